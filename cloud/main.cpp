@@ -1,0 +1,12 @@
+#include "cloud/cli/cloud_cli.h"
+#include "platform/desktop/quit_on_signal.h"
+
+#include <QtCore/QCoreApplication>
+
+int main(int argc, char **argv) {
+    platform::QuitOnSignal::install();
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zentavo-cloud"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Zentavo"));
+    return cloud::CloudCli::run(QCoreApplication::arguments());
+}

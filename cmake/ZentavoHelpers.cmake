@@ -1,0 +1,103 @@
+# Build helpers shared by every folder.
+#
+# The application library is put together from two internal libraries:
+#   app_logic  models, documents, repositories, controllers, engines (Qt Core, Network; no Widgets)
+#   app_views  everything that includes a Widgets header
+# Each source folder lists its own files in a "sources.cmake" beside them, with
+#   zd_logic_sources(a.cpp b.cpp)   and   zd_view_sources(c_page.cpp)
+# Paths are relative to that sources.cmake. A header with the same base name is added
+# automatically so that moc and the Widgets check see it.
+
+set_property(GLOBAL PROPERTY ZD_LOGIC_SOURCES "")
+set_property(GLOBAL PROPERTY ZD_VIEW_SOURCES "")
+
+function(_zd_collect kind)
+    set(files "")
+    foreach(src IN LISTS ARGN)
+        if(IS_ABSOLUTE "${src}")
+            set(path "${src}")
+        else()
+            set(path "${CMAKE_CURRENT_LIST_DIR}/${src}")
+        endif()
+        if(NOT EXISTS "${path}")
+            message(FATAL_ERROR "Listed source does not exist: ${path}")
+        endif()
+        list(APPEND files "${path}")
+        get_filename_component(ext "${path}" EXT)
+        if(ext STREQUAL ".cpp")
+            string(REGEX REPLACE "\\.cpp$" ".h" header "${path}")
+            if(EXISTS "${header}")
+                list(APPEND files "${header}")
+            endif()
+        endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY ${kind} ${files})
+endfunction()
+
+macro(zd_logic_sources)
+    _zd_collect(ZD_LOGIC_SOURCES ${ARGN})
+endmacro()
+
+macro(zd_view_sources)
+    _zd_collect(ZD_VIEW_SOURCES ${ARGN})
+endmacro()
+
+# Include every sources.cmake below the given folders, in a stable order.
+function(zd_include_source_lists)
+    set(lists "")
+    foreach(root IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS "${root}/sources.cmake")
+        list(APPEND lists ${found})
+    endforeach()
+    list(SORT lists)
+    foreach(lst IN LISTS lists)
+        include("${lst}")
+    endforeach()
+endfunction()
+
+# Headers that the Qt-heavy targets precompile.
+set(ZD_PCH_CORE
+    <QtCore/QObject> <QtCore/QString> <QtCore/QVariant> <QtCore/QVariantMap> <QtCore/QList>
+    <QtCore/QHash> <QtCore/QMap> <QtCore/QDateTime> <QtCore/QJsonDocument> <QtCore/QJsonObject>
+    <QtCore/QJsonArray> <QtCore/QPointer> <QtCore/QTimer> <QtCore/QDebug> <optional> <memory>
+    <functional> <vector>)
+set(ZD_PCH_WIDGETS ${ZD_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QPushButton>
+    <QtWidgets/QBoxLayout> <QtGui/QPainter>)
+
+# One Qt Test executable per area, declared in the area's tests.cmake:
+#   zd_add_test(tst_name a.cpp b.cpp [LABELS l1 l2] [TIMEOUT s])   (paths relative to tests.cmake)
+# Tests link the application, the local backend and the test support library; screens run
+# offscreen.
+function(zd_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+    set(sources "")
+    foreach(src IN LISTS ARG_UNPARSED_ARGUMENTS)
+        if(NOT IS_ABSOLUTE "${src}")
+            set(src "${CMAKE_CURRENT_LIST_DIR}/${src}")
+        endif()
+        list(APPEND sources "${src}")
+    endforeach()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE test_support)
+    target_precompile_headers(${name} REUSE_FROM test_pch)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ZD_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+endfunction()
+
+# A benchmark program: zd_add_bench(bench_name a.cpp [LIBS ...]).
+# CI runs each once with "--smoke" so that it keeps working; the figures come from a full run.
+function(zd_add_bench name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS})
+    add_test(NAME ${name}_smoke COMMAND ${name} --smoke)
+    set_tests_properties(${name}_smoke PROPERTIES
+        TIMEOUT 300 LABELS bench
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

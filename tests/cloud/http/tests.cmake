@@ -1,0 +1,1 @@
+zd_add_test(tst_cloud_server tst_cloud_server.cpp)

@@ -1,0 +1,1 @@
+zd_add_test(tst_host tst_host.cpp)

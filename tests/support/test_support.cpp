@@ -1,0 +1,27 @@
+#include "support/test_support.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QThread>
+#include <QtTest/QTest>
+
+namespace testsupport {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(1);
+    }
+    return true;
+}
+
+QString outputDir() {
+    QString dir = qEnvironmentVariable("ZD_TEST_OUTPUT");
+    if (dir.isEmpty()) dir = QDir::current().filePath(QStringLiteral("test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+}  // namespace testsupport
