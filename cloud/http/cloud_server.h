@@ -23,6 +23,8 @@ public:
     explicit CloudServer(CloudOptions options, QObject *parent = nullptr);
     ~CloudServer() override;
 
+    // The backend's parts are made here, in this order, and each adds its addresses:
+    //   documents (store, REST, live updates), authentication, rules, server functions, media.
     // Binds the address and port (0 = any free port). On failure returns false and sets `error`.
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
     quint16 port() const { return m_port; }
