@@ -1,1 +1,1 @@
-zd_logic_sources(settings_store.cpp)
+zd_logic_sources(settings_store.cpp clock.cpp)
