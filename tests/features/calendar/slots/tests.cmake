@@ -1,0 +1,1 @@
+zd_add_test(tst_used_slots tst_used_slots.cpp)
