@@ -1,0 +1,2 @@
+zd_logic_sources(reservation_block.cpp global_reservation_doc.cpp employee_schedule.cpp
+    vacation_retention_plan.cpp owner_edit_employee_models.cpp)
