@@ -142,7 +142,7 @@ private slots:
         QVERIFY2(got.contains(R"("body":"hello world")"), got.constData());
         QVERIFY2(got.contains(R"("q":"x y")"), got.constData());
         QVERIFY2(got.contains(R"("body":"abc")"), got.constData());
-        QVERIFY(got.contains("connection: keep-alive"));
+        QVERIFY(got.toLower().contains("connection: keep-alive"));
     }
 
     void answersKeepRequestOrder() {
@@ -171,7 +171,7 @@ private slots:
         RoutedServer s;
         const QByteArray got = exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.contains("\r\n\r\n{"); });
         QVERIFY2(got.startsWith("HTTP/1.1 " + QByteArray::number(status)), got.left(200).constData());
-        QVERIFY(got.contains("connection: close"));
+        QVERIFY(got.toLower().contains("connection: close"));
     }
 
     void upgradesToWebSocket() {
