@@ -1,0 +1,1 @@
+zd_logic_sources(reservation_service_details.cpp inventory_entry_draft.cpp)
