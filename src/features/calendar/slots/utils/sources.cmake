@@ -1,0 +1,2 @@
+# used_slot_lock_rules is part of the shared library "used_slots" (src/CMakeLists.txt).
+zd_logic_sources(employee_range_rules.cpp)

@@ -1,0 +1,2 @@
+zd_add_test(tst_used_slots tst_used_slots.cpp)
+zd_add_test(tst_reservation_model tst_reservation_model.cpp)
