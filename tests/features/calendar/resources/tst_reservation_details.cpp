@@ -2,6 +2,7 @@
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/theme.h"
 #include "support/test_support.h"
 
 #include <QtTest/QTest>
@@ -124,6 +125,10 @@ Result finish(QCoro::Task<Result> &task) {
 class TstReservationDetails : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() {
+        platform::applyTheme(platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
+    }
+
     void cleanup() {
         platform::Clock::setNowForTesting({});
         if (QWidget *d = openDialog()) d->close();
@@ -453,6 +458,7 @@ private slots:
         EntryCard *wash = card(dialog, 1);
         QTest::mouseClick(wash->findChild<QPushButton *>("addTextFieldButton"), Qt::LeftButton);
         QTest::keyClicks(wash->findChild<QLineEdit *>("customNameInput"), "Maska");
+        dialog->resize(dialog->width(), 730);  // the whole content, without scrolling
         settle();
         const QString path = testsupport::outputDir() + "/reservation_resources_editor.png";
         QVERIFY(dialog->grab().save(path));

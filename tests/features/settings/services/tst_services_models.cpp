@@ -1,5 +1,6 @@
 #include "features/settings/slots/services/catalog_ids.h"
 #include "features/settings/slots/services/reservation_inventory_entry.h"
+#include "features/settings/slots/services/services_firestore_paths.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
 #include "platform/desktop/clock.h"
@@ -486,6 +487,16 @@ private slots:
         const auto stored = storedReservationInventory(saved);
         QVERIFY(stored);
         QCOMPARE(*stored, QList<ReservationInventoryEntry>{entries.at(2)});
+    }
+
+    void documentPaths() {
+        using P = ServicesFirestorePaths;
+        QCOMPARE(P::cityCollection(""), QStringLiteral("business_"));
+        QCOMPARE(P::cityCollection(" sarajevo"), QStringLiteral("business_ sarajevo"));  // not trimmed
+        QCOMPARE(P::servicesListPathString("b1", "sarajevo"), QStringLiteral("business_sarajevo/b1/services/list"));
+        QCOMPARE(P::servicesInventoryDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/inventory"));
+        QCOMPARE(P::servicesTranslationsDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/translations"));
+        QCOMPARE(P::servicesHealthCardDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/healthCard"));
     }
 
     void deviceIdsFollowTheClockAndNeverRepeat() {

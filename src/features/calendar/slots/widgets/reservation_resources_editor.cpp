@@ -1,9 +1,11 @@
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
 
+#include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
+
 #include <QCoro/QCoroSignal>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -25,20 +27,11 @@ namespace detail {
 
 namespace {
 
-const QString kIconFont = QStringLiteral("Material Icons");
-
-QFont iconFont(int pixelSize) {
-    QFont f(kIconFont);
-    f.setPixelSize(pixelSize);
-    return f;
-}
-
-QToolButton *iconButton(const QString &ligature, const QString &objectName, QWidget *parent) {
+QToolButton *iconButton(const QString &icon, const QString &objectName, QWidget *parent) {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
-    b->setText(ligature);
-    b->setFont(iconFont(20));
-    b->setAutoRaise(true);
+    b->setIcon(platform::materialIcon(icon));
+    b->setIconSize(QSize(20, 20));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -95,6 +88,7 @@ FieldEditor::FieldEditor(const FieldValue &value, std::function<void(const Field
             report(m_value.copyWith({.selectedOptionId = id, .selectedOptionLabel = label}));
         });
         layout->addWidget(combo);
+        m_input = combo;
     } else {
         auto *input = new QLineEdit(value.textValue, this);
         input->setObjectName(QStringLiteral("valueInput"));
@@ -106,8 +100,11 @@ FieldEditor::FieldEditor(const FieldValue &value, std::function<void(const Field
         connect(input, &QLineEdit::textEdited, this,
                 [this](const QString &text) { report(m_value.copyWith({.textValue = text})); });
         layout->addWidget(input);
+        m_input = input;
     }
 }
+
+int FieldEditor::inputHeight() const { return m_input ? m_input->sizeHint().height() : 32; }
 
 void FieldEditor::report(const FieldValue &value) {
     m_value = value;
@@ -118,8 +115,9 @@ void FieldEditor::report(const FieldValue &value) {
 
 DragHandle::DragHandle(EntryCard *card, int row, QWidget *parent) : QLabel(parent), m_card(card), m_row(row) {
     setObjectName(QStringLiteral("dragHandle"));
-    setText(QStringLiteral("drag_indicator"));
-    setFont(iconFont(22));
+    setPixmap(platform::materialIcon(QStringLiteral("drag_indicator"),
+                                     platform::ThemeTokens::current().onSurfaceVariant)
+                  .pixmap(QSize(22, 22), devicePixelRatioF()));
     setFixedWidth(28);
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::OpenHandCursor);
@@ -155,12 +153,14 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
                      std::function<void(const ReservationInventoryEntry &)> onChanged, QWidget *parent)
     : QFrame(parent), m_fields(entry), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("entryCard"));
-    setFrameShape(QFrame::StyledPanel);
+    setProperty("zdRole", QStringLiteral("outlinedCard"));
+    const auto &tokens = platform::ThemeTokens::current();
+    // The row being dragged is lifted a little; the line shows where it will land.
     setStyleSheet(QStringLiteral(
-        "#entryCard { border: 1px solid palette(mid); border-radius: 12px; background: palette(base); }"
-        "#entryCard QFrame[fieldRow=\"true\"] { border: none; border-radius: 8px; }"
-        "#entryCard QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: palette(alternate-base); }"
-        "#entryCard QFrame#dropIndicator { background: palette(highlight); border: none; }"));
+        "QFrame[fieldRow=\"true\"] { background: transparent; border: none; border-radius: 8px; }"
+        "QFrame[fieldRow=\"true\"][dragging=\"true\"] { background: %1; }"
+        "QFrame#dropIndicator { background: %2; border: none; border-radius: 1px; }")
+                      .arg(tokens.surfaceContainerHigh.name(QColor::HexArgb), tokens.primary.name(QColor::HexArgb)));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -170,27 +170,16 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     auto *title = new QLabel(entry.serviceName, this);
     title->setObjectName(QStringLiteral("entryTitle"));
     QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+    titleFont.setWeight(QFont::DemiBold);
+    titleFont.setPixelSize(16);
     title->setFont(titleFont);
     title->setWordWrap(true);
     header->addWidget(title, 1);
     auto *addButton = new QPushButton(QStringLiteral("Dodaj tekst polje"), this);
     addButton->setObjectName(QStringLiteral("addTextFieldButton"));
-    addButton->setFlat(true);
+    addButton->setProperty("zdVariant", QStringLiteral("text"));
+    addButton->setIcon(platform::materialIcon(QStringLiteral("add"), platform::ThemeTokens::current().primary));
     addButton->setCursor(Qt::PointingHandCursor);
-    {
-        // The plus glyph from the icon font, drawn into a pixmap so the label keeps the UI font.
-        QPixmap plus(20 * addButton->devicePixelRatio(), 20 * addButton->devicePixelRatio());
-        plus.setDevicePixelRatio(addButton->devicePixelRatio());
-        plus.fill(Qt::transparent);
-        QPainter p(&plus);
-        p.setFont(iconFont(20));
-        p.setPen(addButton->palette().color(QPalette::ButtonText));
-        p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("add"));
-        p.end();
-        addButton->setIcon(QIcon(plus));
-    }
     connect(addButton, &QPushButton::clicked, this, &EntryCard::toggleInlineForm);
     header->addWidget(addButton, 0, Qt::AlignTop);
     layout->addLayout(header);
@@ -207,9 +196,10 @@ EntryCard::EntryCard(const ReservationInventoryEntry &entry,
     m_customValueCtrl->setPlaceholderText(QStringLiteral("Vrijednost"));
     auto *cancel = new QPushButton(QStringLiteral("Odustani"), m_form);
     cancel->setObjectName(QStringLiteral("customCancelButton"));
-    cancel->setFlat(true);
+    cancel->setProperty("zdVariant", QStringLiteral("text"));
     auto *add = new QPushButton(QStringLiteral("Dodaj"), m_form);
     add->setObjectName(QStringLiteral("customAddButton"));
+    add->setProperty("zdVariant", QStringLiteral("tonal"));
     formLayout->addWidget(m_customNameCtrl, 1);
     formLayout->addWidget(m_customValueCtrl, 1);
     formLayout->addWidget(cancel);
@@ -246,14 +236,20 @@ void EntryCard::rebuildRows() {
         row->setProperty("fieldRow", true);
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        h->addWidget(new DragHandle(this, i, row), 0, Qt::AlignVCenter);
-        h->addWidget(new FieldEditor(fields.at(i), [this, i](const ReservationInventoryFieldValue &v) {
-                         if (m_fields.replaceAt(i, v)) emitEntry();
-                     }, row), 1);
+        auto *handle = new DragHandle(this, i, row);
+        auto *editor = new FieldEditor(fields.at(i), [this, i](const ReservationInventoryFieldValue &v) {
+            if (m_fields.replaceAt(i, v)) emitEntry();
+        }, row);
+        // Handle and delete button sit level with the input, not with the label above it.
+        handle->setFixedHeight(editor->inputHeight());
+        h->addWidget(handle, 0, Qt::AlignBottom);
+        h->addWidget(editor, 1);
         auto *remove = iconButton(QStringLiteral("delete_outline"), QStringLiteral("deleteFieldButton"), row);
+        remove->setIcon(platform::materialIcon(QStringLiteral("delete_outline"), platform::ThemeTokens::current().error));
         remove->setToolTip(QStringLiteral("Obriši"));
+        remove->setFixedHeight(editor->inputHeight());
         connect(remove, &QToolButton::clicked, this, [this, i] { removeField(i); });
-        h->addWidget(remove, 0, Qt::AlignVCenter);
+        h->addWidget(remove, 0, Qt::AlignBottom);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
@@ -351,9 +347,7 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
 
     auto *title = new QLabel(QStringLiteral("Inventory"), this);
     title->setObjectName(QStringLiteral("dialogTitle"));
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
-    title->setFont(titleFont);
+    title->setProperty("zdRole", QStringLiteral("title"));
     layout->addWidget(title);
 
     auto *scroll = new QScrollArea(this);
@@ -382,7 +376,7 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Odustani"), this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setFlat(true);
+    cancel->setProperty("zdVariant", QStringLiteral("text"));
     cancel->setAutoDefault(false);
     auto *save = new QPushButton(QStringLiteral("Sačuvaj"), this);
     save->setObjectName(QStringLiteral("saveButton"));

@@ -38,10 +38,13 @@ public:
     using FieldValue = catalog::ReservationInventoryFieldValue;
     FieldEditor(const FieldValue &value, std::function<void(const FieldValue &)> onChanged, QWidget *parent = nullptr);
 
+    int inputHeight() const;
+
 private:
     void report(const FieldValue &value);
 
     FieldValue m_value;  // the value as last reported, the base of the next change
+    QWidget *m_input = nullptr;
     std::function<void(const FieldValue &)> m_onChanged;
 };
 

@@ -10,4 +10,5 @@ zd_logic_sources(
     service_item.cpp
     services_list_doc.cpp
     services_inventory_doc.cpp
-    reservation_inventory_entry.cpp)
+    reservation_inventory_entry.cpp
+    services_firestore_paths.cpp)
