@@ -1,2 +1,3 @@
 zd_add_test(tst_used_slots tst_used_slots.cpp)
 zd_add_test(tst_reservation_model tst_reservation_model.cpp)
+zd_add_test(tst_segment_edits tst_segment_edits.cpp)
