@@ -1,6 +1,7 @@
 // The argument maps of the reservation server functions and their validation.
 
 #include "app/app_error.h"
+#include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 
@@ -37,6 +38,7 @@ private slots:
     void requests();
     void approvals_data();
     void approvals();
+    void servicesUpdateChecks();
 };
 
 void TestServerMutations::citySlug_data() {
@@ -159,6 +161,19 @@ void TestServerMutations::approvals() {
     QCOMPARE(request.name, name);
     QCOMPARE(request.arguments.contains("reason"), sentReason.isValid());
     if (sentReason.isValid()) QCOMPARE(request.arguments.value("reason"), sentReason);
+}
+
+void TestServerMutations::servicesUpdateChecks() {
+    const auto check = [](const QList<QVariantMap> &services) {
+        return messageOf([&] { OwnerReservationsRepo::checkServicesForUpdate(services); });
+    };
+    const QVariantMap plain{{"id", "s1"}, {"segmentedEnabled", true}, {"segments", QVariantList{}}};
+    const QVariantMap segmented{{"id", "s2"}, {"segmentedEnabled", true}, {"segments", QVariantList{QVariantMap{}}}};
+    const QVariantMap dual{{"id", "s3"}, {"dualEmployee", true}};
+    QCOMPARE(check({}), QStringLiteral("Moraš izabrati barem jednu uslugu."));
+    QCOMPARE(check({plain}), QString());
+    QCOMPARE(check({dual, plain, segmented}), QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
+    QCOMPARE(check({plain, dual}), QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
 }
 
 ZD_SLOT_TEST(TestServerMutations)
