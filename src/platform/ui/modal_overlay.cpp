@@ -9,6 +9,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -49,7 +50,18 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const ModalOption
     const int pad = options.padding >= 0 ? options.padding : (sheet ? 0 : 24);
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(0);
-    if (content) layout->addWidget(content);
+    if (content) {
+        // Content taller than the room the window leaves scrolls instead of being cut off.
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("modalScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_scroll->setWidget(content);
+        content->setAutoFillBackground(false);
+        layout->addWidget(m_scroll);
+    }
 
     if (m_parentWindow) m_parentWindow->installEventFilter(this);
     BackRequests::ensureInstalled();
@@ -169,9 +181,16 @@ void ModalOverlay::placeCard() {
     }
     const int maxH = sheet ? (m_options.fullHeight ? area.height() - kSheetTopGap : area.height() * 9 / 16)
                            : area.height() - 2 * kDialogMargin;
-    QLayout *layout = m_card->layout();
-    int h = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : m_card->sizeHint().height();
-    h = std::max(h, m_card->minimumSizeHint().height());
+    const QMargins pad = m_card->layout()->contentsMargins();
+    int h = pad.top() + pad.bottom();
+    if (m_content) {
+        const int innerW = w - pad.left() - pad.right();
+        QLayout *inner = m_content->layout();
+        const int contentH = inner && inner->hasHeightForWidth() ? inner->totalHeightForWidth(innerW)
+                             : m_content->hasHeightForWidth()     ? m_content->heightForWidth(innerW)
+                                                                  : m_content->sizeHint().height();
+        h += std::max({contentH, m_content->minimumSizeHint().height(), m_content->minimumHeight()});
+    }
     h = std::min(h, std::max(0, maxH));
     const int x = area.x() + (area.width() - w) / 2;
     const int y = sheet ? area.bottom() + 1 - h : area.y() + (area.height() - h) / 2;

@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class QFrame;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace platform {
@@ -102,6 +103,7 @@ private:
     QPointer<QWidget> m_parentWindow;
     QWidget *m_content;
     QFrame *m_card;
+    QScrollArea *m_scroll = nullptr;
     ModalOptions m_options;
     QPointer<Completion> m_completion;
     QVariant m_value;
