@@ -2,7 +2,8 @@
 
 // Small readers over loosely typed document values (QVariant as the documents client gives them).
 // Every reader that coerces stored values builds on these, so that "the text form of a value"
-// and "a text that spells a number" mean the same thing everywhere.
+// and "a text that spells a number" mean the same thing everywhere. The text form and the
+// integer readers are those of the stored-value library that the backend links as well.
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
@@ -15,12 +16,8 @@ namespace app {
 
 // The value's text representation: a text is itself; absent and null give ""; integers in
 // decimal; doubles in their shortest round-trip form with ".0" for whole numbers ("12.0",
-// "1e+21", "NaN", "Infinity"); booleans "true"/"false"; lists "[a, b]"; maps "{k: v}";
-// timestamps "Timestamp(seconds=.., nanoseconds=..)"; date-times "yyyy-MM-dd HH:mm:ss.zzz".
+// "NaN", "Infinity"); booleans "true"/"false"; lists "[a, b]"; maps "{k: v}".
 QString textForm(const QVariant &v);
-
-// The text form of a floating-point number, as textForm gives it.
-QString doubleText(double d);
 
 bool isText(const QVariant &v);
 bool isBool(const QVariant &v);
@@ -34,7 +31,7 @@ std::optional<QVariantMap> asMap(const QVariant &v);
 // A list value (QVariantList, or a QStringList built in memory) as a QVariantList.
 std::optional<QVariantList> asList(const QVariant &v);
 
-// A text that spells an integer: optional sign and decimal digits, nothing else (no blanks).
+// A text that spells an integer: optional sign and decimal digits (blanks around them allowed).
 // None when it does not, or when the number does not fit in 64 bits.
 std::optional<qint64> parseIntegerText(const QString &text);
 // A text that spells a decimal number: optional sign, digits with an optional fraction (".5" and

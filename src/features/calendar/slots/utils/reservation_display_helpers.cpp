@@ -1,6 +1,7 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 
 #include "core/utils/document_values.h"
+#include "features/calendar/slots/manual/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>
@@ -57,9 +58,7 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
 namespace detail {
 
 std::optional<QDateTime> _timestampLikeToDateTime(const QVariant &value) {
-    if (const auto ts = docs::asTimestamp(value)) return ts->toDateTime();
-    if (docs::isDateTime(value)) return value.toDateTime();
-    return std::nullopt;
+    return booking::timestampOrDateTime(value);
 }
 
 QStringList _parseStringList(const QVariant &value) {
