@@ -1,3 +1,2 @@
-zd_add_test(tst_used_slots tst_used_slots.cpp)
-zd_add_test(tst_reservation_model tst_reservation_model.cpp)
-zd_add_test(tst_segment_edits tst_segment_edits.cpp)
+zd_add_test(tst_calendar_slots slot_tests_main.cpp tst_used_slots.cpp tst_reservation_model.cpp
+    tst_segment_edits.cpp tst_server_mutations.cpp tst_snapshot_state.cpp)

@@ -10,6 +10,8 @@
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
 
+#include "slot_tests.h"
+
 #include <QtTest/QTest>
 
 using namespace reservations;
@@ -576,5 +578,5 @@ void TestReservationModel::minuteTexts() {
     QCOMPARE(_occupiedEmployeeLocksExcludingReservation("", used).size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestReservationModel)
+ZD_SLOT_TEST(TestReservationModel)
 #include "tst_reservation_model.moc"

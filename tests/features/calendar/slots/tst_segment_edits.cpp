@@ -7,6 +7,8 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 #include "platform/docs/model/value.h"
 
+#include "slot_tests.h"
+
 #include <QtTest/QTest>
 
 using namespace reservations;
@@ -378,5 +380,5 @@ void TestSegmentEdits::wholeMove() {
              QStringLiteral("Rezervacija nema zaključane segment slotove."));
 }
 
-QTEST_GUILESS_MAIN(TestSegmentEdits)
+ZD_SLOT_TEST(TestSegmentEdits)
 #include "tst_segment_edits.moc"

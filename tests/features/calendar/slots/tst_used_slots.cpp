@@ -6,6 +6,8 @@
 #include "features/calendar/slots/utils/used_slot_lock_rules.h"
 #include "platform/docs/model/value.h"
 
+#include "slot_tests.h"
+
 #include <QtTest/QTest>
 
 using namespace booking;
@@ -369,5 +371,5 @@ void TestUsedSlots::pathFallbacks() {
     QCOMPARE(_resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
-QTEST_GUILESS_MAIN(TestUsedSlots)
+ZD_SLOT_TEST(TestUsedSlots)
 #include "tst_used_slots.moc"
