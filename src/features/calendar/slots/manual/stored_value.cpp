@@ -116,6 +116,12 @@ int localMinuteOfDay(const QDateTime &dt) {
 QDate localDate(const QDateTime &dt) { return wallClock(dt).date(); }
 
 std::optional<QDateTime> timestampOrDateTime(const QVariant &v) {
+    if (const auto ts = docs::asTimestamp(v)) return ts->toDateTime();
+    if (docs::isDateTime(v)) return v.toDateTime();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> timestampOrWallClock(const QVariant &v) {
     if (const auto ts = docs::asTimestamp(v)) return localDateTimeFromMs(ts->toMillis());
     if (docs::isDateTime(v)) return v.toDateTime();
     return std::nullopt;

@@ -34,7 +34,10 @@ int localMinuteOfDay(const QDateTime &dt);
 // The local calendar day of a date-time.
 QDate localDate(const QDateTime &dt);
 
-// A stored time stamp as a local date-time, an in-memory date-time unchanged, anything else none.
+// A stored time stamp as a local date-time (Qt::LocalTime), an in-memory date-time unchanged,
+// anything else none.
 std::optional<QDateTime> timestampOrDateTime(const QVariant &v);
+// The same, with a time stamp read by localDateTimeFromMs: for readers of many documents.
+std::optional<QDateTime> timestampOrWallClock(const QVariant &v);
 
 }  // namespace booking

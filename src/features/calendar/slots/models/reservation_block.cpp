@@ -71,7 +71,7 @@ void addServiceRuleIds(const QVariantMap &m, QSet<QString> &ids) {
 
 namespace detail {
 
-std::optional<QDateTime> _toDate(const QVariant &value) { return booking::timestampOrDateTime(value); }
+std::optional<QDateTime> _toDate(const QVariant &value) { return booking::timestampOrWallClock(value); }
 
 QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
                                                       const std::optional<QDateTime> &start) {

@@ -149,8 +149,8 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     for (const QVariant &e : plan.toList()) {
         if (e.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap m = e.toMap();
-        const auto s = booking::timestampOrDateTime(m.value(QStringLiteral("startAt")));
-        const auto en = booking::timestampOrDateTime(m.value(QStringLiteral("endAt")));
+        const auto s = booking::timestampOrWallClock(m.value(QStringLiteral("startAt")));
+        const auto en = booking::timestampOrWallClock(m.value(QStringLiteral("endAt")));
         if (!s || !en || !(*s < *en)) continue;
         items.append({m, *s, *en, textForm(m.value(QStringLiteral("employeeId"))).trimmed(),
                       textForm(m.value(QStringLiteral("employeeName"))).trimmed(),

@@ -190,8 +190,8 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVarian
                                : QStringLiteral("segmentedServices");
     const bool segmented = _parseBool(data.value(segKey));
     const bool dual = _parseBool(data.value(QStringLiteral("dualEmployee")));
-    const auto start = booking::timestampOrDateTime(data.value(QStringLiteral("startAt")));
-    const auto end = booking::timestampOrDateTime(data.value(QStringLiteral("endAt")));
+    const auto start = booking::timestampOrWallClock(data.value(QStringLiteral("startAt")));
+    const auto end = booking::timestampOrWallClock(data.value(QStringLiteral("endAt")));
     const bool timesOk = start && end && *end > *start;
     const QString day = start ? _ymdFromDate(*start) : QString();
 
