@@ -2,6 +2,7 @@
 
 #include "cloud/functions/function_host.h"
 #include "cloud/media/media_worker.h"
+#include "cloud/store/documents_service.h"
 
 #include <QtCore/QJsonObject>
 
@@ -26,6 +27,7 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<DocumentsService>();
     addPart<FunctionHost>();
     addPart<MediaWorker>();
 }
