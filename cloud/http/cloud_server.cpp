@@ -1,39 +1,62 @@
 #include "cloud/http/cloud_server.h"
 
 #include <QtCore/QJsonObject>
-#include <QtHttpServer/QHttpServer>
-#include <QtHttpServer/QHttpServerResponse>
 
 namespace cloud {
 
 CloudServer::CloudServer(CloudOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_http(std::make_unique<QHttpServer>()) {
+    : QObject(parent), m_options(std::move(options)), m_http(new HttpServer(this)),
+      m_context(m_options, m_http->router()) {
     addRoutes();
+    try {
+        addParts();
+    } catch (const std::exception &e) {
+        m_startError = QString::fromUtf8(e.what());
+    }
 }
 
-CloudServer::~CloudServer() = default;
+CloudServer::~CloudServer() {
+    // Later parts build on earlier ones: take them down in reverse.
+    m_http->close();
+    while (!m_context.m_parts.empty()) m_context.m_parts.pop_back();
+}
+
+void CloudServer::addParts() {
+    // One line per part, in this order: documents, authentication, rules, server functions, media.
+}
 
 void CloudServer::addRoutes() {
-    m_http->route(QStringLiteral("/healthz"), QHttpServerRequest::Method::Get, [] {
-        return QHttpServerResponse(QJsonObject{{QStringLiteral("ok"), true}});
+    m_http->router().add("GET", QStringLiteral("/healthz"), [](const HttpRequest &) {
+        return HttpResponse::json(QJsonObject{{QStringLiteral("ok"), true}});
     });
 }
 
 bool CloudServer::listen(const QHostAddress &address, quint16 port, QString *error) {
-    const quint16 bound = m_http->listen(address, port);
-    if (bound == 0) {
-        if (error)
-            *error = QStringLiteral("Cannot listen on %1:%2").arg(address.toString()).arg(port);
+    if (!m_startError.isEmpty()) {
+        if (error) *error = m_startError;
         return false;
     }
+    if (!m_http->listen(address, port, error)) return false;
     m_address = address;
-    m_port = bound;
+    m_port = m_http->port();
+    return true;
+}
+
+bool CloudServer::listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls, QString *error) {
+    if (!m_startError.isEmpty()) {
+        if (error) *error = m_startError;
+        return false;
+    }
+    if (!m_http->listenTls(address, port, tls, error)) return false;
+    m_address = address;
+    m_port = m_http->port();
+    m_tls = true;
     return true;
 }
 
 QUrl CloudServer::baseUrl() const {
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
     url.setHost(m_address.toString());
     url.setPort(m_port);
     return url;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "cloud/http/cloud_part.h"
+#include "cloud/http/http_server.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
@@ -7,7 +10,7 @@
 
 #include <memory>
 
-class QHttpServer;
+class QSslConfiguration;
 
 namespace cloud {
 
@@ -17,27 +20,48 @@ struct CloudOptions {
 };
 
 // The backend's HTTP front: every address of the backend is served from one origin.
+// Everything it makes lives on the thread that constructs it (the embedded backend runs it on a
+// thread of its own: CloudThread).
 class CloudServer : public QObject {
     Q_OBJECT
 public:
     explicit CloudServer(CloudOptions options, QObject *parent = nullptr);
     ~CloudServer() override;
 
-    // The backend's parts are made here, in this order, and each adds its addresses:
-    //   documents (store, REST, live updates), authentication, rules, server functions, media.
-    // Binds the address and port (0 = any free port). On failure returns false and sets `error`.
+    // Binds the address and port (0 = any free port). On failure returns false and sets `error`
+    // (also when a part could not start, for example a data folder that another server holds).
     bool listen(const QHostAddress &address, quint16 port, QString *error = nullptr);
+    bool listenTls(const QHostAddress &address, quint16 port, const QSslConfiguration &tls,
+                   QString *error = nullptr);
     quint16 port() const { return m_port; }
     QUrl baseUrl() const;
     const CloudOptions &options() const { return m_options; }
 
+    // Why the backend's parts could not start; empty when they did.
+    const QString &startError() const { return m_startError; }
+
+    CloudContext &context() { return m_context; }
+    HttpRouter &router() { return m_http->router(); }
+    template <class T>
+    T *part() const {
+        return m_context.part<T>();
+    }
+
 private:
     void addRoutes();
+    void addParts();
+    template <class T>
+    void addPart() {
+        m_context.m_parts.push_back(std::make_unique<T>(m_context));
+    }
 
     CloudOptions m_options;
-    std::unique_ptr<QHttpServer> m_http;
+    HttpServer *m_http;
+    CloudContext m_context;
+    QString m_startError;
     QHostAddress m_address;
     quint16 m_port = 0;
+    bool m_tls = false;
 };
 
 }  // namespace cloud

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "cloud/auth/caller.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+namespace cloud {
+
+// Who is asking, from the bearer token of a request (HTTP "Authorization: Bearer <token>", or
+// the token a live-updates channel sends). An empty token is asked about too.
+struct CallerResolution {
+    Caller caller;
+    QString error;  // set when the token is refused: the request answers 401 "unauthenticated"
+    bool ok() const { return error.isEmpty(); }
+};
+
+using CallerResolver = std::function<CallerResolution(const QString &bearerToken)>;
+
+}  // namespace cloud

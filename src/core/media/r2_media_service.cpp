@@ -1,0 +1,125 @@
+#include "core/media/r2_media_service.h"
+
+#include "app/app_error.h"
+#include "platform/net/backend_settings.h"
+#include "platform/net/http_client.h"
+#include "platform/net/id_token_provider.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+namespace app {
+
+namespace {
+
+// Request bodies are built before any co_await: g++ 12 rejects a braced list inside one.
+using Members = QList<QPair<QString, QJsonValue>>;
+
+QString textOf(const QVariant &value) {
+    if (!value.isValid() || value.isNull()) return {};
+    if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantList)
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    return value.toString();
+}
+
+// POSTs the members to the worker path; the answer whatever its status.
+QCoro::Task<platform::HttpResponse> postToWorker(QString baseUrl, QString path, Members members) {
+    const QString token = co_await platform::IdTokenProvider::currentToken();
+    platform::HttpHeaders headers;
+    if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    co_return co_await platform::HttpClient::postJson(QUrl(baseUrl + path),
+                                                      platform::HttpClient::toJsonOrdered(members), headers);
+}
+
+[[noreturn]] void fail(const QString &what, const platform::HttpResponse &response) {
+    throw AppError::exception(QStringLiteral("%1 (%2): %3").arg(what).arg(response.status).arg(response.text()));
+}
+
+// A success answer must be a JSON object; anything else fails as the decoding does.
+QVariantMap objectOf(const platform::HttpResponse &response) {
+    QString error;
+    const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body, &error);
+    if (!parsed) throw AppError::formatError(error);
+    if (!parsed->isObject())
+        throw AppError::plain(QStringLiteral("Odgovor servera za slike nije JSON objekat: %1").arg(response.text()));
+    return parsed->toObject().toVariantMap();
+}
+
+QCoro::Task<PresignedUpload> presign(QString baseUrl, QString path, Members members) {
+    const platform::HttpResponse response = co_await postToWorker(baseUrl, path, members);
+    if (!response.isSuccess()) fail(QStringLiteral("Presign failed"), response);
+    co_return PresignedUpload::fromMap(objectOf(response));
+}
+
+QCoro::Task<void> upload(QByteArray bytes, QString contentType, QString uploadUrl) {
+    platform::HttpHeaders headers{{QByteArray("Content-Type"), contentType.toUtf8()}};
+    const platform::HttpResponse response =
+        co_await platform::HttpClient::put(QUrl(uploadUrl), std::move(bytes), std::move(headers));
+    if (!response.isSuccess()) fail(QStringLiteral("Upload failed"), response);
+}
+
+QCoro::Task<void> removeObject(QString baseUrl, QString publicUrl) {
+    Members members{{QStringLiteral("publicUrl"), publicUrl}};
+    const platform::HttpResponse response =
+        co_await postToWorker(baseUrl, QStringLiteral("/delete/object"), std::move(members));
+    if (!response.isSuccess()) fail(QStringLiteral("Remote delete failed"), response);
+}
+
+QCoro::Task<qint64> removePrefix(QString baseUrl, QString businessId, QString employeeId) {
+    Members members{{QStringLiteral("businessId"), businessId}, {QStringLiteral("employeeId"), employeeId}};
+    const platform::HttpResponse response =
+        co_await postToWorker(baseUrl, QStringLiteral("/delete-prefix"), std::move(members));
+    if (!response.isSuccess()) fail(QStringLiteral("Delete prefix failed"), response);
+    const QVariant deleted = objectOf(response).value(QStringLiteral("deleted"));
+    if (deleted.typeId() == QMetaType::LongLong) co_return deleted.toLongLong();
+    if (deleted.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = deleted.toString().trimmed().toLongLong(&ok);
+        co_return ok ? n : 0;
+    }
+    co_return 0;
+}
+
+QString trimmedBase(QString url) {
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    return url;
+}
+
+}  // namespace
+
+PresignedUpload PresignedUpload::fromMap(const QVariantMap &map) {
+    return {textOf(map.value(QStringLiteral("key"))), textOf(map.value(QStringLiteral("uploadUrl"))),
+            textOf(map.value(QStringLiteral("publicUrl")))};
+}
+
+R2MediaService::R2MediaService() : R2MediaService(platform::BackendSettings::workerUrl()) {}
+
+R2MediaService::R2MediaService(QString baseUrl) : m_baseUrl(trimmedBase(std::move(baseUrl))) {}
+
+QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(QString businessId, QString reservationId,
+                                                                            QString messageId) const {
+    return presign(m_baseUrl, QStringLiteral("/presign/reservation-chat-image-put"),
+                   {{QStringLiteral("businessId"), businessId},
+                    {QStringLiteral("reservationId"), reservationId},
+                    {QStringLiteral("messageId"), messageId}});
+}
+
+QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(QString businessId, QString employeeId) const {
+    return presign(m_baseUrl, QStringLiteral("/presign/employee-profile-put"),
+                   {{QStringLiteral("businessId"), businessId}, {QStringLiteral("employeeId"), employeeId}});
+}
+
+QCoro::Task<void> R2MediaService::uploadImageToPresignedUrl(QByteArray bytes, QString contentType,
+                                                            QString uploadUrl) const {
+    return upload(std::move(bytes), std::move(contentType), std::move(uploadUrl));
+}
+
+QCoro::Task<void> R2MediaService::deleteByPublicUrl(QString publicUrl) const {
+    return removeObject(m_baseUrl, std::move(publicUrl));
+}
+
+QCoro::Task<qint64> R2MediaService::deleteEmployeePrefix(QString businessId, QString employeeId) const {
+    return removePrefix(m_baseUrl, std::move(businessId), std::move(employeeId));
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+namespace app {
+
+// The answer of a presign call; each text is "" when the worker left it out.
+struct PresignedUpload {
+    QString key;        // object key in the media bucket
+    QString uploadUrl;  // where the bytes go, with one PUT
+    QString publicUrl;  // where the object is served; this is what callers store
+
+    static PresignedUpload fromMap(const QVariantMap &map);
+};
+
+// Client of the image-upload worker. Stateless: it only holds the worker's base address (the
+// setting backend/workerUrl by default). Every worker POST carries the signed-in user's ID
+// token, which the worker requires. No time limits, no retries; failures are AppError
+// ("Exception: <message>"), network failures pass through as platform::NetworkError.
+class R2MediaService {
+public:
+    R2MediaService();  // base address from the settings
+    explicit R2MediaService(QString baseUrl);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+
+    QCoro::Task<PresignedUpload> presignReservationChatImagePut(QString businessId, QString reservationId,
+                                                                QString messageId) const;
+    QCoro::Task<PresignedUpload> presignEmployeeProfilePut(QString businessId, QString employeeId) const;
+    // `uploadUrl` is used exactly as the worker gave it.
+    QCoro::Task<void> uploadImageToPresignedUrl(QByteArray bytes, QString contentType, QString uploadUrl) const;
+    QCoro::Task<void> deleteByPublicUrl(QString publicUrl) const;
+    // The number of objects removed ("deleted" of the answer; 0 when it is not a whole number).
+    QCoro::Task<qint64> deleteEmployeePrefix(QString businessId, QString employeeId) const;
+
+private:
+    QString m_baseUrl;
+};
+
+}  // namespace app

@@ -1,0 +1,1 @@
+zd_logic_sources(r2_media_service.cpp)

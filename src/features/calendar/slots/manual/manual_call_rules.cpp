@@ -1,0 +1,13 @@
+#include "features/calendar/slots/manual/manual_call_rules.h"
+
+#include "features/calendar/slots/manual/stored_value.h"
+
+namespace booking {
+
+bool isVarnoskaImportedReservation(const QVariantMap &data) {
+    const QString source = textForm(data.value(QStringLiteral("importSource"))).trimmed().toLower();
+    const QString batch = textForm(data.value(QStringLiteral("importBatchId"))).trimmed().toLower();
+    return source.contains(QLatin1String("varnoska")) || batch.startsWith(QLatin1String("varnoska"));
+}
+
+}  // namespace booking

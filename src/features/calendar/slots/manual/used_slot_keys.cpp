@@ -1,0 +1,119 @@
+#include "features/calendar/slots/manual/used_slot_keys.h"
+
+#include "features/calendar/slots/manual/stored_value.h"
+#include "platform/docs/model/value.h"
+
+#include <algorithm>
+
+namespace booking {
+
+UsedSlotsFormatError::UsedSlotsFormatError(const QString &field)
+    : std::runtime_error(QStringLiteral("Neispravan dokument zauzetih termina: polje \"%1\" nije mapa.")
+                             .arg(field).toStdString()),
+      m_field(field) {}
+
+QString UsedSlotsFormatError::message() const { return QString::fromUtf8(what()); }
+
+namespace detail {
+
+std::optional<int> parseHmToMinute(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) return std::nullopt;
+    const auto h = parseDecimalInt(parts[0]);
+    const auto m = parseDecimalInt(parts[1]);
+    if (!h || !m) return std::nullopt;
+    if (*h < 0 || *h > 23 || *m < 0 || *m > 59) return std::nullopt;
+    return static_cast<int>(*h * 60 + *m);
+}
+
+std::optional<ParsedUsedSlotKey> parseUsedSlotKey(const QString &key) {
+    const QStringList parts = key.split(QLatin1Char('|'));
+    if (parts.size() != 3) return std::nullopt;
+    const QString owner = parts[0].trimmed();
+    const QString day = parts[1].trimmed();
+    if (owner.isEmpty() || day.isEmpty()) return std::nullopt;
+    const auto minute = parseHmToMinute(parts[2].trimmed());
+    if (!minute) return std::nullopt;
+    return ParsedUsedSlotKey{owner, day, *minute};
+}
+
+QString minuteToHm(int minute) {
+    const int h = minute / 60;
+    const int m = minute % 60;
+    return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> readInt(const QVariant &value) {
+    if (const auto n = truncatedNumber(value)) return n;
+    if (isNumber(value)) return std::nullopt;  // a non-finite double
+    return parseDecimalInt(textForm(value));
+}
+
+QVariantMap mapField(const QVariantMap &data, const QString &field) {
+    const auto it = data.constFind(field);
+    if (it == data.cend() || docs::isNull(*it) || docs::isAbsent(*it)) return {};
+    if (it->typeId() != QMetaType::QVariantMap) throw UsedSlotsFormatError(field);
+    return it->toMap();
+}
+
+}  // namespace detail
+
+bool isEquipmentUsedSlotKey(const QString &key) {
+    return key.trimmed().startsWith(QLatin1String("res_"));
+}
+
+std::optional<QString> projectEquipmentKeyToPeriod(const QString &key) {
+    const auto parsed = detail::parseUsedSlotKey(key.trimmed());
+    if (!parsed || !parsed->owner.startsWith(QLatin1String("res_"))) return std::nullopt;
+    return parsed->owner + QLatin1Char('|') + parsed->day + QLatin1Char('|') +
+           detail::minuteToHm(parsed->minute / 15 * 15);
+}
+
+void addEquipmentKeyWithPeriodProjection(QSet<QString> &usedKeys, const QString &key) {
+    if (!isEquipmentUsedSlotKey(key)) return;
+    usedKeys.insert(key.trimmed());
+    if (const auto projected = projectEquipmentKeyToPeriod(key)) usedKeys.insert(*projected);
+}
+
+QStringList allReservationUsedSlotKeys(const QVariantMap &reservation) {
+    QSet<QString> keys;
+    const auto addList = [&keys](const QVariant &value) {
+        if (value.typeId() != QMetaType::QVariantList) return;
+        for (const QVariant &element : value.toList()) {
+            const QString text = textForm(element).trimmed();
+            if (!text.isEmpty()) keys.insert(text);
+        }
+    };
+    addList(reservation.value(QStringLiteral("usedSlotKeys")));
+    addList(reservation.value(QStringLiteral("usedEquipmentKeys")));
+    const QVariant byEmployee = reservation.value(QStringLiteral("usedSlotKeysByEmployee"));
+    if (byEmployee.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = byEmployee.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) addList(it.value());
+    }
+    QStringList out(keys.cbegin(), keys.cend());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QVariantMap buildReleasedUsedSlotMaps(const QVariantMap &stored, const QSet<QString> &releaseKeys,
+                                      const QString &reservationId, const QStringList &lockIds) {
+    QVariantMap keys = detail::mapField(stored, QStringLiteral("keys"));
+    QVariantMap k = detail::mapField(stored, QStringLiteral("k"));
+    QVariantMap l = detail::mapField(stored, QStringLiteral("l"));
+    for (const QString &key : releaseKeys) {
+        keys.remove(key);
+        if (key.startsWith(QLatin1String("res_"))) k.remove(key);
+    }
+    const QSet<QString> ids(lockIds.cbegin(), lockIds.cend());
+    for (auto it = l.begin(); it != l.end();) {
+        bool release = ids.contains(it.key());
+        if (!release && it.value().typeId() == QMetaType::QVariantMap) {
+            release = textForm(it.value().toMap().value(QStringLiteral("r"))).trimmed() == reservationId;
+        }
+        it = release ? l.erase(it) : std::next(it);
+    }
+    return {{QStringLiteral("keys"), keys}, {QStringLiteral("k"), k}, {QStringLiteral("l"), l}};
+}
+
+}  // namespace booking

@@ -1,0 +1,233 @@
+#include "features/calendar/slots/models/owner_edit_employee_models.h"
+
+#include "features/calendar/slots/manual/stored_value.h"
+#include "platform/docs/model/value.h"
+
+namespace reservations {
+
+using booking::textForm;
+
+namespace {
+
+bool hasValue(const QVariant &v) { return !docs::isNull(v) && !docs::isAbsent(v); }
+
+QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys) {
+    for (const char *k : keys) {
+        const QVariant v = m.value(QString::fromLatin1(k));
+        if (hasValue(v)) return v;
+    }
+    return {};
+}
+
+QString textOr(const QVariantMap &m, std::initializer_list<const char *> keys, const char *fallback) {
+    const QVariant v = firstNonNull(m, keys);
+    return hasValue(v) ? textForm(v) : QString::fromLatin1(fallback);
+}
+
+template <typename T>
+QList<T> windowsOf(const QVariant &list) {
+    QList<T> out;
+    if (list.typeId() != QMetaType::QVariantList) return out;
+    for (const QVariant &e : list.toList()) {
+        if (e.typeId() == QMetaType::QVariantMap) out.append(T::fromMap(e.toMap()));
+    }
+    return out;
+}
+
+const char *const kWeekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
+
+}  // namespace
+
+namespace detail {
+
+std::optional<bool> _asBool(const QVariant &value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (booking::isNumber(value)) return value.toDouble() != 0;
+    if (value.typeId() == QMetaType::QString) {
+        const QString t = value.toString().trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("1")) return true;
+        if (t == QLatin1String("false") || t == QLatin1String("0")) return false;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> _asInt(const QVariant &value) {
+    if (const auto n = booking::truncatedNumber(value)) return n;
+    if (value.typeId() != QMetaType::QString) return std::nullopt;
+    QString t = value.toString().trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t = t.mid(1);
+    }
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const qint64 n = t.mid(2).toLongLong(&ok, 16);
+        if (!ok || t.size() <= 2) return std::nullopt;
+        return negative ? -n : n;
+    }
+    const auto n = booking::parseDecimalInt(t);
+    if (!n || t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) return std::nullopt;
+    return negative ? -*n : *n;
+}
+
+QString _resolveName(const QString &id, const QVariantMap &map) {
+    const QString display = textForm(map.value(QStringLiteral("displayName"))).trimmed();
+    if (!display.isEmpty()) return display;
+    const QString full = (textForm(map.value(QStringLiteral("firstName"))).trimmed() + QLatin1Char(' ') +
+                          textForm(map.value(QStringLiteral("lastName"))).trimmed())
+                             .trimmed();
+    return full.isEmpty() ? id : full;
+}
+
+QVariantMap _extractAvailabilityMap(const QVariant &value) {
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
+}
+
+std::optional<QDateTime> _parseDateOnly(const QVariant &value) {
+    if (!hasValue(value)) return std::nullopt;
+    if (docs::isDateTime(value)) return QDateTime(value.toDateTime().toLocalTime().date(), QTime(0, 0));
+    if (const auto ts = docs::asTimestamp(value)) return ts->toDateTime();
+    if (docs::isInteger(value)) {
+        return QDateTime(QDateTime::fromMSecsSinceEpoch(value.toLongLong()).date(), QTime(0, 0));
+    }
+    if (value.typeId() == QMetaType::QString) {
+        QString iso = value.toString().trimmed();
+        if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
+        QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (dt.isValid()) return QDateTime(dt.date(), QTime(0, 0));
+        const QDate d = QDate::fromString(iso, Qt::ISODate);
+        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+TimeRange TimeRange::fromMap(const QVariantMap &map) {
+    return {textOr(map, {"startHm", "start"}, "00:00"), textOr(map, {"endHm", "end"}, "00:00")};
+}
+
+BreakWindow BreakWindow::fromMap(const QVariantMap &map) {
+    return {textOr(map, {"startHm", "start"}, "00:00"), textOr(map, {"endHm", "end"}, "00:00")};
+}
+
+ManualSlot ManualSlot::fromMap(const QVariantMap &map) {
+    return {textOr(map, {"startHm", "start"}, "00:00"), textOr(map, {"endHm", "end"}, "00:00")};
+}
+
+AvailabilityDay AvailabilityDay::fromMap(const QVariantMap &map) {
+    AvailabilityDay day;
+    const QVariant shift = map.value(QStringLiteral("shift"));
+    if (shift.typeId() == QMetaType::QVariantMap) {
+        day.shift = TimeRange::fromMap(shift.toMap());
+    } else {
+        // An enabled day stored without "shift" works the default 09:00 to 17:00.
+        day.shift = {textOr(map, {"startHm", "start"}, "09:00"), textOr(map, {"endHm", "end"}, "17:00")};
+    }
+    day.breaks = windowsOf<BreakWindow>(map.value(QStringLiteral("breaks")));
+    day.slots_ = windowsOf<ManualSlot>(map.value(QStringLiteral("slots")));
+    day.enabled = detail::_asBool(map.value(QStringLiteral("enabled"))).value_or(false);
+    day.manual = detail::_asBool(map.value(QStringLiteral("manual"))).value_or(false);
+    day.periodMin = static_cast<int>(detail::_asInt(map.value(QStringLiteral("periodMin"))).value_or(30));
+    return day;
+}
+
+const AvailabilityDay &AvailabilityDay::dayOff() {
+    static const AvailabilityDay off;
+    return off;
+}
+
+EmployeeAvailability EmployeeAvailability::fromMap(const QVariantMap &map) {
+    EmployeeAvailability a;
+    const QVariant daysValue = map.value(QStringLiteral("days"));
+    const QVariantMap source = daysValue.typeId() == QMetaType::QVariantMap ? daysValue.toMap() : map;
+    for (const char *key : kWeekdays) {
+        const QVariant day = source.value(QString::fromLatin1(key));
+        a.days.insert(QString::fromLatin1(key), day.typeId() == QMetaType::QVariantMap
+                                                    ? AvailabilityDay::fromMap(day.toMap())
+                                                    : AvailabilityDay::dayOff());
+    }
+    const QVariant overrides = map.value(QStringLiteral("dateOverrides"));
+    if (overrides.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = overrides.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            if (it.value().typeId() == QMetaType::QVariantMap) {
+                a.dateOverrides.insert(it.key(), AvailabilityDay::fromMap(it.value().toMap()));
+            }
+        }
+    }
+    return a;
+}
+
+AvailabilityDay EmployeeAvailability::dayForDate(const QString &dateText, const QString &weekdayKey) const {
+    const auto it = dateOverrides.constFind(dateText);
+    return it != dateOverrides.cend() ? *it : day(weekdayKey);
+}
+
+AvailabilityDay EmployeeAvailability::day(const QString &weekdayKey) const {
+    return days.value(weekdayKey, AvailabilityDay::dayOff());
+}
+
+std::optional<EmployeeVacationRange> EmployeeVacationRange::fromMap(const QVariantMap &map) {
+    const auto start = detail::_parseDateOnly(firstNonNull(map, {"startDate", "startAt", "from", "start"}));
+    const auto end = detail::_parseDateOnly(firstNonNull(map, {"endDate", "endAt", "to", "end"}));
+    if (!start || !end) return std::nullopt;
+    return EmployeeVacationRange{*start, *end};
+}
+
+bool EmployeeVacationRange::contains(const QDateTime &date) const {
+    const QDate d = date.toLocalTime().date();
+    return d >= start.toLocalTime().date() && d <= end.toLocalTime().date();
+}
+
+EmployeeVacationDay EmployeeVacationDay::fromAny(const QVariant &value) {
+    if (value.typeId() == QMetaType::Bool) return {value.toBool()};
+    if (value.typeId() != QMetaType::QVariantMap) return {true};
+    const QVariantMap m = value.toMap();
+    if (const auto b = detail::_asBool(m.value(QStringLiteral("isClosed")))) return {*b};
+    if (const auto b = detail::_asBool(m.value(QStringLiteral("closed")))) return {*b};
+    return {true};
+}
+
+Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
+    Employee e;
+    e.id = id;
+    const QVariantMap availability = detail::_extractAvailabilityMap(map.value(QStringLiteral("availability")));
+
+    QVariant days = map.value(QStringLiteral("vacationsMap"));
+    if (!hasValue(days)) days = map.value(QStringLiteral("vacations"));
+    if (days.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap m = days.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it) {
+            const QString key = it.key().trimmed();
+            if (!key.isEmpty()) e.vacationDays.insert(key, EmployeeVacationDay::fromAny(it.value()));
+        }
+    }
+
+    QVariant ranges = firstNonNull(map, {"vacationRanges", "vacationsRanges", "vacationPeriods"});
+    if (!hasValue(ranges) && map.value(QStringLiteral("vacations")).typeId() == QMetaType::QVariantList) {
+        ranges = map.value(QStringLiteral("vacations"));
+    }
+    if (ranges.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &r : ranges.toList()) {
+            if (r.typeId() != QMetaType::QVariantMap) continue;
+            if (const auto range = EmployeeVacationRange::fromMap(r.toMap())) e.vacationRanges.append(*range);
+        }
+    }
+
+    e.name = detail::_resolveName(id, map);
+    e.color = detail::_asInt(map.value(QStringLiteral("color"))).value_or(0xFF9E9E9E);
+    e.isActive = detail::_asBool(map.value(QStringLiteral("isActive"))).value_or(true);
+    e.availability = EmployeeAvailability::fromMap(availability);
+    return e;
+}
+
+std::optional<EmployeeVacationRange> Employee::vacationRangeFor(const QDateTime &date) const {
+    for (const auto &r : vacationRanges) {
+        if (r.contains(date)) return r;
+    }
+    return std::nullopt;
+}
+
+}  // namespace reservations

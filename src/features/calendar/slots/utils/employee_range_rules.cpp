@@ -1,0 +1,94 @@
+#include "features/calendar/slots/utils/employee_range_rules.h"
+
+#include "app/app_error.h"
+#include "features/calendar/slots/manual/stored_value.h"
+#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <utility>
+
+namespace reservations::detail {
+
+int _hmToMin(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) throw app::AppError::stateError(QStringLiteral("Neispravan HH:mm: ") + text);
+    const auto h = booking::parseDecimalInt(parts[0]);
+    const auto m = booking::parseDecimalInt(parts[1]);
+    if (!h) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[0]);
+    if (!m) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[1]);
+    return static_cast<int>(*h * 60 + *m);
+}
+
+QString _minToHm(int minutes) {
+    const int h = minutes / 60;
+    const int m = ((minutes % 60) + 60) % 60;
+    return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
+}
+
+bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<ManualSlot> &manualSlots, int periodMin) {
+    if (startMinute >= endMinute) return false;
+    QList<std::pair<int, int>> pairs;
+    for (const ManualSlot &s : manualSlots) {
+        const int a = _hmToMin(s.start);
+        int b = _hmToMin(s.end);
+        if (b <= a && periodMin > 0) b = a + periodMin;
+        if (a < b) pairs.append({a, b});
+    }
+    if (pairs.isEmpty()) return false;
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    int cursor = startMinute;
+    for (const auto &[a, b] : pairs) {
+        if (b <= cursor) continue;
+        if (a > cursor) return false;
+        cursor = b;
+        if (cursor >= endMinute) return true;
+    }
+    return false;
+}
+
+bool _fitsEmployeeDay(const AvailabilityDay &day, int startMinute, int endMinute, int periodMin) {
+    if (day.manual) return _manualSlotsCoverRange(startMinute, endMinute, day.slots_, periodMin);
+    return startMinute >= _hmToMin(day.shift.start) && endMinute <= _hmToMin(day.shift.end);
+}
+
+bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
+                              const QList<booking::UsedSlotEmployeeLock> &locks) {
+    return std::any_of(locks.cbegin(), locks.cend(), [&](const booking::UsedSlotEmployeeLock &lock) {
+        return lock.employeeId == employeeId && lock.dateYmd == dayText && startMinute < lock.endMinute &&
+               lock.startMinute < endMinute;
+    });
+}
+
+QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
+    const QString &reservationId, const booking::UsedSlotMonthData &usedSlots) {
+    if (reservationId.isEmpty()) return usedSlots.employeeLocks;
+    QList<booking::UsedSlotEmployeeLock> out;
+    for (const auto &lock : usedSlots.employeeLocks) {
+        if (lock.reservationId != reservationId) out.append(lock);
+    }
+    return out;
+}
+
+bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const Employee &employee,
+                           const QDateTime &start, const QDateTime &end,
+                           const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin) {
+    if (!employee.isActive) return false;
+    const auto vacationDay = employee.vacationDays.constFind(dayText);
+    if (vacationDay != employee.vacationDays.cend() && vacationDay->closed) return false;
+    if (employee.vacationRangeFor(start)) return false;
+    const AvailabilityDay day = employee.availability.dayForDate(dayText, weekdayKey);
+    if (!day.enabled) return false;
+    const int startMinute = minuteOfDay(start);
+    const int endMinute = minuteOfDay(end);
+    if (!_fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
+    for (const BreakWindow &b : day.breaks) {
+        const int bs = _hmToMin(b.start);
+        const int be = _hmToMin(b.end);
+        if (bs < be && bs < endMinute && startMinute < be) return false;
+    }
+    return !_hasEmployeeLockConflict(dayText, employee.id, startMinute, endMinute, occupiedLocks);
+}
+
+}  // namespace reservations::detail

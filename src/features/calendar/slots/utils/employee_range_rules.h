@@ -1,0 +1,32 @@
+#pragma once
+
+// Whether an employee can take a stretch of a day in an owner's edit: active, not on vacation
+// or a closed day, inside the day's shift or manual slots, clear of breaks and of other
+// reservations' locks. Shared by the segment edits.
+
+#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "features/calendar/slots/models/owner_edit_employee_models.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+namespace reservations::detail {
+
+bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const Employee &employee,
+                           const QDateTime &start, const QDateTime &end,
+                           const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin);
+bool _fitsEmployeeDay(const AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
+bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<ManualSlot> &manualSlots, int periodMin);
+bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
+                              const QList<booking::UsedSlotEmployeeLock> &locks);
+QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
+    const QString &reservationId, const booking::UsedSlotMonthData &usedSlots);
+
+// "H:m" as a minute of the day, with no range check. Throws app::AppError (a state error
+// "Neispravan HH:mm: <text>", or a format error for a part that is not a number).
+int _hmToMin(const QString &text);
+// Minutes as "HH:mm", hours not wrapped (1500 gives "25:00").
+QString _minToHm(int minutes);
+
+}  // namespace reservations::detail

@@ -1,0 +1,78 @@
+#pragma once
+
+// The one sender of the reservation changes the server carries out for the owner: terminal
+// status, creation, move, services, work allocations and approval decisions. Each operation
+// validates its inputs, builds one argument map and calls one named server function; the
+// client writes nothing itself (the change arrives through the live reservation listener).
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+namespace reservations {
+
+// A copy of a reservation payload without "createdAt" and "updatedAt" (server-time markers
+// that have no callable form).
+QVariantMap reservationDataForServerCreate(const QVariantMap &data);
+
+class OwnerReservationServerMutations {
+public:
+    // One server function call: its name and argument map.
+    struct Request {
+        QString name;
+        QVariantMap arguments;
+    };
+
+    // Each fails with app::AppError (a state error) carrying the Bosnian message; validation
+    // happens before any request.
+    QCoro::Task<void> setTerminal(QString businessId, QString cityCollection, QString reason,
+                                  QString reservationId, QString status) const;
+    QCoro::Task<void> create(QString businessId, QString citySlug, QVariantMap reservationData,
+                             QString reservationId, QString usedSlotsDocId) const;
+    QCoro::Task<void> move(QVariantMap assignments, QString businessPath, QString reservationId,
+                           QDateTime startAt) const;
+    // `services`: the reservation service maps of the picks, in order.
+    QCoro::Task<void> updateServices(QString businessId, QString cityCollection, QString reservationId,
+                                     QList<QVariantMap> services) const;
+    QCoro::Task<void> setWorkAllocations(QString businessId, QString cityCollection, QString reservationId,
+                                         QList<QVariantMap> workAllocations) const;
+    QCoro::Task<void> reviewBookingApproval(bool approve, QString businessId, QString cityCollection,
+                                            QString reason, QString requirementType,
+                                            QString reservationId) const;
+
+    // The requests the operations send (they throw the same validation errors).
+    static Request setTerminalRequest(const QString &businessId, const QString &cityCollection,
+                                      const QString &reason, const QString &reservationId,
+                                      const QString &status);
+    static Request createRequest(const QString &businessId, const QString &citySlug,
+                                 const QVariantMap &reservationData, const QString &reservationId,
+                                 const QString &usedSlotsDocId);
+    static Request moveRequest(const QVariantMap &assignments, const QString &businessPath,
+                               const QString &reservationId, const QDateTime &startAt);
+    static Request updateServicesRequest(const QString &businessId, const QString &cityCollection,
+                                         const QString &reservationId, const QList<QVariantMap> &services);
+    static Request setWorkAllocationsRequest(const QString &businessId, const QString &cityCollection,
+                                             const QString &reservationId,
+                                             const QList<QVariantMap> &workAllocations);
+    static Request reviewBookingApprovalRequest(bool approve, const QString &businessId,
+                                                const QString &cityCollection, const QString &reason,
+                                                const QString &requirementType, const QString &reservationId);
+
+    // Callable form of a value: time stamps and date-times as {"__firestoreTimestampMs": N},
+    // maps and lists converted element by element, anything else unchanged.
+    static QVariant _encode(const QVariant &value);
+    // "business_<slug>" (trimmed) -> "<slug>"; fails with "Neispravna business kolekcija.".
+    static QString _citySlug(const QString &cityCollection);
+    // "business_<slug>/<id>" -> {"citySlug", "businessId"}; fails with "Neispravna putanja salona.".
+    static QVariantMap _parseBusinessPath(const QString &path);
+    static QString _ymd(const QDateTime &date);
+
+private:
+    static QCoro::Task<void> _call(QString name, QVariantMap arguments);
+};
+
+}  // namespace reservations

@@ -1,0 +1,269 @@
+#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+
+#include "features/calendar/slots/manual/stored_value.h"
+#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QSet>
+
+#include <algorithm>
+#include <climits>
+
+namespace reservations::detail {
+
+using booking::textForm;
+using booking::UsedSlotEmployeeLock;
+using booking::UsedSlotLockId;
+
+namespace {
+
+QString trimmedText(const QVariantMap &data, const char *key) {
+    return textForm(data.value(QString::fromLatin1(key))).trimmed();
+}
+
+bool hasValue(const QVariantMap &data, const QString &key) {
+    const auto it = data.constFind(key);
+    return it != data.cend() && !docs::isNull(*it) && !docs::isAbsent(*it);
+}
+
+UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employeeId, const QString &day,
+                            int start, int end) {
+    return UsedSlotEmployeeLock{UsedSlotLockId::of(reservationId, employeeId, start, end), reservationId,
+                                employeeId, day, start, end};
+}
+
+}  // namespace
+
+int minuteOfDay(const QDateTime &dt) {
+    const QTime t = dt.toLocalTime().time();
+    return t.hour() * 60 + t.minute();
+}
+
+QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId) {
+    const QString id = trimmedText(data, "reservationId");
+    return id.isEmpty() ? documentId.trimmed() : id;
+}
+
+QString _ymdFromDate(const QDateTime &date) {
+    const QDate d = date.toLocalTime().date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString _resolveReservationDateYmd(const QVariantMap &data) {
+    const QString ymd = trimmedText(data, "dateYmd");
+    if (!ymd.isEmpty()) return ymd;
+    if (const auto ts = docs::asTimestamp(data.value(QStringLiteral("startAt")))) {
+        return _ymdFromDate(ts->toDateTime());
+    }
+    return {};
+}
+
+QString _resolveUsedSlotsDocId(const QVariantMap &data) {
+    const QString id = trimmedText(data, "usedSlotsDocId");
+    if (!id.isEmpty()) return id;
+    const QString ymd = _resolveReservationDateYmd(data);
+    if (!ymd.isEmpty()) return ymd;
+    return trimmedText(data, "monthYyyyMm");
+}
+
+QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
+                                          const QString &cityCollection) {
+    QVariantMap out = data;
+    if (trimmedText(data, "businessId").isEmpty()) out.insert(QStringLiteral("businessId"), businessId);
+    if (trimmedText(data, "citySlug").isEmpty() && cityCollection.startsWith(QLatin1String("business_"))) {
+        out.insert(QStringLiteral("citySlug"), cityCollection.mid(9));
+    }
+    return out;
+}
+
+bool _parseBool(const QVariant &value) {
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    if (booking::isNumber(value)) return value.toDouble() != 0;
+    if (docs::isNull(value) || docs::isAbsent(value)) return false;
+    const QString t = textForm(value).trimmed().toLower();
+    return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
+}
+
+KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value) {
+    KeysByEmployee out;
+    if (value.typeId() != QMetaType::QVariantMap) return out;
+    const QVariantMap m = value.toMap();
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        const QString employee = it.key().trimmed();
+        if (employee.isEmpty() || it.value().typeId() != QMetaType::QVariantList) continue;
+        QStringList keys;
+        for (const QVariant &e : it.value().toList()) {
+            if (docs::isNull(e) || docs::isAbsent(e)) continue;
+            keys << textForm(e);
+        }
+        const auto existing = std::find_if(out.begin(), out.end(),
+                                           [&](const auto &entry) { return entry.first == employee; });
+        if (existing != out.end()) existing->second = keys;
+        else out.append({employee, keys});
+    }
+    return out;
+}
+
+std::optional<int> _parseKeyMinute(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 2) return std::nullopt;
+    const auto h = booking::parseDecimalInt(parts[0]);
+    const auto m = booking::parseDecimalInt(parts[1]);
+    if (!h || !m) return std::nullopt;
+    const qint64 minute = *h * 60 + *m;
+    if (minute < INT_MIN || minute > INT_MAX) return std::nullopt;
+    return static_cast<int>(minute);
+}
+
+int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
+    const int fallback = singleKeyStep > 0 ? singleKeyStep : 1;
+    if (sortedMinutes.size() < 2) return fallback;
+    int best = 0;
+    for (qsizetype i = 1; i < sortedMinutes.size(); ++i) {
+        const int diff = sortedMinutes[i] - sortedMinutes[i - 1];
+        if (diff > 0 && (best == 0 || diff < best)) best = diff;
+    }
+    return best > 0 ? best : fallback;
+}
+
+QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep) {
+    struct Group {
+        QString day;
+        QList<int> minutes;
+    };
+    QList<Group> groups;
+    QHash<QString, qsizetype> index;
+    for (const QString &key : keys) {
+        if (key.startsWith(QLatin1String("res_"))) continue;
+        const QStringList parts = key.split(QLatin1Char('|'));
+        if (parts.size() != 3) continue;
+        const QString owner = parts[0].trimmed();
+        const QString day = parts[1].trimmed();
+        if (owner.isEmpty() || day.isEmpty()) continue;
+        const auto minute = _parseKeyMinute(parts[2]);
+        if (!minute) continue;
+        const QString name = owner + QLatin1Char('|') + day;
+        auto it = index.constFind(name);
+        if (it == index.cend()) {
+            it = index.insert(name, groups.size());
+            groups.append(Group{day, {}});
+        }
+        groups[*it].minutes.append(*minute);
+    }
+
+    QList<_EmployeeRange> out;
+    for (Group &g : groups) {
+        std::sort(g.minutes.begin(), g.minutes.end());
+        const int step = _inferRangeStep(g.minutes, singleKeyStep);
+        int runStart = g.minutes.first();
+        int previous = runStart;
+        for (qsizetype i = 1; i < g.minutes.size(); ++i) {
+            const int minute = g.minutes[i];
+            if (minute - previous > step) {
+                out.append({g.day, runStart, previous + step});
+                runStart = minute;
+            }
+            previous = minute;
+        }
+        out.append({g.day, runStart, previous + step});
+    }
+    return out;
+}
+
+QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep) {
+    QList<UsedSlotEmployeeLock> out;
+    for (const auto &[employee, keys] : keysByEmployee) {
+        for (const _EmployeeRange &r : _rangesFromUsedSlotKeys(keys, singleKeyStep)) {
+            out.append(lockOf(lockReservationId, employee, r.day, r.startMinute, r.endMinute));
+        }
+    }
+    return out;
+}
+
+QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVariantMap &data,
+                                                                   const QString &lockReservationId,
+                                                                   int singleKeyStep) {
+    const QString segKey = hasValue(data, QStringLiteral("segmentedservices"))
+                               ? QStringLiteral("segmentedservices")
+                               : QStringLiteral("segmentedServices");
+    const bool segmented = _parseBool(data.value(segKey));
+    const bool dual = _parseBool(data.value(QStringLiteral("dualEmployee")));
+    const auto start = booking::timestampOrDateTime(data.value(QStringLiteral("startAt")));
+    const auto end = booking::timestampOrDateTime(data.value(QStringLiteral("endAt")));
+    const bool timesOk = start && end && *end > *start;
+    const QString day = start ? _ymdFromDate(*start) : QString();
+
+    if (dual) {
+        QStringList ids;
+        const QVariant list = data.value(QStringLiteral("employeeIds"));
+        if (list.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &e : list.toList()) {
+                const QString id = textForm(e).trimmed();
+                if (!id.isEmpty() && !ids.contains(id)) ids << id;
+            }
+        }
+        if (ids.size() == 2 && timesOk && !day.isEmpty()) {
+            QList<UsedSlotEmployeeLock> out;
+            for (const QString &id : ids) {
+                out.append(lockOf(lockReservationId, id, day, minuteOfDay(*start), minuteOfDay(*end)));
+            }
+            return out;
+        }
+    }
+    const QString employee = trimmedText(data, "employeeId");
+    if (!segmented && !employee.isEmpty() && timesOk && !day.isEmpty()) {
+        return {lockOf(lockReservationId, employee, day, minuteOfDay(*start), minuteOfDay(*end))};
+    }
+
+    KeysByEmployee byEmployee = _parseUsedSlotKeysByEmployee(data.value(QStringLiteral("usedSlotKeysByEmployee")));
+    const QVariant plainKeys = data.value(QStringLiteral("usedSlotKeys"));
+    if (byEmployee.isEmpty() && !employee.isEmpty() && plainKeys.typeId() == QMetaType::QVariantList) {
+        QStringList keys;
+        for (const QVariant &e : plainKeys.toList()) {
+            const QString key = textForm(e).trimmed();
+            if (!key.isEmpty() && !key.startsWith(QLatin1String("res_"))) keys << key;
+        }
+        byEmployee.append({employee, keys});
+    }
+    return _buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
+}
+
+QVariantMap _releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks,
+                                            const QString &lockReservationId,
+                                            const QVariantMap &usedSlotsData, const QStringList &keys) {
+    const QVariantMap storedKeys = booking::detail::mapField(usedSlotsData, QStringLiteral("keys"));
+    const QVariantMap storedK = booking::detail::mapField(usedSlotsData, QStringLiteral("k"));
+    const QVariantMap storedL = booking::detail::mapField(usedSlotsData, QStringLiteral("l"));
+
+    QSet<QString> lockIds;
+    for (const auto &lock : locks) lockIds.insert(lock.lockId);
+
+    QVariantMap keysPart, kPart, lPart;
+    for (const QString &key : keys) {
+        if (storedKeys.contains(key)) keysPart.insert(key, docs::FieldValue::deleteField());
+        if (key.trimmed().startsWith(QLatin1String("res_")) && storedK.contains(key)) {
+            kPart.insert(key, docs::FieldValue::deleteField());
+        }
+    }
+    for (auto it = storedL.cbegin(); it != storedL.cend(); ++it) {
+        bool release = lockIds.contains(it.key());
+        if (!release && it.value().typeId() == QMetaType::QVariantMap) {
+            release = textForm(it.value().toMap().value(QStringLiteral("r"))).trimmed() == lockReservationId;
+        }
+        if (release) lPart.insert(it.key(), docs::FieldValue::deleteField());
+    }
+
+    QVariantMap out;
+    if (!keysPart.isEmpty()) out.insert(QStringLiteral("keys"), keysPart);
+    if (!kPart.isEmpty()) out.insert(QStringLiteral("k"), kPart);
+    if (!lPart.isEmpty()) out.insert(QStringLiteral("l"), lPart);
+    out.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
+    return out;
+}
+
+}  // namespace reservations::detail

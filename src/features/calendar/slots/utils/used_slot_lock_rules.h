@@ -1,0 +1,70 @@
+#pragma once
+
+// How the owner's edits find, derive and release the used-slot entries a reservation holds:
+// the lock reservation id, the used-slots document and day, the employee locks derived from
+// the reservation data, and the merge that releases them. Shared by the desk's repository and
+// the backend's reservation functions, so both release exactly the same entries.
+
+#include "features/calendar/slots/manual/used_slot_month_data.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariantMap>
+
+#include <optional>
+#include <utility>
+
+namespace reservations {
+
+// Employee id -> slot keys, in the order the entries were read (an employee that is added
+// later comes last).
+using KeysByEmployee = QList<std::pair<QString, QStringList>>;
+
+namespace detail {
+
+// One run of consecutive slot keys of one employee on one day.
+struct _EmployeeRange {
+    QString day;
+    int startMinute = 0;
+    int endMinute = 0;
+    friend bool operator==(const _EmployeeRange &, const _EmployeeRange &) = default;
+};
+
+QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId);
+QString _resolveUsedSlotsDocId(const QVariantMap &data);
+QString _resolveReservationDateYmd(const QVariantMap &data);
+QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
+                                          const QString &cityCollection);
+// A bool; a number is true when not zero; a text is true when, trimmed and lower-cased, it
+// is "true", "1" or "yes".
+bool _parseBool(const QVariant &value);
+QString _ymdFromDate(const QDateTime &date);
+KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value);
+
+// `singleKeyStep` is the length given to a run when the keys show no step of their own (a
+// single key, or only repeats of one time). Building new locks passes the slot period; the
+// release of old locks keeps 1, because a release also matches every lock by its "r".
+QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(
+    const QVariantMap &data, const QString &lockReservationId, int singleKeyStep = 1);
+QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep = 1);
+QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
+std::optional<int> _parseKeyMinute(const QString &text);
+int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
+
+// The set-with-merge map that releases the reservation in one used-slots document: deletions
+// of its keys in "keys" (and "res_" keys in "k"), of the given locks and of every lock whose
+// "r" is the reservation; "updatedAt" is always set. Throws booking::UsedSlotsFormatError for
+// a present non-map "keys", "k" or "l".
+QVariantMap _releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployeeLock> &locks,
+                                            const QString &lockReservationId,
+                                            const QVariantMap &usedSlotsData, const QStringList &keys);
+
+// Minute of the day of a local date-time.
+int minuteOfDay(const QDateTime &dt);
+
+}  // namespace detail
+
+}  // namespace reservations

@@ -1,0 +1,165 @@
+#include "features/settings/slots/services/catalog_readers.h"
+
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QVariantHash>
+
+#include <cmath>
+#include <limits>
+
+namespace catalog::detail {
+
+namespace {
+
+bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
+bool isBool(const QVariant &v) { return v.typeId() == QMetaType::Bool; }
+bool isNumber(const QVariant &v) { return docs::isInteger(v) || docs::isDouble(v); }
+
+// What a wrong value is, for the message.
+QString kindName(const QVariant &v) {
+    if (isText(v)) return QStringLiteral("tekst");
+    if (isBool(v)) return QStringLiteral("logička vrijednost");
+    if (isNumber(v)) return QStringLiteral("broj");
+    if (asList(v)) return QStringLiteral("lista");
+    if (asMap(v)) return QStringLiteral("mapa");
+    if (docs::isTimestamp(v) || docs::isDateTime(v)) return QStringLiteral("vrijeme");
+    return QStringLiteral("nepoznata vrijednost");
+}
+
+const QString kText = QStringLiteral("tekst");
+const QString kNumber = QStringLiteral("broj");
+const QString kFlag = QStringLiteral("logička vrijednost");
+
+QString realText(double d) {
+    if (std::isnan(d)) return QStringLiteral("NaN");
+    if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    const double a = std::fabs(d);
+    QString s;
+    if (a != 0 && (a < 1e-6 || a >= 1e21)) {
+        s = QString::number(d, 'e', QLocale::FloatingPointShortest);
+    } else {
+        s = QString::number(d, 'f', QLocale::FloatingPointShortest);
+        if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
+    }
+    return s;
+}
+
+}  // namespace
+
+bool isMissing(const QVariant &v) { return docs::isAbsent(v) || docs::isNull(v); }
+
+QString textOf(const QVariant &v) {
+    if (isMissing(v)) return {};
+    if (isText(v)) return v.toString();
+    if (isBool(v)) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (docs::isInteger(v)) return QString::number(v.toLongLong());
+    if (docs::isDouble(v)) return realText(v.toDouble());
+    if (const auto ts = docs::asTimestamp(v)) return ts->toRfc3339();
+    return v.toString();
+}
+
+bool isEmptyAsText(const QVariant &v) { return textOf(v).isEmpty(); }
+
+std::optional<QString> strictText(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    if (isMissing(v)) return std::nullopt;
+    if (!isText(v)) throw CatalogTypeError(key, kText, kindName(v));
+    return v.toString();
+}
+
+std::optional<int> strictInt(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    if (isMissing(v)) return std::nullopt;
+    if (docs::isInteger(v)) {
+        const qint64 n = v.toLongLong();
+        return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    if (docs::isDouble(v)) {
+        const double d = v.toDouble();
+        // A whole part of NaN or infinity does not exist.
+        if (!std::isfinite(d)) throw CatalogTypeError(key, kNumber, textOf(v));
+        const double t = std::trunc(d);
+        if (t <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+        if (t >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+        return int(t);
+    }
+    throw CatalogTypeError(key, kNumber, kindName(v));
+}
+
+std::optional<double> strictReal(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    if (isMissing(v)) return std::nullopt;
+    if (!isNumber(v)) throw CatalogTypeError(key, kNumber, kindName(v));
+    return docs::isInteger(v) ? double(v.toLongLong()) : v.toDouble();
+}
+
+std::optional<bool> strictBool(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    if (isMissing(v)) return std::nullopt;
+    if (!isBool(v)) throw CatalogTypeError(key, kFlag, kindName(v));
+    return v.toBool();
+}
+
+void requireNumberIfPresent(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    if (!isMissing(v) && !isNumber(v)) throw CatalogTypeError(key, kNumber, kindName(v));
+}
+
+bool exactlyTrue(const QVariantMap &m, const QString &key) {
+    const QVariant v = m.value(key);
+    return isBool(v) && v.toBool();
+}
+
+std::optional<QVariantMap> asMap(const QVariant &v) {
+    if (v.typeId() == QMetaType::QVariantMap) return v.toMap();
+    if (v.typeId() == QMetaType::QVariantHash) {
+        const QVariantHash h = v.toHash();
+        QVariantMap m;
+        for (auto it = h.cbegin(); it != h.cend(); ++it) m.insert(it.key(), it.value());
+        return m;
+    }
+    return std::nullopt;
+}
+
+std::optional<QVariantList> asList(const QVariant &v) {
+    if (v.typeId() == QMetaType::QVariantList) return v.toList();
+    if (v.typeId() == QMetaType::QStringList) return v.toList();
+    return std::nullopt;
+}
+
+std::optional<QDateTime> tsToDate(const QVariant &v) {
+    if (const auto ts = docs::asTimestamp(v)) return ts->toDateTime();
+    if (docs::isDateTime(v)) return v.toDateTime();
+    return std::nullopt;
+}
+
+LocalizedStrings localizedStringsMap(const QVariant &v) {
+    LocalizedStrings out;
+    const auto m = asMap(v);
+    if (!m) return out;
+    for (auto it = m->cbegin(); it != m->cend(); ++it) {
+        const QString tag = it.key().trimmed();
+        const QString text = textOf(it.value()).trimmed();
+        if (!tag.isEmpty() && !text.isEmpty()) out.insert(tag, text);
+    }
+    return out;
+}
+
+QVariantMap localizedToVariant(const LocalizedStrings &m) {
+    QVariantMap out;
+    for (auto it = m.cbegin(); it != m.cend(); ++it) out.insert(it.key(), it.value());
+    return out;
+}
+
+QStringList stringList(const QVariant &v) {
+    QStringList out;
+    const auto list = asList(v);
+    if (!list) return out;
+    for (const QVariant &e : *list) {
+        const QString s = textOf(e).trimmed();
+        if (!s.isEmpty()) out.append(s);
+    }
+    return out;
+}
+
+}  // namespace catalog::detail

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+namespace catalog {
+
+// A shared device of the business; `capacity` appointments may use it at the same time.
+struct ServiceEquipmentItem {
+    static constexpr int kMinCapacity = 1;
+    static constexpr int kMaxCapacity = 999;
+
+    QString id;
+    QString name;
+    int capacity = 1;  // 1 .. 999
+    bool isActive = true;
+    std::optional<int> position;
+    std::optional<QDateTime> createdAt;
+    std::optional<QDateTime> updatedAt;
+
+    // `m`: the entry with its "id" completed by the caller.
+    static ServiceEquipmentItem fromMap(const QVariantMap &m);
+
+    friend bool operator==(const ServiceEquipmentItem &, const ServiceEquipmentItem &) = default;
+};
+
+}  // namespace catalog

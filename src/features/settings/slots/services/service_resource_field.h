@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+#include <optional>
+
+namespace catalog {
+
+// One choice of a "select" field.
+struct ServiceResourceOption {
+    QString id;
+    QString label;
+
+    static ServiceResourceOption fromMap(const QVariantMap &m);
+    QVariantMap toMap() const;
+    ServiceResourceOption copyWith(const QString &newLabel) const { return {id, newLabel}; }
+
+    friend bool operator==(const ServiceResourceOption &, const ServiceResourceOption &) = default;
+};
+
+// A details field of a service (and an item of the business's inventory library): a list of
+// options ("select") or a free text ("text", "subcategory").
+struct ServiceResourceField {
+    QString id;
+    QString label;
+    QString type = QStringLiteral("text");
+    std::optional<QString> sourceInventoryId;  // the library item it was copied from
+    std::optional<int> position;
+    QList<ServiceResourceOption> options;
+
+    static ServiceResourceField fromMap(const QVariantMap &m);
+    // The sparse form: defaults are left out.
+    QVariantMap toMap() const;
+
+    friend bool operator==(const ServiceResourceField &, const ServiceResourceField &) = default;
+};
+
+// What a position orders by when there is none: after every field that has one.
+inline constexpr int kMissingPosition = 1048576;
+
+namespace detail {
+// Fields and options without a non-empty id and label are dropped; the stored order is kept.
+QList<ServiceResourceField> resourceFieldList(const QVariant &v);
+QList<ServiceResourceOption> resourceOptionList(const QVariant &v);
+QVariantList optionsToList(const QList<ServiceResourceOption> &options);
+}  // namespace detail
+
+}  // namespace catalog

@@ -1,0 +1,14 @@
+zd_logic_sources(
+    catalog_type_error.cpp
+    catalog_readers.cpp
+    catalog_ids.cpp
+    service_resource_field.cpp
+    service_question.cpp
+    service_segment.cpp
+    service_category.cpp
+    service_equipment_item.cpp
+    service_item.cpp
+    services_list_doc.cpp
+    services_inventory_doc.cpp
+    reservation_inventory_entry.cpp
+    services_firestore_paths.cpp)

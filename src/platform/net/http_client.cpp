@@ -1,0 +1,106 @@
+#include "platform/net/http_client.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+
+NetworkError::NetworkError(QString message) : m_message(std::move(message)), m_what(m_message.toStdString()) {}
+
+QByteArray HttpResponse::header(const QByteArray &name) const {
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    }
+    return {};
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    // QNetworkAccessManager would report these later and vaguely; say what is wrong up front.
+    if (!request.url.isValid() || request.url.isRelative())
+        throw NetworkError(QStringLiteral("Neispravna adresa: \"%1\".").arg(request.url.toString()));
+    if (request.url.host().isEmpty())
+        throw NetworkError(QStringLiteral("Adresa \"%1\" nema host.").arg(request.url.toString()));
+
+    // A manager per call: its connection is closed (and any transfer aborted) with it.
+    auto manager = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &h : request.headers) networkRequest.setRawHeader(h.first, h.second);
+    networkRequest.setTransferTimeout(0);
+    std::unique_ptr<QNetworkReply> reply(
+        manager->sendCustomRequest(networkRequest, request.method, request.body));
+    co_await reply.get();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        throw NetworkError(reply->errorString().isEmpty() ? QStringLiteral("Veza sa serverom nije uspjela.")
+                                                          : reply->errorString());
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    response.headers = reply->rawHeaderPairs();
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QByteArray jsonBody, HttpHeaders headers) {
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    const bool typed = std::any_of(request.headers.cbegin(), request.headers.cend(), [](const auto &h) {
+        return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    });
+    if (!typed) request.headers.prepend({"Content-Type", "application/json"});
+    request.body = std::move(jsonBody);
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QUrl url, QByteArray body, HttpHeaders headers) {
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    co_return co_await send(std::move(request));
+}
+
+QByteArray HttpClient::toJson(const QJsonObject &object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray HttpClient::toJsonOrdered(const QList<QPair<QString, QJsonValue>> &members) {
+    QByteArray out = "{";
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        // Each member is written through a one-member object so that the escaping is Qt's own.
+        QByteArray one = toJson(QJsonObject{{members[i].first, members[i].second}});
+        if (i > 0) out += ',';
+        out += one.mid(1, one.size() - 2);
+    }
+    return out + "}";
+}
+
+std::optional<QJsonValue> HttpClient::parseJson(const QByteArray &bytes, QString *error) {
+    // The document parser takes only objects and arrays at the top: parse the text as the one
+    // element of an array, so that bare values are read too.
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &parseError);
+    if (parseError.error != QJsonParseError::NoError || document.array().size() != 1) {
+        if (error) {
+            *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                   : QStringLiteral("not a single JSON value");
+        }
+        return std::nullopt;
+    }
+    return document.array().first();
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace platform {
+
+// Where the clients of the server functions and of the media worker get the signed-in user's
+// ID token. The authentication client installs its source at start; tests install their own.
+class IdTokenProvider {
+public:
+    // Yields the current ID token, or "" when nobody is signed in. It may hand out a cached
+    // token; its failures reach the caller unchanged.
+    using Source = std::function<QCoro::Task<QString>()>;
+
+    static void setSource(Source source);
+    static void clear();
+    // "" when no source is installed.
+    static QCoro::Task<QString> currentToken();
+};
+
+}  // namespace platform

@@ -1,0 +1,276 @@
+#include "platform/ui/theme_tokens.h"
+
+#include "platform/ui/tonal_palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+QString css(const QColor &c) { return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
+
+QColor withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// `top` laid over `bottom` at `alpha`: the flat colour of a translucent state layer.
+QColor blend(const QColor &bottom, const QColor &top, double alpha) {
+    auto mix = [alpha](double b, double t) { return b + (t - b) * alpha; };
+    return QColor::fromRgbF(float(mix(bottom.redF(), top.redF())), float(mix(bottom.greenF(), top.greenF())),
+                            float(mix(bottom.blueF(), top.blueF())));
+}
+
+ThemeTokens &currentSlot() {
+    static ThemeTokens tokens = ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light);
+    return tokens;
+}
+
+}  // namespace
+
+ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
+    const double hue = TonalPalette::hueOf(seed);
+    const double chroma = TonalPalette::chromaOf(seed);
+    const TonalPalette p(hue, std::max(chroma, 48.0));
+    const TonalPalette s(hue, 16);
+    const TonalPalette t(std::fmod(hue + 60.0, 360.0), 24);
+    const TonalPalette n(hue, 4);
+    const TonalPalette nv(hue, 8);
+    const TonalPalette e(TonalPalette::hueOf(QColor(0xB3, 0x26, 0x1E)), 84);
+    const bool dark = brightness == Brightness::Dark;
+    auto pick = [dark](const TonalPalette &pal, double light, double darkTone) {
+        return pal.tone(dark ? darkTone : light);
+    };
+
+    ThemeTokens k;
+    k.brightness = brightness;
+    k.seed = seed;
+    k.primary = pick(p, 40, 80);
+    k.onPrimary = pick(p, 100, 20);
+    k.primaryContainer = pick(p, 90, 30);
+    k.onPrimaryContainer = pick(p, 10, 90);
+    k.secondary = pick(s, 40, 80);
+    k.onSecondary = pick(s, 100, 20);
+    k.secondaryContainer = pick(s, 90, 30);
+    k.onSecondaryContainer = pick(s, 10, 90);
+    k.tertiary = pick(t, 40, 80);
+    k.onTertiary = pick(t, 100, 20);
+    k.tertiaryContainer = pick(t, 90, 30);
+    k.onTertiaryContainer = pick(t, 10, 90);
+    k.error = pick(e, 40, 80);
+    k.onError = pick(e, 100, 20);
+    k.errorContainer = pick(e, 90, 30);
+    k.onErrorContainer = pick(e, 10, 90);
+    k.surface = pick(n, 98, 6);
+    k.onSurface = pick(n, 10, 90);
+    k.surfaceVariant = pick(nv, 90, 30);
+    k.onSurfaceVariant = pick(nv, 30, 80);
+    k.surfaceContainerLowest = pick(n, 100, 4);
+    k.surfaceContainerLow = pick(n, 96, 10);
+    k.surfaceContainer = pick(n, 94, 12);
+    k.surfaceContainerHigh = pick(n, 92, 17);
+    k.surfaceContainerHighest = pick(n, 90, 22);
+    k.inverseSurface = pick(n, 20, 90);
+    k.onInverseSurface = pick(n, 95, 20);
+    k.inversePrimary = pick(p, 80, 40);
+    k.outline = pick(nv, 50, 60);
+    k.outlineVariant = pick(nv, 80, 30);
+    k.shadow = QColor(0, 0, 0);
+    k.scrim = QColor(0, 0, 0);
+
+    k.background = k.surface;
+    k.appBarBackground = k.surface;
+    k.appBarForeground = k.onSurface;
+    k.cardColor = k.surfaceContainerLow;
+    k.inputFill = k.surfaceContainerHighest;
+    k.inputBorder = k.outline;
+    k.focusBorder = k.primary;
+    k.divider = k.outlineVariant;
+    k.buttonBackground = k.primary;
+    k.buttonForeground = k.onPrimary;
+    k.snackbarBackground = k.inverseSurface;
+    k.snackbarForeground = k.onInverseSurface;
+    k.snackbarAction = k.inversePrimary;
+    return k;
+}
+
+QPalette ThemeTokens::palette() const {
+    QPalette pal;
+    auto set = [&pal](QPalette::ColorRole role, const QColor &active, const QColor &disabled) {
+        pal.setColor(QPalette::Active, role, active);
+        pal.setColor(QPalette::Inactive, role, active);
+        pal.setColor(QPalette::Disabled, role, disabled);
+    };
+    const QColor disabledText = blend(surface, onSurface, 0.38);
+    set(QPalette::Window, background, background);
+    set(QPalette::WindowText, onSurface, disabledText);
+    set(QPalette::Base, inputFill, blend(inputFill, onSurface, 0.04));
+    set(QPalette::AlternateBase, surfaceContainerLow, surfaceContainerLow);
+    set(QPalette::Text, onSurface, disabledText);
+    set(QPalette::PlaceholderText, onSurfaceVariant, disabledText);
+    set(QPalette::Button, surfaceContainerHigh, blend(surface, onSurface, 0.12));
+    set(QPalette::ButtonText, onSurface, disabledText);
+    set(QPalette::BrightText, error, error);
+    set(QPalette::Highlight, primary, blend(surface, onSurface, 0.12));
+    set(QPalette::HighlightedText, onPrimary, disabledText);
+    set(QPalette::Link, primary, disabledText);
+    set(QPalette::LinkVisited, tertiary, disabledText);
+    set(QPalette::ToolTipBase, inverseSurface, inverseSurface);
+    set(QPalette::ToolTipText, onInverseSurface, onInverseSurface);
+    set(QPalette::Light, surfaceContainerLowest, surfaceContainerLowest);
+    set(QPalette::Midlight, surfaceContainerHigh, surfaceContainerHigh);
+    set(QPalette::Mid, outlineVariant, outlineVariant);
+    set(QPalette::Dark, outline, outline);
+    set(QPalette::Shadow, shadow, shadow);
+    return pal;
+}
+
+QString ThemeTokens::styleSheet() const {
+    const QColor disabledFill = withAlpha(onSurface, 0.12);
+    const QColor disabledText = withAlpha(onSurface, 0.38);
+    const QColor hoverLayer = withAlpha(onSurface, 0.08);
+    const QColor pressLayer = withAlpha(onSurface, 0.12);
+    const QColor primaryHover = withAlpha(primary, 0.08);
+    const QColor primaryPress = withAlpha(primary, 0.12);
+    const int padV = std::max(0, inputPadding - 1);  // one pixel of the padding is the frame
+    const int focusPad = std::max(0, inputPadding - focusBorderWidth);
+
+    QString s;
+    s += QStringLiteral("QToolTip { background-color: %1; color: %2; border: none; padding: 4px 8px;"
+                        " border-radius: 4px; }\n")
+             .arg(css(inverseSurface), css(onInverseSurface));
+
+    // Buttons: filled by default, other looks through zdVariant.
+    s += QStringLiteral(
+             "QPushButton { background-color: %1; color: %2; border: none; border-radius: %3px;"
+             " padding: %4px %5px; font-weight: %6; min-height: 20px; }\n"
+             "QPushButton:hover { background-color: %7; }\n"
+             "QPushButton:pressed { background-color: %8; }\n"
+             "QPushButton:disabled { background-color: %9; color: %10; }\n")
+             .arg(css(buttonBackground), css(buttonForeground), QString::number(buttonRadius),
+                  QString::number(buttonPaddingV), QString::number(buttonPaddingH), QString::number(buttonWeight),
+                  css(blend(buttonBackground, buttonForeground, 0.08)),
+                  css(blend(buttonBackground, buttonForeground, 0.12)), css(disabledFill), css(disabledText));
+    s += QStringLiteral(
+             "QPushButton[zdVariant=\"tonal\"] { background-color: %1; color: %2; }\n"
+             "QPushButton[zdVariant=\"tonal\"]:hover { background-color: %3; }\n"
+             "QPushButton[zdVariant=\"tonal\"]:disabled { background-color: %4; color: %5; }\n")
+             .arg(css(secondaryContainer), css(onSecondaryContainer),
+                  css(blend(secondaryContainer, onSecondaryContainer, 0.08)), css(disabledFill), css(disabledText));
+    s += QStringLiteral(
+             "QPushButton[zdVariant=\"outlined\"] { background-color: transparent; color: %1;"
+             " border: 1px solid %2; padding: %3px %4px; }\n"
+             "QPushButton[zdVariant=\"outlined\"]:hover { background-color: %5; }\n"
+             "QPushButton[zdVariant=\"outlined\"]:pressed { background-color: %6; }\n"
+             "QPushButton[zdVariant=\"outlined\"]:disabled { background-color: transparent; color: %7;"
+             " border-color: %8; }\n")
+             .arg(css(primary), css(outline), QString::number(std::max(0, buttonPaddingV - 1)),
+                  QString::number(std::max(0, buttonPaddingH - 1)), css(primaryHover), css(primaryPress),
+                  css(disabledText), css(disabledFill));
+    s += QStringLiteral(
+             "QPushButton[zdVariant=\"danger\"] { background-color: transparent; color: %1;"
+             " border: 1px solid %1; padding: %2px %3px; }\n"
+             "QPushButton[zdVariant=\"danger\"]:hover { background-color: %4; }\n"
+             "QPushButton[zdVariant=\"danger\"]:disabled { background-color: transparent; color: %5;"
+             " border-color: %6; }\n")
+             .arg(css(error), QString::number(std::max(0, buttonPaddingV - 1)),
+                  QString::number(std::max(0, buttonPaddingH - 1)), css(withAlpha(error, 0.08)), css(disabledText),
+                  css(disabledFill));
+    s += QStringLiteral(
+             "QPushButton[zdVariant=\"text\"] { background-color: transparent; color: %1;"
+             " padding: %2px 12px; }\n"
+             "QPushButton[zdVariant=\"text\"]:hover { background-color: %3; }\n"
+             "QPushButton[zdVariant=\"text\"]:pressed { background-color: %4; }\n"
+             "QPushButton[zdVariant=\"text\"]:disabled { background-color: transparent; color: %5; }\n")
+             .arg(css(primary), QString::number(buttonPaddingV), css(primaryHover), css(primaryPress),
+                  css(disabledText));
+    s += QStringLiteral(
+             "QToolButton { background-color: transparent; color: %1; border: none; border-radius: 18px;"
+             " padding: 6px; }\n"
+             "QToolButton:hover { background-color: %2; }\n"
+             "QToolButton:pressed { background-color: %3; }\n"
+             "QToolButton:disabled { color: %4; }\n"
+             "QToolButton::menu-indicator { image: none; width: 0px; }\n")
+             .arg(css(onSurfaceVariant), css(hoverLayer), css(pressLayer), css(disabledText));
+
+    // Inputs: filled, framed, the frame in the focus colour while focused.
+    s += QStringLiteral(
+             "QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit,"
+             " QComboBox { background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
+             " padding: %5px %6px; selection-background-color: %7; selection-color: %8; }\n"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus,"
+             " QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QComboBox:focus"
+             " { border: %9px solid %10; padding: %11px %12px; }\n"
+             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,"
+             " QComboBox:disabled { color: %13; border-color: %14; }\n"
+             "QComboBox::drop-down { border: none; width: 28px; }\n"
+             "QComboBox QAbstractItemView { background-color: %15; color: %2; border: 1px solid %16;"
+             " selection-background-color: %17; selection-color: %2; outline: none; }\n")
+             .arg(css(inputFill), css(onSurface), css(inputBorder), QString::number(inputRadius),
+                  QString::number(std::max(0, padV - 4)), QString::number(padV), css(primaryContainer),
+                  css(onPrimaryContainer), QString::number(focusBorderWidth), css(focusBorder),
+                  QString::number(std::max(0, focusPad - 4)), QString::number(focusPad), css(disabledText),
+                  css(disabledFill), css(surfaceContainer), css(outlineVariant), css(hoverLayer));
+
+    // Menus and lists.
+    s += QStringLiteral(
+             "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+             " padding: 8px 0px; }\n"
+             "QMenu::item { padding: 14px 24px 14px 16px; min-height: 20px; }\n"
+             "QMenu::item:selected { background-color: %4; }\n"
+             "QMenu::item:disabled { color: %5; }\n"
+             "QMenu::separator { height: 1px; background: %6; margin: 8px 0px; }\n")
+             .arg(css(surfaceContainer), css(onSurface), css(outlineVariant), css(hoverLayer), css(disabledText),
+                  css(divider));
+
+    // Scroll bars: thin, rounded, out of the way.
+    s += QStringLiteral(
+             "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }\n"
+             "QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }\n"
+             "QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: %1; border-radius: 3px;"
+             " min-height: 24px; min-width: 24px; }\n"
+             "QScrollBar::handle:hover { background: %2; }\n"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }\n"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n"
+             "QScrollArea { background: transparent; border: none; }\n")
+             .arg(css(withAlpha(onSurfaceVariant, 0.35)), css(withAlpha(onSurfaceVariant, 0.6)));
+
+    // Surfaces by role.
+    s += QStringLiteral(
+             "QFrame[zdRole=\"card\"] { background-color: %1; border: none; border-radius: %2px; }\n"
+             "QFrame[zdRole=\"outlinedCard\"] { background-color: %1; border: 1px solid %3; border-radius: %2px; }\n"
+             "QFrame[zdRole=\"dialog\"] { background-color: %4; border: none; border-radius: %5px; }\n"
+             "QFrame[zdRole=\"sheet\"] { background-color: %6; border: none; border-top-left-radius: %7px;"
+             " border-top-right-radius: %7px; }\n"
+             "QFrame[zdRole=\"sheetFull\"] { background-color: %6; border: none; border-top-left-radius: %7px;"
+             " border-top-right-radius: %7px; }\n"
+             "QFrame[zdRole=\"divider\"] { background-color: %8; border: none; max-height: 1px; min-height: 1px; }\n"
+             "QFrame[zdRole=\"appBar\"] { background-color: %9; border: none; }\n")
+             .arg(css(cardColor), QString::number(cardRadius), css(outlineVariant), css(surfaceContainerHigh),
+                  QString::number(dialogRadius), css(surfaceContainerLow), QString::number(sheetRadius),
+                  css(divider), css(appBarBackground));
+    s += QStringLiteral(
+             "QLabel[zdRole=\"title\"] { color: %1; font-size: %2px; font-weight: %3; }\n"
+             "QLabel[zdRole=\"appBarTitle\"] { color: %4; font-size: %2px; font-weight: %3; }\n"
+             "QLabel[zdRole=\"subtitle\"] { color: %5; }\n"
+             "QLabel[zdRole=\"error\"] { color: %6; }\n")
+             .arg(css(onSurface), QString::number(titlePixelSize), QString::number(titleWeight),
+                  css(appBarForeground), css(onSurfaceVariant), css(error));
+    return s;
+}
+
+const ThemeTokens &ThemeTokens::current() { return currentSlot(); }
+
+void ThemeTokens::setCurrent(const ThemeTokens &tokens) {
+    currentSlot() = tokens;
+    changes().notifyListeners();
+}
+
+ChangeNotifier &ThemeTokens::changes() {
+    static ChangeNotifier notifier;
+    return notifier;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/ui/change_notifier.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QPalette>
+#include <QtCore/QString>
+
+namespace platform {
+
+enum class Brightness { Light, Dark };
+
+// Everything a screen or a custom painter needs to know about the look: Material 3 colour roles
+// seeded from one colour, the application's own surfaces (which default to those roles), shapes
+// and type. A plain value: build one with fromSeed(), override what the application's design
+// asks for, then apply it (platform::applyTheme in theme.h) or read ThemeTokens::current().
+struct ThemeTokens {
+    Brightness brightness = Brightness::Light;
+    QColor seed;
+
+    // Material 3 colour roles.
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, secondaryContainer, onSecondaryContainer;
+    QColor tertiary, onTertiary, tertiaryContainer, onTertiaryContainer;
+    QColor error, onError, errorContainer, onErrorContainer;
+    QColor surface, onSurface, surfaceVariant, onSurfaceVariant;
+    QColor surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+        surfaceContainerHighest;
+    QColor inverseSurface, onInverseSurface, inversePrimary;
+    QColor outline, outlineVariant, shadow, scrim;
+
+    // The application's surfaces.
+    QColor background;           // behind pages
+    QColor appBarBackground;
+    QColor appBarForeground;     // app bar title and icons
+    QColor cardColor;
+    QColor inputFill;
+    QColor inputBorder;
+    QColor focusBorder;          // the frame of the input that has the focus
+    QColor divider;
+    QColor buttonBackground;     // filled buttons
+    QColor buttonForeground;
+    QColor snackbarBackground;
+    QColor snackbarForeground;
+    QColor snackbarAction;
+
+    // Shapes (logical pixels).
+    int cardRadius = 12;
+    int inputRadius = 4;
+    int buttonRadius = 20;
+    int dialogRadius = 28;
+    int sheetRadius = 28;
+    int snackbarRadius = 4;
+    int inputPadding = 14;
+    int focusBorderWidth = 2;
+    int buttonPaddingH = 24;
+    int buttonPaddingV = 10;
+
+    // Type (pixel sizes, weights on the 100..900 scale).
+    QString fontFamily = QStringLiteral("Roboto");
+    int fontPixelSize = 14;
+    int titlePixelSize = 22;
+    int titleWeight = 400;
+    int buttonWeight = 500;
+
+    bool isDark() const { return brightness == Brightness::Dark; }
+
+    // A complete scheme from one seed colour: primary, secondary and tertiary families from the
+    // seed's hue, neutral surfaces with a trace of it, the standard error family; the
+    // application's surfaces set to their usual roles.
+    static ThemeTokens fromSeed(const QColor &seed, Brightness brightness);
+
+    // The widget palette of these tokens (every colour group, disabled colours included).
+    QPalette palette() const;
+    // The application style sheet: buttons, inputs, cards, menus, tool tips, scroll bars and the
+    // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels).
+    QString styleSheet() const;
+
+    // The tokens in use (light tokens of the default seed until something is applied).
+    static const ThemeTokens &current();
+    // Replaces the tokens in use and notifies changes(); applyTheme() calls it.
+    static void setCurrent(const ThemeTokens &tokens);
+    // Notifies after every setCurrent(): custom painters repaint.
+    static ChangeNotifier &changes();
+
+    // The seed used before any theme is applied.
+    static QColor defaultSeed() { return QColor(0x67, 0x50, 0xA4); }
+};
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+#include "area_test_main.h"
+
+#include "platform/ui/icon.h"
+#include "platform/ui/icon_font.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/tonal_palette.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+using platform::Brightness;
+using platform::ThemeTokens;
+using platform::TonalPalette;
+
+Q_DECLARE_METATYPE(Brightness)
+
+namespace {
+
+int pixelsNear(const QImage &img, const QColor &c, int tolerance = 40) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) <
+                tolerance)
+                ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+class TstTheme : public QObject {
+    Q_OBJECT
+private slots:
+    void schemeFromSeedIsReadableInBothModes_data() {
+        QTest::addColumn<QColor>("seed");
+        QTest::addColumn<Brightness>("brightness");
+        for (const auto &[name, rgb] : {std::pair{"orange", 0xFF9800}, {"purple", 0x6750A4}, {"blue", 0x1976D2},
+                                        {"green", 0x43A047}, {"grey", 0x808080}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 light").arg(name))) << QColor(QRgb(rgb)) << Brightness::Light;
+            QTest::newRow(qPrintable(QStringLiteral("%1 dark").arg(name))) << QColor(QRgb(rgb)) << Brightness::Dark;
+        }
+    }
+    void schemeFromSeedIsReadableInBothModes() {
+        QFETCH(QColor, seed);
+        QFETCH(Brightness, brightness);
+        const ThemeTokens t = ThemeTokens::fromSeed(seed, brightness);
+        const bool dark = brightness == Brightness::Dark;
+        QCOMPARE(t.isDark(), dark);
+
+        // Every "on" colour is legible on the colour it sits on.
+        const std::pair<QColor, QColor> pairs[] = {
+            {t.onPrimary, t.primary},     {t.onPrimaryContainer, t.primaryContainer},
+            {t.onSecondary, t.secondary}, {t.onSecondaryContainer, t.secondaryContainer},
+            {t.onError, t.error},         {t.onErrorContainer, t.errorContainer},
+            {t.onSurface, t.surface},     {t.onSurfaceVariant, t.surfaceVariant},
+            {t.onInverseSurface, t.inverseSurface}, {t.buttonForeground, t.buttonBackground},
+            {t.snackbarForeground, t.snackbarBackground}};
+        for (const auto &[fg, bg] : pairs)
+            QVERIFY2(TonalPalette::contrast(fg, bg) >= 4.5,
+                     qPrintable(fg.name() + " on " + bg.name() + " contrast " +
+                                QString::number(TonalPalette::contrast(fg, bg))));
+
+        // Light schemes are light surfaces with dark text, dark schemes the reverse; surface
+        // containers step away from the surface in order.
+        const double surface = TonalPalette::toneOf(t.surface);
+        QVERIFY(dark ? surface < 15 : surface > 90);
+        QVERIFY(dark ? TonalPalette::toneOf(t.onSurface) > 80 : TonalPalette::toneOf(t.onSurface) < 20);
+        const double low = TonalPalette::toneOf(t.surfaceContainerLow);
+        const double high = TonalPalette::toneOf(t.surfaceContainerHighest);
+        QVERIFY(dark ? low < high : low > high);
+
+        // The primary colour keeps the seed's hue at the tone of its mode.
+        QVERIFY(std::abs(TonalPalette::toneOf(t.primary) - (dark ? 80 : 40)) < 1.5);
+        if (TonalPalette::chromaOf(seed) > 10) {
+            double dh = std::abs(TonalPalette::hueOf(t.primary) - TonalPalette::hueOf(seed));
+            dh = std::min(dh, 360 - dh);
+            QVERIFY2(dh < 4, qPrintable(QString::number(dh)));
+        }
+    }
+
+    void paletteKeepsDisabledTextFainter() {
+        for (Brightness b : {Brightness::Light, Brightness::Dark}) {
+            const ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), b);
+            const QPalette pal = t.palette();
+            const QColor base = pal.color(QPalette::Active, QPalette::Window);
+            const double active = TonalPalette::contrast(pal.color(QPalette::Active, QPalette::WindowText), base);
+            const double disabled = TonalPalette::contrast(pal.color(QPalette::Disabled, QPalette::WindowText), base);
+            QVERIFY(active >= 7);
+            QVERIFY(disabled < active);
+            QVERIFY(disabled > 1.5);  // faint, still visible
+        }
+    }
+
+    void applyingSetsStyleSheetPaletteAndCurrentTokens() {
+        ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        t.buttonBackground = QColor(0xFF9800);  // what an application override looks like
+        QSignalSpy changed(&ThemeTokens::changes(), &platform::ChangeNotifier::changed);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("style ?sheet"), QRegularExpression::CaseInsensitiveOption));
+        platform::applyTheme(t);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ThemeTokens::current().buttonBackground, QColor(0xFF9800));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), t.background);
+
+        // The style sheet reaches real widgets: a filled button shows the button colour, a text
+        // button none, and both parse (a broken sheet warns and styles nothing).
+        QWidget page;
+        page.setAutoFillBackground(true);
+        auto *layout = new QVBoxLayout(&page);
+        auto *filled = new QPushButton(QStringLiteral("Sačuvaj"));
+        auto *text = new QPushButton(QStringLiteral("Odustani"));
+        text->setProperty("zdVariant", QStringLiteral("text"));
+        layout->addWidget(filled);
+        layout->addWidget(text);
+        page.resize(240, 140);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage filledImg = filled->grab().toImage();
+        const QImage textImg = text->grab().toImage();
+        const int area = filledImg.width() * filledImg.height();
+        QVERIFY(pixelsNear(filledImg, t.buttonBackground) > area / 3);
+        QVERIFY(pixelsNear(textImg, t.buttonBackground) < area / 20);
+        QVERIFY(pixelsNear(textImg, t.primary) > 0);  // its label
+    }
+
+    void iconsAreDrawnByLigatureName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("home") << "home" << true;
+        QTest::newRow("bar_chart") << "bar_chart" << true;
+        QTest::newRow("calendar_month") << "calendar_month" << true;
+        QTest::newRow("storefront") << "storefront" << true;
+        QTest::newRow("notifications") << "notifications" << true;
+        QTest::newRow("unknown name") << "surely_not_an_icon" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void iconsAreDrawnByLigatureName() {
+        QFETCH(QString, name);
+        QFETCH(bool, known);
+        QVERIFY2(platform::IconFont::ensureLoaded(), "the Material icon font must be installed");
+        QCOMPARE(platform::IconFont::has(name), known);
+
+        platform::Icon icon(name, 32);
+        icon.setColor(QColor(0xE5, 0x39, 0x35));
+        QCOMPARE(icon.sizeHint(), QSize(32, 32));
+        QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        icon.render(&img);
+        const int red = pixelsNear(img, QColor(0xE5, 0x39, 0x35), 60);
+        // A real icon covers a good part of its box in one solid shape; the letters of an
+        // unknown name would be thin strokes, and are not drawn at all.
+        if (known)
+            QVERIFY2(red > 32 * 32 / 8, qPrintable(QString::number(red)));
+        else
+            QCOMPARE(red, 0);
+    }
+};
+
+ZD_REGISTER_TEST(TstTheme)
+#include "tst_theme.moc"

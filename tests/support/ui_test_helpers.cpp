@@ -1,0 +1,72 @@
+#include "support/ui_test_helpers.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPainter>
+#include <QtGui/QWindow>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
+
+namespace testsupport {
+
+bool click(QWidget *widget, Qt::MouseButton button, QPoint pos) {
+    if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;
+    if (pos.isNull()) pos = widget->rect().center();
+    QWidget *top = widget->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle) return false;
+    const QPoint inWindow = widget->mapTo(top, pos);
+    QTest::mouseClick(handle, button, Qt::NoModifier, inWindow);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool click(const QString &objectName, QWidget *root) { return click(findWidget(objectName, root)); }
+
+bool typeText(QWidget *widget, const QString &text, bool replace) {
+    if (!widget || !widget->isEnabled()) return false;
+    widget->setFocus(Qt::OtherFocusReason);
+    if (replace) {
+        if (auto *line = qobject_cast<QLineEdit *>(widget)) line->clear();
+        else if (auto *edit = qobject_cast<QTextEdit *>(widget)) edit->clear();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) plain->clear();
+    }
+    QTest::keyClicks(widget, text);
+    return true;
+}
+
+bool typeText(const QString &objectName, const QString &text, QWidget *root) {
+    return typeText(findWidget(objectName, root), text);
+}
+
+void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!widget) {
+        QWidget *active = QApplication::activeWindow();
+        widget = active ? (active->focusWidget() ? active->focusWidget() : active) : nullptr;
+    }
+    if (widget) QTest::keyClick(widget, key, modifiers);
+}
+
+QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove) {
+    if (!widget) return {};
+    QCoreApplication::processEvents();
+    QPixmap picture = widget->grab();
+    if (picture.isNull()) return {};
+    if (withWindowsAbove && widget->isWindow()) {
+        // Windows that belong to this one, in the order they were shown (older below newer).
+        QPainter p(&picture);
+        const QRect frame = widget->geometry();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w == widget || !w->isVisible()) continue;
+            bool ours = false;
+            for (QWidget *o = w->parentWidget(); o; o = o->parentWidget())
+                if (o == widget) ours = true;
+            if (!ours) continue;
+            p.drawPixmap(w->geometry().topLeft() - frame.topLeft(), w->grab());
+        }
+    }
+    const QString path = QDir(outputDir()).filePath(name + QStringLiteral(".png"));
+    return picture.save(path) ? path : QString();
+}
+
+}  // namespace testsupport
