@@ -179,6 +179,11 @@ QString ThemeTokens::styleSheet() const {
                   QString::number(std::max(0, buttonPaddingH - 1)), css(withAlpha(error, 0.08)), css(disabledText),
                   css(disabledFill));
     s += QStringLiteral(
+             "QPushButton[zdVariant=\"dangerText\"] { background-color: transparent; color: %1; padding: %2px 12px; }\n"
+             "QPushButton[zdVariant=\"dangerText\"]:hover { background-color: %3; }\n"
+             "QPushButton[zdVariant=\"dangerText\"]:disabled { background-color: transparent; color: %4; }\n")
+             .arg(css(error), QString::number(buttonPaddingV), css(withAlpha(error, 0.08)), css(disabledText));
+    s += QStringLiteral(
              "QPushButton[zdVariant=\"text\"] { background-color: transparent; color: %1;"
              " padding: %2px 12px; }\n"
              "QPushButton[zdVariant=\"text\"]:hover { background-color: %3; }\n"

@@ -82,15 +82,15 @@ bool _isClosedVacationValue(const QVariant &value) {
 
 std::optional<QDate> _dateOnlyFrom(const QVariant &value) {
     if (docs::isDateTime(value)) return value.toDateTime().date();
-    if (docs::isInteger(value)) return QDateTime::fromMSecsSinceEpoch(value.toLongLong()).date();
+    if (docs::isInteger(value)) return booking::localDate(booking::localDateTimeFromMs(value.toLongLong()));
     if (value.typeId() == QMetaType::QString) {
         QString iso = value.toString().trimmed();
         if (iso.size() > 10 && iso[10] == QLatin1Char(' ')) iso[10] = QLatin1Char('T');
         QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
         if (!dt.isValid()) return std::nullopt;
-        return dt.toLocalTime().date();
+        return booking::localDate(dt);
     }
-    if (const auto ts = docs::asTimestamp(value)) return ts->toDateTime().date();
+    if (const auto ts = docs::asTimestamp(value)) return booking::localDate(booking::localDateTimeFromMs(ts->toMillis()));
     return std::nullopt;
 }
 
@@ -154,7 +154,7 @@ std::optional<EmployeeDateRange> EmployeeDateRange::fromMap(const QVariantMap &m
     return EmployeeDateRange{*start, *end};
 }
 
-bool EmployeeDateRange::contains(const QDateTime &date) const { return contains(date.toLocalTime().date()); }
+bool EmployeeDateRange::contains(const QDateTime &date) const { return contains(booking::localDate(date)); }
 
 EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
     EmployeeSchedule s;
@@ -207,7 +207,7 @@ const EmployeeWorkDay *EmployeeSchedule::dayFor(const QDate &day) const {
 
 QList<EmployeeMinuteRange> EmployeeSchedule::scheduledWorkingWindowsFor(const QDateTime &date) const {
     if (!hasAvailability) return {EmployeeMinuteRange{0, 1440}};
-    const QDate day = date.toLocalTime().date();
+    const QDate day = booking::localDate(date);
     if (closedDays.contains(detail::_ymd(day))) return {};
     const EmployeeWorkDay *workDay = dayFor(day);
     return workDay ? workDay->workingWindows() : QList<EmployeeMinuteRange>{};
@@ -221,7 +221,7 @@ QList<EmployeeMinuteRange> EmployeeSchedule::workingWindowsFor(const QDateTime &
 }
 
 bool EmployeeSchedule::countsAsAnnualLeaveDay(const QDateTime &date) const {
-    const QDate day = date.toLocalTime().date();
+    const QDate day = booking::localDate(date);
     if (closedDays.contains(detail::_ymd(day))) return false;
     const bool anyEnabled = std::any_of(days.cbegin(), days.cend(), [](const auto &d) { return d.enabled; });
     if (hasAvailability && anyEnabled) {

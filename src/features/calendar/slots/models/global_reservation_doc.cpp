@@ -20,9 +20,9 @@ const QSet<QString> &ActiveReservationStatuses::all() {
 namespace detail {
 
 std::optional<QDateTime> timeLikeToLocal(const QVariant &value) {
-    if (const auto ts = docs::asTimestamp(value)) return ts->toDateTime();
+    if (const auto ts = docs::asTimestamp(value)) return booking::localDateTimeFromMs(ts->toMillis());
     if (docs::isDateTime(value)) return value.toDateTime();
-    if (docs::isInteger(value)) return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
+    if (docs::isInteger(value)) return booking::localDateTimeFromMs(value.toLongLong());
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) return std::nullopt;
@@ -31,7 +31,7 @@ std::optional<QDateTime> timeLikeToLocal(const QVariant &value) {
         QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
         if (!dt.isValid()) dt = QDateTime::fromString(iso, Qt::ISODate);
         if (dt.isValid()) return dt.toLocalTime();
-        if (const auto ms = booking::parseDecimalInt(text)) return QDateTime::fromMSecsSinceEpoch(*ms);
+        if (const auto ms = booking::parseDecimalInt(text)) return booking::localDateTimeFromMs(*ms);
     }
     return std::nullopt;
 }
@@ -44,6 +44,13 @@ QString _normalizeStatus(const QVariant &value) {
 
 std::optional<GlobalReservationDoc> _parseDoc(const QString &id, const std::optional<QVariantMap> &data,
                                               const std::optional<QDate> &startDay) {
+    std::optional<qint64> midnight;
+    if (startDay) midnight = QDateTime(*startDay, QTime(0, 0)).toMSecsSinceEpoch();
+    return _parseDocFromMidnight(id, data, midnight);
+}
+
+std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
+                                                          const std::optional<qint64> &startMidnightMs) {
     if (!data) return std::nullopt;
     QVariantMap copy = *data;
 
@@ -55,19 +62,24 @@ std::optional<GlobalReservationDoc> _parseDoc(const QString &id, const std::opti
         if (!docs::isNull(cs) && !docs::isAbsent(cs)) raw = cs;
     }
     const QString status = _normalizeStatus(raw);
-    copy.insert(QStringLiteral("status"), status);
-    if (isConsultation) copy.insert(QStringLiteral("consultationStatus"), status);
+    // Written only where it differs, so that the copy shares the document's map until then.
+    const auto writeStatus = [&copy, &status](const QString &key) {
+        const auto it = copy.constFind(key);
+        if (it == copy.cend() || it->typeId() != QMetaType::QString || it->toString() != status) copy.insert(key, status);
+    };
+    writeStatus(QStringLiteral("status"));
+    if (isConsultation) writeStatus(QStringLiteral("consultationStatus"));
 
     const auto startAt = timeLikeToLocal(copy.value(QStringLiteral("startAt")));
-    if (startAt && startDay && *startAt < QDateTime(*startDay, QTime(0, 0))) return std::nullopt;
+    if (startAt && startMidnightMs && startAt->toMSecsSinceEpoch() < *startMidnightMs) return std::nullopt;
 
     std::optional<QDateTime> sortAt = startAt;
     for (const char *field : {"updatedAt", "chat_updatedAt", "createdAt"}) {
         if (sortAt) break;
         sortAt = timeLikeToLocal(copy.value(QString::fromLatin1(field)));
     }
-    return GlobalReservationDoc{id, std::move(copy), startAt,
-                                sortAt.value_or(QDateTime::fromMSecsSinceEpoch(0)), status};
+    if (!sortAt) sortAt = booking::localDateTimeFromMs(0);
+    return GlobalReservationDoc{id, std::move(copy), startAt, *sortAt, status};
 }
 
 }  // namespace detail

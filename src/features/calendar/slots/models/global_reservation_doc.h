@@ -39,6 +39,10 @@ QString _normalizeStatus(const QVariant &value);
 // before `startDay` (a local day; none watches every day).
 std::optional<GlobalReservationDoc> _parseDoc(const QString &id, const std::optional<QVariantMap> &data,
                                               const std::optional<QDate> &startDay);
+// The same with the start day's local midnight given in milliseconds since the epoch (the
+// listener computes it once per snapshot).
+std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
+                                                          const std::optional<qint64> &startMidnightMs);
 
 }  // namespace detail
 

@@ -86,10 +86,10 @@ QVariantMap _extractAvailabilityMap(const QVariant &value) {
 
 std::optional<QDateTime> _parseDateOnly(const QVariant &value) {
     if (!hasValue(value)) return std::nullopt;
-    if (docs::isDateTime(value)) return QDateTime(value.toDateTime().toLocalTime().date(), QTime(0, 0));
-    if (const auto ts = docs::asTimestamp(value)) return ts->toDateTime();
+    if (docs::isDateTime(value)) return QDateTime(booking::localDate(value.toDateTime()), QTime(0, 0));
+    if (const auto ts = docs::asTimestamp(value)) return booking::localDateTimeFromMs(ts->toMillis());
     if (docs::isInteger(value)) {
-        return QDateTime(QDateTime::fromMSecsSinceEpoch(value.toLongLong()).date(), QTime(0, 0));
+        return QDateTime(booking::localDate(booking::localDateTimeFromMs(value.toLongLong())), QTime(0, 0));
     }
     if (value.typeId() == QMetaType::QString) {
         QString iso = value.toString().trimmed();
@@ -177,8 +177,8 @@ std::optional<EmployeeVacationRange> EmployeeVacationRange::fromMap(const QVaria
 }
 
 bool EmployeeVacationRange::contains(const QDateTime &date) const {
-    const QDate d = date.toLocalTime().date();
-    return d >= start.toLocalTime().date() && d <= end.toLocalTime().date();
+    const QDate d = booking::localDate(date);
+    return d >= booking::localDate(start) && d <= booking::localDate(end);
 }
 
 EmployeeVacationDay EmployeeVacationDay::fromAny(const QVariant &value) {

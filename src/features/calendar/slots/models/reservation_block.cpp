@@ -17,13 +17,20 @@ namespace {
 bool hasValue(const QVariant &v) { return !docs::isNull(v) && !docs::isAbsent(v); }
 
 // The first of `keys` whose value is not null.
-QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys) {
-    for (const char *k : keys) {
-        const QVariant v = m.value(QString::fromLatin1(k));
-        if (hasValue(v)) return v;
+QVariant firstNonNull(const QVariantMap &m, std::initializer_list<QString> keys) {
+    for (const QString &k : keys) {
+        const auto it = m.constFind(k);
+        if (it != m.cend() && hasValue(*it)) return *it;
     }
     return {};
 }
+
+const QString kClientName = QStringLiteral("clientName"), kClientEmail = QStringLiteral("clientEmail"),
+              kClientUid = QStringLiteral("clientUid"), kUserId = QStringLiteral("userId"),
+              kEquipmentIds = QStringLiteral("equipmentIds"), kPriborIds = QStringLiteral("priborIds"),
+              kResourceIds = QStringLiteral("resourceIds"), kEquipment = QStringLiteral("equipment"),
+              kEquipmentRequirements = QStringLiteral("equipmentRequirements"), kPribor = QStringLiteral("pribor"),
+              kResources = QStringLiteral("resources");
 
 QString statusKey(const QString &status) { return status.trimmed().toLower(); }
 
@@ -43,14 +50,14 @@ qint64 ownerUnread(const QVariant &chatUnread) {
 void addServiceRuleIds(const QVariantMap &m, QSet<QString> &ids) {
     const QString single = textForm(m.value(QStringLiteral("equipmentId"))).trimmed();
     if (!single.isEmpty()) ids.insert(single);
-    const QVariant list = firstNonNull(m, {"equipmentIds", "priborIds", "resourceIds"});
+    const QVariant list = firstNonNull(m, {kEquipmentIds, kPriborIds, kResourceIds});
     if (list.typeId() == QMetaType::QVariantList) {
         for (const QVariant &e : list.toList()) {
             const QString id = textForm(e).trimmed();
             if (!id.isEmpty()) ids.insert(id);
         }
     }
-    const QVariant map = firstNonNull(m, {"equipment", "equipmentRequirements", "pribor", "resources"});
+    const QVariant map = firstNonNull(m, {kEquipment, kEquipmentRequirements, kPribor, kResources});
     if (map.typeId() == QMetaType::QVariantMap) {
         const QVariantMap req = map.toMap();
         for (auto it = req.cbegin(); it != req.cend(); ++it) {
@@ -64,7 +71,7 @@ void addServiceRuleIds(const QVariantMap &m, QSet<QString> &ids) {
 
 namespace detail {
 
-std::optional<QDateTime> _toDate(const QVariant &value) { return booking::timestampOrDateTime(value); }
+std::optional<QDateTime> _toDate(const QVariant &value) { return booking::timestampOrWallClock(value); }
 
 QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
                                                       const std::optional<QDateTime> &start) {
@@ -97,8 +104,8 @@ QStringList _legacyEquipmentIds(const QVariantMap &data) {
         }
     }
     addServiceRuleIds(data, ids);
-    for (const char *field : {"usedEquipmentKeys", "usedSlotKeys"}) {
-        const QVariant list = data.value(QString::fromLatin1(field));
+    for (const QString &field : {QStringLiteral("usedEquipmentKeys"), QStringLiteral("usedSlotKeys")}) {
+        const QVariant list = data.value(field);
         if (list.typeId() != QMetaType::QVariantList) continue;
         for (const QVariant &e : list.toList()) {
             const QString owner = textForm(e).trimmed().section(QLatin1Char('|'), 0, 0);
@@ -149,17 +156,16 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
         base.blockLabel = textForm(data.value(QStringLiteral("blockLabel"))).trimmed();
         base.blockColor = booking::truncatedNumber(data.value(QStringLiteral("blockColor")));
     }
-    base.clientLine = textForm(firstNonNull(data, {"clientName", "clientEmail"}));
+    base.clientLine = textForm(firstNonNull(data, {kClientName, kClientEmail}));
     base.isImported = booking::isVarnoskaImportedReservation(data);
     if (base.isImported) {
         base.isManualClient = false;
-    } else if (data.contains(QStringLiteral("isManualClient"))) {
-        const QVariant v = data.value(QStringLiteral("isManualClient"));
-        base.isManualClient = v.typeId() == QMetaType::Bool && v.toBool();
+    } else if (const auto manual = data.constFind(QStringLiteral("isManualClient")); manual != data.cend()) {
+        base.isManualClient = manual->typeId() == QMetaType::Bool && manual->toBool();
     } else {
         base.isManualClient =
             textForm(data.value(QStringLiteral("bookingSource"))) == QLatin1String("owner_app") &&
-            textForm(firstNonNull(data, {"clientUid", "userId"})).trimmed().isEmpty() &&
+            textForm(firstNonNull(data, {kClientUid, kUserId})).trimmed().isEmpty() &&
             !textForm(data.value(QStringLiteral("clientId"))).trimmed().isEmpty() &&
             base.clientLine != QLatin1String("BLOCK");
     }
@@ -187,8 +193,10 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
     const QVariant reservationId = data.value(QStringLiteral("reservationId"));
     base.reservationId = hasValue(reservationId) ? textForm(reservationId) : docId;
 
-    const auto startAt = detail::_toDate(data.value(QStringLiteral("startAt")));
-    const auto endAt = detail::_toDate(data.value(QStringLiteral("endAt")));
+    const QVariant startValue = data.value(QStringLiteral("startAt"));
+    const QVariant endValue = data.value(QStringLiteral("endAt"));
+    const auto startAt = detail::_toDate(startValue);
+    const auto endAt = detail::_toDate(endValue);
     base.equipmentSegments = detail::_equipmentSegments(data, startAt);
     if (base.equipmentSegments.isEmpty()) base.legacyEquipmentIds = detail::_legacyEquipmentIds(data);
 
@@ -220,7 +228,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
                 b.employeeId = ids[i];
                 b.employeeName = i < names.size() ? names[i] : ids[i];
                 b.employeeColor = booking::truncatedNumber(colors.value(ids[i])).value_or(base.employeeColor);
-                out.append(b);
+                out.append(std::move(b));
             }
             return out;
         }
@@ -253,7 +261,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             if (!seg.serviceName.isEmpty()) b.serviceNames = QStringList{seg.serviceName};
             if (!seg.segmentName.isEmpty()) b.segmentName = seg.segmentName;
             b.isSegment = true;
-            out.append(b);
+            out.append(std::move(b));
         }
         if (!out.isEmpty()) return out;
     }
@@ -267,22 +275,22 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             const QVariantMap m = e.toMap();
             const auto s = docs::asTimestamp(m.value(QStringLiteral("startAt")));
             const auto en = docs::asTimestamp(m.value(QStringLiteral("endAt")));
-            if (s && en) pairs.append({s->toDateTime(), en->toDateTime()});
+            if (s && en) pairs.append({booking::localDateTimeFromMs(s->toMillis()), booking::localDateTimeFromMs(en->toMillis())});
         }
     }
     QList<detail::Seg> runs = detail::_mergeSlotRuns(pairs);
     if (runs.isEmpty()) {
-        const auto s = docs::asTimestamp(data.value(QStringLiteral("startAt")));
-        const auto en = docs::asTimestamp(data.value(QStringLiteral("endAt")));
+        const auto s = docs::asTimestamp(startValue);
+        const auto en = docs::asTimestamp(endValue);
         if (!s || !en) return {};
-        runs.append({s->toDateTime(), en->toDateTime()});
+        runs.append({booking::localDateTimeFromMs(s->toMillis()), booking::localDateTimeFromMs(en->toMillis())});
     }
     for (qsizetype i = 0; i < runs.size(); ++i) {
         ReservationBlock b = base;
         b.start = runs[i].start;
         b.end = runs[i].end;
         b.isContinuation = i > 0;
-        out.append(b);
+        out.append(std::move(b));
     }
     return out;
 }

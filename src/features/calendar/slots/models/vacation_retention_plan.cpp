@@ -1,6 +1,7 @@
 #include "features/calendar/slots/models/vacation_retention_plan.h"
 
 #include "features/calendar/slots/models/employee_schedule.h"
+#include "features/calendar/slots/manual/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ QString firstPresentKey(const QVariantMap &m, std::initializer_list<const char *
 }  // namespace
 
 QDateTime activeVacationCycleStart(const QDateTime &now) {
-    const QDate today = now.toLocalTime().date();
+    const QDate today = booking::localDate(now);
     const int year = today.month() >= 7 ? today.year() : today.year() - 1;
     return QDateTime(QDate(year, 7, 1), QTime(0, 0));
 }

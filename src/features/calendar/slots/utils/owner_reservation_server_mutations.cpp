@@ -1,6 +1,7 @@
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 
 #include "app/app_error.h"
+#include "features/calendar/slots/manual/stored_value.h"
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/value.h"
 
@@ -65,7 +66,7 @@ QVariantMap OwnerReservationServerMutations::_parseBusinessPath(const QString &p
 }
 
 QString OwnerReservationServerMutations::_ymd(const QDateTime &date) {
-    const QDate d = date.toLocalTime().date();
+    const QDate d = booking::localDate(date);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
         .arg(d.month(), 2, 10, QLatin1Char('0'))

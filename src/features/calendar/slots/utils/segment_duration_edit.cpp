@@ -149,8 +149,8 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     for (const QVariant &e : plan.toList()) {
         if (e.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap m = e.toMap();
-        const auto s = booking::timestampOrDateTime(m.value(QStringLiteral("startAt")));
-        const auto en = booking::timestampOrDateTime(m.value(QStringLiteral("endAt")));
+        const auto s = booking::timestampOrWallClock(m.value(QStringLiteral("startAt")));
+        const auto en = booking::timestampOrWallClock(m.value(QStringLiteral("endAt")));
         if (!s || !en || !(*s < *en)) continue;
         items.append({m, *s, *en, textForm(m.value(QStringLiteral("employeeId"))).trimmed(),
                       textForm(m.value(QStringLiteral("employeeName"))).trimmed(),
@@ -173,7 +173,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
         QDateTime end = item.end;
         if (i == segmentIndex) end = start.addSecs(qint64(newDurationMin) * 60);
         else if (i > segmentIndex) end = item.end.addSecs(diffSecs);
-        if (end.toLocalTime().date() != start.toLocalTime().date()) {
+        if (booking::localDate(end) != booking::localDate(start)) {
             fail(QStringLiteral("Segment ne može preći u drugi dan."));
         }
         item.start = start;
@@ -242,7 +242,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     all = distinctSorted(all);
 
     const int durationMin = static_cast<int>(newStart.secsTo(newEnd) / 60);
-    const QVariantList slotList{_slotMap(newStart.toLocalTime().date(), durationMin, minuteOfDay(newStart))};
+    const QVariantList slotList{_slotMap(booking::localDate(newStart), durationMin, minuteOfDay(newStart))};
     const QVariantList services = _updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
 
     const auto oldLocks = _buildEmployeeLocksFromReservationData(reservation, lockReservationId);

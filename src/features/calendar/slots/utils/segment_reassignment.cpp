@@ -251,7 +251,7 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
         const auto en = docs::asTimestamp(m.value(QStringLiteral("endAt")));
         if (textForm(m.value(QStringLiteral("kind"))).trimmed().toLower() != QLatin1String("active") ||
             textForm(m.value(QStringLiteral("employeeId"))).trimmed() != in.block.employeeId || !s || !en ||
-            s->toDateTime() != in.block.start || en->toDateTime() != in.block.end ||
+            s->toMillis() != in.block.start.toMSecsSinceEpoch() || en->toMillis() != in.block.end.toMSecsSinceEpoch() ||
             textForm(m.value(QStringLiteral("segmentName"))).trimmed() != blockSegment) {
             continue;
         }

@@ -35,10 +35,7 @@ UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employe
 
 }  // namespace
 
-int minuteOfDay(const QDateTime &dt) {
-    const QTime t = dt.toLocalTime().time();
-    return t.hour() * 60 + t.minute();
-}
+int minuteOfDay(const QDateTime &dt) { return booking::localMinuteOfDay(dt); }
 
 QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId) {
     const QString id = trimmedText(data, "reservationId");
@@ -46,7 +43,7 @@ QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &do
 }
 
 QString _ymdFromDate(const QDateTime &date) {
-    const QDate d = date.toLocalTime().date();
+    const QDate d = booking::localDate(date);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -57,7 +54,7 @@ QString _resolveReservationDateYmd(const QVariantMap &data) {
     const QString ymd = trimmedText(data, "dateYmd");
     if (!ymd.isEmpty()) return ymd;
     if (const auto ts = docs::asTimestamp(data.value(QStringLiteral("startAt")))) {
-        return _ymdFromDate(ts->toDateTime());
+        return _ymdFromDate(booking::localDateTimeFromMs(ts->toMillis()));
     }
     return {};
 }
@@ -193,8 +190,8 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVarian
                                : QStringLiteral("segmentedServices");
     const bool segmented = _parseBool(data.value(segKey));
     const bool dual = _parseBool(data.value(QStringLiteral("dualEmployee")));
-    const auto start = booking::timestampOrDateTime(data.value(QStringLiteral("startAt")));
-    const auto end = booking::timestampOrDateTime(data.value(QStringLiteral("endAt")));
+    const auto start = booking::timestampOrWallClock(data.value(QStringLiteral("startAt")));
+    const auto end = booking::timestampOrWallClock(data.value(QStringLiteral("endAt")));
     const bool timesOk = start && end && *end > *start;
     const QString day = start ? _ymdFromDate(*start) : QString();
 

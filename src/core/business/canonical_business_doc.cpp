@@ -1,0 +1,309 @@
+#include "core/business/canonical_business_doc.h"
+
+#include "core/utils/document_values.h"
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QSet>
+
+namespace app {
+
+namespace {
+
+QString s(const char *latin) { return QString::fromLatin1(latin); }
+
+QVariant integer(qint64 v) { return QVariant::fromValue<qint64>(v); }
+
+}  // namespace
+
+const QStringList &CanonicalBusinessDoc::longDayKeys() {
+    static const QStringList keys{s("mon"), s("tue"), s("wed"), s("thu"), s("fri"), s("sat"), s("sun")};
+    return keys;
+}
+
+const QStringList &CanonicalBusinessDoc::shortDayKeys() {
+    static const QStringList keys{s("mo"), s("tu"), s("we"), s("th"), s("fr"), s("sa"), s("su")};
+    return keys;
+}
+
+// ---- loose conversions --------------------------------------------------------------------
+
+bool CanonicalBusinessDoc::_toBool(const QVariant &v) {
+    if (isBool(v)) return v.toBool();
+    if (docs::isInteger(v)) return v.toLongLong() != 0;
+    if (docs::isDouble(v)) return v.toDouble() != 0;
+    const QString text = textForm(v).trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
+           || text == QLatin1String("da");
+}
+
+std::optional<qint64> CanonicalBusinessDoc::_asInt(const QVariant &v) {
+    if (docs::isInteger(v)) return v.toLongLong();
+    if (docs::isDouble(v)) return truncateToInteger(v.toDouble());
+    return parseIntegerText(textForm(v).trimmed());
+}
+
+std::optional<double> CanonicalBusinessDoc::_asDouble(const QVariant &v) {
+    if (docs::isDouble(v)) return v.toDouble();
+    if (docs::isInteger(v)) return static_cast<double>(v.toLongLong());
+    return parseDecimalText(textForm(v).trimmed());
+}
+
+QString CanonicalBusinessDoc::_readString(const QVariantMap &map, const QString &key,
+                                          const QStringList &fallbackKeys) {
+    const QString first = textForm(map.value(key)).trimmed();
+    if (!first.isEmpty()) return first;
+    for (const QString &k : fallbackKeys) {
+        const QString text = textForm(map.value(k)).trimmed();
+        if (!text.isEmpty()) return text;
+    }
+    return QString();
+}
+
+QString CanonicalBusinessDoc::_readMapString(const QVariantMap &map, const QString &key,
+                                             const QStringList &fallbackKeys) {
+    return _readString(map, key, fallbackKeys);
+}
+
+QVariantMap CanonicalBusinessDoc::_readMap(const QVariantMap &doc, const QString &key,
+                                           const QStringList &legacyKeys) {
+    if (const auto m = asMap(doc.value(key))) return *m;
+    for (const QString &k : legacyKeys) {
+        if (const auto m = asMap(doc.value(k))) return *m;
+    }
+    return QVariantMap();
+}
+
+QStringList CanonicalBusinessDoc::_readStringList(const QVariant &v) {
+    const auto list = asList(v);
+    if (!list) return {};
+    QStringList out;
+    for (const QVariant &e : *list) {
+        const QString text = textForm(e).trimmed();
+        if (!text.isEmpty()) out.append(text);
+    }
+    return out;
+}
+
+QVariantMap CanonicalBusinessDoc::_readReservationRules(const QVariantMap &doc) {
+    return _readMap(doc, s("rr"), {s("reservationRules")});
+}
+
+QStringList CanonicalBusinessDoc::_joinLists(const QVariantMap &doc, const QStringList &keys) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &key : keys) {
+        for (const QString &text : _readStringList(doc.value(key))) {
+            if (seen.contains(text)) continue;
+            seen.insert(text);
+            out.append(text);
+        }
+    }
+    return out;
+}
+
+// ---- texts and flags ----------------------------------------------------------------------
+
+QString CanonicalBusinessDoc::readName(const QVariantMap &doc) { return _readString(doc, s("n"), {s("name")}); }
+QString CanonicalBusinessDoc::readFlow(const QVariantMap &doc) { return _readString(doc, s("f"), {s("flow")}); }
+QString CanonicalBusinessDoc::readCategorySlug(const QVariantMap &doc) {
+    return _readString(doc, s("c"), {s("category")});
+}
+QString CanonicalBusinessDoc::readCategoryDisplayName(const QVariantMap &doc) {
+    return _readString(doc, s("cd"), {s("categoryDisplayName")});
+}
+QString CanonicalBusinessDoc::readDescription(const QVariantMap &doc) {
+    return _readString(doc, s("d"), {s("description")});
+}
+QString CanonicalBusinessDoc::readAddress(const QVariantMap &doc) { return _readString(doc, s("ad"), {s("address")}); }
+QString CanonicalBusinessDoc::readEmail(const QVariantMap &doc) { return _readString(doc, s("em"), {s("email")}); }
+QString CanonicalBusinessDoc::readPhone(const QVariantMap &doc) { return _readString(doc, s("ph"), {s("phone")}); }
+QString CanonicalBusinessDoc::readLogoUrl(const QVariantMap &doc) { return _readString(doc, s("lg"), {s("logoUrl")}); }
+
+bool CanonicalBusinessDoc::readActive(const QVariantMap &doc) {
+    if (doc.contains(s("a"))) return _toBool(doc.value(s("a")));
+    if (doc.contains(s("active"))) return _toBool(doc.value(s("active")));
+    return false;
+}
+
+QStringList CanonicalBusinessDoc::readSlideshowImages(const QVariantMap &doc) {
+    return _joinLists(doc, {s("sl"), s("slideshowImages")});
+}
+
+QStringList CanonicalBusinessDoc::readBusinessFcms(const QVariantMap &doc) {
+    return _joinLists(doc, {s("bf"), s("businessFCMs"), s("ownerFcms"), s("ownerFCMs"), s("fcmTokens")});
+}
+
+CanonicalBusinessDoc::Geo CanonicalBusinessDoc::readGeo(const QVariantMap &doc) {
+    if (const auto gp = asList(doc.value(s("gp"))); gp && gp->size() >= 2) {
+        return Geo{_asDouble(gp->at(0)), _asDouble(gp->at(1))};
+    }
+    const QVariantMap geo = asMap(doc.value(s("geo"))).value_or(QVariantMap());
+    return Geo{_asDouble(geo.value(s("lat"))), _asDouble(geo.value(s("lng")))};
+}
+
+QVariantMap CanonicalBusinessDoc::readSocial(const QVariantMap &doc) {
+    const QVariantMap so = _readMap(doc, s("so"), {s("social")});
+    return QVariantMap{
+        {s("instagram"), _readMapString(so, s("ig"), {s("instagram")})},
+        {s("facebook"), _readMapString(so, s("fb"), {s("facebook")})},
+        {s("website"), _readMapString(so, s("wb"), {s("website")})},
+        {s("tiktok"), _readMapString(so, s("tt"), {s("tiktok")})},
+    };
+}
+
+QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
+    const QVariantMap wh = _readMap(doc, s("wh"), {s("workingHours")});
+    QVariantMap out;
+    if (wh.isEmpty()) return out;
+    for (int i = 0; i < 7; ++i) {
+        QVariant value = wh.value(shortDayKeys().at(i));
+        if (isNone(value)) value = wh.value(longDayKeys().at(i));
+
+        QVariantMap day;
+        if (const auto m = asMap(value)) {
+            day = {{s("open"), _toBool(m->value(s("open")))},
+                   {s("start"), textForm(m->value(s("start")))},
+                   {s("end"), textForm(m->value(s("end")))}};
+        } else if (const auto list = asList(value); list && list->size() >= 2) {
+            day = {{s("open"), true}, {s("start"), textForm(list->at(0))}, {s("end"), textForm(list->at(1))}};
+        } else if ((isNumber(value) && value.toDouble() == 0) || (isBool(value) && !value.toBool())) {
+            day = {{s("open"), false}, {s("start"), docs::nullValue()}, {s("end"), docs::nullValue()}};
+        } else {
+            continue;
+        }
+        out.insert(longDayKeys().at(i), day);
+    }
+    return out;
+}
+
+bool CanonicalBusinessDoc::featureEnabled(const QVariantMap &doc, const QString &shortKey,
+                                          const QStringList &aliases) {
+    const QVariantMap ft = _readMap(doc, s("ft"), {s("features")});
+    if (ft.contains(shortKey)) return _toBool(ft.value(shortKey));
+    for (const QString &alias : aliases) {
+        if (ft.contains(alias) && _toBool(ft.value(alias))) return true;
+        if (doc.contains(alias) && _toBool(doc.value(alias))) return true;
+    }
+    return false;
+}
+
+// ---- reservation rules --------------------------------------------------------------------
+
+bool CanonicalBusinessDoc::_readRuleFlag(const QVariantMap &doc, const QString &shortKey, const QString &longKey) {
+    const QVariantMap rr = _readReservationRules(doc);
+    return _toBool(rr.value(shortKey)) || _toBool(rr.value(longKey));
+}
+
+std::optional<qint64> CanonicalBusinessDoc::_readRuleInt(const QVariantMap &doc, const QStringList &keys) {
+    const QVariantMap rr = _readReservationRules(doc);
+    for (const QString &key : keys) {
+        if (const auto v = _asInt(rr.value(key))) return v;
+    }
+    return std::nullopt;
+}
+
+bool CanonicalBusinessDoc::readAutoAccept(const QVariantMap &doc) { return _readRuleFlag(doc, s("aa"), s("autoAccept")); }
+bool CanonicalBusinessDoc::readAllowCancel(const QVariantMap &doc) {
+    return _readRuleFlag(doc, s("ac"), s("allowCancel"));
+}
+bool CanonicalBusinessDoc::readMultiSlot(const QVariantMap &doc) { return _readRuleFlag(doc, s("mu"), s("multiSlot")); }
+
+bool CanonicalBusinessDoc::readAllowMultipleServices(const QVariantMap &doc) {
+    const QVariantMap rr = _readReservationRules(doc);
+    for (const QString &key : {s("ms"), s("allowMultipleServices")}) {
+        const QVariant v = rr.value(key);
+        if (!isNone(v)) return _toBool(v);
+    }
+    return true;
+}
+
+qint64 CanonicalBusinessDoc::readCancelDeadlineHours(const QVariantMap &doc) {
+    if (const auto v = _readRuleInt(doc, {s("cb"), s("cancelDeadlineHours")})) return *v;
+    if (const auto v = _asInt(doc.value(s("cancelDeadlineHours")))) return *v;
+    return 24;
+}
+
+qint64 CanonicalBusinessDoc::readMaxDaysAhead(const QVariantMap &doc) {
+    return _readRuleInt(doc, {s("md"), s("maxDaysAheadDays")}).value_or(0);
+}
+
+qint64 CanonicalBusinessDoc::readMinLeadTimeMin(const QVariantMap &doc) {
+    return _readRuleInt(doc, {s("ml"), s("minLeadTimeMin")}).value_or(0);
+}
+
+std::optional<qint64> CanonicalBusinessDoc::readMultiSlotThreshold(const QVariantMap &doc) {
+    return _readRuleInt(doc, {s("mt"), s("multiSlotThreshold")});
+}
+
+// ---- builders -----------------------------------------------------------------------------
+
+QVariantMap CanonicalBusinessDoc::buildCanonicalWorkingHours(const QVariantMap &days) {
+    QVariantMap wh;
+    for (int i = 0; i < 7; ++i) {
+        const auto day = asMap(days.value(longDayKeys().at(i)));
+        if (!day) continue;
+        if (_toBool(day->value(s("open")))) {
+            wh.insert(shortDayKeys().at(i),
+                      QVariantList{textForm(day->value(s("start"))), textForm(day->value(s("end")))});
+        } else {
+            wh.insert(shortDayKeys().at(i), integer(0));
+        }
+    }
+    return wh;
+}
+
+QVariantMap CanonicalBusinessDoc::buildCanonicalReservationRules(const ReservationRulesInput &rules) {
+    QVariantMap rr{
+        {s("aa"), rules.autoAccept},
+        {s("ac"), rules.allowCancel},
+        {s("ms"), rules.allowMultipleServices},
+        {s("mu"), rules.multiSlot},
+        {s("v"), integer(1)},
+        {s("ua"), docs::FieldValue::serverTimestamp()},
+    };
+    if (rules.minLeadTimeMin) rr.insert(s("ml"), integer(*rules.minLeadTimeMin));
+    if (rules.maxDaysAhead) rr.insert(s("md"), integer(*rules.maxDaysAhead));
+    rr.insert(s("cb"), rules.allowCancel && rules.cancelDeadlineHours ? integer(*rules.cancelDeadlineHours)
+                                                                       : docs::FieldValue::deleteField());
+    rr.insert(s("mt"), rules.multiSlot && rules.multiSlotThreshold ? integer(*rules.multiSlotThreshold)
+                                                                    : docs::FieldValue::deleteField());
+    return rr;
+}
+
+// ---- feature alias lists ------------------------------------------------------------------
+
+namespace business_features {
+
+#define ZD_ALIASES(name, ...)                                   \
+    const QStringList &name() {                                 \
+        static const QStringList list = QStringList{__VA_ARGS__}; \
+        return list;                                            \
+    }
+
+ZD_ALIASES(segmentedServicesAliases, s("segmentedservices"), s("segmentedServices"), s("segmented_services"),
+           s("segmenetedservices"), s("segmenetedServices"), s("segmeneted_services"))
+ZD_ALIASES(selectiveServicesAliases, s("selectiveServices"), s("selective_services"), s("selectiveservices"))
+ZD_ALIASES(payAliases, s("pay"), s("payEnabled"), s("pay_enabled"))
+ZD_ALIASES(includeOthersAliases, s("includeOthers"), s("include_others"))
+ZD_ALIASES(inventoryAliases, s("inventory"), s("inventoryEnabled"), s("inventory_enabled"))
+ZD_ALIASES(equipmentAliases, s("equipment"), s("equipmentEnabled"), s("equipment_enabled"), s("pribor"),
+           s("priborEnabled"), s("pribor_enabled"))
+ZD_ALIASES(dualEmployeeAliases, s("dualEmployee"), s("dualEmployeeEnabled"), s("dual_employee"))
+ZD_ALIASES(manualServicesAliases, s("manualServices"), s("manualServicesEnabled"), s("manual_services"))
+ZD_ALIASES(magacinAliases, s("magacin"), s("magacinEnabled"), s("magacin_enabled"))
+ZD_ALIASES(consultationsAliases, s("consultations"), s("consultationsEnabled"), s("consultations_enabled"))
+ZD_ALIASES(serviceOnDemandAliases, s("serviceOnDemand"), s("service_on_demand"), s("serviceondemand"))
+ZD_ALIASES(healthCardAliases, s("healthCard"), s("healthCards"), s("healthCardEnabled"), s("healthCardsEnabled"),
+           s("health_card"), s("health_cards"))
+ZD_ALIASES(workAllocationAliases, s("workAllocationEnabled"), s("serviceWorkAllocationEnabled"))
+ZD_ALIASES(noGuestAliases, s("noGuest"), s("noGuestEnabled"))
+ZD_ALIASES(segmentedDurationEditAliases, s("segmentedservices"), s("segmentedServices"), s("segmented_services"))
+ZD_ALIASES(calendarChatAliases, s("chat"), s("chatEnabled"), s("hasChat"))
+ZD_ALIASES(rulesScreenChatAliases, s("chat"))
+ZD_ALIASES(waitingListAliases, s("waiting"))
+
+#undef ZD_ALIASES
+
+}  // namespace business_features
+
+}  // namespace app

@@ -1,0 +1,1 @@
+zd_logic_sources(canonical_business_doc.cpp)

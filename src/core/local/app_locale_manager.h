@@ -1,0 +1,48 @@
+#pragma once
+
+// The interface language chosen on this computer ("app_locale_tag"): "bs", "en", "sr-Latn", or
+// none for the system's language.
+
+#include "platform/ui/change_notifier.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QLocale>
+
+#include <optional>
+
+namespace app {
+
+class AppLocalizations;
+
+class AppLocaleManager : public platform::ChangeNotifier {
+    Q_OBJECT
+public:
+    explicit AppLocaleManager(QObject *parent = nullptr);
+
+    // The tag as stored (none when never chosen).
+    const std::optional<QString> &localeTag() const { return m_localeTag; }
+    // The locale of the tag; none means "follow the system".
+    const std::optional<QLocale> &locale() const { return m_locale; }
+
+    QCoro::Task<> load();
+    // A non-empty tag is stored; none or "" removes the stored choice.
+    QCoro::Task<> setLocaleTag(std::optional<QString> tag);
+
+    // The label of a tag in the interface's language (English for the English localisation,
+    // Bosnian for every other).
+    static QString labelForTag(const QObject *context, const std::optional<QString> &tag);
+    static QString labelForTag(const AppLocalizations *l10n, const std::optional<QString> &tag);
+
+    // The locale of a tag: only "bs", "en" and "sr-Latn" (exactly) have one.
+    static std::optional<QLocale> localeForTag(const std::optional<QString> &tag);
+
+    static QString settingsKey();
+
+private:
+    void _applyTag(const std::optional<QString> &tag, bool notify);
+
+    std::optional<QString> m_localeTag;
+    std::optional<QLocale> m_locale;
+};
+
+}  // namespace app

@@ -1,0 +1,1 @@
+zd_logic_sources(app_locale_manager.cpp equipment_color_preferences.cpp)

@@ -1,0 +1,27 @@
+#include "core/theme/theme_manager.h"
+
+#include "platform/desktop/settings_store.h"
+
+namespace app {
+
+QString ThemeManager::settingsKey() { return QStringLiteral("owner_dark_mode"); }
+
+ThemeManager::ThemeManager(QObject *parent) : ChangeNotifier(parent) { _loadFromPrefs(); }
+
+void ThemeManager::_loadFromPrefs() {
+    // The settings store answers at once, so the stored look is there before the first screen
+    // is built (no dark flash on a light desk).
+    m_isDark = platform::SettingsStore::instance().getBool(settingsKey()).value_or(true);
+    notifyListeners();
+}
+
+QCoro::Task<> ThemeManager::setDark(bool value) {
+    m_isDark = value;
+    platform::SettingsStore::instance().setBool(settingsKey(), value);
+    notifyListeners();
+    co_return;
+}
+
+QCoro::Task<> ThemeManager::toggleTheme() { co_await setDark(!m_isDark); }
+
+}  // namespace app

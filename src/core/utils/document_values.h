@@ -1,0 +1,44 @@
+#pragma once
+
+// Small readers over loosely typed document values (QVariant as the documents client gives them).
+// Every reader that coerces stored values builds on these, so that "the text form of a value"
+// and "a text that spells a number" mean the same thing everywhere. The text form and the
+// integer readers are those of the stored-value library that the backend links as well.
+
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantList>
+#include <QtCore/QVariantMap>
+
+#include <optional>
+
+namespace app {
+
+// The value's text representation: a text is itself; absent and null give ""; integers in
+// decimal; doubles in their shortest round-trip form with ".0" for whole numbers ("12.0",
+// "NaN", "Infinity"); booleans "true"/"false"; lists "[a, b]"; maps "{k: v}".
+QString textForm(const QVariant &v);
+
+bool isText(const QVariant &v);
+bool isBool(const QVariant &v);
+// An integer or a floating-point number (never a boolean).
+bool isNumber(const QVariant &v);
+// Absent or the document null.
+bool isNone(const QVariant &v);
+
+// A map value (QVariantMap, or a QVariantHash built in memory) as a QVariantMap.
+std::optional<QVariantMap> asMap(const QVariant &v);
+// A list value (QVariantList, or a QStringList built in memory) as a QVariantList.
+std::optional<QVariantList> asList(const QVariant &v);
+
+// A text that spells an integer: optional sign and decimal digits (blanks around them allowed).
+// None when it does not, or when the number does not fit in 64 bits.
+std::optional<qint64> parseIntegerText(const QString &text);
+// A text that spells a decimal number: optional sign, digits with an optional fraction (".5" and
+// "5." included), an optional exponent; also "NaN", "Infinity" and "-Infinity". No blanks.
+std::optional<double> parseDecimalText(const QString &text);
+
+// A double truncated toward zero; none when it is not finite or does not fit in 64 bits.
+std::optional<qint64> truncateToInteger(double d);
+
+}  // namespace app

@@ -1,0 +1,44 @@
+#include "core/utils/firestore_doc_helper.h"
+
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QSet>
+
+namespace app {
+
+QVariantMap FirestoreDocHelper::metaUpdate() {
+    return QVariantMap{
+        {QStringLiteral("version"), QVariant::fromValue<qint64>(1)},
+        {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()},
+    };
+}
+
+QStringList FirestoreDocHelper::ensureInOrder(const QStringList &order, const QString &id) {
+    QStringList out = order;
+    if (!out.contains(id)) out.append(id);
+    return out;
+}
+
+QStringList FirestoreDocHelper::removeFromOrder(const QStringList &order, const QString &id) {
+    QStringList out = order;
+    out.removeAll(id);
+    return out;
+}
+
+QStringList FirestoreDocHelper::cleanupOrder(const QVariantMap &map, const QStringList &order) {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &id : order) {
+        if (!map.contains(id) || seen.contains(id)) continue;
+        seen.insert(id);
+        out.append(id);
+    }
+    for (auto it = map.keyBegin(); it != map.keyEnd(); ++it) {
+        if (seen.contains(*it)) continue;
+        seen.insert(*it);
+        out.append(*it);
+    }
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,79 @@
+#include "features/calendar/slots/utils/reservation_display_helpers.h"
+
+#include "core/utils/document_values.h"
+#include "features/calendar/slots/manual/stored_value.h"
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QSet>
+
+#include <algorithm>
+
+namespace reservations {
+
+QColor statusColor(const QString &status) {
+    const QString s = status.toLower().trimmed();
+    QRgb argb = 0xFFEF6C00;  // orange 800: pending and anything unknown
+    if (s == QLatin1String("confirmed")) argb = 0xFF4CAF50;
+    else if (s == QLatin1String("done") || s == QLatin1String("completed")) argb = 0xFF1976D2;
+    else if (s == QLatin1String("no_show") || s == QLatin1String("noshow")) argb = 0xFFD32F2F;
+    else if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) argb = 0xFF616161;
+    else if (s == QLatin1String("blocked") || s == QLatin1String("block")) argb = 0xDD000000;
+    return QColor::fromRgba(argb);
+}
+
+QString fmtHm(const QDateTime &dateTime) {
+    const QTime t = dateTime.time();
+    return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool uppercase) {
+    if (app::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
+        return std::nullopt;
+    }
+    QSet<QString> required;
+    if (const auto list = app::asList(data.value(QStringLiteral("approvalRequirements")))) {
+        for (const QVariant &e : *list) required.insert(app::textForm(e));
+    }
+    const QVariantMap reviews = app::asMap(data.value(QStringLiteral("approvalReviews"))).value_or(QVariantMap());
+
+    auto pending = [&](const QString &type) {
+        if (!required.contains(type)) return false;
+        const auto review = app::asMap(reviews.value(type));
+        if (!review) return true;
+        const QVariant status = review->value(QStringLiteral("status"));
+        const QString text = app::isNone(status) ? QStringLiteral("pending") : app::textForm(status);
+        return text == QLatin1String("pending");
+    };
+    const bool consultation = pending(QStringLiteral("consultation"));
+    const bool healthCard = pending(QStringLiteral("health_card"));
+
+    QString label;
+    if (consultation && healthCard) label = QStringLiteral("Čeka konsultaciju i pregled medicinskog kartona");
+    else if (consultation) label = QStringLiteral("Čeka konsultaciju");
+    else if (healthCard) label = QStringLiteral("Čeka pregled medicinskog kartona");
+    else label = QStringLiteral("Čeka odobrenje");
+    return uppercase ? label.toUpper() : label;
+}
+
+namespace detail {
+
+std::optional<QDateTime> _timestampLikeToDateTime(const QVariant &value) {
+    return booking::timestampOrDateTime(value);
+}
+
+QStringList _parseStringList(const QVariant &value) {
+    const auto list = app::asList(value);
+    if (!list) return {};
+    QStringList out;
+    for (const QVariant &e : *list) {
+        if (app::isNone(e)) continue;
+        const QString text = app::textForm(e).trimmed();
+        if (!text.isEmpty() && !out.contains(text)) out.append(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace detail
+
+}  // namespace reservations

@@ -1,0 +1,99 @@
+#include "platform/ui/decorations.h"
+
+#include "platform/ui/theme_tokens.h"
+
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyle>
+
+namespace platform {
+
+Card::Card(QWidget *parent, bool outlined) : QFrame(parent) {
+    setProperty("zdRole", outlined ? QStringLiteral("outlinedCard") : QStringLiteral("card"));
+}
+
+Pill::Pill(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&ThemeTokens::changes(), &ChangeNotifier::changed, this, qOverload<>(&QWidget::update));
+}
+
+void Pill::setText(const QString &text) {
+    if (text == m_text) return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void Pill::setColors(const QColor &background, const QColor &foreground) {
+    m_background = background;
+    m_foreground = foreground;
+    update();
+}
+
+void Pill::setBold(bool bold) {
+    m_bold = bold;
+    updateGeometry();
+    update();
+}
+
+QSize Pill::sizeHint() const {
+    QFont f = font();
+    if (m_bold) f.setBold(true);
+    const QFontMetrics fm(f);
+    const int h = fm.height() + 2 * m_padV;
+    return QSize(std::max(h, fm.horizontalAdvance(m_text) + 2 * m_padH), h);
+}
+
+void Pill::paintEvent(QPaintEvent *) {
+    const ThemeTokens &t = ThemeTokens::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const qreal radius = r.height() / 2;
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_background.isValid() ? m_background : t.primaryContainer);
+    p.drawRoundedRect(r, radius, radius);
+    QFont f = font();
+    if (m_bold) f.setBold(true);
+    p.setFont(f);
+    p.setPen(m_foreground.isValid() ? m_foreground : t.onPrimaryContainer);
+    p.drawText(r, Qt::AlignCenter, m_text);
+}
+
+Badge::Badge(QWidget *parent) : Pill(QString(), parent) {
+    m_padH = 5;
+    m_padV = 1;
+    m_bold = true;
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    setObjectName(QStringLiteral("badge"));
+    setVisible(false);
+}
+
+QString Badge::label(int count) {
+    if (count <= 0) return {};
+    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+}
+
+void Badge::setCount(int count) {
+    m_count = count;
+    setText(label(count));
+    if (!m_background.isValid()) setColors(ThemeTokens::current().primary, QColor(Qt::white));
+    setVisible(count > 0);
+}
+
+QFrame *makeDivider(QWidget *parent) {
+    auto *line = new QFrame(parent);
+    line->setProperty("zdRole", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+void setButtonVariant(QWidget *button, const QString &variant) {
+    button->setProperty("zdVariant", variant);
+    // A dynamic property only restyles once the style looks at the widget again.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+}  // namespace platform
