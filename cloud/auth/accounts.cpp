@@ -76,8 +76,10 @@ void Accounts::setLinkBase(const QUrl &base) {
     m_linkBase = base;
 }
 
-QUrl Accounts::verificationLink(const QString &oobCode) const {
-    QUrl url = m_linkBase.isValid() ? m_linkBase : QUrl(QStringLiteral("http://127.0.0.1:8787"));
+QUrl Accounts::verificationLink(const QString &oobCode, const QUrl &base) const {
+    QUrl url = base.isValid() ? base
+        : m_linkBase.isValid() ? m_linkBase
+                               : QUrl(QStringLiteral("http://127.0.0.1:8787"));
     url.setPath(QStringLiteral("/emulator/action"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("mode"), QStringLiteral("verifyEmail"));
@@ -237,7 +239,7 @@ Account Accounts::lookup(const QString &idToken) const {
     return accountForToken(idToken);
 }
 
-VerificationMail Accounts::sendVerification(const QString &idToken) {
+VerificationMail Accounts::sendVerification(const QString &idToken, const QUrl &linkBase) {
     QMutexLocker lock(&m_mutex);
     const Account account = accountForToken(idToken);
     const QString code = RandomToken::urlSafe(32);
@@ -245,7 +247,7 @@ VerificationMail Accounts::sendVerification(const QString &idToken) {
     if (!m_store.addOobCode(RandomToken::digest(code),
                             OobCode{account.uid, account.email, nowMs() + kVerificationLifetimeMs}, &error))
         throw internalError(error);
-    const QString file = m_outbox.write(account.email, verificationLink(code).toString(), &error);
+    const QString file = m_outbox.write(account.email, verificationLink(code, linkBase).toString(), &error);
     if (file.isEmpty()) throw internalError(error);
     qCInfo(lcAuth).noquote() << "verification e-mail written to" << file;
     return VerificationMail{account.email, file};

@@ -57,7 +57,7 @@ public:
 
     // Where verification links point (the backend's public origin).
     void setLinkBase(const QUrl &base);
-    QUrl verificationLink(const QString &oobCode) const;
+    QUrl verificationLink(const QString &oobCode, const QUrl &base = {}) const;
 
     const QString &projectId() const { return m_options.projectId; }
 
@@ -68,7 +68,8 @@ public:
     SignInResult signIn(const QString &email, const QString &password);
     SignInResult refresh(const QString &refreshToken);
     Account lookup(const QString &idToken) const;
-    VerificationMail sendVerification(const QString &idToken);
+    // The link points at `linkBase` when given, else at setLinkBase()'s address.
+    VerificationMail sendVerification(const QString &idToken, const QUrl &linkBase = {});
     Account applyVerificationCode(const QString &oobCode);
     void deleteAccount(const QString &idToken);
 

@@ -73,7 +73,7 @@ QString htmlPage(const QString &title, const QString &bosnian, const QString &en
 
 }  // namespace
 
-AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body) {
+AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body, const QUrl &linkBase) {
     const auto request = parseBody(body);
     if (!request) return failure(400, QStringLiteral("INVALID_JSON_PAYLOAD"));
     try {
@@ -108,7 +108,7 @@ AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body)
             if (type.isEmpty()) return failure(400, QStringLiteral("MISSING_REQ_TYPE"));
             // Only address verification is offered: there is no mail server to reset passwords by.
             if (type != QLatin1String("VERIFY_EMAIL")) return failure(400, QStringLiteral("OPERATION_NOT_ALLOWED"));
-            const VerificationMail mail = m_accounts.sendVerification(text(*request, "idToken"));
+            const VerificationMail mail = m_accounts.sendVerification(text(*request, "idToken"), linkBase);
             return ok({{QStringLiteral("kind"), QStringLiteral("identitytoolkit#GetOobConfirmationCodeResponse")},
                        {QStringLiteral("email"), mail.email}});
         }
@@ -187,7 +187,12 @@ Caller AuthEndpoints::resolve(const QByteArray &authorizationHeader, QString *re
     if (refusal) refusal->clear();
     const QByteArray header = authorizationHeader.trimmed();
     if (!header.toLower().startsWith("bearer ")) return Caller::anonymous();
-    const QString token = QString::fromLatin1(header.mid(7).trimmed());
+    return resolveToken(QString::fromLatin1(header.mid(7).trimmed()), refusal);
+}
+
+Caller AuthEndpoints::resolveToken(const QString &token, QString *refusal) const {
+    if (refusal) refusal->clear();
+    if (token.isEmpty()) return Caller::anonymous();
     try {
         return m_accounts.callerFor(token);
     } catch (const AuthError &e) {

@@ -5,6 +5,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
 namespace cloud {
@@ -34,7 +35,8 @@ public:
     static QString actionPath() { return QStringLiteral("/emulator/action"); }
 
     // `method` is the part after "accounts:" ("signUp", "lookup", ...).
-    AuthReply accounts(const QString &method, const QByteArray &body);
+    // `linkBase` is the origin the verification link points at (the address the client used).
+    AuthReply accounts(const QString &method, const QByteArray &body, const QUrl &linkBase = {});
     AuthReply token(const QByteArray &body, const QByteArray &contentType);
     AuthReply action(const QUrlQuery &query);
 
@@ -42,6 +44,8 @@ public:
     // token) is the anonymous caller; a token that does not identify a live account is the
     // anonymous caller too, with `refusal` telling why ("TOKEN_EXPIRED", ...).
     Caller resolve(const QByteArray &authorizationHeader, QString *refusal = nullptr) const;
+    // The same for a bare token (an empty one is the anonymous caller, not a refusal).
+    Caller resolveToken(const QString &idToken, QString *refusal = nullptr) const;
 
 private:
     Accounts &m_accounts;

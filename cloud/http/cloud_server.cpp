@@ -1,5 +1,7 @@
 #include "cloud/http/cloud_server.h"
 
+#include "cloud/auth/auth_part.h"
+
 #include <QtCore/QJsonObject>
 
 namespace cloud {
@@ -23,6 +25,7 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<AuthPart>();
 }
 
 void CloudServer::addRoutes() {

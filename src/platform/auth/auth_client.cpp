@@ -1,5 +1,7 @@
 #include "platform/auth/auth_client.h"
 
+#include "platform/net/id_token_provider.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -90,15 +92,28 @@ AuthClient::AuthClient(AuthClientOptions options, QObject *parent)
 }
 
 AuthClient::~AuthClient() {
-    if (g_instance == this) g_instance = nullptr;
+    if (g_instance == this) setInstance(nullptr);
 }
 
 AuthClient *AuthClient::instance() {
     return g_instance;
 }
 
+namespace {
+QCoro::Task<QString> defaultClientToken() {
+    AuthClient *client = AuthClient::instance();
+    if (!client) co_return QString();
+    co_return co_await client->idTokenForRequest();
+}
+}  // namespace
+
 void AuthClient::setInstance(AuthClient *client) {
     g_instance = client;
+    // Every call to the server functions and the media worker then carries the user's token.
+    if (client)
+        IdTokenProvider::setSource(&defaultClientToken);
+    else
+        IdTokenProvider::clear();
 }
 
 qint64 AuthClient::nowMs() const {
@@ -169,7 +184,8 @@ QCoro::Task<QJsonObject> AuthClient::post(QUrl url, QByteArray body, QByteArray 
 }
 
 QCoro::Task<QJsonObject> AuthClient::postJson(QUrl url, QJsonObject body) {
-    co_return co_await post(std::move(url), QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json");
+    const QByteArray bytes = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    co_return co_await post(std::move(url), bytes, "application/json");
 }
 
 // ---- the session -------------------------------------------------------------------------
@@ -283,7 +299,8 @@ QCoro::Task<QString> AuthClient::getIdToken(bool forceRefresh) {
     }
     if (!self || !m_user) throw AuthException::noCurrentUser();
     const bool fresh = !m_idToken.isEmpty() && m_idTokenExpiresAtMs - nowMs() > kRefreshMarginMs;
-    if (fresh && (!forceRefresh || waited)) co_return m_idToken;
+    // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty the cache.
+    if (fresh && (!forceRefresh || waited)) co_return QString(m_idToken);
 
     const quint64 generation = m_generation;
     m_refreshing = true;

@@ -55,7 +55,8 @@ public:
     explicit AuthClient(AuthClientOptions options, QObject *parent = nullptr);
     ~AuthClient() override;
 
-    // The client of the desk's backend (set by the start-up); nullptr before.
+    // The client of the desk's backend (set by the start-up); nullptr before. Setting it also
+    // makes it the source of platform::IdTokenProvider.
     static AuthClient *instance();
     static void setInstance(AuthClient *client);
 

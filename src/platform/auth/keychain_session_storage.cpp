@@ -88,12 +88,15 @@ QCoro::Task<KeychainSessionStorage::Outcome> KeychainSessionStorage::remove() {
 
 QCoro::Task<std::optional<QByteArray>> KeychainSessionStorage::load() {
     QByteArray data;
-    if (co_await read(&data) != Outcome::Ok || data.isEmpty()) co_return std::nullopt;
+    // (Results of co_await are kept in variables: GCC 12 mishandles them inside conditions.)
+    const Outcome outcome = co_await read(&data);
+    if (outcome != Outcome::Ok || data.isEmpty()) co_return std::nullopt;
     co_return data;
 }
 
 QCoro::Task<bool> KeychainSessionStorage::save(QByteArray data) {
-    co_return co_await write(std::move(data)) == Outcome::Ok;
+    const Outcome outcome = co_await write(std::move(data));
+    co_return outcome == Outcome::Ok;
 }
 
 QCoro::Task<> KeychainSessionStorage::clear() {
@@ -102,12 +105,14 @@ QCoro::Task<> KeychainSessionStorage::clear() {
 
 QCoro::Task<std::optional<QByteArray>> FallbackSessionStorage::load() {
     QByteArray data;
-    if (co_await m_keychain->read(&data) == KeychainSessionStorage::Outcome::Ok && !data.isEmpty()) co_return data;
+    const auto outcome = co_await m_keychain->read(&data);
+    if (outcome == KeychainSessionStorage::Outcome::Ok && !data.isEmpty()) co_return data;
     co_return co_await m_file->load();
 }
 
 QCoro::Task<bool> FallbackSessionStorage::save(QByteArray data) {
-    if (co_await m_keychain->write(data) == KeychainSessionStorage::Outcome::Ok) {
+    const auto outcome = co_await m_keychain->write(data);
+    if (outcome == KeychainSessionStorage::Outcome::Ok) {
         co_await m_file->clear();
         co_return true;
     }
