@@ -2,9 +2,20 @@
 
 #include "app/app_error.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 namespace app {
+
+namespace {
+
+// The scope installed last: the application's, for views that have no parent yet.
+QPointer<AppLocalizationsScope> &lastInstalled() {
+    static QPointer<AppLocalizationsScope> scope;
+    return scope;
+}
+
+}  // namespace
 
 QString AppLocalizations::text(const QString &bs, const QString &en) const {
     return isEnglish() && !en.isEmpty() ? en : bs;
@@ -27,6 +38,7 @@ std::shared_ptr<const AppLocalizations> AppLocalizations::of(const QObject *cont
             return scope->localizations();
         }
     }
+    if (const AppLocalizationsScope *fallback = lastInstalled()) return fallback->localizations();
     return nullptr;
 }
 
@@ -73,6 +85,7 @@ AppLocalizationsScope *AppLocalizationsScope::install(QObject *root, const QLoca
     auto *scope = root->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly);
     if (!scope) scope = new AppLocalizationsScope(root);
     scope->setLocale(locale);
+    lastInstalled() = scope;
     return scope;
 }
 

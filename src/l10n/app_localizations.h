@@ -44,8 +44,9 @@ public:
     // The text of this object's language (see Texts).
     QString text(const Texts &texts) const;
 
-    // The object of the nearest localisation scope at or above `context` (its QObject parents),
-    // or null when there is none.
+    // The object of the nearest localisation scope at or above `context` (its QObject parents);
+    // for an object outside every scope (a view still being built, without a parent yet) the
+    // scope installed last. Null only when no scope exists.
     static std::shared_ptr<const AppLocalizations> of(const QObject *context);
 
 protected:

@@ -91,6 +91,15 @@ private slots:
         AppLocalizationsScope::install(&root, QLocale("bs"));
         QCOMPARE(AppLocalizations::of(&root)->language(), Language::Bs);
         QCOMPARE(root.findChildren<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+
+        // A view without a parent yet sees the scope installed last.
+        QObject orphan;
+        QCOMPARE(AppLocalizations::of(&orphan)->language(), Language::Bs);
+    }
+
+    void noScopeLeftMeansNone() {
+        QObject orphan;
+        QCOMPARE(AppLocalizations::of(&orphan), nullptr);  // the last test's root is gone
     }
 };
 

@@ -1,8 +1,17 @@
+#include "core/theme/app_theme.h"
+#include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
+#include "support/test_support.h"
 #include "platform/desktop/settings_store.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -26,6 +35,44 @@ QCoro::Task<> captureFailure(QCoro::Task<> task, std::exception_ptr *failure) {
     } catch (...) {
         *failure = std::current_exception();
     }
+}
+
+struct SampleCard {
+    QWidget page;
+    QFrame *card = nullptr;
+    QLineEdit *input = nullptr;
+    QPushButton *button = nullptr;
+    QFrame *divider = nullptr;
+
+    SampleCard() {
+        page.setObjectName("samplePage");
+        page.resize(440, 300);
+        auto *outer = new QVBoxLayout(&page);
+        outer->setContentsMargins(24, 24, 24, 24);
+        card = new QFrame;
+        card->setObjectName("sampleCard");
+        card->setProperty("zdRole", "card");
+        outer->addWidget(card);
+        auto *layout = new QVBoxLayout(card);
+        layout->setContentsMargins(20, 20, 20, 20);
+        auto *title = new QLabel(QStringLiteral("Salon Ružica"));
+        title->setProperty("zdRole", "title");
+        auto *subtitle = new QLabel(QStringLiteral("Ferhadija 12, Sarajevo"));
+        subtitle->setProperty("zdRole", "subtitle");
+        divider = new QFrame;
+        divider->setProperty("zdRole", "divider");
+        input = new QLineEdit;
+        input->setObjectName("sampleInput");
+        input->setPlaceholderText(QStringLiteral("Ime klijenta"));
+        button = new QPushButton(QStringLiteral("Sačuvaj"));
+        button->setObjectName("sampleButton");
+        for (QWidget *w : std::initializer_list<QWidget *>{title, subtitle, divider, input, button}) layout->addWidget(w);
+    }
+};
+
+QRgb pixelAt(const QImage &image, const QWidget *w, QPoint local) {
+    const QPoint p = w->mapTo(w->window(), local) * image.devicePixelRatio();
+    return image.pixel(p);
 }
 
 }  // namespace
@@ -56,6 +103,34 @@ private slots:
         QVERIFY(third.isDark());
     }
 
+    void themedSampleCard_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void themedSampleCard() {
+        QFETCH(bool, dark);
+        applyAppTheme(dark);
+        const platform::ThemeTokens tokens = AppTheme::forDark(dark);
+        QCOMPARE(platform::ThemeTokens::current().background, tokens.background);
+
+        SampleCard sample;
+        sample.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sample.page));
+        const QImage image = sample.page.grab().toImage();
+        const QString file = QDir(testsupport::outputDir())
+                                 .filePath(QStringLiteral("app_theme_%1.png").arg(dark ? "dark" : "light"));
+        QVERIFY(image.save(file));
+
+        QCOMPARE(pixelAt(image, &sample.page, {4, 4}), tokens.background.rgba());
+        QCOMPARE(pixelAt(image, sample.card, {8, sample.card->height() / 2}), tokens.cardColor.rgba());
+        QCOMPARE(pixelAt(image, sample.button, {4, sample.button->height() / 2}), AppTheme::accent().rgba());
+        QCOMPARE(pixelAt(image, sample.input, {sample.input->width() - 24, sample.input->height() / 2}), tokens.inputFill.rgba());
+        QCOMPARE(pixelAt(image, sample.divider, {sample.divider->width() / 2, 0}), tokens.divider.rgba());
+        // The two looks differ where the table says.
+        QVERIFY(AppTheme::dark().background != AppTheme::light().background);
+    }
+
     void failedWriteKeepsTheValueAndReachesTheCaller() {
         platform::SettingsStore::setInstance(std::make_unique<FailingStore>(m_dir->filePath("settings.ini")));
         ThemeManager theme;
@@ -68,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCoreTheme)
+QTEST_MAIN(TstCoreTheme)
 #include "tst_core_theme.moc"

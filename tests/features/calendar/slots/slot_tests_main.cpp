@@ -1,6 +1,6 @@
 #include "slot_tests.h"
 
-#include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -15,7 +15,7 @@ std::vector<std::function<QObject *()>> &registry() {
 }  // namespace slottests
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);  // screens run offscreen
     int failures = 0;
     for (const auto &make : slottests::registry()) {
         std::unique_ptr<QObject> test(make());

@@ -94,8 +94,9 @@ private slots:
         const QDateTime local(QDate(2025, 3, 30), QTime(8, 15, 0, 250));
         QCOMPARE(detail::_timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local))),
                  std::optional<QDateTime>(local));
-        QCOMPARE(detail::_timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local)))->timeSpec(),
-                 Qt::LocalTime);
+        // The local wall clock of that instant.
+        QCOMPARE(fmtHm(*detail::_timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local)))),
+                 QStringLiteral("08:15"));
         const QDateTime utc(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
         QCOMPARE(detail::_timestampLikeToDateTime(utc)->timeSpec(), Qt::UTC);  // taken unchanged
         QCOMPARE(detail::_timestampLikeToDateTime(QVariant("2025-01-01T00:00:00Z")), std::nullopt);

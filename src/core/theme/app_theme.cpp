@@ -1,0 +1,63 @@
+#include "core/theme/app_theme.h"
+
+namespace app {
+
+namespace {
+
+QColor argb(QRgb c) { return QColor::fromRgba(c); }
+
+// What both looks share; the colours that differ are set by the caller.
+platform::ThemeTokens base(platform::Brightness brightness) {
+    platform::ThemeTokens t = platform::ThemeTokens::fromSeed(AppTheme::accent(), brightness);
+    t.primary = AppTheme::accent();
+    t.secondary = AppTheme::accent();
+    // onPrimary stays the seeded scheme's: it is the text colour of filled buttons.
+    t.focusBorder = AppTheme::accent();
+    t.focusBorderWidth = 2;  // 1.6 logical pixels, drawn on whole pixels
+    t.buttonBackground = AppTheme::accent();
+    t.buttonForeground = t.onPrimary;
+    t.buttonRadius = 16;
+    t.buttonPaddingH = 16;
+    t.buttonPaddingV = 14;
+    t.buttonWeight = 800;
+    t.inputRadius = 16;
+    t.inputPadding = 14;
+    t.cardRadius = 18;
+    t.titlePixelSize = 18;
+    t.titleWeight = 800;
+    t.snackbarBackground = argb(0xFF1E1E1E);
+    t.snackbarForeground = argb(0xFFFFFFFF);
+    t.snackbarAction = AppTheme::accent();
+    t.snackbarRadius = 14;
+    return t;
+}
+
+}  // namespace
+
+platform::ThemeTokens AppTheme::dark() {
+    platform::ThemeTokens t = base(platform::Brightness::Dark);
+    t.surface = argb(0xFF121216);
+    t.background = argb(0xFF0F0F12);
+    t.appBarBackground = argb(0xFF0F0F12);
+    t.appBarForeground = argb(0xFFEDEDED);
+    t.inputFill = argb(0xFF16161A);
+    t.inputBorder = argb(0xFF2A2A31);
+    t.cardColor = argb(0xFF16161A);
+    t.divider = argb(0xFF2A2A31);
+    return t;
+}
+
+platform::ThemeTokens AppTheme::light() {
+    platform::ThemeTokens t = base(platform::Brightness::Light);
+    t.cardColor = t.surface;  // the seeded scheme's surface, before the look's own white
+    t.surface = argb(0xFFFFFFFF);
+    t.background = argb(0xFFF6F6F7);
+    t.appBarBackground = argb(0xFFF6F6F7);
+    t.appBarForeground = argb(0xFF111111);
+    t.inputFill = argb(0xFFFFFFFF);
+    t.inputBorder = argb(0xFFE6E6E8);
+    t.divider = argb(0xFFEAEAEA);
+    return t;
+}
+
+}  // namespace app
