@@ -158,7 +158,9 @@ private slots:
         Snackbar *fromSheet = Snackbar::show(content, QStringLiteral("Greška: Naziv je prekratak"), 0);
         QVERIFY(fromSheet);
         QCOMPARE(fromSheet->window(), sheet);
-        QVERIFY(fromSheet->geometry().bottom() > sheet->height() - 40);
+        // Just above the sheet's card: the sheet's own buttons stay visible.
+        QVERIFY(fromSheet->geometry().bottom() < sheet->card()->geometry().top());
+        QVERIFY(fromSheet->geometry().bottom() > sheet->card()->geometry().top() - 20);
 
         // When the sheet goes, they come back to the window instead of going with it.
         QVERIFY(testsupport::click(QStringLiteral("sheetBodySave")));
