@@ -1,6 +1,8 @@
 #include "cloud/http/cloud_server.h"
 
 #include "cloud/auth/auth_part.h"
+#include "cloud/functions/function_host.h"
+#include "cloud/media/media_worker.h"
 
 #include <QtCore/QJsonObject>
 
@@ -26,6 +28,8 @@ CloudServer::~CloudServer() {
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
     addPart<AuthPart>();
+    addPart<FunctionHost>();
+    addPart<MediaWorker>();
 }
 
 void CloudServer::addRoutes() {

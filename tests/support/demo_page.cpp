@@ -1,5 +1,6 @@
 #include "support/demo_page.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/toast.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -89,11 +91,23 @@ QWidget *sheetBody() {
     auto *name = new QLineEdit;
     name->setPlaceholderText(QStringLiteral("npr. Kosa"));
     l->addWidget(name);
-    auto *active = new QCheckBox(QStringLiteral("Aktivna usluga"));
+    auto *activeRow = new QHBoxLayout;
+    auto *activeText = new QLabel(QStringLiteral("Aktivna usluga"));
+    auto *active = new platform::Switch;
     active->setChecked(true);
-    l->addWidget(active);
+    activeRow->addWidget(activeText, 1);
+    activeRow->addWidget(active);
+    l->addLayout(activeRow);
+    auto *check = new QCheckBox(QStringLiteral("Prihvatam ove obaveze u ime salona."));
+    check->setChecked(true);
+    l->addWidget(check);
+    auto *buttons = new QHBoxLayout;
+    auto *busy = new QPushButton(QStringLiteral("Sačuvaj izmjene"));
     auto *save = new QPushButton(QStringLiteral("Dodaj kategoriju"));
-    l->addWidget(save);
+    buttons->addWidget(busy);
+    buttons->addWidget(save);
+    l->addLayout(buttons);
+    QTimer::singleShot(0, busy, [busy] { platform::setButtonBusy(busy, true); });
     return body;
 }
 

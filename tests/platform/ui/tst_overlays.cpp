@@ -1,5 +1,6 @@
 #include "area_test_main.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
@@ -339,6 +340,34 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !button->openMenu(); }));
         QVERIFY(testsupport::click(button));
         QVERIFY(!button->openMenu());
+    }
+
+    void switchesToggleAndBusyButtonsLockThemselves() {
+        Window w;
+        auto *sw = new platform::Switch(w.page);
+        sw->show();
+        QSignalSpy toggled(sw, &QAbstractButton::toggled);
+        QVERIFY(testsupport::click(sw));
+        QVERIFY(sw->isChecked());
+        QVERIFY(testsupport::click(sw));
+        QVERIFY(!sw->isChecked());
+        QCOMPARE(toggled.count(), 2);
+
+        auto *save = new QPushButton(QStringLiteral("Sačuvaj izmjene"), w.page);
+        save->show();
+        int presses = 0;
+        connect(save, &QPushButton::clicked, [&] { ++presses; });
+        platform::setButtonBusy(save, true);
+        QVERIFY(save->text().isEmpty());
+        QVERIFY(save->findChild<platform::CircularProgress *>());
+        QVERIFY(!testsupport::click(save));  // no second attempt while one runs
+        QCOMPARE(presses, 0);
+        platform::setButtonBusy(save, true);  // twice busy is still one label to restore
+        platform::setButtonBusy(save, false);
+        QCOMPARE(save->text(), QStringLiteral("Sačuvaj izmjene"));
+        QVERIFY(!save->findChild<platform::CircularProgress *>());
+        QVERIFY(testsupport::click(save));
+        QCOMPARE(presses, 1);
     }
 
     void badgeShowsCountsUpTo99() {
