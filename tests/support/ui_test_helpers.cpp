@@ -1,5 +1,7 @@
 #include "support/ui_test_helpers.h"
 
+#include "platform/ui/modal_overlay.h"
+
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
@@ -53,10 +55,15 @@ QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove)
     QPixmap picture = widget->grab();
     if (picture.isNull()) return {};
     if (withWindowsAbove && widget->isWindow()) {
-        // Windows that belong to this one, in the order they were shown (older below newer).
+        // Windows that belong to this one; sheets and dialogs in the order they were opened
+        // (older below newer), after any other windows.
         QPainter p(&picture);
         const QRect frame = widget->geometry();
-        for (QWidget *w : QApplication::topLevelWidgets()) {
+        QWidgetList windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (!qobject_cast<platform::ModalOverlay *>(w)) windows << w;
+        for (QWidget *w : platform::ModalOverlay::openOverlays()) windows << w;
+        for (QWidget *w : windows) {
             if (w == widget || !w->isVisible()) continue;
             bool ours = false;
             for (QWidget *o = w->parentWidget(); o; o = o->parentWidget())

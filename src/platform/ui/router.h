@@ -76,6 +76,7 @@ public:
     void setOutputWrapper(std::function<QWidget *(QWidget *output)> wrap);
 
     // The router's output (made on the first call, which also navigates to the initial location).
+    // It belongs to whoever places it (a window); the router never deletes it.
     QWidget *view();
 
     void go(const QString &location, const QVariantMap &extra = {});

@@ -154,7 +154,15 @@ void Snackbar::place() {
     if (!host) return;
     const int w = std::max(120, std::min(kMaxWidth, host->width() - 2 * kSideMargin));
     const int h = std::max(48, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height());
-    setGeometry((host->width() - w) / 2, host->height() - h - kBottomMargin, w, h);
+    int bottom = host->height() - kBottomMargin;
+    // Over a bottom sheet the message floats just above the sheet, so it hides none of the
+    // sheet's buttons (when the window leaves room for it there).
+    if (auto *overlay = qobject_cast<ModalOverlay *>(host);
+        overlay && overlay->options().placement == ModalOptions::Placement::Bottom) {
+        const int above = overlay->card()->geometry().top() - kBottomMargin;
+        if (above - h >= kBottomMargin) bottom = above;
+    }
+    setGeometry((host->width() - w) / 2, bottom - h, w, h);
 }
 
 bool Snackbar::event(QEvent *event) {

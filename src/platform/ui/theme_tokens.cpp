@@ -210,7 +210,6 @@ QString ThemeTokens::styleSheet() const {
              " { border: %9px solid %10; padding: %11px %12px; }\n"
              "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,"
              " QComboBox:disabled { color: %13; border-color: %14; }\n"
-             "QComboBox::drop-down { border: none; width: 28px; }\n"
              "QComboBox QAbstractItemView { background-color: %15; color: %2; border: 1px solid %16;"
              " selection-background-color: %17; selection-color: %2; outline: none; }\n")
              .arg(css(inputFill), css(onSurface), css(inputBorder), QString::number(inputRadius),

@@ -1,5 +1,6 @@
 #include "area_test_main.h"
 
+#include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
@@ -158,7 +159,9 @@ private slots:
         Snackbar *fromSheet = Snackbar::show(content, QStringLiteral("Greška: Naziv je prekratak"), 0);
         QVERIFY(fromSheet);
         QCOMPARE(fromSheet->window(), sheet);
-        QVERIFY(fromSheet->geometry().bottom() > sheet->height() - 40);
+        // Just above the sheet's card: the sheet's own buttons stay visible.
+        QVERIFY(fromSheet->geometry().bottom() < sheet->card()->geometry().top());
+        QVERIFY(fromSheet->geometry().bottom() > sheet->card()->geometry().top() - 20);
 
         // When the sheet goes, they come back to the window instead of going with it.
         QVERIFY(testsupport::click(QStringLiteral("sheetBodySave")));
@@ -337,6 +340,34 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !button->openMenu(); }));
         QVERIFY(testsupport::click(button));
         QVERIFY(!button->openMenu());
+    }
+
+    void switchesToggleAndBusyButtonsLockThemselves() {
+        Window w;
+        auto *sw = new platform::Switch(w.page);
+        sw->show();
+        QSignalSpy toggled(sw, &QAbstractButton::toggled);
+        QVERIFY(testsupport::click(sw));
+        QVERIFY(sw->isChecked());
+        QVERIFY(testsupport::click(sw));
+        QVERIFY(!sw->isChecked());
+        QCOMPARE(toggled.count(), 2);
+
+        auto *save = new QPushButton(QStringLiteral("Sačuvaj izmjene"), w.page);
+        save->show();
+        int presses = 0;
+        connect(save, &QPushButton::clicked, [&] { ++presses; });
+        platform::setButtonBusy(save, true);
+        QVERIFY(save->text().isEmpty());
+        QVERIFY(save->findChild<platform::CircularProgress *>());
+        QVERIFY(!testsupport::click(save));  // no second attempt while one runs
+        QCOMPARE(presses, 0);
+        platform::setButtonBusy(save, true);  // twice busy is still one label to restore
+        platform::setButtonBusy(save, false);
+        QCOMPARE(save->text(), QStringLiteral("Sačuvaj izmjene"));
+        QVERIFY(!save->findChild<platform::CircularProgress *>());
+        QVERIFY(testsupport::click(save));
+        QCOMPARE(presses, 1);
     }
 
     void badgeShowsCountsUpTo99() {

@@ -4,6 +4,7 @@
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/tonal_palette.h"
+#include "support/demo_page.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>
@@ -158,6 +159,16 @@ private slots:
             QVERIFY2(red > 32 * 32 / 8, qPrintable(QString::number(red)));
         else
             QCOMPARE(red, 0);
+    }
+
+    void demoPageInLightAndDark() {
+        // The look, for a reviewer's eye: demo_light.png and demo_dark.png in the test output.
+        for (Brightness b : {Brightness::Light, Brightness::Dark}) {
+            const QString path = testsupport::saveDemoPictures(b);
+            QVERIFY2(!path.isEmpty(), "the demo picture could not be saved");
+            QVERIFY(QImage(path).width() >= 1000);
+        }
+        platform::applyTheme(ThemeTokens::fromSeed(ThemeTokens::defaultSeed(), Brightness::Light));
     }
 };
 

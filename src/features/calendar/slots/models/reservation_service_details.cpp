@@ -1,5 +1,6 @@
 #include "features/calendar/slots/models/reservation_service_details.h"
 
+#include "features/calendar/slots/manual/stored_value.h"
 #include "features/settings/slots/services/catalog_readers.h"
 #include "platform/docs/model/value.h"
 
@@ -22,13 +23,8 @@ QVariant asNum(const QVariant &v) {
     if (docs::isDouble(v)) return QVariant::fromValue(v.toDouble());
     if (v.typeId() != QMetaType::QString) return {};
     const QString text = v.toString().trimmed();
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     static const QRegularExpression real(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (whole.match(text).hasMatch()) {
-        bool ok = false;
-        const qint64 n = text.toLongLong(&ok);
-        if (ok) return QVariant::fromValue(n);
-    }
+    if (const auto n = booking::parseDecimalInt(text)) return QVariant::fromValue(*n);
     if (real.match(text).hasMatch()) {
         bool ok = false;
         const double d = text.toDouble(&ok);
@@ -38,19 +34,9 @@ QVariant asNum(const QVariant &v) {
 }
 
 std::optional<qint64> asInt(const QVariant &v) {
-    if (docs::isInteger(v)) return v.toLongLong();
-    if (docs::isDouble(v)) {
-        const double d = std::trunc(v.toDouble());
-        if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return std::nullopt;
-        return qint64(d);
-    }
+    if (booking::isNumber(v)) return booking::truncatedNumber(v);
     if (v.typeId() != QMetaType::QString) return std::nullopt;
-    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = v.toString().trimmed();
-    if (!whole.match(text).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    return booking::parseDecimalInt(v.toString());
 }
 
 QString numberText(const QVariant &n) { return n.isValid() ? textOf(n) : QString(); }

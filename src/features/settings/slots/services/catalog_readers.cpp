@@ -1,5 +1,6 @@
 #include "features/settings/slots/services/catalog_readers.h"
 
+#include "features/calendar/slots/manual/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QVariantHash>
@@ -30,33 +31,11 @@ const QString kText = QStringLiteral("tekst");
 const QString kNumber = QStringLiteral("broj");
 const QString kFlag = QStringLiteral("logička vrijednost");
 
-QString realText(double d) {
-    if (std::isnan(d)) return QStringLiteral("NaN");
-    if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    const double a = std::fabs(d);
-    QString s;
-    if (a != 0 && (a < 1e-6 || a >= 1e21)) {
-        s = QString::number(d, 'e', QLocale::FloatingPointShortest);
-    } else {
-        s = QString::number(d, 'f', QLocale::FloatingPointShortest);
-        if (!s.contains(QLatin1Char('.'))) s += QStringLiteral(".0");
-    }
-    return s;
-}
-
 }  // namespace
 
 bool isMissing(const QVariant &v) { return docs::isAbsent(v) || docs::isNull(v); }
 
-QString textOf(const QVariant &v) {
-    if (isMissing(v)) return {};
-    if (isText(v)) return v.toString();
-    if (isBool(v)) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (docs::isInteger(v)) return QString::number(v.toLongLong());
-    if (docs::isDouble(v)) return realText(v.toDouble());
-    if (const auto ts = docs::asTimestamp(v)) return ts->toRfc3339();
-    return v.toString();
-}
+QString textOf(const QVariant &v) { return booking::textForm(v); }
 
 bool isEmptyAsText(const QVariant &v) { return textOf(v).isEmpty(); }
 
@@ -127,11 +106,7 @@ std::optional<QVariantList> asList(const QVariant &v) {
     return std::nullopt;
 }
 
-std::optional<QDateTime> tsToDate(const QVariant &v) {
-    if (const auto ts = docs::asTimestamp(v)) return ts->toDateTime();
-    if (docs::isDateTime(v)) return v.toDateTime();
-    return std::nullopt;
-}
+std::optional<QDateTime> tsToDate(const QVariant &v) { return booking::timestampOrDateTime(v); }
 
 LocalizedStrings localizedStringsMap(const QVariant &v) {
     LocalizedStrings out;

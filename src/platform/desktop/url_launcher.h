@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace platform {
+
+// Opens web addresses in the user's browser. Only http and https addresses with a host are
+// opened: anything else (a file, a script, another program's scheme) is refused, since the
+// addresses come from documents and settings that other people write.
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+
+    static bool isLaunchable(const QUrl &url);
+    // True when the address was handed to the browser.
+    bool launch(const QUrl &url);
+
+    static UrlLauncher &instance();
+    static void setInstance(std::unique_ptr<UrlLauncher> launcher);
+
+protected:
+    // Opens an address that passed the check.
+    virtual bool open(const QUrl &url);
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+zd_add_test(tst_platform_desktop tst_platform_desktop.cpp)
