@@ -1,5 +1,8 @@
 #include "cloud/http/cloud_server.h"
 
+#include "cloud/functions/function_host.h"
+#include "cloud/media/media_worker.h"
+
 #include <QtCore/QJsonObject>
 
 namespace cloud {
@@ -23,6 +26,8 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<FunctionHost>();
+    addPart<MediaWorker>();
 }
 
 void CloudServer::addRoutes() {
