@@ -1,0 +1,6 @@
+zd_logic_sources(
+    feature_flags.cpp
+    owner_access.cpp
+    owner_doc.cpp
+    owner_state.cpp
+    store_context.cpp)
