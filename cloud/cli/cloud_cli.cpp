@@ -1,5 +1,6 @@
 #include "cloud/cli/cloud_cli.h"
 
+#include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/serve_command.h"
 
 #include <QtCore/QTextStream>
@@ -9,6 +10,7 @@ namespace cloud {
 const QList<CliCommand> &CloudCli::commands() {
     static const QList<CliCommand> all = {
         serveCommand(),
+        maintenanceCommand(),
     };
     return all;
 }

@@ -1,5 +1,9 @@
 #include "cloud/http/cloud_server.h"
 
+#include "cloud/auth/auth_part.h"
+#include "cloud/functions/function_host.h"
+#include "cloud/media/media_worker.h"
+
 #include <QtCore/QJsonObject>
 
 namespace cloud {
@@ -23,6 +27,9 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<AuthPart>();
+    addPart<FunctionHost>();
+    addPart<MediaWorker>();
 }
 
 void CloudServer::addRoutes() {

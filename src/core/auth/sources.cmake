@@ -1,4 +1,5 @@
 zd_logic_sources(
+    auth_service.cpp
     feature_flags.cpp
     owner_access.cpp
     owner_doc.cpp

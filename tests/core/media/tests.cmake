@@ -1,0 +1,1 @@
+zd_add_test(tst_r2_media_service tst_r2_media_service.cpp)
