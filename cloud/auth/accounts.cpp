@@ -66,8 +66,6 @@ bool Accounts::open(QString *error, bool *inUse) {
     const auto key = loadOrCreateKey(QDir(m_options.folder).filePath(QStringLiteral("signing-key")), error);
     if (!key) return false;
     m_signer = std::make_unique<IdTokenSigner>(*key, m_options.projectId);
-    // Unknown addresses are checked against this hash so that they take as long as known ones.
-    m_decoyHash = m_hasher.hash(RandomToken::urlSafe(16));
     return true;
 }
 
@@ -107,6 +105,9 @@ void Accounts::validateNewCredentials(const QString &email, const QString &passw
 
 bool Accounts::verifyPassword(const std::optional<Account> &account, const QString &password) const {
     if (!account) {
+        // Unknown addresses are checked against a hash of the same cost, so that they take as
+        // long as known ones.
+        std::call_once(m_decoyOnce, [this] { m_decoyHash = m_hasher.hash(RandomToken::urlSafe(16)); });
         PasswordHasher::verify(m_decoyHash, password);
         return false;
     }

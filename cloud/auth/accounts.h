@@ -12,6 +12,7 @@
 #include <QtCore/QUrl>
 
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<IdTokenSigner> m_signer;
     QUrl m_linkBase;
     std::function<qint64()> m_nowMs;
+    mutable std::once_flag m_decoyOnce;
     mutable QByteArray m_decoyHash;
 };
 

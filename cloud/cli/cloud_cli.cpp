@@ -1,5 +1,6 @@
 #include "cloud/cli/cloud_cli.h"
 
+#include "cloud/cli/account_commands.h"
 #include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/serve_command.h"
 
@@ -10,6 +11,8 @@ namespace cloud {
 const QList<CliCommand> &CloudCli::commands() {
     static const QList<CliCommand> all = {
         serveCommand(),
+        addUserCommand(),
+        verifyEmailCommand(),
         maintenanceCommand(),
     };
     return all;

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -101,6 +102,7 @@ private slots:
     void signInThrottling();
     void deletionNeedsRecentSignIn();
     void secretsOnDiskAndRestart();
+    void adminCommands();
 };
 
 void TestCloudAuth::restTable_data() {
@@ -411,6 +413,68 @@ void TestCloudAuth::secretsOnDiskAndRestart() {
     QVERIFY2(hash.startsWith("$argon2id$v=19$m=65536,t=2,"), hash.constData());
     QVERIFY(PasswordHasher::verify(hash, password));
     QVERIFY(!PasswordHasher::verify(hash, password + QLatin1Char('x')));
+}
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs zentavo-cloud with `args`; `input` is its standard input (closed at once when empty).
+Run zentavoCloud(const QStringList &args, const QByteArray &input = {}) {
+    QProcess p;
+    p.start(QStringLiteral(ZD_CLOUD_BINARY), args);
+    if (!p.waitForStarted(10000)) return {};
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+}  // namespace
+
+void TestCloudAuth::adminCommands() {
+    QTemporaryDir dir;
+    const QString data = dir.path();
+    Run r = zentavoCloud({"add-user", " Ana@Salon.BA ", "--data", data}, "tajna-ani\n");
+    QCOMPARE(r.code, 0);
+    QVERIFY(!r.out.contains("tajna-ani"));  // a given password is never echoed
+    r = zentavoCloud({"add-user", "bob@salon.ba", "--data", data});
+    QCOMPARE(r.code, 0);
+    const qsizetype at = r.out.indexOf("Password (shown only now): ");
+    QVERIFY2(at >= 0, qPrintable(r.out));
+    const QString generated = r.out.mid(at + 27).section('\n', 0, 0).trimmed();
+    QCOMPARE(generated.size(), 16);
+    r = zentavoCloud({"add-user", "bob@salon.ba", "--data", data});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("exists already"));
+    r = zentavoCloud({"add-user", "a/b@salon.ba", "--data", data});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(zentavoCloud({"verify-email", "ana@salon.ba", "--data", data}).code, 0);
+    r = zentavoCloud({"verify-email", "nobody@salon.ba", "--data", data});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains("No account"));
+
+    // What the commands made works for signing in.
+    {
+        AccountsOptions options;
+        options.folder = dir.filePath("auth");
+        options.outboxFolder = dir.filePath("outbox");
+        Accounts accounts(options);
+        QVERIFY(accounts.open());
+        QVERIFY(accounts.callerFor(accounts.signIn("ana@salon.ba", "tajna-ani").idToken).emailVerified);
+        QVERIFY(!accounts.callerFor(accounts.signIn("bob@salon.ba", generated).idToken).emailVerified);
+
+        // While a backend holds the folder, the commands refuse and say why.
+        r = zentavoCloud({"add-user", "cid@salon.ba", "--data", data}, "tajna-cid\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("in use"), qPrintable(r.err));
+        QCOMPARE(zentavoCloud({"verify-email", "bob@salon.ba", "--data", data}).code, 1);
+    }
+    QCOMPARE(zentavoCloud({"add-user", "cid@salon.ba", "--data", data}, "tajna-cid\n").code, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCloudAuth)
