@@ -3,6 +3,7 @@
 #include "cloud/auth/auth_part.h"
 #include "cloud/functions/function_host.h"
 #include "cloud/media/media_worker.h"
+#include "cloud/store/documents_service.h"
 
 #include <QtCore/QJsonObject>
 
@@ -27,6 +28,7 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<DocumentsService>();
     addPart<AuthPart>();
     addPart<FunctionHost>();
     addPart<MediaWorker>();

@@ -266,6 +266,8 @@ bool valuesEqual(const QVariant &a, const QVariant &b) {
     return compareValues(a, b) == 0;
 }
 
+int compareText(const QString &a, const QString &b) { return compareCodePoints(a, b); }
+
 bool identicalValues(const QVariant &a, const QVariant &b) {
     const ValueType ta = valueType(a), tb = valueType(b);
     if (ta != tb) return false;
