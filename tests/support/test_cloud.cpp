@@ -7,9 +7,11 @@
 
 namespace testsupport {
 
-TestCloud::TestCloud() {
+TestCloud::TestCloud(Access access) {
     if (!m_dir.isValid()) qFatal("TestCloud: no temporary folder");
     m_options.dataDir = m_dir.path();
+    m_options.weakPasswordHashing = true;
+    m_options.accessRules = access == Access::Rules;
     start();
 }
 

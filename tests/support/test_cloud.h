@@ -20,7 +20,10 @@ namespace testsupport {
 // Seeds and reads documents directly as the system caller.
 class TestCloud {
 public:
-    TestCloud();
+    // Whether the access rules guard the documents. Open lets every caller do everything, for
+    // tests of other matters; Rules is the backend as it runs.
+    enum class Access { Open, Rules };
+    explicit TestCloud(Access access = Access::Open);
     ~TestCloud();
     TestCloud(const TestCloud &) = delete;
     TestCloud &operator=(const TestCloud &) = delete;
