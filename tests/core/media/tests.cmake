@@ -1,0 +1,1 @@
+zd_add_test(tst_image_utils tst_image_utils.cpp)
