@@ -1,5 +1,9 @@
 #include "cloud/cli/cloud_cli.h"
 
+#include "cloud/cli/account_commands.h"
+#include "cloud/cli/grant_command.h"
+#include "cloud/cli/seed_demo_command.h"
+#include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/serve_command.h"
 
 #include <QtCore/QTextStream>
@@ -9,6 +13,11 @@ namespace cloud {
 const QList<CliCommand> &CloudCli::commands() {
     static const QList<CliCommand> all = {
         serveCommand(),
+        addUserCommand(),
+        verifyEmailCommand(),
+        grantCommand(),
+        seedDemoCommand(),
+        maintenanceCommand(),
     };
     return all;
 }

@@ -1,5 +1,11 @@
 #include "cloud/http/cloud_server.h"
 
+#include "cloud/auth/auth_part.h"
+#include "cloud/functions/function_host.h"
+#include "cloud/media/media_worker.h"
+#include "cloud/rules/rules_part.h"
+#include "cloud/store/documents_service.h"
+
 #include <QtCore/QJsonObject>
 
 namespace cloud {
@@ -23,6 +29,11 @@ CloudServer::~CloudServer() {
 
 void CloudServer::addParts() {
     // One line per part, in this order: documents, authentication, rules, server functions, media.
+    addPart<DocumentsService>();
+    addPart<AuthPart>();
+    addPart<FunctionHost>();
+    addPart<MediaWorker>();
+    addPart<RulesPart>();  // last: it puts the access check into the parts above
 }
 
 void CloudServer::addRoutes() {

@@ -266,4 +266,45 @@ bool valuesEqual(const QVariant &a, const QVariant &b) {
     return compareValues(a, b) == 0;
 }
 
+int compareText(const QString &a, const QString &b) { return compareCodePoints(a, b); }
+
+bool identicalValues(const QVariant &a, const QVariant &b) {
+    const ValueType ta = valueType(a), tb = valueType(b);
+    if (ta != tb) return false;
+    switch (ta) {
+    case ValueType::Number:
+        if (isInteger(a) != isInteger(b)) return false;
+        if (isInteger(a)) return a.toLongLong() == b.toLongLong();
+        {
+            const double x = a.toDouble(), y = b.toDouble();
+            if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+            return x == y && std::signbit(x) == std::signbit(y);
+        }
+    case ValueType::Array: {
+        const QVariantList x = a.toList(), y = b.toList();
+        if (x.size() != y.size()) return false;
+        for (qsizetype i = 0; i < x.size(); ++i)
+            if (!identicalValues(x.at(i), y.at(i))) return false;
+        return true;
+    }
+    case ValueType::Map:
+        return identicalMaps(a.toMap(), b.toMap());
+    case ValueType::Sentinel:
+        return a.value<FieldValue>() == b.value<FieldValue>();
+    default:
+        return compareValues(a, b) == 0;
+    }
+}
+
+bool identicalMaps(const QVariantMap &a, const QVariantMap &b) {
+    if (a.size() != b.size()) return false;
+    auto ia = a.constKeyValueBegin();
+    auto ib = b.constKeyValueBegin();
+    for (; ia != a.constKeyValueEnd(); ++ia, ++ib) {
+        if (ia->first != ib->first) return false;
+        if (!identicalValues(ia->second, ib->second)) return false;
+    }
+    return true;
+}
+
 }  // namespace docs

@@ -91,8 +91,15 @@ std::optional<FieldValue> asSentinel(const QVariant &v);
 // Compares two values by the store's ordering (type order first, then value; integers and
 // doubles compare numerically, NaN first). Returns <0, 0 or >0.
 int compareValues(const QVariant &a, const QVariant &b);
+// Orders texts by code point, as the store orders strings and names. Returns <0, 0 or >0.
+int compareText(const QString &a, const QString &b);
 // Equality as the store sees it: 1 == 1.0, maps and lists element-wise.
 bool valuesEqual(const QVariant &a, const QVariant &b);
+// Sameness of stored form: like valuesEqual, but an integer is never the same as a double and
+// a timestamp never the same as an in-memory date-time (a write that turns 5 into 5.0 changes
+// the document).
+bool identicalValues(const QVariant &a, const QVariant &b);
+bool identicalMaps(const QVariantMap &a, const QVariantMap &b);
 
 }  // namespace docs
 

@@ -2,6 +2,7 @@
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme.h"
 #include "support/test_support.h"
 
@@ -65,10 +66,18 @@ Entries fixtureEntries() {
     };
 }
 
+platform::ModalOverlay *openOverlay() {
+    const auto open = platform::ModalOverlay::openOverlays();
+    return open.isEmpty() ? nullptr : open.last();
+}
+
 ReservationResourcesEditorDialog *openDialog() {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<ReservationResourcesEditorDialog *>(w); d && d->isVisible()) return d;
-    return nullptr;
+    auto *overlay = openOverlay();
+    return overlay ? overlay->findChild<ReservationResourcesEditorDialog *>() : nullptr;
+}
+
+QPushButton *action(QWidget *dialog, const char *key) {
+    return dialog->findChild<QPushButton *>(QStringLiteral("dialogAction_") + QLatin1String(key));
 }
 
 EntryCard *card(QWidget *dialog, int index) {
@@ -127,11 +136,18 @@ class TstReservationDetails : public QObject {
 private slots:
     void initTestCase() {
         platform::applyTheme(platform::ThemeTokens::fromSeed(platform::ThemeTokens::defaultSeed(), platform::Brightness::Light));
+        m_window = new QWidget;
+        m_window->setObjectName("window");
+        m_window->resize(1100, 760);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
+
+    void cleanupTestCase() { delete m_window; }
 
     void cleanup() {
         platform::Clock::setNowForTesting({});
-        if (QWidget *d = openDialog()) d->close();
+        platform::ModalOverlay::dismissAll();
         settle();
     }
 
@@ -269,11 +285,11 @@ private slots:
 
     void savingReturnsTheEditedCopies() {
         const Entries given = fixtureEntries();
-        auto task = reservations::showReservationResourcesEditor(nullptr, given);
+        auto task = reservations::showReservationResourcesEditor(m_window, given);
         auto *dialog = openDialog();
         QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Inventory"));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Inventory"));
         QCOMPARE(dialog->findChild<QWidget *>("entriesColumn")->width(), 860);
 
         EntryCard *coloring = card(dialog, 0);
@@ -293,7 +309,7 @@ private slots:
         // Blanks typed are kept as typed.
         auto *shade = row(coloring, "farbanje_fN_2")->findChild<QLineEdit *>("valueInput");
         QTest::keyClicks(shade, "  ");
-        QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(action(dialog, "save"), Qt::LeftButton);
         const Result result = finish(task);
         QVERIFY(result);
         QCOMPARE(result->size(), 2);
@@ -313,9 +329,9 @@ private slots:
     }
 
     void choosingAnOptionAndDeletingAField() {
-        auto task = reservations::showReservationResourcesEditor(nullptr, fixtureEntries());
+        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
         auto *combo = row(coloring, "farbanje_f0_0")->findChild<QComboBox *>("optionCombo");
         // The second "o2" item stands for the same id: its label is the first option's with it.
@@ -324,7 +340,7 @@ private slots:
         QTest::mouseClick(row(coloring, "farbanje_f2_1")->findChild<QToolButton *>("deleteFieldButton"), Qt::LeftButton);
         settle();
         QCOMPARE(rowKeys(coloring), (QStringList{"farbanje_f0_0", "farbanje_fN_1"}));
-        QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(action(dialog, "save"), Qt::LeftButton);
         const Result result = finish(task);
         QVERIFY(result);
         QCOMPARE(ids(result->at(0)), (QStringList{"f0@0", "fN@1"}));
@@ -336,19 +352,21 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Odustani") << "cancel";
         QTest::newRow("Escape") << "escape";
+        QTest::newRow("a click outside it") << "outside";
         QTest::newRow("window closed") << "close";
     }
     void dismissingReturnsNothing() {
         QFETCH(QString, how);
-        auto task = reservations::showReservationResourcesEditor(nullptr, fixtureEntries());
+        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
         QTest::keyClicks(row(coloring, "farbanje_f2_1")->findChild<QLineEdit *>("valueInput"), "9%");
         QTest::mouseClick(row(coloring, "farbanje_fN_2")->findChild<QToolButton *>("deleteFieldButton"), Qt::LeftButton);
-        if (how == "cancel") QTest::mouseClick(dialog->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
-        else if (how == "escape") QTest::keyClick(dialog, Qt::Key_Escape);
-        else dialog->close();
+        if (how == "cancel") QTest::mouseClick(action(dialog, "cancel"), Qt::LeftButton);
+        else if (how == "escape") QTest::keyClick(openOverlay(), Qt::Key_Escape);
+        else if (how == "outside") QTest::mouseClick(openOverlay(), Qt::LeftButton, {}, QPoint(4, 4));
+        else openOverlay()->close();
         QVERIFY(!finish(task));
     }
 
@@ -377,9 +395,9 @@ private slots:
         QFETCH(int, onto);
         QFETCH(bool, below);
         QFETCH(QStringList, order);
-        auto task = reservations::showReservationResourcesEditor(nullptr, fixtureEntries());
+        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
         const QStringList keys = rowKeys(coloring);
         QWidget *target = row(coloring, keys.at(onto));
@@ -387,7 +405,7 @@ private slots:
         // The rows follow the new order and are identified by their new index.
         QCOMPARE(rowKeys(coloring).size(), 3);
         for (int i = 0; i < 3; ++i) QVERIFY(rowKeys(coloring).at(i).endsWith(QStringLiteral("_%1").arg(i)));
-        QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(action(dialog, "save"), Qt::LeftButton);
         const Result result = finish(task);
         QVERIFY(result);
         QCOMPARE(ids(result->at(0)), order);
@@ -396,9 +414,9 @@ private slots:
     void addingAFieldOfTheOwnersOwn() {
         const QDateTime t = QDateTime::fromMSecsSinceEpoch(4133980800000LL);
         platform::Clock::setNowForTesting([t] { return t; });
-        auto task = reservations::showReservationResourcesEditor(nullptr, fixtureEntries());
+        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *wash = card(dialog, 1);
         auto *form = wash->findChild<QWidget *>("inlineForm");
         auto *name = wash->findChild<QLineEdit *>("customNameInput");
@@ -433,7 +451,7 @@ private slots:
         const QString id = QStringLiteral("manual_4133980800000000");
         QCOMPARE(rowKeys(wash), (QStringList{"pranje_p1_0", "pranje_p5_1", "pranje_" + id + "_2"}));
 
-        QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
+        QTest::mouseClick(action(dialog, "save"), Qt::LeftButton);
         const Result result = finish(task);
         QVERIFY(result);
         const ReservationInventoryEntry &e = result->at(1);
@@ -448,9 +466,9 @@ private slots:
     }
 
     void picture() {
-        auto task = reservations::showReservationResourcesEditor(nullptr, fixtureEntries());
+        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
         auto *combo = row(coloring, "farbanje_f0_0")->findChild<QComboBox *>("optionCombo");
         combo->setCurrentIndex(1);
@@ -458,13 +476,15 @@ private slots:
         EntryCard *wash = card(dialog, 1);
         QTest::mouseClick(wash->findChild<QPushButton *>("addTextFieldButton"), Qt::LeftButton);
         QTest::keyClicks(wash->findChild<QLineEdit *>("customNameInput"), "Maska");
-        dialog->resize(dialog->width(), 730);  // the whole content, without scrolling
         settle();
         const QString path = testsupport::outputDir() + "/reservation_resources_editor.png";
-        QVERIFY(dialog->grab().save(path));
-        dialog->reject();
+        QVERIFY(openOverlay()->grab().save(path));
+        platform::ModalOverlay::dismissAll();
         QVERIFY(!finish(task));
     }
+
+private:
+    QWidget *m_window = nullptr;
 };
 
 QTEST_MAIN(TstReservationDetails)

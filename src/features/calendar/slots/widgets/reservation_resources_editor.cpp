@@ -3,7 +3,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
-#include <QCoro/QCoroSignal>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -12,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
@@ -333,31 +333,43 @@ void EntryCard::finishDrag(const QPoint &globalPos) {
 
 // ---- ReservationResourcesEditorDialog ---------------------------------------------------------
 
+namespace {
+
+// The column of cards scrolls inside the dialog while title and actions stay in view; it asks
+// for the whole column's height, so the dialog is as tall as its content where the window allows.
+class ColumnScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {inner.width() + verticalScrollBar()->sizeHint().width(), inner.height() + 2};
+    }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), 120}; }
+};
+
+int scrollBarWidth() { return 10; }  // the kit's thin scroll bar
+
+}  // namespace
+
 ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<ReservationInventoryEntry> &entries,
                                                                    QWidget *parent)
-    : QDialog(parent) {
+    : platform::DialogFrame(QStringLiteral("Inventory"), nullptr, parent) {
     setObjectName(QStringLiteral("reservationResourcesEditorDialog"));
-    setWindowTitle(QStringLiteral("Inventory"));
-    setModal(true);
     for (const auto &e : entries) m_entries.append(ReservationInventoryEntry{e.serviceId, e.serviceName, e.fields});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(12);
-
-    auto *title = new QLabel(QStringLiteral("Inventory"), this);
-    title->setObjectName(QStringLiteral("dialogTitle"));
-    title->setProperty("zdRole", QStringLiteral("title"));
-    layout->addWidget(title);
-
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new ColumnScroll;
     scroll->setObjectName(QStringLiteral("entriesScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    auto *content = new QWidget(scroll);
+    scroll->viewport()->setAutoFillBackground(false);
+    // The dialog's own surface shows between the cards.
+    scroll->setStyleSheet(QStringLiteral("#entriesScroll, #entriesScroll > #qt_scrollarea_viewport, #entriesColumn"
+                                         " { background: transparent; }"));
+    auto *content = new QWidget;
     content->setObjectName(QStringLiteral("entriesColumn"));
     content->setFixedWidth(kContentWidth);
+    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
@@ -370,53 +382,27 @@ ReservationResourcesEditorDialog::ReservationResourcesEditorDialog(const QList<R
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    scroll->setMinimumWidth(kContentWidth + scrollBarWidth());
+    setContent(scroll);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Odustani"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setProperty("zdVariant", QStringLiteral("text"));
-    cancel->setAutoDefault(false);
-    auto *save = new QPushButton(QStringLiteral("Sačuvaj"), this);
-    save->setObjectName(QStringLiteral("saveButton"));
-    // Enter in a text input must not save the dialog.
-    save->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-
-    // Width: the column plus the scroll bar and margins; height: the content, within the screen.
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int width = kContentWidth + scrollBar + layout->contentsMargins().left() + layout->contentsMargins().right() + 4;
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const int maxHeight = screen ? int(screen->availableGeometry().height() * 0.85) : 800;
-    const int wanted = content->sizeHint().height() + title->sizeHint().height() + cancel->sizeHint().height() +
-                       layout->contentsMargins().top() + layout->contentsMargins().bottom() + 2 * layout->spacing() + 8;
-    resize(width, std::clamp(wanted, 240, std::max(240, maxHeight)));
-    setMinimumWidth(width);
+    addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
+    addButton(QStringLiteral("save"), QStringLiteral("Sačuvaj"), [this] {
+        platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_entries));
+    }, Look::Filled);
 }
 
 }  // namespace detail
 
 QCoro::Task<std::optional<QList<ReservationInventoryEntry>>>
 showReservationResourcesEditor(QWidget *context, QList<ReservationInventoryEntry> entries) {
-    auto relay = std::make_unique<detail::DialogCloseRelay>();
-    QPointer<detail::ReservationResourcesEditorDialog> dialog =
-        new detail::ReservationResourcesEditorDialog(entries, context ? context->window() : nullptr);
-    QObject::connect(dialog, &QDialog::finished, relay.get(), &detail::DialogCloseRelay::closed);
-    QObject::connect(dialog, &QObject::destroyed, relay.get(), &detail::DialogCloseRelay::closed);
-    dialog->show();
-    co_await qCoro(relay.get(), &detail::DialogCloseRelay::closed);
-
-    std::optional<QList<ReservationInventoryEntry>> result;
-    if (dialog) {
-        if (dialog->result() == QDialog::Accepted) result = dialog->entries();
-        dialog->deleteLater();
-    }
-    co_return result;
+    auto *body = new detail::ReservationResourcesEditorDialog(entries);
+    platform::ModalOptions options = platform::ModalOptions::dialog();
+    options.objectName = QStringLiteral("reservationResourcesEditor");
+    options.width = detail::ReservationResourcesEditorDialog::kContentWidth + detail::scrollBarWidth() + 2 * 24;
+    const QVariant closedWith = co_await platform::showDialogFrame(context, body, options);
+    if (closedWith.metaType() == QMetaType::fromType<QList<ReservationInventoryEntry>>())
+        co_return closedWith.value<QList<ReservationInventoryEntry>>();
+    co_return std::nullopt;
 }
 
 }  // namespace reservations

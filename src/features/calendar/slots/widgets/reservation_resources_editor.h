@@ -2,11 +2,11 @@
 
 #include "features/calendar/slots/models/inventory_entry_draft.h"
 #include "features/settings/slots/services/reservation_inventory_entry.h"
+#include "platform/ui/dialogs.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
 #include <QtCore/QPointer>
-#include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 
@@ -103,7 +103,10 @@ private:
     int m_dragFrom = -1;
 };
 
-class ReservationResourcesEditorDialog : public QDialog {
+// The dialog's body: the title "Inventory", a scrolling column of cards and the actions.
+// "Sačuvaj" closes its dialog with the edited list (a QVariant holding it), "Odustani" without
+// a value.
+class ReservationResourcesEditorDialog : public platform::DialogFrame {
     Q_OBJECT
 public:
     static constexpr int kContentWidth = 860;
@@ -118,12 +121,7 @@ private:
     QList<catalog::ReservationInventoryEntry> m_entries;
 };
 
-// Wakes the waiting caller when the dialog closes or is destroyed.
-class DialogCloseRelay : public QObject {
-    Q_OBJECT
-signals:
-    void closed();
-};
-
 }  // namespace detail
 }  // namespace reservations
+
+Q_DECLARE_METATYPE(QList<catalog::ReservationInventoryEntry>)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+namespace leveldb {
+class DB;
+}
+
+namespace cloud {
+
+struct Account {
+    QString uid;
+    QString email;             // normalised
+    QByteArray passwordHash;   // encoded Argon2id hash, never the password
+    bool emailVerified = false;
+    bool disabled = false;
+    qint64 createdAtMs = 0;
+    qint64 lastLoginAtMs = 0;
+    qint64 passwordUpdatedAtMs = 0;
+    qint64 validSinceS = 0;    // tokens issued before this second are no longer accepted
+};
+
+// A refresh token's record: whose it is and when that session's password was proved.
+struct RefreshGrant {
+    QString uid;
+    qint64 authTimeS = 0;
+};
+
+// A one-time code of a verification link.
+struct OobCode {
+    QString uid;
+    QString email;
+    qint64 expiresAtMs = 0;
+};
+
+// The accounts, their refresh tokens (by digest) and pending verification codes (by digest):
+// all held in memory for fast token checks, and kept in a LevelDB database of their own,
+// apart from the documents, so that no document request can ever reach a password hash.
+// Every change is one synchronous write batch: it is on disk before the caller goes on.
+// Not thread-safe: its owner serialises access.
+class AccountStore {
+public:
+    AccountStore();
+    ~AccountStore();
+
+    // Opens (or creates) the database in `folder`. `inUse` tells that another process (or an
+    // open store in this one) holds the folder.
+    bool open(const QString &folder, QString *error = nullptr, bool *inUse = nullptr);
+
+    std::optional<Account> byUid(const QString &uid) const;
+    std::optional<Account> byEmail(const QString &normalizedEmail) const;
+    QList<Account> all() const;
+
+    bool put(const Account &account, QString *error = nullptr);
+    // Removes the account with its refresh tokens and verification codes.
+    bool remove(const QString &uid, QString *error = nullptr);
+
+    bool addRefreshToken(const QString &digest, const RefreshGrant &grant, QString *error = nullptr);
+    std::optional<RefreshGrant> refreshGrant(const QString &digest) const;
+
+    bool addOobCode(const QString &digest, const OobCode &code, QString *error = nullptr);
+    // Removes and returns a code (a code works once).
+    std::optional<OobCode> takeOobCode(const QString &digest, QString *error = nullptr);
+
+private:
+    bool load(QString *error);
+
+    std::unique_ptr<leveldb::DB> m_db;
+    QHash<QString, Account> m_accounts;          // by uid
+    QHash<QString, QString> m_uidByEmail;
+    QHash<QString, RefreshGrant> m_refresh;     // digest -> grant
+    QHash<QString, OobCode> m_oobCodes;          // digest -> code
+};
+
+}  // namespace cloud

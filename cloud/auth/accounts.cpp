@@ -1,0 +1,303 @@
+#include "cloud/auth/accounts.h"
+
+#include "cloud/auth/email_address.h"
+#include "cloud/auth/private_files.h"
+#include "cloud/auth/random_token.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QUrlQuery>
+#include <QtCore/QLoggingCategory>
+
+namespace cloud {
+
+Q_LOGGING_CATEGORY(lcAuth, "zentavo.cloud.auth")
+
+namespace {
+
+constexpr int kKeyBytes = 32;
+
+std::optional<QByteArray> loadOrCreateKey(const QString &path, QString *error) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QFile file(path);
+        if (file.exists()) {
+            PrivateFiles::restrictToOwner(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                if (error) *error = QStringLiteral("Cannot read the signing key %1").arg(path);
+                return std::nullopt;
+            }
+            const QByteArray key = file.readAll();
+            if (key.size() != kKeyBytes) {
+                if (error)
+                    *error = QStringLiteral("The signing key %1 is damaged (remove it to make a new "
+                                            "one; every session then signs in again)")
+                                 .arg(path);
+                return std::nullopt;
+            }
+            return key;
+        }
+        const QByteArray key = RandomToken::bytes(kKeyBytes);
+        if (PrivateFiles::writeNew(path, key, false)) return key;
+        // Another process may have made it in between: read theirs.
+    }
+    if (error) *error = QStringLiteral("Cannot create the signing key %1").arg(path);
+    return std::nullopt;
+}
+
+AuthError internalError(const QString &detail) {
+    qCWarning(lcAuth).noquote() << "accounts database:" << detail;
+    return AuthError(QStringLiteral("INTERNAL_ERROR"), 500);
+}
+
+}  // namespace
+
+Accounts::Accounts(AccountsOptions options)
+    : m_options(std::move(options)), m_hasher(m_options.passwordCost), m_outbox(m_options.outboxFolder) {}
+
+Accounts::~Accounts() = default;
+
+bool Accounts::open(QString *error, bool *inUse) {
+    QMutexLocker lock(&m_mutex);
+    if (!PrivateFiles::ensureFolder(m_options.folder, error)) return false;
+    const QString dbFolder = QDir(m_options.folder).filePath(QStringLiteral("accounts"));
+    if (!m_store.open(dbFolder, error, inUse)) return false;
+    PrivateFiles::restrictToOwner(dbFolder);
+    const auto key = loadOrCreateKey(QDir(m_options.folder).filePath(QStringLiteral("signing-key")), error);
+    if (!key) return false;
+    m_signer = std::make_unique<IdTokenSigner>(*key, m_options.projectId);
+    return true;
+}
+
+void Accounts::setLinkBase(const QUrl &base) {
+    QMutexLocker lock(&m_mutex);
+    m_linkBase = base;
+}
+
+QUrl Accounts::verificationLink(const QString &oobCode, const QUrl &base) const {
+    QUrl url = base.isValid() ? base
+        : m_linkBase.isValid() ? m_linkBase
+                               : QUrl(QStringLiteral("http://127.0.0.1:8787"));
+    url.setPath(QStringLiteral("/emulator/action"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("mode"), QStringLiteral("verifyEmail"));
+    query.addQueryItem(QStringLiteral("oobCode"), oobCode);
+    url.setQuery(query);
+    return url;
+}
+
+void Accounts::setClockForTesting(std::function<qint64()> nowMs) {
+    QMutexLocker lock(&m_mutex);
+    m_nowMs = std::move(nowMs);
+}
+
+qint64 Accounts::nowMs() const {
+    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+void Accounts::validateNewCredentials(const QString &email, const QString &password) const {
+    if (email.isEmpty()) throw AuthError(QStringLiteral("MISSING_EMAIL"));
+    if (!EmailAddress::isValid(email)) throw AuthError(QStringLiteral("INVALID_EMAIL"));
+    if (password.isEmpty()) throw AuthError(QStringLiteral("MISSING_PASSWORD"));
+    if (password.size() < kMinPasswordLength)
+        throw AuthError(QStringLiteral("WEAK_PASSWORD : Password should be at least 6 characters"));
+}
+
+bool Accounts::verifyPassword(const std::optional<Account> &account, const QString &password) const {
+    if (!account) {
+        // Unknown addresses are checked against a hash of the same cost, so that they take as
+        // long as known ones.
+        std::call_once(m_decoyOnce, [this] { m_decoyHash = m_hasher.hash(RandomToken::urlSafe(16)); });
+        PasswordHasher::verify(m_decoyHash, password);
+        return false;
+    }
+    return PasswordHasher::verify(account->passwordHash, password);
+}
+
+QString Accounts::issueIdToken(const Account &account, qint64 authTimeS) const {
+    const qint64 now = nowMs() / 1000;
+    IdTokenClaims claims;
+    claims.uid = account.uid;
+    claims.email = account.email;
+    claims.emailVerified = account.emailVerified;
+    claims.issuedAt = now;
+    claims.expiresAt = now + IdTokenSigner::kLifetimeSeconds;
+    claims.authTime = authTimeS;
+    return m_signer->sign(claims);
+}
+
+// Called with the lock held.
+SignInResult Accounts::startSession(const Account &account, qint64 authTimeS) {
+    const QString refreshToken = RandomToken::urlSafe(32);
+    QString error;
+    if (!m_store.addRefreshToken(RandomToken::digest(refreshToken), RefreshGrant{account.uid, authTimeS},
+                                 &error))
+        throw internalError(error);
+    return SignInResult{account, issueIdToken(account, authTimeS), refreshToken,
+                        IdTokenSigner::kLifetimeSeconds};
+}
+
+Account Accounts::createAccount(const QString &rawEmail, const QString &password, bool emailVerified) {
+    const QString email = EmailAddress::normalize(rawEmail);
+    validateNewCredentials(email, password);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_store.byEmail(email)) throw AuthError(QStringLiteral("EMAIL_EXISTS"));
+    }
+    const QByteArray hash = m_hasher.hash(password);
+    if (hash.isEmpty()) throw internalError(QStringLiteral("cannot hash the password"));
+    QMutexLocker lock(&m_mutex);
+    if (m_store.byEmail(email)) throw AuthError(QStringLiteral("EMAIL_EXISTS"));
+    Account account;
+    do {
+        account.uid = RandomToken::uid();
+    } while (m_store.byUid(account.uid));
+    account.email = email;
+    account.passwordHash = hash;
+    account.emailVerified = emailVerified;
+    account.createdAtMs = nowMs();
+    account.passwordUpdatedAtMs = account.createdAtMs;
+    account.validSinceS = account.createdAtMs / 1000;
+    QString error;
+    if (!m_store.put(account, &error)) throw internalError(error);
+    return account;
+}
+
+SignInResult Accounts::signUp(const QString &email, const QString &password) {
+    Account account = createAccount(email, password, false);
+    QMutexLocker lock(&m_mutex);
+    account.lastLoginAtMs = account.createdAtMs;
+    QString error;
+    if (!m_store.put(account, &error)) throw internalError(error);
+    return startSession(account, account.createdAtMs / 1000);
+}
+
+SignInResult Accounts::signIn(const QString &rawEmail, const QString &password) {
+    const QString email = EmailAddress::normalize(rawEmail);
+    if (email.isEmpty()) throw AuthError(QStringLiteral("INVALID_EMAIL"));
+    if (!EmailAddress::isValid(email)) throw AuthError(QStringLiteral("INVALID_EMAIL"));
+    if (password.isEmpty()) throw AuthError(QStringLiteral("MISSING_PASSWORD"));
+    std::optional<Account> account;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_throttle.isLocked(email, nowMs()))
+            throw AuthError(QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
+        account = m_store.byEmail(email);
+    }
+    const bool ok = verifyPassword(account, password);
+    QMutexLocker lock(&m_mutex);
+    if (!ok) {
+        m_throttle.recordFailure(email, nowMs());
+        throw AuthError(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    }
+    m_throttle.recordSuccess(email);
+    auto current = m_store.byUid(account->uid);  // it may have gone while the hash was checked
+    if (!current) throw AuthError(QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    if (current->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
+    current->lastLoginAtMs = nowMs();
+    QString error;
+    if (!m_store.put(*current, &error)) throw internalError(error);
+    return startSession(*current, current->lastLoginAtMs / 1000);
+}
+
+SignInResult Accounts::refresh(const QString &refreshToken) {
+    if (refreshToken.isEmpty()) throw AuthError(QStringLiteral("MISSING_REFRESH_TOKEN"));
+    QMutexLocker lock(&m_mutex);
+    const auto grant = m_store.refreshGrant(RandomToken::digest(refreshToken));
+    if (!grant) throw AuthError(QStringLiteral("INVALID_REFRESH_TOKEN"));
+    const auto account = m_store.byUid(grant->uid);
+    if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
+    if (account->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
+    return SignInResult{*account, issueIdToken(*account, grant->authTimeS), refreshToken,
+                        IdTokenSigner::kLifetimeSeconds};
+}
+
+// Called with the lock held.
+Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsOut) const {
+    if (idToken.isEmpty()) throw AuthError(QStringLiteral("MISSING_ID_TOKEN"));
+    IdTokenSigner::Failure failure;
+    const auto claims = m_signer->verify(idToken, nowMs() / 1000, &failure);
+    if (!claims) {
+        throw AuthError(failure == IdTokenSigner::Failure::Expired ? QStringLiteral("TOKEN_EXPIRED")
+                                                                    : QStringLiteral("INVALID_ID_TOKEN"));
+    }
+    const auto account = m_store.byUid(claims->uid);
+    if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
+    if (account->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
+    if (claims->issuedAt < account->validSinceS) throw AuthError(QStringLiteral("TOKEN_EXPIRED"));
+    if (claimsOut) *claimsOut = *claims;
+    return *account;
+}
+
+Caller Accounts::callerFor(const QString &idToken) const {
+    QMutexLocker lock(&m_mutex);
+    const Account account = accountForToken(idToken);
+    return Caller::user(account.uid, account.email, account.emailVerified);
+}
+
+Account Accounts::lookup(const QString &idToken) const {
+    QMutexLocker lock(&m_mutex);
+    return accountForToken(idToken);
+}
+
+VerificationMail Accounts::sendVerification(const QString &idToken, const QUrl &linkBase) {
+    QMutexLocker lock(&m_mutex);
+    const Account account = accountForToken(idToken);
+    const QString code = RandomToken::urlSafe(32);
+    QString error;
+    if (!m_store.addOobCode(RandomToken::digest(code),
+                            OobCode{account.uid, account.email, nowMs() + kVerificationLifetimeMs}, &error))
+        throw internalError(error);
+    const QString file = m_outbox.write(account.email, verificationLink(code, linkBase).toString(), &error);
+    if (file.isEmpty()) throw internalError(error);
+    qCInfo(lcAuth).noquote() << "verification e-mail written to" << file;
+    return VerificationMail{account.email, file};
+}
+
+Account Accounts::applyVerificationCode(const QString &oobCode) {
+    if (oobCode.isEmpty()) throw AuthError(QStringLiteral("MISSING_OOB_CODE"));
+    QMutexLocker lock(&m_mutex);
+    QString error;
+    const auto code = m_store.takeOobCode(RandomToken::digest(oobCode), &error);
+    if (!code) {
+        if (!error.isEmpty()) throw internalError(error);
+        throw AuthError(QStringLiteral("INVALID_OOB_CODE"));
+    }
+    if (code->expiresAtMs <= nowMs()) throw AuthError(QStringLiteral("EXPIRED_OOB_CODE"));
+    auto account = m_store.byUid(code->uid);
+    // A code for an address the account no longer has verifies nothing.
+    if (!account || account->email != code->email) throw AuthError(QStringLiteral("INVALID_OOB_CODE"));
+    if (!account->emailVerified) {
+        account->emailVerified = true;
+        if (!m_store.put(*account, &error)) throw internalError(error);
+    }
+    return *account;
+}
+
+void Accounts::deleteAccount(const QString &idToken) {
+    QMutexLocker lock(&m_mutex);
+    IdTokenClaims claims;
+    const Account account = accountForToken(idToken, &claims);
+    if (nowMs() / 1000 - claims.authTime > kRecentSignInSeconds)
+        throw AuthError(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+    QString error;
+    if (!m_store.remove(account.uid, &error)) throw internalError(error);
+}
+
+Account Accounts::setEmailVerified(const QString &rawEmail) {
+    const QString email = EmailAddress::normalize(rawEmail);
+    QMutexLocker lock(&m_mutex);
+    auto account = m_store.byEmail(email);
+    if (!account) throw AuthError(QStringLiteral("EMAIL_NOT_FOUND"));
+    account->emailVerified = true;
+    QString error;
+    if (!m_store.put(*account, &error)) throw internalError(error);
+    return *account;
+}
+
+std::optional<Account> Accounts::findByEmail(const QString &email) const {
+    QMutexLocker lock(&m_mutex);
+    return m_store.byEmail(EmailAddress::normalize(email));
+}
+
+}  // namespace cloud

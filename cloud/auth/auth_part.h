@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cloud/auth/accounts.h"
+#include "cloud/auth/auth_endpoints.h"
+#include "cloud/http/cloud_part.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QThreadPool>
+
+#include <memory>
+
+namespace cloud {
+
+// The backend's authentication: accounts in "<data>/auth", verification messages in
+// "<data>/outbox", the Identity Toolkit addresses, and the resolver that turns a request's
+// bearer token into its Caller. Throws when the accounts cannot be opened (the server then
+// reports it as its start error).
+class AuthPart : public CloudPart {
+public:
+    explicit AuthPart(CloudContext &context);
+    ~AuthPart() override;
+
+    Accounts &accounts() { return *m_accounts; }
+    AuthEndpoints &endpoints() { return *m_endpoints; }
+
+private:
+    void addRoutes(HttpRouter &router);
+
+    std::unique_ptr<Accounts> m_accounts;
+    std::unique_ptr<AuthEndpoints> m_endpoints;
+    // Password hashing is slow by design: it runs here, not on the server's thread.
+    QThreadPool m_hashing;
+    std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
+};
+
+}  // namespace cloud

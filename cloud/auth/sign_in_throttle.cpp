@@ -1,0 +1,39 @@
+#include "cloud/auth/sign_in_throttle.h"
+
+namespace cloud {
+
+namespace {
+// Guessing with ever new addresses must not grow the table without bound.
+constexpr qsizetype kPruneAbove = 10000;
+}  // namespace
+
+bool SignInThrottle::isLocked(const QString &email, qint64 nowMs) {
+    const auto it = m_entries.find(email);
+    if (it == m_entries.end()) return false;
+    if (it->lockedUntilMs > nowMs) return true;
+    if (it->lockedUntilMs != 0) m_entries.erase(it);  // the lockout is over: start afresh
+    return false;
+}
+
+void SignInThrottle::recordFailure(const QString &email, qint64 nowMs) {
+    if (m_entries.size() > kPruneAbove) prune(nowMs);
+    Entry &e = m_entries[email];
+    if (e.failures == 0 || nowMs - e.firstFailureMs > kWindowMs) {
+        e.failures = 0;
+        e.firstFailureMs = nowMs;
+    }
+    if (++e.failures >= kMaxFailures) e.lockedUntilMs = nowMs + kLockoutMs;
+}
+
+void SignInThrottle::recordSuccess(const QString &email) {
+    m_entries.remove(email);
+}
+
+void SignInThrottle::prune(qint64 nowMs) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        const bool stale = it->lockedUntilMs <= nowMs && nowMs - it->firstFailureMs > kWindowMs;
+        it = stale ? m_entries.erase(it) : std::next(it);
+    }
+}
+
+}  // namespace cloud

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace cloud {
+
+class FunctionRegistry;
+
+// Adds every family of server functions to the registry.
+void registerFunctionFamilies(FunctionRegistry &registry);
+
+// One per family, each in its own file.
+void registerRuntimeFunctions(FunctionRegistry &registry);
+void registerReservationFunctions(FunctionRegistry &registry);
+
+}  // namespace cloud

@@ -1,0 +1,97 @@
+#include "cloud/functions/function_host.h"
+
+#include "cloud/functions/callable_values.h"
+#include "cloud/functions/function_families.h"
+#include "cloud/http/cloud_server.h"
+#include "cloud/store/documents_service.h"
+
+#include "platform/docs/model/docs_error.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonValue>
+
+namespace cloud {
+
+namespace {
+
+// The readable text for a failure whose function gave none.
+QString defaultMessage(const QString &code) {
+    if (code == QLatin1String("invalid-argument")) return QStringLiteral("Neispravni podaci zahtjeva.");
+    if (code == QLatin1String("not-found")) return QStringLiteral("Traženi podaci ne postoje.");
+    if (code == QLatin1String("permission-denied")) return QStringLiteral("Nemate pravo na ovu radnju.");
+    if (code == QLatin1String("unauthenticated")) return QStringLiteral("Za ovu radnju morate biti prijavljeni.");
+    if (code == QLatin1String("failed-precondition") || code == QLatin1String("aborted"))
+        return QStringLiteral("Radnja trenutno nije moguća. Osvježite podatke i pokušajte ponovo.");
+    if (code == QLatin1String("already-exists")) return QStringLiteral("Podaci već postoje.");
+    return QStringLiteral("Greška na serveru. Pokušajte ponovo.");
+}
+
+}  // namespace
+
+FunctionHost::FunctionHost(CloudContext &cloud)
+    : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir} {
+    if (auto *documents = cloud.part<DocumentsService>()) m_context.store = &documents->store();
+    registerFunctionFamilies(m_registry);
+    cloud.router().add("POST", QStringLiteral("/{project}/europe-west3/{name}"), [this](const HttpRequest &request) {
+        const Answer answer = call(request.captures.value(0), request.captures.value(1), request.body,
+                                   request.bearerToken());
+        return HttpResponse::json(answer.body, answer.status);
+    });
+}
+
+FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QString &message) {
+    const QJsonObject error{{QStringLiteral("status"), docs::DocsError::statusNameForCode(code)},
+                            {QStringLiteral("message"), message.isEmpty() ? defaultMessage(code) : message}};
+    return {docs::DocsError::httpStatusForCode(code), QJsonObject{{QStringLiteral("error"), error}}};
+}
+
+FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString &name,
+                                        const QByteArray &body, const QString &bearerToken) const {
+    const FunctionRegistry::Entry *entry =
+        projectId == m_context.projectId ? m_registry.find(name) : nullptr;
+    if (!entry)
+        return errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
+
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return errorAnswer(QStringLiteral("invalid-argument"), QStringLiteral("Zahtjev nije ispravan JSON objekat."));
+    const QJsonObject request = document.object();
+    if (!request.contains(QStringLiteral("data")))
+        return errorAnswer(QStringLiteral("invalid-argument"), QStringLiteral("Zahtjevu nedostaje polje \"data\"."));
+
+    FunctionCall call;
+    call.name = name;
+    call.context = &m_context;
+    if (!bearerToken.isEmpty()) {
+        const CallerResolution resolution = m_cloud.resolveToken(bearerToken);
+        if (resolution.ok()) {
+            call.caller = resolution.caller;
+        } else if (entry->access != FunctionAccess::Public) {
+            // A public function needs no identity: a stale token there is as good as none.
+            return errorAnswer(QStringLiteral("unauthenticated"),
+                               QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo."));
+        }
+    }
+    if (entry->access == FunctionAccess::SignedIn && !call.caller.isUser())
+        return errorAnswer(QStringLiteral("unauthenticated"), QStringLiteral("Za ovu radnju morate biti prijavljeni."));
+    if (call.caller.isUser() && m_ownerOf) call.owner = m_ownerOf(call.caller);
+    call.data = CallableValues::decode(request.value(QStringLiteral("data")).toVariant());
+
+    try {
+        const QVariant result = CallableValues::encode(entry->handler(call));
+        return {200, QJsonObject{{QStringLiteral("result"), QJsonValue::fromVariant(result)}}};
+    } catch (const docs::DocsError &e) {
+        return errorAnswer(e.code(), e.message());
+    } catch (const std::exception &e) {
+        // The details stay in the backend's log; the desk gets a plain sentence.
+        qWarning().noquote() << "function" << name << "failed:" << e.what();
+        return errorAnswer(QStringLiteral("internal"), {});
+    } catch (...) {
+        qWarning().noquote() << "function" << name << "failed";
+        return errorAnswer(QStringLiteral("internal"), {});
+    }
+}
+
+}  // namespace cloud

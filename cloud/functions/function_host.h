@@ -1,0 +1,45 @@
+#pragma once
+
+#include "cloud/functions/function_registry.h"
+#include "cloud/http/cloud_part.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QJsonObject>
+
+namespace cloud {
+
+// Serves the server functions on the callable protocol:
+//   POST /{projectId}/europe-west3/{name} with {"data": ...}
+//   -> {"result": ...} (200) or {"error": {"status", "message"}} with the matching HTTP status.
+// A part of the backend (see CloudServer); tests add functions of their own to registry().
+class FunctionHost : public CloudPart {
+public:
+    static inline const QString kRegion = QStringLiteral("europe-west3");
+
+    // The caller's owner record, or nullopt when it has none.
+    using OwnerLookup = std::function<std::optional<QVariantMap>(const Caller &caller)>;
+
+    explicit FunctionHost(CloudContext &cloud);
+
+    FunctionRegistry &registry() { return m_registry; }
+    const FunctionContext &context() const { return m_context; }
+    void setOwnerLookup(OwnerLookup lookup) { m_ownerOf = std::move(lookup); }
+
+    struct Answer {
+        int status = 200;
+        QJsonObject body;
+    };
+    // One call. `bearerToken` is "" when the request had no "Authorization: Bearer" header.
+    Answer call(const QString &projectId, const QString &name, const QByteArray &body,
+                const QString &bearerToken) const;
+
+    static Answer errorAnswer(const QString &code, const QString &message);
+
+private:
+    CloudContext &m_cloud;
+    FunctionContext m_context;
+    FunctionRegistry m_registry;
+    OwnerLookup m_ownerOf;
+};
+
+}  // namespace cloud

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "cloud/auth/caller.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace cloud {
+
+// What every function may use of the backend.
+class DocumentStore;
+
+struct FunctionContext {
+    QString projectId;
+    QString dataDir;  // the backend's data folder
+    DocumentStore *store = nullptr;  // the documents part's store (null when it has none)
+};
+
+// One call of a server function, as its handler sees it.
+struct FunctionCall {
+    QString name;
+    QVariant data;  // the "data" of the request, time values decoded to docs::Timestamp
+    Caller caller;  // anonymous when the request carried no token
+    // The caller's owner record ("owners/<e-mail>"), when the caller is a user that has one.
+    std::optional<QVariantMap> owner;
+    const FunctionContext *context = nullptr;
+
+    // `data` as a map; {} when it is not one.
+    QVariantMap args() const { return data.toMap(); }
+};
+
+// A handler answers with the function's result (any value; time values are sent in the
+// callable form) or throws docs::DocsError with a code and a readable Bosnian message.
+using FunctionHandler = std::function<QVariant(const FunctionCall &)>;
+
+enum class FunctionAccess {
+    SignedIn,  // refused without a valid ID token
+    Public,    // also without a token (the caller is then anonymous)
+};
+
+// The named server functions. Each family of functions has one file with a register function
+// that adds its functions here (see function_families.cpp).
+class FunctionRegistry {
+public:
+    struct Entry {
+        FunctionHandler handler;
+        FunctionAccess access = FunctionAccess::SignedIn;
+    };
+
+    // A later registration of the same name replaces the earlier one.
+    void add(const QString &name, FunctionHandler handler, FunctionAccess access = FunctionAccess::SignedIn);
+    const Entry *find(const QString &name) const;
+    QStringList names() const;
+
+private:
+    QHash<QString, Entry> m_entries;
+};
+
+}  // namespace cloud

@@ -1,0 +1,162 @@
+#include "cloud/functions/reservation_function_plans.h"
+
+#include "features/calendar/slots/manual/stored_value.h"
+#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace cloud::reservation_functions {
+
+namespace {
+
+[[noreturn]] void fail(const char *code, const QString &message) {
+    throw docs::DocsError(QString::fromLatin1(code), message);
+}
+
+QString statusOf(const QVariantMap &reservation) {
+    return booking::textForm(reservation.value(QStringLiteral("status"))).trimmed().toLower();
+}
+
+bool isTerminal(const QString &status) {
+    return status == QLatin1String("cancelled") || status == QLatin1String("canceled") ||
+           status == QLatin1String("denied");
+}
+
+// The set-with-merge that releases the reservation's keys and locks (the same rules as the
+// desk's own releases), or nothing when it holds none in an existing document.
+void addRelease(ReservationWrites &w, const ReservationTarget &target, const QVariantMap &reservation,
+                const std::optional<QVariantMap> &usedSlots) {
+    const QString docId = usedSlotsDocIdOf(reservation);
+    if (docId.isEmpty() || !usedSlots) return;
+    const QString lockReservationId =
+        reservations::detail::_resolveReservationIdForLocks(reservation, target.reservationId);
+    const auto locks = reservations::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+    try {
+        w.usedSlotsMerge = reservations::detail::_releaseUsedSlotDeleteMergeData(
+            locks, lockReservationId, *usedSlots, booking::allReservationUsedSlotKeys(reservation));
+    } catch (const booking::UsedSlotsFormatError &e) {
+        fail("failed-precondition", e.message());
+    }
+    w.usedSlotsPath = target.usedSlotsPath(docId);
+}
+
+const QVariantMap &existing(const std::optional<QVariantMap> &reservation) {
+    if (!reservation) fail("not-found", QStringLiteral("Rezervacija ne postoji."));
+    return *reservation;
+}
+
+}  // namespace
+
+bool isSafePathSegment(const QString &segment) {
+    static const QRegularExpression reserved(QStringLiteral("^__.*__$"));
+    return !segment.isEmpty() && segment.size() <= 200 && segment == segment.trimmed() &&
+           !segment.contains(QLatin1Char('/')) && segment != QLatin1String(".") && segment != QLatin1String("..") &&
+           !reserved.match(segment).hasMatch();
+}
+
+ReservationTarget parseTarget(const QVariantMap &args) {
+    ReservationTarget t;
+    const auto read = [&args](const char *key) {
+        const QVariant v = args.value(QString::fromLatin1(key));
+        const QString text = v.typeId() == QMetaType::QString ? v.toString() : QString();
+        if (!isSafePathSegment(text)) {
+            fail("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"%1\" nije ispravno.").arg(QLatin1String(key)));
+        }
+        return text;
+    };
+    t.citySlug = read("citySlug");
+    t.businessId = read("businessId");
+    t.reservationId = read("reservationId");
+    return t;
+}
+
+QString usedSlotsDocIdOf(const QVariantMap &reservation) {
+    const QString id = reservations::detail::_resolveUsedSlotsDocId(reservation);
+    return isSafePathSegment(id) ? id : QString();
+}
+
+ReservationWrites planTerminal(const ReservationTarget &target, const std::optional<QVariantMap> &reservation,
+                               const std::optional<QVariantMap> &usedSlots, const QString &status,
+                               const QString &reason) {
+    if (status != QLatin1String("cancelled") && status != QLatin1String("denied")) {
+        fail("invalid-argument", QStringLiteral("Status mora biti \"cancelled\" ili \"denied\"."));
+    }
+    const QVariantMap &data = existing(reservation);
+    if (isTerminal(statusOf(data))) {
+        fail("failed-precondition", QStringLiteral("Rezervacija je već otkazana ili odbijena."));
+    }
+    ReservationWrites w;
+    w.reservationUpdate = {{QStringLiteral("status"), status},
+                           {QStringLiteral("cancelReason"), reason.trimmed()},
+                           {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
+    addRelease(w, target, data, usedSlots);
+    return w;
+}
+
+ReservationWrites planApprovalDecision(const ReservationTarget &target, const std::optional<QVariantMap> &reservation,
+                                       const std::optional<QVariantMap> &usedSlots, const QString &requirement,
+                                       bool approve, const QString &reason, const QString &reviewerUid,
+                                       const QString &reviewerEmail) {
+    const QVariantMap &data = existing(reservation);
+    if (booking::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
+        fail("failed-precondition", QStringLiteral("Rezervacija ne čeka odobrenje."));
+    }
+    QStringList required;
+    const QVariant requirements = data.value(QStringLiteral("approvalRequirements"));
+    if (requirements.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &r : requirements.toList()) required << booking::textForm(r);
+    }
+    if (!required.contains(requirement)) {
+        fail("failed-precondition", QStringLiteral("Rezervacija ne traži ovo odobrenje."));
+    }
+    const QVariant reviewsValue = data.value(QStringLiteral("approvalReviews"));
+    QVariantMap reviews = reviewsValue.typeId() == QMetaType::QVariantMap ? reviewsValue.toMap() : QVariantMap();
+    QVariantMap review = reviews.value(requirement).toMap();
+    review.insert(QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("rejected"));
+    review.insert(QStringLiteral("reviewedAt"), docs::FieldValue::serverTimestamp());
+    if (!reviewerUid.isEmpty()) review.insert(QStringLiteral("reviewedByUid"), reviewerUid);
+    if (!reviewerEmail.isEmpty()) review.insert(QStringLiteral("reviewedByEmail"), reviewerEmail);
+    if (!approve) review.insert(QStringLiteral("reason"), reason.trimmed());
+    reviews.insert(requirement, review);
+
+    ReservationWrites w;
+    w.reservationUpdate = {{QStringLiteral("approvalReviews"), reviews},
+                           {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
+    if (!approve) {
+        w.reservationUpdate.insert(QStringLiteral("status"), QStringLiteral("denied"));
+        w.reservationUpdate.insert(QStringLiteral("cancelReason"), reason.trimmed());
+        addRelease(w, target, data, usedSlots);
+        return w;
+    }
+    bool pending = false;
+    for (const QString &r : required) {
+        const QVariant rv = reviews.value(r);
+        const QString s = rv.typeId() == QMetaType::QVariantMap
+                              ? booking::textForm(rv.toMap().value(QStringLiteral("status"), QStringLiteral("pending")))
+                              : QStringLiteral("pending");
+        if (s == QLatin1String("pending")) pending = true;
+    }
+    if (!pending) w.reservationUpdate.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
+    return w;
+}
+
+ReservationWrites planWorkAllocations(const std::optional<QVariantMap> &reservation, const QVariant &allocations) {
+    existing(reservation);
+    if (allocations.typeId() != QMetaType::QVariantList) {
+        fail("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"workAllocations\" nije lista."));
+    }
+    for (const QVariant &a : allocations.toList()) {
+        if (a.typeId() != QMetaType::QVariantMap) {
+            fail("invalid-argument", QStringLiteral("Neispravan zahtjev: podjela rada mora biti lista mapa."));
+        }
+    }
+    ReservationWrites w;
+    w.reservationUpdate = {{QStringLiteral("workAllocations"), allocations},
+                           {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
+    return w;
+}
+
+}  // namespace cloud::reservation_functions

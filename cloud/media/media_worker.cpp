@@ -1,0 +1,192 @@
+#include "cloud/media/media_worker.h"
+
+#include "cloud/http/cloud_server.h"
+#include "cloud/media/media_key.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSaveFile>
+#include <QtCore/QUrl>
+
+#include <stdexcept>
+
+namespace cloud {
+
+namespace {
+
+HttpResponse text(int status, const QString &message) { return HttpResponse::text(message, status); }
+
+// The origin the caller reached the backend at, for the addresses handed back to it.
+QString originOf(const HttpRequest &request) {
+    static const QRegularExpression hostShape(
+        QStringLiteral(R"(^([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)"));
+    const QString host = QString::fromLatin1(request.header("host")).trimmed();
+    return QStringLiteral("http://") + (hostShape.match(host).hasMatch() ? host : QStringLiteral("127.0.0.1"));
+}
+
+QString member(const QJsonObject &body, const char *name) { return body.value(QLatin1String(name)).toString(); }
+
+QString uniquePhotoName() {
+    return QStringLiteral("%1-%2")
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Removes the folders above a removed file up to the media folder, as long as they are empty.
+void pruneEmptyFolders(const QString &mediaDir, QString folder) {
+    const QString root = QDir(mediaDir).absolutePath();
+    while (folder.startsWith(root + QLatin1Char('/')) && QDir().rmdir(folder))
+        folder = QFileInfo(folder).absolutePath();
+}
+
+}  // namespace
+
+MediaWorker::MediaWorker(CloudContext &cloud)
+    : m_cloud(cloud), m_mediaDir(QDir(cloud.options().dataDir).filePath(QStringLiteral("media"))) {
+    QString error;
+    m_signer = UploadSigner::open(cloud.options().dataDir, &error);
+    if (!m_signer) throw std::runtime_error(("Cannot open the media signing key: " + error).toStdString());
+
+    HttpRouter &router = cloud.router();
+    router.add("POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); });
+    router.add("PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); });
+    router.add("POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); });
+    router.add("POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); });
+    router.add("GET", QStringLiteral("/media/*"), [this](const HttpRequest &r) { return serve(r); });
+}
+
+QString MediaWorker::filePath(const QString &key) const { return QDir(m_mediaDir).filePath(key); }
+
+std::optional<HttpResponse> MediaWorker::refusal(const HttpRequest &request, const QString &businessId) const {
+    const CallerResolution who = m_cloud.resolveCaller(request);
+    if (!who.ok())
+        return text(401, QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo."));
+    if (!who.caller.isUser()) return text(401, QStringLiteral("Za rad sa slikama morate biti prijavljeni."));
+    if (!MediaKey::isSafeId(businessId)) return text(400, QStringLiteral("Oznaka biznisa nije ispravna."));
+    const std::optional<QString> denied =
+        m_access ? m_access(who.caller, businessId) : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+    if (denied) return text(403, QStringLiteral("Nemate pristup slikama ovog biznisa."));
+    return std::nullopt;
+}
+
+HttpResponse MediaWorker::presign(const HttpRequest &request) const {
+    const QString kind = request.captures.value(0);
+    QString jsonError;
+    const std::optional<QJsonObject> body = request.jsonObject(&jsonError);
+    if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
+    const QString businessId = member(*body, "businessId");
+    if (auto refused = refusal(request, businessId)) return *refused;
+
+    std::optional<QString> key;
+    if (kind == QLatin1String("reservation-chat-image-put")) {
+        const QString reservationId = member(*body, "reservationId");
+        const QString messageId = member(*body, "messageId");
+        if (MediaKey::isSafeId(reservationId) && MediaKey::isSafeId(messageId))
+            key = MediaKey::chatImage(businessId, reservationId, messageId);
+    } else if (kind == QLatin1String("employee-profile-put")) {
+        const QString employeeId = member(*body, "employeeId");
+        if (MediaKey::isSafeId(employeeId)) key = MediaKey::employeePhoto(businessId, employeeId, uniquePhotoName());
+    } else if (kind == QLatin1String("business-media-put")) {
+        key = MediaKey::businessMedia(businessId, member(*body, "folder"), member(*body, "filename"));
+    } else {
+        return text(404, QStringLiteral("Nepoznata vrsta slike \"%1\".").arg(kind));
+    }
+    if (!key) return text(400, QStringLiteral("Podaci za sliku nisu ispravni."));
+
+    const QString origin = originOf(request);
+    const qint64 expires = QDateTime::currentSecsSinceEpoch() + UploadSigner::kLifetimeSeconds;
+    QUrl uploadUrl(origin + QStringLiteral("/worker/upload"));
+    uploadUrl.setQuery(m_signer->sign(*key, MediaKey::contentTypeOf(*key), expires));
+    const QString publicUrl = origin + QStringLiteral("/media/") + QString::fromLatin1(QUrl::toPercentEncoding(*key, "/"));
+    return HttpResponse::json(QJsonObject{{QStringLiteral("key"), *key},
+                                          {QStringLiteral("uploadUrl"), uploadUrl.toString(QUrl::FullyEncoded)},
+                                          {QStringLiteral("publicUrl"), publicUrl}});
+}
+
+HttpResponse MediaWorker::upload(const HttpRequest &request) const {
+    UploadSigner::Refusal why = UploadSigner::Refusal::None;
+    const std::optional<UploadSigner::Grant> grant =
+        m_signer->check(request.query, QDateTime::currentSecsSinceEpoch(), &why);
+    if (!grant) {
+        switch (why) {
+        case UploadSigner::Refusal::Expired:
+            return text(403, QStringLiteral("Adresa za slanje slike je istekla. Pokušajte ponovo."));
+        case UploadSigner::Refusal::Malformed:
+            return text(400, QStringLiteral("Adresa za slanje slike nije potpuna."));
+        default:
+            return text(403, QStringLiteral("Adresa za slanje slike nije važeća."));
+        }
+    }
+    if (!MediaKey::isSafeKey(grant->key)) return text(400, QStringLiteral("Adresa za slanje slike nije važeća."));
+    const QString sentType = QString::fromLatin1(request.header("content-type")).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (sentType != grant->contentType)
+        return text(400, QStringLiteral("Vrsta sadržaja \"%1\" ne odgovara adresi za slanje (očekuje se %2).")
+                             .arg(sentType, grant->contentType));
+    if (request.body.isEmpty()) return text(400, QStringLiteral("Slika je prazna."));
+    if (request.body.size() > kMaxUploadBytes) return text(413, QStringLiteral("Slika je veća od 15 MiB."));
+
+    // Written beside the target and renamed over it: a broken upload leaves nothing half-written.
+    const QString path = filePath(grant->key);
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || file.write(request.body) != request.body.size() || !file.commit()) {
+        qWarning().noquote() << "media: cannot store" << grant->key << ":" << file.errorString();
+        return text(500, QStringLiteral("Slika nije mogla biti spremljena na serveru."));
+    }
+    return HttpResponse(200, {}, {});
+}
+
+HttpResponse MediaWorker::serve(const HttpRequest &request) const {
+    const QString key = QUrl::fromPercentEncoding(request.rest);
+    const QString path = filePath(key);
+    QFile file(path);
+    if (!MediaKey::isSafeKey(key) || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return text(404, QStringLiteral("Slika ne postoji."));
+    HttpResponse response(200, MediaKey::contentTypeOf(key).toLatin1(), file.readAll());
+    response.setHeader("x-content-type-options", "nosniff");
+    return response;
+}
+
+HttpResponse MediaWorker::deleteObject(const HttpRequest &request) const {
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
+    // Only the path counts: the backend's address may have changed since the file was stored.
+    const QUrl url(member(*body, "publicUrl"));
+    const QString path = url.path(QUrl::FullyEncoded);
+    const QString prefix = QStringLiteral("/media/");
+    const QString key = path.startsWith(prefix) ? QUrl::fromPercentEncoding(path.mid(prefix.size()).toLatin1()) : QString();
+    if (!url.isValid() || !MediaKey::isSafeKey(key)) return text(400, QStringLiteral("Adresa slike nije ispravna."));
+    if (auto refused = refusal(request, MediaKey::businessIdOf(key))) return *refused;
+
+    const QString file = filePath(key);
+    const bool removed = QFile::remove(file);
+    if (removed) pruneEmptyFolders(m_mediaDir, QFileInfo(file).absolutePath());
+    // Deleting what is already gone succeeds: the caller's records can then be cleaned up too.
+    return HttpResponse::json(QJsonObject{{QStringLiteral("deleted"), removed ? 1 : 0}});
+}
+
+HttpResponse MediaWorker::deletePrefix(const HttpRequest &request) const {
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
+    const QString businessId = member(*body, "businessId");
+    const QString employeeId = member(*body, "employeeId");
+    if (auto refused = refusal(request, businessId)) return *refused;
+    if (!MediaKey::isSafeId(employeeId)) return text(400, QStringLiteral("Oznaka radnika nije ispravna."));
+
+    QString folder = filePath(MediaKey::employeePrefix(businessId, employeeId));
+    folder.chop(1);  // the prefix ends with "/"
+    qint64 deleted = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFile::remove(it.next())) ++deleted;
+    QDir(folder).removeRecursively();
+    pruneEmptyFolders(m_mediaDir, QFileInfo(folder).absolutePath());
+    return HttpResponse::json(QJsonObject{{QStringLiteral("deleted"), deleted}});
+}
+
+}  // namespace cloud

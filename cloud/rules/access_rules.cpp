@@ -1,0 +1,238 @@
+#include "cloud/rules/access_rules.h"
+
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QSet>
+
+namespace cloud {
+
+namespace {
+
+using Op = AccessRequest::Operation;
+
+const QString kOwners = QStringLiteral("owners");
+const QString kAppUpdate = QStringLiteral("config/app_update");
+const QString kAccessLevels = QStringLiteral("accessLevels");
+const QString kAssigned = QStringLiteral("assignedBusinesses");
+const QString kBusinessPathKey = QStringLiteral("businessPath");
+
+bool isTrue(const QVariant &v) {
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+bool isFalse(const QVariant &v) {
+    return v.typeId() == QMetaType::Bool && !v.toBool();
+}
+
+QString entryPath(const QVariant &element) {
+    if (element.typeId() != QMetaType::QVariantMap) return QString();
+    const QVariant p = element.toMap().value(kBusinessPathKey);
+    return p.typeId() == QMetaType::QString ? AccessRules::normalizeBusinessPath(p.toString()) : QString();
+}
+
+// The active access entries of an active owner record, by business path.
+QList<AccessRules::BusinessAccess> grants(const docs::Document &record) {
+    QList<AccessRules::BusinessAccess> out;
+    if (!isTrue(record.fields.value(QStringLiteral("active")))) return out;
+    for (const QVariant &element : record.fields.value(kAccessLevels).toList()) {
+        const QString path = entryPath(element);
+        if (path.isEmpty() || AccessRules::businessPathOf(path) != path) continue;
+        const QVariantMap entry = element.toMap();
+        if (isFalse(entry.value(QStringLiteral("active")))) continue;  // absent counts as active
+        out.append({path, entry.value(QStringLiteral("role")).toString(), entry});
+    }
+    return out;
+}
+
+// The caller's own owner record; only a verified address speaks for its record.
+std::optional<docs::Document> ownRecord(const Caller &caller, const AccessRules::Reader &read) {
+    if (!caller.isUser() || !caller.emailVerified || caller.email.isEmpty() || !read) return std::nullopt;
+    return read(kOwners + QLatin1Char('/') + caller.email);
+}
+
+// The businesses the caller is an active "owner" of.
+QStringList ownedBusinesses(const Caller &caller, const AccessRules::Reader &read) {
+    QStringList out;
+    const auto record = ownRecord(caller, read);
+    if (!record) return out;
+    for (const auto &g : grants(*record))
+        if (g.role == QLatin1String("owner") && !out.contains(g.businessPath)) out << g.businessPath;
+    return out;
+}
+
+bool sameField(const QVariantMap &before, const QVariantMap &after, const QString &key) {
+    if (before.contains(key) != after.contains(key)) return false;
+    return !before.contains(key) || docs::identicalValues(before.value(key), after.value(key));
+}
+
+bool onlyKeysChanged(const QVariantMap &before, const QVariantMap &after, const QSet<QString> &allowed) {
+    QSet<QString> keys(before.keyBegin(), before.keyEnd());
+    for (auto it = after.keyBegin(); it != after.keyEnd(); ++it) keys.insert(*it);
+    for (const QString &key : keys)
+        if (!allowed.contains(key) && !sameField(before, after, key)) return false;
+    return true;
+}
+
+// A list without the parts that belong to `businessPath` (an access entry for it, or its path
+// text); anything that is not a list stays as it is.
+QVariant withoutBusiness(const QVariant &value, const QString &businessPath, bool entries) {
+    if (!value.isValid() || value.typeId() != QMetaType::QVariantList) return value;
+    QVariantList kept;
+    for (const QVariant &element : value.toList()) {
+        const bool belongs = entries ? entryPath(element) == businessPath
+                                     : element.typeId() == QMetaType::QString
+                && AccessRules::normalizeBusinessPath(element.toString()) == businessPath;
+        if (!belongs) kept << element;
+    }
+    return kept;
+}
+
+bool sameOutside(const QVariantMap &before, const QVariantMap &after, const QString &key,
+                 const QString &businessPath, bool entries) {
+    const QVariant b = withoutBusiness(before.value(key), businessPath, entries);
+    const QVariant a = withoutBusiness(after.value(key), businessPath, entries);
+    const bool bEmpty = !b.isValid() || (b.typeId() == QMetaType::QVariantList && b.toList().isEmpty());
+    const bool aEmpty = !a.isValid() || (a.typeId() == QMetaType::QVariantList && a.toList().isEmpty());
+    if (bEmpty && aEmpty) return true;
+    return b.isValid() && a.isValid() && docs::identicalValues(b, a);
+}
+
+// What an owner of `businessPath` may do to another person's record: change that business's
+// entry and its element of "assignedBusinesses" (and the time of the change). A new record may
+// also carry the person's address, name and phone and the account switch.
+bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &incoming, const QString &businessPath) {
+    const QVariantMap before = existing ? existing->fields : QVariantMap();
+    const QVariantMap &after = incoming.fields;
+    QSet<QString> allowed{kAccessLevels, kAssigned, QStringLiteral("updatedAt")};
+    if (!existing) {
+        allowed += {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"),
+                    QStringLiteral("active"), QStringLiteral("createdAt")};
+        const QVariant email = after.value(QStringLiteral("email"));
+        if (email.isValid() && !(email.typeId() == QMetaType::QString && email.toString() == incoming.id())) return false;
+        allowed += QStringLiteral("email");
+    }
+    return onlyKeysChanged(before, after, allowed) && sameOutside(before, after, kAccessLevels, businessPath, true)
+        && sameOutside(before, after, kAssigned, businessPath, false);
+}
+
+bool referencesBusiness(const docs::Document &record, const QString &businessPath) {
+    for (const QVariant &element : record.fields.value(kAccessLevels).toList())
+        if (entryPath(element) == businessPath) return true;
+    for (const QVariant &element : record.fields.value(kAssigned).toList())
+        if (element.typeId() == QMetaType::QString && AccessRules::normalizeBusinessPath(element.toString()) == businessPath)
+            return true;
+    return false;
+}
+
+bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const QString &id) {
+    const bool self = caller.emailVerified && !caller.email.isEmpty() && id == caller.email;
+    switch (request.operation) {
+    case Op::List:
+        // The people of a business are listed by a query that the rules cannot see yet.
+        return false;
+    case Op::Get: {
+        if (self) return true;
+        const QStringList owned = ownedBusinesses(caller, request.read);
+        if (owned.isEmpty()) return false;
+        if (!request.existing) return true;  // an owner may learn that a person has no record yet
+        for (const QString &p : owned)
+            if (referencesBusiness(*request.existing, p)) return true;
+        return false;
+    }
+    case Op::Delete:
+        return self;
+    case Op::Create:
+    case Op::Update: {
+        if (!request.incoming) return false;
+        if (self
+            && onlyKeysChanged(request.existing ? request.existing->fields : QVariantMap(), request.incoming->fields,
+                               {QStringLiteral("defaultLanguage"), QStringLiteral("updatedAt")}))
+            return true;
+        for (const QString &p : ownedBusinesses(caller, request.read))
+            if (changesOnlyBusiness(request.existing, *request.incoming, p)) return true;
+        return false;
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+const QString &AccessRules::refusal() {
+    static const QString text = QStringLiteral("Missing or insufficient permissions.");
+    return text;
+}
+
+QString AccessRules::normalizeBusinessPath(const QString &path) {
+    QString p = path.trimmed();
+    if (p.endsWith(QLatin1Char('/'))) p.chop(1);
+    return p;
+}
+
+QString AccessRules::businessPathOf(const QString &path) {
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.size() < 2) return QString();
+    const QString &collection = segments[0];
+    if (!collection.startsWith(QLatin1String("business_")) || collection.size() == 9 || segments[1].isEmpty())
+        return QString();
+    return collection + QLatin1Char('/') + segments[1];
+}
+
+std::optional<AccessRules::BusinessAccess> AccessRules::businessAccess(const Caller &caller, const QString &path,
+                                                                     const Reader &read) {
+    const QString businessPath = businessPathOf(normalizeBusinessPath(path));
+    if (businessPath.isEmpty()) return std::nullopt;
+    if (caller.isSystem()) return BusinessAccess{businessPath, QStringLiteral("owner"), {}};
+    const auto record = ownRecord(caller, read);
+    if (!record) return std::nullopt;
+    for (auto &g : grants(*record))
+        if (g.businessPath == businessPath) return g;
+    return std::nullopt;
+}
+
+std::optional<AccessRules::BusinessAccess> AccessRules::businessAccessById(const Caller &caller,
+                                                                         const QString &businessId,
+                                                                         const Reader &read) {
+    if (businessId.isEmpty() || businessId.contains(QLatin1Char('/'))) return std::nullopt;
+    if (caller.isSystem()) return BusinessAccess{QString(), QStringLiteral("owner"), {}};
+    const auto record = ownRecord(caller, read);
+    if (!record) return std::nullopt;
+    for (auto &g : grants(*record))
+        if (g.businessPath.section(QLatin1Char('/'), 1) == businessId) return g;
+    return std::nullopt;
+}
+
+std::optional<docs::Document> AccessRules::ownerRecord(const Caller &caller, const Reader &read) {
+    return ownRecord(caller, read);
+}
+
+bool AccessRules::mayAccess(const Caller &caller, const QString &businessPath, const Reader &read,
+                            const QStringList &roles) {
+    const auto access = businessAccess(caller, businessPath, read);
+    return access && (roles.isEmpty() || roles.contains(access->role));
+}
+
+std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequest &request) {
+    if (caller.isSystem()) return std::nullopt;
+    if (!caller.isUser()) return refusal();
+    const QString &path = request.path;
+
+    if (path == kAppUpdate) {
+        if (request.operation == Op::Get) return std::nullopt;
+        return refusal();
+    }
+
+    const QStringList segments = path.split(QLatin1Char('/'));
+    if (segments.first() == kOwners) {
+        const bool allowed = segments.size() == 1 ? ownerRecordAccess(caller, request, QString())
+                           : segments.size() == 2 ? ownerRecordAccess(caller, request, segments[1])
+                                                  : false;
+        return allowed ? std::nullopt : std::optional<QString>(refusal());
+    }
+
+    const QString businessPath = businessPathOf(path);
+    if (!businessPath.isEmpty() && businessAccess(caller, businessPath, request.read)) return std::nullopt;
+    return refusal();
+}
+
+}  // namespace cloud

@@ -1,0 +1,394 @@
+#include "cloud/store/document_blob.h"
+
+#include "platform/docs/model/value.h"
+
+#include <QtCore/QLocale>
+
+#include <cmath>
+#include <cstring>
+
+namespace cloud {
+
+namespace {
+
+constexpr char kVersion = 1;
+
+enum Tag : quint8 {
+    TNull = 0, TFalse = 1, TTrue = 2, TInt = 3, TDouble = 4, TTime = 5, TString = 6, TBytes = 7, TGeo = 8,
+    TArray = 9, TMap = 10,
+};
+
+void putVarint(QByteArray &out, quint64 v) {
+    while (v >= 0x80) {
+        out.append(static_cast<char>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.append(static_cast<char>(v));
+}
+
+template <class T>
+void putRaw(QByteArray &out, T v) {
+    char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    out.append(b, sizeof(T));
+}
+
+void putText(QByteArray &out, const QString &s) {
+    const QByteArray u = s.toUtf8();
+    putVarint(out, static_cast<quint64>(u.size()));
+    out.append(u);
+}
+
+void putValue(QByteArray &out, const QVariant &v);
+
+void putMapBody(QByteArray &out, const QVariantMap &m) {
+    putVarint(out, static_cast<quint64>(m.size()));
+    for (auto it = m.constKeyValueBegin(); it != m.constKeyValueEnd(); ++it) {
+        putText(out, it->first);
+        putValue(out, it->second);
+    }
+}
+
+// Writes a length-prefixed body: the body goes to a scratch buffer first.
+template <class F>
+void putSized(QByteArray &out, quint8 tag, F body) {
+    QByteArray inner;
+    body(inner);
+    out.append(static_cast<char>(tag));
+    putVarint(out, static_cast<quint64>(inner.size()));
+    out.append(inner);
+}
+
+void putValue(QByteArray &out, const QVariant &v) {
+    using docs::ValueType;
+    switch (docs::valueType(v)) {
+    case ValueType::Null: out.append(static_cast<char>(TNull)); return;
+    case ValueType::Boolean: out.append(static_cast<char>(v.toBool() ? TTrue : TFalse)); return;
+    case ValueType::Number:
+        if (docs::isInteger(v)) {
+            out.append(static_cast<char>(TInt));
+            putRaw<qint64>(out, v.toLongLong());
+        } else {
+            out.append(static_cast<char>(TDouble));
+            putRaw<double>(out, v.toDouble());
+        }
+        return;
+    case ValueType::Timestamp:
+    case ValueType::DateTime: {
+        const docs::Timestamp t = docs::isTimestamp(v) ? v.value<docs::Timestamp>() : docs::Timestamp::fromDateTime(v.toDateTime());
+        out.append(static_cast<char>(TTime));
+        putRaw<qint64>(out, t.seconds);
+        putRaw<qint32>(out, t.nanoseconds);
+        return;
+    }
+    case ValueType::String:
+        out.append(static_cast<char>(TString));
+        putText(out, v.toString());
+        return;
+    case ValueType::Bytes: {
+        const QByteArray b = v.toByteArray();
+        out.append(static_cast<char>(TBytes));
+        putVarint(out, static_cast<quint64>(b.size()));
+        out.append(b);
+        return;
+    }
+    case ValueType::GeoPoint: {
+        const docs::GeoPoint g = v.value<docs::GeoPoint>();
+        out.append(static_cast<char>(TGeo));
+        putRaw<double>(out, g.latitude);
+        putRaw<double>(out, g.longitude);
+        return;
+    }
+    case ValueType::Array:
+        putSized(out, TArray, [&](QByteArray &inner) {
+            const QVariantList list = v.toList();
+            putVarint(inner, static_cast<quint64>(list.size()));
+            for (const QVariant &e : list) putValue(inner, e);
+        });
+        return;
+    case ValueType::Map:
+        putSized(out, TMap, [&](QByteArray &inner) { putMapBody(inner, v.toMap()); });
+        return;
+    default:
+        out.append(static_cast<char>(TNull));  // the write builder never lets other types through
+        return;
+    }
+}
+
+// A bounds-checked cursor over blob bytes.
+struct Reader {
+    const char *p;
+    const char *end;
+    bool ok = true;
+
+    bool need(qsizetype n) {
+        if (!ok || end - p < n) ok = false;
+        return ok;
+    }
+    quint64 varint() {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (!need(1)) return 0;
+            const quint8 b = static_cast<quint8>(*p++);
+            v |= static_cast<quint64>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        ok = false;
+        return 0;
+    }
+    template <class T>
+    T raw() {
+        T v{};
+        if (!need(sizeof(T))) return v;
+        std::memcpy(&v, p, sizeof(T));
+        p += sizeof(T);
+        return v;
+    }
+    QByteArrayView bytes() {
+        const quint64 n = varint();
+        if (!need(static_cast<qsizetype>(n))) return {};
+        QByteArrayView out(p, static_cast<qsizetype>(n));
+        p += n;
+        return out;
+    }
+    quint8 tag() { return need(1) ? static_cast<quint8>(*p++) : 0; }
+};
+
+QVariant readValue(Reader &r);
+
+QVariantMap readMapBody(Reader &r) {
+    QVariantMap m;
+    const quint64 n = r.varint();
+    for (quint64 i = 0; i < n && r.ok; ++i) {
+        const QString key = QString::fromUtf8(r.bytes());
+        QVariant v = readValue(r);
+        if (!r.ok) break;
+        m.insert(key, std::move(v));
+    }
+    return m;
+}
+
+QVariant readValue(Reader &r) {
+    switch (r.tag()) {
+    case TNull: return docs::nullValue();
+    case TFalse: return QVariant(false);
+    case TTrue: return QVariant(true);
+    case TInt: return QVariant::fromValue<qint64>(r.raw<qint64>());
+    case TDouble: return QVariant(r.raw<double>());
+    case TTime: {
+        const qint64 s = r.raw<qint64>();
+        const qint32 ns = r.raw<qint32>();
+        return QVariant::fromValue(docs::Timestamp(s, ns));
+    }
+    case TString: return QVariant(QString::fromUtf8(r.bytes()));
+    case TBytes: return QVariant(r.bytes().toByteArray());
+    case TGeo: {
+        const double lat = r.raw<double>();
+        const double lng = r.raw<double>();
+        return QVariant::fromValue(docs::GeoPoint{lat, lng});
+    }
+    case TArray: {
+        const QByteArrayView body = r.bytes();
+        Reader inner{body.data(), body.data() + body.size()};
+        QVariantList list;
+        const quint64 n = inner.varint();
+        list.reserve(static_cast<qsizetype>(std::min<quint64>(n, 1 << 20)));
+        for (quint64 i = 0; i < n && inner.ok; ++i) list.push_back(readValue(inner));
+        if (!inner.ok) r.ok = false;
+        return list;
+    }
+    case TMap: {
+        const QByteArrayView body = r.bytes();
+        Reader inner{body.data(), body.data() + body.size()};
+        QVariantMap m = readMapBody(inner);
+        if (!inner.ok) r.ok = false;
+        return m;
+    }
+    default:
+        r.ok = false;
+        return {};
+    }
+}
+
+// Skips one value; false on damage.
+void skipValue(Reader &r) {
+    switch (r.tag()) {
+    case TNull: case TFalse: case TTrue: return;
+    case TInt: case TDouble: r.need(8) ? void(r.p += 8) : void(); return;
+    case TTime: r.need(12) ? void(r.p += 12) : void(); return;
+    case TGeo: r.need(16) ? void(r.p += 16) : void(); return;
+    case TString: case TBytes: case TArray: case TMap: r.bytes(); return;
+    default: r.ok = false; return;
+    }
+}
+
+// Positions `r` at the value of `name` inside a map body; false when absent.
+bool seekField(Reader &r, QByteArrayView name) {
+    const quint64 n = r.varint();
+    for (quint64 i = 0; i < n && r.ok; ++i) {
+        const QByteArrayView key = r.bytes();
+        if (key == name) return r.ok;
+        skipValue(r);
+    }
+    return false;
+}
+
+void appendDouble(QByteArray &out, double d) {
+    if (std::isnan(d)) out += "\"NaN\"";
+    else if (std::isinf(d)) out += d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    else out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+bool appendRestValue(Reader &r, QByteArray &out);
+
+bool appendRestMapBody(Reader &r, QByteArray &out) {
+    out += '{';
+    const quint64 n = r.varint();
+    for (quint64 i = 0; i < n && r.ok; ++i) {
+        if (i) out += ',';
+        appendJsonString(out, r.bytes());
+        out += ':';
+        if (!appendRestValue(r, out)) return false;
+    }
+    out += '}';
+    return r.ok;
+}
+
+bool appendRestValue(Reader &r, QByteArray &out) {
+    switch (r.tag()) {
+    case TNull: out += "{\"nullValue\":null}"; break;
+    case TFalse: out += "{\"booleanValue\":false}"; break;
+    case TTrue: out += "{\"booleanValue\":true}"; break;
+    case TInt: out += "{\"integerValue\":\"" + QByteArray::number(r.raw<qint64>()) + "\"}"; break;
+    case TDouble: out += "{\"doubleValue\":"; appendDouble(out, r.raw<double>()); out += '}'; break;
+    case TTime: {
+        const qint64 s = r.raw<qint64>();
+        const qint32 ns = r.raw<qint32>();
+        out += "{\"timestampValue\":\"" + docs::Timestamp(s, ns).toRfc3339().toLatin1() + "\"}";
+        break;
+    }
+    case TString: out += "{\"stringValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;
+    case TBytes: out += "{\"bytesValue\":\"" + r.bytes().toByteArray().toBase64() + "\"}"; break;
+    case TGeo: {
+        const double lat = r.raw<double>();
+        const double lng = r.raw<double>();
+        out += "{\"geoPointValue\":{\"latitude\":";
+        appendDouble(out, lat);
+        out += ",\"longitude\":";
+        appendDouble(out, lng);
+        out += "}}";
+        break;
+    }
+    case TArray: {
+        const QByteArrayView body = r.bytes();
+        Reader inner{body.data(), body.data() + body.size()};
+        const quint64 n = inner.varint();
+        if (n == 0) {
+            out += "{\"arrayValue\":{}}";
+            break;
+        }
+        out += "{\"arrayValue\":{\"values\":[";
+        for (quint64 i = 0; i < n && inner.ok; ++i) {
+            if (i) out += ',';
+            if (!appendRestValue(inner, out)) return false;
+        }
+        out += "]}}";
+        if (!inner.ok) return false;
+        break;
+    }
+    case TMap: {
+        const QByteArrayView body = r.bytes();
+        Reader inner{body.data(), body.data() + body.size()};
+        Reader peek = inner;
+        if (peek.varint() == 0) {
+            out += "{\"mapValue\":{}}";
+            break;
+        }
+        out += "{\"mapValue\":{\"fields\":";
+        if (!appendRestMapBody(inner, out)) return false;
+        out += "}}";
+        break;
+    }
+    default: r.ok = false; return false;
+    }
+    return r.ok;
+}
+
+}  // namespace
+
+void appendJsonString(QByteArray &out, QByteArrayView s) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(s.data() + start, i - start);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        start = i + 1;
+    }
+    out.append(s.data() + start, s.size() - start);
+    out += '"';
+}
+
+QByteArray DocumentBlob::encode(const QVariantMap &fields) {
+    QByteArray out;
+    out.reserve(256);
+    out.append(kVersion);
+    putMapBody(out, fields);
+    return out;
+}
+
+std::optional<QVariantMap> DocumentBlob::decode(QByteArrayView blob) {
+    if (blob.isEmpty() || blob[0] != kVersion) return std::nullopt;
+    Reader r{blob.data() + 1, blob.data() + blob.size()};
+    QVariantMap m = readMapBody(r);
+    if (!r.ok) return std::nullopt;
+    return m;
+}
+
+QVariant DocumentBlob::extract(QByteArrayView blob, const docs::FieldPath &path) {
+    if (blob.isEmpty() || blob[0] != kVersion || path.isEmpty()) return {};
+    Reader r{blob.data() + 1, blob.data() + blob.size()};
+    const QStringList &segs = path.segments();
+    for (qsizetype i = 0; i < segs.size(); ++i) {
+        if (!seekField(r, segs.at(i).toUtf8())) return {};
+        if (i + 1 == segs.size()) {
+            QVariant v = readValue(r);
+            return r.ok ? v : QVariant();
+        }
+        if (r.tag() != TMap) return {};
+        const QByteArrayView body = r.bytes();
+        r = Reader{body.data(), body.data() + body.size()};
+    }
+    return {};
+}
+
+QVariantMap DocumentBlob::project(QByteArrayView blob, const QList<docs::FieldPath> &paths) {
+    QVariantMap out;
+    for (const docs::FieldPath &p : paths) {
+        const QVariant v = extract(blob, p);
+        if (v.isValid()) docs::setValueAt(out, p, v);
+    }
+    return out;
+}
+
+bool DocumentBlob::appendRestFields(QByteArrayView blob, QByteArray &out) {
+    if (blob.isEmpty() || blob[0] != kVersion) return false;
+    Reader r{blob.data() + 1, blob.data() + blob.size()};
+    return appendRestMapBody(r, out);
+}
+
+}  // namespace cloud

@@ -1,0 +1,43 @@
+#pragma once
+
+// The compact binary form of a document's fields, as the store keeps them in memory and on disk.
+// Strings are UTF-8; maps and lists carry their byte length so that a reader can skip them, which
+// lets queries pick single fields out of a document without decoding the rest, and lets answers
+// be written as REST JSON straight from the bytes.
+//
+//   blob   := version(1) map-body
+//   value  := tag(1) payload
+//     0 null | 1 false | 2 true | 3 int64 (8, little-endian) | 4 double (8)
+//     5 timestamp (int64 seconds, int32 nanoseconds) | 6 string (varint length, UTF-8)
+//     7 bytes (varint length, raw) | 8 geo point (two doubles)
+//     9 array (varint body length, varint count, values)
+//    10 map (varint body length, map-body)
+//   map-body := varint count, then per field: varint name length, UTF-8 name, value
+
+#include "platform/docs/model/field_path.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
+#include <QtCore/QVariantMap>
+
+#include <optional>
+
+namespace cloud {
+
+class DocumentBlob {
+public:
+    static QByteArray encode(const QVariantMap &fields);
+    // nullopt when the bytes are not a blob of this version (damaged storage).
+    static std::optional<QVariantMap> decode(QByteArrayView blob);
+    // The value at `path` (absent -> QVariant()), decoding nothing else.
+    static QVariant extract(QByteArrayView blob, const docs::FieldPath &path);
+    // The fields at the given paths only, as a map (what a query needs to match and order).
+    static QVariantMap project(QByteArrayView blob, const QList<docs::FieldPath> &paths);
+    // Appends the REST JSON "fields" object of the blob to `out`.
+    static bool appendRestFields(QByteArrayView blob, QByteArray &out);
+};
+
+// Appends `text` as a JSON string (quoted, escaped).
+void appendJsonString(QByteArray &out, QByteArrayView utf8);
+
+}  // namespace cloud

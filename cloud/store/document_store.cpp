@@ -1,0 +1,484 @@
+#include "cloud/store/document_store.h"
+
+#include "cloud/store/document_blob.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
+#include "platform/docs/model/rest_codec.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QMutexLocker>
+
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace cloud {
+
+namespace {
+
+constexpr char kDocPrefix = 'd';
+const std::string kLastCommitKey = "m:lastCommit";
+
+[[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
+
+void checkDocumentPath(const QString &path) {
+    QString error;
+    if (!docs::ResourcePath::parseDocument(path, &error)) invalid(error);
+}
+
+std::string docKey(const QString &path) { return kDocPrefix + path.toStdString(); }
+
+void putTime(std::string &out, const docs::Timestamp &t) {
+    char b[12];
+    std::memcpy(b, &t.seconds, 8);
+    std::memcpy(b + 8, &t.nanoseconds, 4);
+    out.append(b, 12);
+}
+
+docs::Timestamp getTime(const char *p) {
+    qint64 s;
+    qint32 ns;
+    std::memcpy(&s, p, 8);
+    std::memcpy(&ns, p + 8, 4);
+    return docs::Timestamp(s, ns);
+}
+
+int typeRank(const QVariant &v) {
+    const docs::ValueType t = docs::valueType(v);
+    return t == docs::ValueType::DateTime ? static_cast<int>(docs::ValueType::Timestamp) : static_cast<int>(t);
+}
+
+// The smallest value of a value's kind in the store's order.
+QVariant kindMinimum(const QVariant &v) {
+    using docs::ValueType;
+    switch (docs::valueType(v)) {
+    case ValueType::Null: return docs::nullValue();
+    case ValueType::Boolean: return QVariant(false);
+    case ValueType::Number: return QVariant(std::numeric_limits<double>::quiet_NaN());
+    case ValueType::Timestamp:
+    case ValueType::DateTime: return QVariant::fromValue(docs::Timestamp(std::numeric_limits<qint64>::min() / 2, 0));
+    case ValueType::String: return QVariant(QString());
+    case ValueType::Bytes: return QVariant(QByteArray());
+    case ValueType::GeoPoint:
+        return QVariant::fromValue(docs::GeoPoint{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+    case ValueType::Array: return QVariant(QVariantList());
+    case ValueType::Map: return QVariant(QVariantMap());
+    default: return docs::nullValue();
+    }
+}
+
+bool indexable(const docs::FieldFilter &f) {
+    using Op = docs::FieldFilter::Op;
+    return f.op != Op::NotEqual && f.op != Op::ArrayContains && !f.field.isDocumentId();
+}
+
+int filterPreference(const docs::FieldFilter &f) {
+    using Op = docs::FieldFilter::Op;
+    switch (f.op) {
+    case Op::Equal: return 0;
+    case Op::In: return 1;
+    default: return 2;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+docs::Document StoredDocument::decode() const {
+    auto fields = DocumentBlob::decode(blob);
+    if (!fields) throw docs::DocsError(QStringLiteral("data-loss"), QStringLiteral("The stored document %1 is damaged.").arg(path));
+    return docs::Document{path, std::move(*fields), createTime, updateTime};
+}
+
+void StoredDocument::appendRestJson(QByteArray &out, const QString &root) const {
+    out += "{\"name\":";
+    appendJsonString(out, docs::RestCodec::documentName(root, path).toUtf8());
+    out += ",\"fields\":";
+    if (!DocumentBlob::appendRestFields(blob, out)) out += "{}";
+    out += ",\"createTime\":\"" + createTime.toRfc3339().toLatin1() + "\",\"updateTime\":\"" + updateTime.toRfc3339().toLatin1() + "\"}";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool DocumentStore::TextLess::operator()(const QString &a, const QString &b) const { return docs::compareText(a, b) < 0; }
+
+bool DocumentStore::IndexLess::operator()(const IndexKey &a, const IndexKey &b) const {
+    if (const int c = docs::compareValues(a.value, b.value)) return c < 0;
+    return docs::compareText(a.id, b.id) < 0;
+}
+
+DocumentStore::DocumentStore(QString dataDir) : m_dataDir(std::move(dataDir)) {}
+
+DocumentStore::~DocumentStore() { close(); }
+
+bool DocumentStore::open(QString *error) {
+    QMutexLocker lock(&m_mutex);
+    if (m_db || m_dataDir.isEmpty()) return true;
+    if (!QDir().mkpath(m_dataDir)) {
+        if (error) *error = QStringLiteral("Cannot create the data folder %1.").arg(m_dataDir);
+        return false;
+    }
+    leveldb::Options options;
+    options.create_if_missing = true;
+    options.write_buffer_size = 8 << 20;
+    leveldb::DB *db = nullptr;
+    const leveldb::Status status = leveldb::DB::Open(options, QDir(m_dataDir).filePath(QStringLiteral("documents")).toStdString(), &db);
+    if (!status.ok()) {
+        const QString why = QString::fromStdString(status.ToString());
+        if (error)
+            *error = why.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+                         ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).").arg(m_dataDir, why)
+                         : QStringLiteral("Cannot open the documents in %1: %2").arg(m_dataDir, why);
+        return false;
+    }
+    m_db.reset(db);
+    m_collections.clear();
+    m_count = 0;
+    m_bytes = 0;
+    std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+    for (it->Seek(std::string(1, kDocPrefix)); it->Valid() && it->key()[0] == kDocPrefix; it->Next()) {
+        const leveldb::Slice key = it->key(), value = it->value();
+        if (value.size() < 24) continue;
+        const QString path = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
+        Entry e{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)), getTime(value.data()), getTime(value.data() + 12)};
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        m_bytes += e.blob.size();
+        m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+        ++m_count;
+    }
+    std::string last;
+    if (m_db->Get(leveldb::ReadOptions(), kLastCommitKey, &last).ok() && last.size() == 12) m_lastCommit = getTime(last.data());
+    return true;
+}
+
+void DocumentStore::close() {
+    QMutexLocker lock(&m_mutex);
+    m_db.reset();
+}
+
+void DocumentStore::setAccessPolicy(AccessPolicy policy) {
+    QMutexLocker lock(&m_mutex);
+    m_policy = std::move(policy);
+}
+
+const DocumentStore::Entry *DocumentStore::findLocked(const QString &path) const {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    auto c = m_collections.constFind(path.left(slash));
+    if (c == m_collections.constEnd()) return nullptr;
+    auto it = c->docs.find(path.mid(slash + 1));
+    return it == c->docs.end() ? nullptr : &it->second;
+}
+
+std::optional<docs::Document> DocumentStore::decodedLocked(const QString &path) const {
+    const Entry *e = findLocked(path);
+    if (!e) return std::nullopt;
+    return StoredDocument{path, e->blob, e->createTime, e->updateTime}.decode();
+}
+
+void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
+                                      const docs::Document *existing, const docs::Document *incoming) const {
+    if (caller.isSystem() || !m_policy) return;
+    AccessRequest request;
+    request.operation = operation;
+    request.path = path;
+    request.existing = existing;
+    request.incoming = incoming;
+    request.read = [this](const QString &p) -> std::optional<docs::Document> {
+        if (!docs::ResourcePath::parseDocument(p)) return std::nullopt;
+        return decodedLocked(p);
+    };
+    if (const auto refusal = m_policy(caller, request))
+        throw docs::DocsError(QStringLiteral("permission-denied"),
+                              refusal->isEmpty() ? QStringLiteral("Missing or insufficient permissions.") : *refusal);
+}
+
+void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
+                                const docs::Document *existing) const {
+    QMutexLocker lock(&m_mutex);
+    checkAccessLocked(caller, operation, path, existing, nullptr);
+}
+
+std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path) const {
+    checkDocumentPath(path);
+    QMutexLocker lock(&m_mutex);
+    const Entry *e = findLocked(path);
+    if (!caller.isSystem() && m_policy) {
+        const std::optional<docs::Document> existing = decodedLocked(path);
+        checkAccessLocked(caller, AccessRequest::Operation::Get, path, existing ? &*existing : nullptr, nullptr);
+    }
+    if (!e) return std::nullopt;
+    return StoredDocument{path, e->blob, e->createTime, e->updateTime};
+}
+
+std::optional<docs::Document> DocumentStore::get(const Caller &caller, const QString &path) const {
+    auto stored = getStored(caller, path);
+    if (!stored) return std::nullopt;
+    return stored->decode();
+}
+
+DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collection, const docs::FieldPath &field) const {
+    auto it = collection.indexes.find(field);
+    if (it != collection.indexes.end()) return it->second;
+    FieldIndex &index = collection.indexes[field];
+    for (const auto &[id, entry] : collection.docs) {
+        QVariant v = DocumentBlob::extract(entry.blob, field);
+        if (v.isValid()) index.insert({std::move(v), id});
+    }
+    return index;
+}
+
+QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const docs::StructuredQuery &q) const {
+    const QString why = q.validate();
+    if (!why.isEmpty()) invalid(why);
+    const QString collectionPath = q.collectionPath();
+    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr);
+    auto c = m_collections.constFind(collectionPath);
+    if (c == m_collections.constEnd()) return {};
+    const Collection &collection = *c;
+
+    // Candidates: from the field index of the most selective usable filter, else every document.
+    std::vector<QString> candidates;
+    const docs::FieldFilter *indexed = nullptr;
+    if (static_cast<qsizetype>(collection.docs.size()) > kIndexThreshold) {
+        for (const docs::FieldFilter &f : q.filters)
+            if (indexable(f) && (!indexed || filterPreference(f) < filterPreference(*indexed))) indexed = &f;
+    }
+    if (indexed) {
+        using Op = docs::FieldFilter::Op;
+        const FieldIndex &index = indexLocked(collection, indexed->field);
+        auto scan = [&](const QVariant &from, const std::function<bool(const QVariant &)> &keepGoing) {
+            for (auto it = index.lower_bound({from, QString()}); it != index.end() && keepGoing(it->value); ++it)
+                candidates.push_back(it->id);
+        };
+        const QVariant &value = indexed->value;
+        switch (indexed->op) {
+        case Op::Equal:
+            scan(value, [&](const QVariant &v) { return docs::compareValues(v, value) == 0; });
+            break;
+        case Op::In: {
+            for (const QVariant &e : value.toList()) scan(e, [&](const QVariant &v) { return docs::compareValues(v, e) == 0; });
+            std::sort(candidates.begin(), candidates.end());
+            candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+            break;
+        }
+        case Op::GreaterThan:
+        case Op::GreaterThanOrEqual:
+            scan(value, [&](const QVariant &v) { return typeRank(v) == typeRank(value); });
+            break;
+        case Op::LessThan:
+            scan(kindMinimum(value), [&](const QVariant &v) { return docs::compareValues(v, value) < 0; });
+            break;
+        case Op::LessThanOrEqual:
+            scan(kindMinimum(value), [&](const QVariant &v) { return docs::compareValues(v, value) <= 0; });
+            break;
+        default:
+            break;
+        }
+    } else {
+        candidates.reserve(collection.docs.size());
+        for (const auto &[id, entry] : collection.docs) candidates.push_back(id);
+    }
+
+    // Match and order on just the fields the query looks at.
+    QList<docs::FieldPath> needed;
+    for (const docs::FieldFilter &f : q.filters)
+        if (!needed.contains(f.field)) needed.push_back(f.field);
+    for (const docs::OrderBy &o : q.orderBy)
+        if (!o.field.isDocumentId() && !needed.contains(o.field)) needed.push_back(o.field);
+    struct Hit {
+        docs::Document projected;
+        const Entry *entry;
+    };
+    std::vector<Hit> hits;
+    const QString prefix = collectionPath + QLatin1Char('/');
+    for (const QString &id : candidates) {
+        auto it = collection.docs.find(id);
+        if (it == collection.docs.end()) continue;
+        docs::Document d{prefix + id, DocumentBlob::project(it->second.blob, needed), {}, {}};
+        if (q.matches(d)) hits.push_back({std::move(d), &it->second});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit &a, const Hit &b) { return q.compare(a.projected, b.projected) < 0; });
+    if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
+    QList<StoredDocument> out;
+    out.reserve(static_cast<qsizetype>(hits.size()));
+    for (const Hit &h : hits) out.push_back({h.projected.path, h.entry->blob, h.entry->createTime, h.entry->updateTime});
+    return out;
+}
+
+QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q) const {
+    QMutexLocker lock(&m_mutex);
+    return queryLocked(caller, q);
+}
+
+QList<docs::Document> DocumentStore::query(const Caller &caller, const docs::StructuredQuery &q) const {
+    QList<docs::Document> out;
+    for (const StoredDocument &s : queryStored(caller, q)) out.push_back(s.decode());
+    return out;
+}
+
+docs::Timestamp DocumentStore::nextCommitTimeLocked() {
+    // Microseconds, as the store keeps time, and strictly increasing so that an update time
+    // names one commit (the optimistic transactions rely on that).
+    qint64 us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const qint64 last = m_lastCommit.toMicros();
+    if (us <= last) us = last + 1;
+    return docs::Timestamp::fromMicros(us);
+}
+
+void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString collectionPath = path.left(slash), id = path.mid(slash + 1);
+    Collection &c = m_collections[collectionPath];
+    auto it = c.docs.find(id);
+    for (auto &[field, index] : c.indexes) {
+        if (it != c.docs.end()) {
+            const QVariant old = DocumentBlob::extract(it->second.blob, field);
+            if (old.isValid()) index.erase({old, id});
+        }
+        if (entry) {
+            QVariant now = DocumentBlob::extract(entry->blob, field);
+            if (now.isValid()) index.insert({std::move(now), id});
+        }
+    }
+    if (it != c.docs.end()) {
+        m_bytes -= it->second.blob.size();
+        --m_count;
+        if (!entry) c.docs.erase(it);
+    }
+    if (entry) {
+        m_bytes += entry->blob.size();
+        ++m_count;
+        c.docs.insert_or_assign(id, std::move(*entry));
+    } else if (c.docs.empty()) {
+        m_collections.remove(collectionPath);
+    }
+}
+
+CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write> &writes) {
+    CommitEvent event;
+    CommitResult result;
+    {
+        QMutexLocker lock(&m_mutex);
+        const docs::Timestamp commitTime = nextCommitTimeLocked();
+        const QVariant serverTime = QVariant::fromValue(commitTime);
+        QHash<QString, std::optional<docs::Document>> before, working;
+        QStringList order;
+        for (const docs::Write &w : writes) {
+            checkDocumentPath(w.path);
+            if (!working.contains(w.path)) {
+                const std::optional<docs::Document> stored = decodedLocked(w.path);
+                before.insert(w.path, stored);
+                working.insert(w.path, stored);
+                order.push_back(w.path);
+            }
+            const std::optional<docs::Document> current = working.value(w.path);
+            docs::WriteOutcome outcome;
+            try {
+                outcome = docs::applyWrite(current, w, serverTime, commitTime);
+            } catch (const docs::DocsError &) {
+                // A failed condition must not tell a caller that may not read the document
+                // whether it exists.
+                checkAccessLocked(caller, AccessRequest::Operation::Get, w.path, current ? &*current : nullptr, nullptr);
+                throw;
+            }
+            if (outcome.document && docs::documentSize(*outcome.document) > docs::kMaxDocumentSize)
+                invalid(QStringLiteral("Document %1 is larger than the limit of %2 bytes.").arg(w.path).arg(docs::kMaxDocumentSize));
+            using Op = AccessRequest::Operation;
+            const docs::Document *existing = current ? &*current : nullptr;
+            const docs::Document *incoming = outcome.document ? &*outcome.document : nullptr;
+            switch (w.kind) {
+            case docs::Write::Kind::Verify: checkAccessLocked(caller, Op::Get, w.path, existing, nullptr); break;
+            case docs::Write::Kind::Delete: checkAccessLocked(caller, Op::Delete, w.path, existing, nullptr); break;
+            case docs::Write::Kind::Update: checkAccessLocked(caller, current ? Op::Update : Op::Create, w.path, existing, incoming); break;
+            }
+            WriteResult wr;
+            if (outcome.document) wr.updateTime = outcome.document->updateTime;
+            wr.transformResults = outcome.transformResults;
+            result.writeResults.push_back(std::move(wr));
+            working[w.path] = std::move(outcome.document);
+        }
+
+        leveldb::WriteBatch batch;
+        std::vector<std::pair<QString, std::optional<Entry>>> applied;
+        for (const QString &path : order) {
+            const std::optional<docs::Document> &b = before.value(path);
+            const std::optional<docs::Document> &a = working.value(path);
+            const bool changed = b.has_value() != a.has_value() || (a && a->updateTime != b->updateTime);
+            if (!changed) continue;
+            event.changes.push_back({path, b, a});
+            if (a) {
+                Entry e{DocumentBlob::encode(a->fields), a->createTime, a->updateTime};
+                if (m_db) {
+                    std::string value;
+                    value.reserve(24 + e.blob.size());
+                    putTime(value, e.createTime);
+                    putTime(value, e.updateTime);
+                    value.append(e.blob.constData(), e.blob.size());
+                    batch.Put(docKey(path), value);
+                }
+                applied.emplace_back(path, std::move(e));
+            } else {
+                if (m_db) batch.Delete(docKey(path));
+                applied.emplace_back(path, std::nullopt);
+            }
+        }
+        if (m_db) {
+            std::string last;
+            putTime(last, commitTime);
+            batch.Put(kLastCommitKey, last);
+            leveldb::WriteOptions sync;
+            sync.sync = true;
+            const leveldb::Status status = m_db->Write(sync, &batch);
+            if (!status.ok())
+                throw docs::DocsError(QStringLiteral("unavailable"),
+                                      QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
+        }
+        for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
+        m_lastCommit = commitTime;
+        result.commitTime = commitTime;
+        event.commitTime = commitTime;
+        event.written = order;
+    }
+    std::vector<Observer> observers;
+    {
+        QMutexLocker lock(&m_observerMutex);
+        for (const auto &[id, o] : m_observers) observers.push_back(o);
+    }
+    for (const Observer &o : observers) o(event);
+    return result;
+}
+
+int DocumentStore::addObserver(Observer observer) {
+    QMutexLocker lock(&m_observerMutex);
+    const int id = m_nextObserver++;
+    m_observers.emplace(id, std::move(observer));
+    return id;
+}
+
+void DocumentStore::removeObserver(int id) {
+    QMutexLocker lock(&m_observerMutex);
+    m_observers.erase(id);
+}
+
+qsizetype DocumentStore::documentCount() const {
+    QMutexLocker lock(&m_mutex);
+    return m_count;
+}
+
+qint64 DocumentStore::dataBytes() const {
+    QMutexLocker lock(&m_mutex);
+    return m_bytes;
+}
+
+docs::Timestamp DocumentStore::lastCommitTime() const {
+    QMutexLocker lock(&m_mutex);
+    return m_lastCommit;
+}
+
+}  // namespace cloud

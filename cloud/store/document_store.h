@@ -1,0 +1,150 @@
+#pragma once
+
+#include "cloud/auth/caller.h"
+#include "cloud/store/access_policy.h"
+#include "platform/docs/model/document.h"
+#include "platform/docs/model/structured_query.h"
+#include "platform/docs/model/write.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+namespace leveldb {
+class DB;
+}
+
+namespace cloud {
+
+// One stored document in the store's compact form (see DocumentBlob).
+struct StoredDocument {
+    QString path;
+    QByteArray blob;
+    docs::Timestamp createTime;
+    docs::Timestamp updateTime;
+
+    docs::Document decode() const;  // throws DocsError "data-loss" on damaged bytes
+    // Appends {"name", "fields", "createTime", "updateTime"} as REST JSON.
+    void appendRestJson(QByteArray &out, const QString &databaseRoot) const;
+};
+
+struct WriteResult {
+    std::optional<docs::Timestamp> updateTime;  // none after a delete
+    QVariantList transformResults;
+};
+
+struct CommitResult {
+    docs::Timestamp commitTime;
+    QList<WriteResult> writeResults;
+};
+
+// What one commit did, for whoever follows the store (the live-updates channel).
+struct CommitEvent {
+    struct Change {
+        QString path;
+        std::optional<docs::Document> before;
+        std::optional<docs::Document> after;  // nullopt: deleted
+    };
+    docs::Timestamp commitTime;
+    QList<Change> changes;  // documents whose existence or fields changed
+    QStringList written;    // every document path the commit wrote, changed or not
+};
+
+// Every document in memory (compact form) and, with a data folder, in LevelDB. A commit is
+// checked and resolved under one lock with one server time, written as one synchronous LevelDB
+// batch, and only then applied in memory, answered and announced to observers. Every operation
+// takes the caller; callers other than the system are checked against the access policy.
+// Thread-safe; observers are called on the committing thread after the lock is released.
+class DocumentStore {
+public:
+    // `dataDir` empty: memory only.
+    explicit DocumentStore(QString dataDir);
+    ~DocumentStore();
+    DocumentStore(const DocumentStore &) = delete;
+    DocumentStore &operator=(const DocumentStore &) = delete;
+
+    // Opens (and loads) the data folder. Fails, for example, when another server holds it.
+    bool open(QString *error = nullptr);
+    void close();
+
+    void setAccessPolicy(AccessPolicy policy);
+
+    // Reads throw DocsError: "invalid-argument" for a bad path, "permission-denied".
+    std::optional<docs::Document> get(const Caller &caller, const QString &path) const;
+    std::optional<StoredDocument> getStored(const Caller &caller, const QString &path) const;
+    QList<docs::Document> query(const Caller &caller, const docs::StructuredQuery &query) const;
+    QList<StoredDocument> queryStored(const Caller &caller, const docs::StructuredQuery &query) const;
+    // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
+    CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
+
+    // Asks the access policy; throws "permission-denied" when refused. For Get, pass the stored
+    // document (or null).
+    void checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
+                     const docs::Document *existing) const;
+
+    using Observer = std::function<void(const CommitEvent &)>;
+    int addObserver(Observer observer);
+    void removeObserver(int id);
+
+    qsizetype documentCount() const;
+    qint64 dataBytes() const;  // the compact form's total size
+    docs::Timestamp lastCommitTime() const;
+    const QString &dataDir() const { return m_dataDir; }
+
+    // Documents in a collection beyond which queries use a field index.
+    static constexpr qsizetype kIndexThreshold = 256;
+
+private:
+    struct Entry {
+        QByteArray blob;
+        docs::Timestamp createTime;
+        docs::Timestamp updateTime;
+    };
+    struct TextLess {
+        bool operator()(const QString &a, const QString &b) const;
+    };
+    struct IndexKey {
+        QVariant value;
+        QString id;
+    };
+    struct IndexLess {
+        bool operator()(const IndexKey &a, const IndexKey &b) const;
+    };
+    using FieldIndex = std::set<IndexKey, IndexLess>;
+    struct Collection {
+        std::map<QString, Entry, TextLess> docs;  // by document id
+        mutable std::map<docs::FieldPath, FieldIndex> indexes;
+    };
+
+    const Entry *findLocked(const QString &path) const;
+    std::optional<docs::Document> decodedLocked(const QString &path) const;
+    void checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
+                           const docs::Document *existing, const docs::Document *incoming) const;
+    QList<StoredDocument> queryLocked(const Caller &caller, const docs::StructuredQuery &query) const;
+    FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
+    void putLocked(const QString &path, std::optional<Entry> entry);
+    docs::Timestamp nextCommitTimeLocked();
+
+    QString m_dataDir;
+    std::unique_ptr<leveldb::DB> m_db;
+    mutable QMutex m_mutex;
+    // Indexes are made on the first query that can use them, hence mutable.
+    mutable QHash<QString, Collection> m_collections;
+    qsizetype m_count = 0;
+    qint64 m_bytes = 0;
+    docs::Timestamp m_lastCommit;
+    AccessPolicy m_policy;
+
+    QMutex m_observerMutex;
+    std::map<int, Observer> m_observers;
+    int m_nextObserver = 1;
+};
+
+}  // namespace cloud

@@ -1,0 +1,261 @@
+#include "cloud/store/documents_service.h"
+
+#include "cloud/http/cloud_server.h"
+#include "cloud/store/document_blob.h"
+#include "cloud/store/listen_channel.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
+#include "platform/docs/model/rest_codec.h"
+
+#include <QtCore/QJsonArray>
+#include <stdexcept>
+
+namespace cloud {
+
+namespace {
+
+[[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
+
+QJsonObject bodyObject(const HttpRequest &request) {
+    QString error;
+    auto object = request.jsonObject(&error);
+    if (!object) invalid(error);
+    return *object;
+}
+
+// The path below the database root from encoded segments: every segment is checked, so that an
+// encoded "/" inside an id or a "." / ".." segment never reaches the store.
+QString checkedPath(const QByteArray &encoded) {
+    if (encoded.isEmpty()) return {};
+    QString error;
+    const auto path = docs::ResourcePath::fromSegments(HttpRequest::splitPath(encoded), &error);
+    if (!path) invalid(error);
+    return path->toString();
+}
+
+docs::Precondition preconditionFromQuery(const HttpRequest &request) {
+    const QString exists = request.query.queryItemValue(QStringLiteral("currentDocument.exists"), QUrl::FullyDecoded);
+    const QString updateTime = request.query.queryItemValue(QStringLiteral("currentDocument.updateTime"), QUrl::FullyDecoded);
+    if (!exists.isEmpty() && !updateTime.isEmpty()) invalid(QStringLiteral("Give currentDocument.exists or currentDocument.updateTime, not both."));
+    if (!exists.isEmpty()) {
+        if (exists != QLatin1String("true") && exists != QLatin1String("false")) invalid(QStringLiteral("Invalid currentDocument.exists."));
+        return docs::Precondition::mustExist(exists == QLatin1String("true"));
+    }
+    if (!updateTime.isEmpty()) {
+        QString error;
+        auto t = docs::RestCodec::decodeTimestamp(QJsonValue(updateTime), &error);
+        if (!t) invalid(error);
+        return docs::Precondition::updatedAt(*t);
+    }
+    return docs::Precondition::none();
+}
+
+QByteArray timeJson(const docs::Timestamp &t) { return '"' + t.toRfc3339().toLatin1() + '"'; }
+
+}  // namespace
+
+DocumentsService::DocumentsService(CloudContext &context)
+    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)) {
+    QString error;
+    if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
+    context.router().add("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
+                         [this](const HttpRequest &r) { return handle(r); });
+    m_listen = std::make_unique<ListenChannel>(context, *m_store, databaseRoot());
+}
+
+DocumentsService::~DocumentsService() = default;
+
+QString DocumentsService::databaseRoot() const { return docs::RestCodec::databaseRoot(m_context.options().projectId); }
+
+HttpResponse DocumentsService::handle(const HttpRequest &request) {
+    if (request.captures.value(0) != m_context.options().projectId || request.captures.value(1) != QLatin1String("(default)"))
+        return HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
+                                   QStringLiteral("The database projects/%1/databases/%2 is not served here.")
+                                       .arg(request.captures.value(0), request.captures.value(1)));
+    const CallerResolution who = m_context.resolveCaller(request);
+    if (!who.ok()) return HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error);
+    const Caller &caller = who.caller;
+
+    QByteArray rest = request.rest;
+    if (!rest.startsWith("documents")) return HttpResponse::notFound();
+    rest = rest.mid(9);
+    // An action is the text after the last unencoded ":" of the last segment (an id holding a
+    // ":" arrives encoded).
+    QByteArray action;
+    const qsizetype lastSlash = rest.lastIndexOf('/');
+    const qsizetype colon = rest.indexOf(':', lastSlash < 0 ? 0 : lastSlash);
+    if (colon >= 0) {
+        action = rest.mid(colon + 1);
+        rest.truncate(colon);
+    }
+    if (!rest.isEmpty() && !rest.startsWith('/')) return HttpResponse::notFound();
+    const QByteArray encodedPath = rest.mid(1);
+    if (rest.size() == 1) invalid(QStringLiteral("Invalid path: a path segment is empty."));
+
+    if (!action.isEmpty()) {
+        if (request.method != "POST")
+            return HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Use POST for :%1.").arg(QString::fromLatin1(action)));
+        const QString path = checkedPath(encodedPath);
+        if (action == "runQuery") {
+            if (!path.isEmpty() && docs::ResourcePath::parse(path)->isCollection())
+                invalid(QStringLiteral("Invalid parent \"%1\": a query's parent is a document or the database root.").arg(path));
+            return runQuery(caller, path, request);
+        }
+        if (!path.isEmpty()) return HttpResponse::notFound();
+        if (action == "commit") return commit(caller, request);
+        if (action == "batchGet") return batchGet(caller, request);
+        return HttpResponse::error(501, QStringLiteral("UNIMPLEMENTED"), QStringLiteral("Unknown method :%1.").arg(QString::fromLatin1(action)));
+    }
+    const QString path = checkedPath(encodedPath);
+    if (path.isEmpty()) return HttpResponse::notFound();
+    const bool isDocument = docs::ResourcePath::parse(path)->isDocument();
+    if (request.method == "GET") return isDocument ? getDocument(caller, path) : listDocuments(caller, path);
+    if (!isDocument)
+        invalid(QStringLiteral("Invalid document path \"%1\": it names a collection.").arg(path));
+    if (request.method == "PATCH") return patchDocument(caller, path, request);
+    if (request.method == "DELETE") return deleteDocument(caller, path, request);
+    return HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"), QStringLiteral("Method not allowed here."));
+}
+
+HttpResponse DocumentsService::getDocument(const Caller &caller, const QString &path) {
+    const auto stored = m_store->getStored(caller, path);
+    if (!stored)
+        return HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
+                                   QStringLiteral("Document \"%1\" not found.").arg(docs::RestCodec::documentName(databaseRoot(), path)));
+    QByteArray out;
+    stored->appendRestJson(out, databaseRoot());
+    return HttpResponse::jsonBytes(std::move(out));
+}
+
+HttpResponse DocumentsService::listDocuments(const Caller &caller, const QString &collectionPath) {
+    docs::StructuredQuery q;
+    q.parent = docs::parentPathOf(collectionPath);
+    q.collectionId = collectionPath.section(QLatin1Char('/'), -1);
+    QByteArray out = "{\"documents\":[";
+    bool first = true;
+    for (const StoredDocument &d : m_store->queryStored(caller, q)) {
+        if (!first) out += ',';
+        first = false;
+        d.appendRestJson(out, databaseRoot());
+    }
+    out += "]}";
+    return HttpResponse::jsonBytes(std::move(out));
+}
+
+HttpResponse DocumentsService::patchDocument(const Caller &caller, const QString &path, const HttpRequest &request) {
+    const QJsonObject body = bodyObject(request);
+    QString error;
+    auto fields = docs::RestCodec::decodeFields(body.value(QLatin1String("fields")), &error);
+    if (!fields) invalid(error);
+    docs::Write w;
+    w.path = path;
+    w.fields = *fields;
+    const QStringList maskTexts = request.query.allQueryItemValues(QStringLiteral("updateMask.fieldPaths"), QUrl::FullyDecoded);
+    if (!maskTexts.isEmpty()) {
+        QList<docs::FieldPath> mask;
+        for (const QString &m : maskTexts) {
+            auto fp = docs::FieldPath::parseServerFormat(m, &error);
+            if (!fp) invalid(error);
+            mask.push_back(*fp);
+        }
+        w.mask = mask;
+    }
+    w.precondition = preconditionFromQuery(request);
+    m_store->commit(caller, {w});
+    return getDocument(Caller::system(), path);
+}
+
+HttpResponse DocumentsService::deleteDocument(const Caller &caller, const QString &path, const HttpRequest &request) {
+    docs::Write w;
+    w.kind = docs::Write::Kind::Delete;
+    w.path = path;
+    w.precondition = preconditionFromQuery(request);
+    m_store->commit(caller, {w});
+    return HttpResponse::jsonBytes("{}");
+}
+
+HttpResponse DocumentsService::commit(const Caller &caller, const HttpRequest &request) {
+    const QJsonObject body = bodyObject(request);
+    if (body.contains(QLatin1String("transaction")))
+        invalid(QStringLiteral("Server-side transactions are not kept here; commit with preconditions instead."));
+    const QJsonValue writesJson = body.value(QLatin1String("writes"));
+    if (!writesJson.isUndefined() && !writesJson.isArray()) invalid(QStringLiteral("Invalid writes: expected a list."));
+    QList<docs::Write> writes;
+    const QString root = databaseRoot();
+    const QJsonArray list = writesJson.toArray();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QString error;
+        auto w = docs::RestCodec::decodeWrite(list.at(i).toObject(), root, &error);
+        if (!w) invalid(QStringLiteral("Write %1: %2").arg(i).arg(error));
+        writes.push_back(std::move(*w));
+    }
+    const CommitResult result = m_store->commit(caller, writes);
+    QJsonArray writeResults;
+    for (const WriteResult &wr : result.writeResults) {
+        QJsonObject o;
+        if (wr.updateTime) o.insert(QStringLiteral("updateTime"), wr.updateTime->toRfc3339());
+        if (!wr.transformResults.isEmpty()) {
+            QJsonArray tr;
+            for (const QVariant &v : wr.transformResults) tr.push_back(docs::RestCodec::encodeValue(v));
+            o.insert(QStringLiteral("transformResults"), tr);
+        }
+        writeResults.push_back(o);
+    }
+    return HttpResponse::json(QJsonObject{{QStringLiteral("writeResults"), writeResults},
+                                          {QStringLiteral("commitTime"), result.commitTime.toRfc3339()}});
+}
+
+HttpResponse DocumentsService::batchGet(const Caller &caller, const HttpRequest &request) {
+    const QJsonObject body = bodyObject(request);
+    const QString root = databaseRoot();
+    QStringList paths;
+    for (const QJsonValue &v : body.value(QLatin1String("documents")).toArray()) {
+        QString error;
+        auto path = docs::RestCodec::documentPath(root, v.toString(), &error);
+        if (!path) invalid(error);
+        paths.push_back(*path);
+    }
+    const QByteArray readTime = timeJson(m_store->lastCommitTime());
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (i) out += ',';
+        const auto stored = m_store->getStored(caller, paths.at(i));
+        if (stored) {
+            out += "{\"found\":";
+            stored->appendRestJson(out, root);
+        } else {
+            out += "{\"missing\":";
+            appendJsonString(out, docs::RestCodec::documentName(root, paths.at(i)).toUtf8());
+        }
+        out += ",\"readTime\":" + readTime + '}';
+    }
+    out += ']';
+    return HttpResponse::jsonBytes(std::move(out));
+}
+
+HttpResponse DocumentsService::runQuery(const Caller &caller, const QString &parent, const HttpRequest &request) {
+    const QJsonObject body = bodyObject(request);
+    for (const char *k : {"transaction", "newTransaction", "readTime"})
+        if (body.contains(QLatin1String(k))) invalid(QStringLiteral("\"%1\" is not supported in runQuery here.").arg(QLatin1String(k)));
+    if (!body.value(QLatin1String("structuredQuery")).isObject()) invalid(QStringLiteral("runQuery needs a structuredQuery."));
+    QString error;
+    auto q = docs::RestCodec::decodeQuery(body.value(QLatin1String("structuredQuery")).toObject(), parent, &error);
+    if (!q) invalid(error);
+    const QList<StoredDocument> docs = m_store->queryStored(caller, *q);
+    const QByteArray readTime = timeJson(m_store->lastCommitTime());
+    const QString root = databaseRoot();
+    QByteArray out;
+    out.reserve(64 + docs.size() * 512);
+    out += '[';
+    if (docs.isEmpty()) out += "{\"readTime\":" + readTime + '}';
+    for (qsizetype i = 0; i < docs.size(); ++i) {
+        if (i) out += ',';
+        out += "{\"document\":";
+        docs.at(i).appendRestJson(out, root);
+        out += ",\"readTime\":" + readTime + '}';
+    }
+    out += ']';
+    return HttpResponse::jsonBytes(std::move(out));
+}
+
+}  // namespace cloud

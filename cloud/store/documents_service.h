@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cloud/http/cloud_part.h"
+#include "cloud/store/document_store.h"
+
+#include <memory>
+
+namespace cloud {
+
+class ListenChannel;
+
+// The documents part of the backend: the store and its addresses, in the shapes of the public
+// REST API (v1) under /v1/projects/{projectId}/databases/(default)/:
+//   GET    documents/{path}                 one document (or, for a collection path, its list)
+//   PATCH  documents/{path}                 one write (updateMask.fieldPaths, currentDocument.*)
+//   DELETE documents/{path}
+//   POST   documents:commit                 {"writes": [...]} applied atomically and in order
+//   POST   documents:batchGet               {"documents": [names]}
+//   POST   documents[/{parent}]:runQuery    {"structuredQuery": {...}}
+// and the live-updates channel, WebSocket /v1/listen (see ListenChannel).
+// Every request is made as the caller that the context resolves from its bearer token.
+class DocumentsService : public CloudPart {
+public:
+    // Throws std::runtime_error when the store cannot open its data folder.
+    explicit DocumentsService(CloudContext &context);
+    ~DocumentsService() override;
+
+    DocumentStore &store() { return *m_store; }
+    QString databaseRoot() const;
+
+private:
+    HttpResponse handle(const HttpRequest &request);
+    HttpResponse getDocument(const Caller &caller, const QString &path);
+    HttpResponse listDocuments(const Caller &caller, const QString &collectionPath);
+    HttpResponse patchDocument(const Caller &caller, const QString &path, const HttpRequest &request);
+    HttpResponse deleteDocument(const Caller &caller, const QString &path, const HttpRequest &request);
+    HttpResponse commit(const Caller &caller, const HttpRequest &request);
+    HttpResponse batchGet(const Caller &caller, const HttpRequest &request);
+    HttpResponse runQuery(const Caller &caller, const QString &parent, const HttpRequest &request);
+
+    CloudContext &m_context;
+    std::unique_ptr<DocumentStore> m_store;
+    std::unique_ptr<ListenChannel> m_listen;
+};
+
+}  // namespace cloud

@@ -1,0 +1,91 @@
+#include "core/auth/store_context.h"
+
+#include "app/app_error.h"
+#include "core/auth/owner_doc.h"
+#include "core/utils/document_values.h"
+
+namespace app {
+
+namespace {
+
+// A text key of an access entry: a text, or `fallback` when absent or null; any other value
+// fails the conversion.
+QString entryText(const QVariantMap &entry, const QString &key, const QString &fallback) {
+    const QVariant v = entry.value(key);
+    if (isNone(v)) return fallback;
+    if (!isText(v)) {
+        throw AppError::formatError(
+            QStringLiteral("Neispravan pristup u zapisu vlasnika: \"%1\" nije tekst.").arg(key));
+    }
+    return v.toString();
+}
+
+QString entryTextForm(const QVariantMap &entry, const QString &key, const QString &fallback) {
+    const QVariant v = entry.value(key);
+    return isNone(v) ? fallback : textForm(v);
+}
+
+QString lastPathPart(const QString &path) { return path.section(u'/', -1); }
+
+}  // namespace
+
+StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
+    using E = AccessLevelEntry;
+    StoreContext store;
+    store.businessPath = entryText(entry, E::businessPathKey(), QString());
+    store.countrySlug = entryTextForm(entry, E::countrySlugKey(), QStringLiteral("ba"));
+    store.entitySlug = entryTextForm(entry, E::entitySlugKey(), QStringLiteral("republika_srpska"));
+    store.dataShardId = entryTextForm(entry, E::dataShardIdKey(), QStringLiteral("ba_rs"));
+    store.flow = entryText(entry, E::flowKey(), QString());
+    store.role = entryText(entry, E::roleKey(), QString());
+    // "businessName" is looked at only when "displayName" is missing; an empty display name stays.
+    if (!isNone(entry.value(E::displayNameKey()))) {
+        store.displayName = entryText(entry, E::displayNameKey(), QString());
+    } else if (!isNone(entry.value(E::businessNameKey()))) {
+        store.displayName = entryText(entry, E::businessNameKey(), QString());
+    } else {
+        store.displayName = lastPathPart(store.businessPath);
+    }
+    store.businessName = store.displayName;
+    store.categorySlug = entryText(entry, E::categorySlugKey(), QStringLiteral("unknown"));
+    store.categoryName = entryText(entry, E::categoryNameKey(), QStringLiteral("Unknown"));
+    return store;
+}
+
+QString StoreContext::businessId() const { return lastPathPart(businessPath); }
+
+QString StoreContext::citySlugCollection() const { return businessPath.section(u'/', 0, 0); }
+
+QString StoreContext::citySlug() const {
+    const QString first = citySlugCollection();
+    static const QString prefix = QStringLiteral("business_");
+    return first.startsWith(prefix) ? first.mid(prefix.size()) : first;
+}
+
+QString StoreContext::effectiveDisplayName() const {
+    const QString name = businessName.trimmed();
+    if (!name.isEmpty()) return name;
+    const QString display = displayName.trimmed();
+    if (!display.isEmpty()) return display;
+    return QString(businessId()).replace(u'-', u' ');
+}
+
+bool StoreContext::canAccessReports() const { return role != OwnerRole::employee(); }
+
+bool StoreContext::hasRestrictedReports() const { return role == OwnerRole::employeePlus(); }
+
+bool StoreContext::isEmployee() const {
+    return role == OwnerRole::employee() || role == OwnerRole::employeePlus();
+}
+
+StoreContext StoreContext::copyWith(const StoreContext &values) const {
+    StoreContext out = values;
+    out.businessPath = businessPath;
+    out.countrySlug = countrySlug;
+    out.entitySlug = entitySlug;
+    out.dataShardId = dataShardId;
+    out.role = role;
+    return out;
+}
+
+}  // namespace app

@@ -1,0 +1,1 @@
+zd_add_test(tst_cloud_functions tst_function_host.cpp)

@@ -1,0 +1,1 @@
+zd_add_test(tst_document_store tst_document_store.cpp)

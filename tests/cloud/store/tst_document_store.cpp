@@ -1,0 +1,304 @@
+// The backend's document store through its REST addresses, against a real backend.
+#include "cloud/store/document_store.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/rest_codec.h"
+#include "platform/docs/model/write_builder.h"
+#include "support/test_cloud.h"
+#include "support/test_support.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QTest>
+
+using docs::RestCodec;
+using testsupport::TestCloud;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QJsonValue json() const { return QJsonDocument::fromJson(body).isArray() ? QJsonValue(QJsonDocument::fromJson(body).array()) : QJsonValue(QJsonDocument::fromJson(body).object()); }
+    QString errorStatus() const { return QJsonDocument::fromJson(body).object()["error"].toObject()["status"].toString(); }
+};
+
+// Talks REST to the backend as a plain HTTP client would.
+struct Rest {
+    explicit Rest(TestCloud &c) : cloud(c) {}
+    TestCloud &cloud;
+    QNetworkAccessManager nam;
+    QString root() const { return RestCodec::databaseRoot(cloud.projectId()); }
+    QString name(const QString &path) const { return RestCodec::documentName(root(), path); }
+    Answer send(const QByteArray &method, const QString &rest, const QByteArray &body = {}) {
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + "/v1/" + root().chopped(10) + rest));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(nam.sendCustomRequest(request, method, body));
+        testsupport::waitFor([&] { return reply->isFinished(); }, 10000);
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    }
+    Answer commit(const QJsonArray &writes) {
+        return send("POST", "/documents:commit", QJsonDocument(QJsonObject{{"writes", writes}}).toJson());
+    }
+    Answer commit(const QList<docs::Write> &writes) {
+        QJsonArray a;
+        for (const auto &w : writes) a.push_back(RestCodec::encodeWrite(w, root()));
+        return commit(a);
+    }
+};
+
+QJsonObject updateOf(const QString &name, const QJsonObject &fields) {
+    return QJsonObject{{"update", QJsonObject{{"name", name}, {"fields", fields}}}};
+}
+
+QVariant i(qint64 n) { return QVariant::fromValue<qint64>(n); }
+
+}  // namespace
+
+class TstDocumentStore : public QObject {
+    Q_OBJECT
+private slots:
+    void commitGetBatchGetAndQuery() {
+        TestCloud cloud;
+        Rest rest(cloud);
+        const Answer c = rest.commit(QList<docs::Write>{
+            docs::WriteBuilder::set("shops/s1", {{"name", "Ana"}, {"n", 1}, {"at", docs::FieldValue::serverTimestamp()}}),
+            docs::WriteBuilder::set("shops/s2", {{"name", "Bo"}, {"n", 2}}),
+            docs::WriteBuilder::update("shops/s1", QVariantMap{{"n", docs::FieldValue::increment(qint64(4))}}),
+        });
+        QCOMPARE(c.status, 200);
+        const QJsonObject result = c.json().toObject();
+        const QString commitTime = result["commitTime"].toString();
+        const QJsonArray writeResults = result["writeResults"].toArray();
+        QCOMPARE(writeResults.size(), 3);
+        // One server time for the whole commit, in the transform's result too.
+        QCOMPARE(writeResults[0].toObject()["transformResults"].toArray()[0].toObject()["timestampValue"].toString(), commitTime);
+        QCOMPARE(writeResults[2].toObject()["transformResults"].toArray()[0].toObject()["integerValue"].toString(), "5");
+
+        const Answer g = rest.send("GET", "/documents/shops/s1");
+        QCOMPARE(g.status, 200);
+        QString error;
+        const auto doc = RestCodec::decodeDocument(g.json().toObject(), rest.root(), &error);
+        QVERIFY2(doc, qPrintable(error));
+        QCOMPARE(doc->fields.value("n"), i(5));
+        QCOMPARE(doc->fields.value("at").value<docs::Timestamp>().toRfc3339(), commitTime);
+        QCOMPARE(doc->updateTime.toRfc3339(), commitTime);
+        QCOMPARE(rest.send("GET", "/documents/shops/none").errorStatus(), "NOT_FOUND");
+
+        const Answer b = rest.send("POST", "/documents:batchGet",
+                                   QJsonDocument(QJsonObject{{"documents", QJsonArray{rest.name("shops/s2"), rest.name("shops/x")}}}).toJson());
+        const QJsonArray found = b.json().toArray();
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found[0].toObject()["found"].toObject()["name"].toString(), rest.name("shops/s2"));
+        QCOMPARE(found[1].toObject()["missing"].toString(), rest.name("shops/x"));
+
+        docs::StructuredQuery q;
+        q.collectionId = "shops";
+        q.filters = {{docs::FieldPath{"n"}, docs::FieldFilter::Op::GreaterThan, i(1)}};
+        q.orderBy = {{docs::FieldPath{"n"}, true}};
+        const Answer r = rest.send("POST", "/documents:runQuery", QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson());
+        QCOMPARE(r.status, 200);
+        QStringList names;
+        for (const auto &row : r.json().toArray()) names << row.toObject()["document"].toObject()["name"].toString();
+        QCOMPARE(names, (QStringList{rest.name("shops/s1"), rest.name("shops/s2")}));
+        // No result still answers one element with the read time.
+        q.filters = {{docs::FieldPath{"n"}, docs::FieldFilter::Op::GreaterThan, i(100)}};
+        const QJsonArray none = rest.send("POST", "/documents:runQuery", QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson()).json().toArray();
+        QCOMPARE(none.size(), 1);
+        QVERIFY(!none[0].toObject().contains("document") && none[0].toObject().contains("readTime"));
+    }
+
+    void refusesBadInputAndChangesNothing_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QByteArray>("body");
+        const QString root = RestCodec::databaseRoot("zentavo-local");
+        auto commitOf = [&](const QJsonArray &writes) { return QJsonDocument(QJsonObject{{"writes", writes}}).toJson(); };
+        const QJsonObject good = updateOf(root + "/c/new", {{"a", QJsonObject{{"integerValue", "1"}}}});
+        QTest::newRow("malformed JSON") << QByteArray("POST") << "/documents:commit" << QByteArray("{\"writes\": [");
+        QTest::newRow("unknown value type") << QByteArray("POST") << "/documents:commit"
+            << commitOf({good, updateOf(root + "/c/d", {{"a", QJsonObject{{"colourValue", "red"}}}})});
+        QTest::newRow("empty segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c//d", {})});
+        QTest::newRow("dot segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c/./d", {})});
+        QTest::newRow("dot-dot segment") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c/../d", {})});
+        QTest::newRow("id holding a slash") << QByteArray("GET") << "/documents/c/a%2Fb" << QByteArray();
+        QTest::newRow("collection where a document is meant") << QByteArray("POST") << "/documents:commit" << commitOf({good, updateOf(root + "/c", {})});
+        QTest::newRow("patch of a collection") << QByteArray("PATCH") << "/documents/c" << QByteArray("{\"fields\":{}}");
+        QTest::newRow("document over 1 MiB") << QByteArray("POST") << "/documents:commit"
+            << commitOf({good, updateOf(root + "/c/big", {{"a", QJsonObject{{"stringValue", QString(1024 * 1024 + 10, 'x')}}}})});
+        QJsonObject badMask = updateOf(root + "/c/d", {});
+        badMask["updateMask"] = QJsonObject{{"fieldPaths", QJsonArray{"a..b"}}};
+        QTest::newRow("field path that does not parse") << QByteArray("POST") << "/documents:commit" << commitOf({good, badMask});
+        QJsonObject badTransform = updateOf(root + "/c/d", {});
+        badTransform["updateTransforms"] = QJsonArray{QJsonObject{{"fieldPath", "a"}, {"setToServerValue", "TOMORROW"}}};
+        QTest::newRow("unknown transform") << QByteArray("POST") << "/documents:commit" << commitOf({good, badTransform});
+        QTest::newRow("integer as free text") << QByteArray("POST") << "/documents:commit"
+            << commitOf({good, updateOf(root + "/c/d", {{"a", QJsonObject{{"integerValue", "twelve"}}}})});
+        QTest::newRow("query of a collection parent") << QByteArray("POST") << "/documents/c:runQuery"
+            << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"x"}]}})");
+        QTest::newRow("query operator") << QByteArray("POST") << "/documents:runQuery"
+            << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"a"},"op":"LIKE","value":{"nullValue":null}}}}})");
+    }
+    void refusesBadInputAndChangesNothing() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, rest);
+        QFETCH(QByteArray, body);
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}});
+        const auto before = cloud.read("c/d");
+        Rest r(cloud);
+        const Answer a = r.send(method, rest, body);
+        QCOMPARE(a.status, 400);
+        QCOMPARE(a.errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+        QVERIFY2(!QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString().isEmpty(), a.body.constData());
+        QCOMPARE(cloud.store().documentCount(), 1);
+        QVERIFY(cloud.read("c/d") == before);
+    }
+
+    void pathsWithDotSegmentsSentRaw() {
+        // HTTP clients normalise "/./" and "/../" away; a raw request keeps them.
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}});
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, cloud.baseUrl().port());
+        QVERIFY(s.waitForConnected(5000));
+        s.write("GET /v1/projects/zentavo-local/databases/(default)/documents/c/../c/d HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray got;
+        QVERIFY(testsupport::waitFor([&] { got += s.readAll(); return got.contains("\r\n\r\n{"); }));
+        QVERIFY2(got.startsWith("HTTP/1.1 400"), got.constData());
+    }
+
+    void preconditionsOverRest() {
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}});
+        const docs::Timestamp stamp = cloud.read("c/d")->updateTime;
+        Rest rest(cloud);
+        auto withCondition = [&](docs::Precondition p) {
+            docs::Write w = docs::WriteBuilder::merge("c/d", {{"b", 2}});
+            w.precondition = p;
+            return rest.commit(QList<docs::Write>{w});
+        };
+        QCOMPARE(withCondition(docs::Precondition::mustExist(false)).errorStatus(), "ALREADY_EXISTS");
+        QCOMPARE(withCondition(docs::Precondition::updatedAt(docs::Timestamp(stamp.seconds, stamp.nanoseconds + 1000))).errorStatus(), "FAILED_PRECONDITION");
+        QCOMPARE(rest.commit(QList<docs::Write>{docs::WriteBuilder::update("c/none", QVariantMap{{"a", 1}})}).errorStatus(), "NOT_FOUND");
+        QCOMPARE(withCondition(docs::Precondition::updatedAt(stamp)).status, 200);
+        QCOMPARE(cloud.read("c/d")->fields.value("b"), i(2));
+    }
+
+    void accessPolicyIsAskedAndHidesExistence() {
+        TestCloud cloud;
+        cloud.seed("private/p", {{"a", 1}});
+        cloud.seed("public/p", {{"a", 1}});
+        QList<cloud::AccessRequest::Operation> asked;
+        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            asked << r.operation;
+            if (r.path.startsWith("private")) return QStringLiteral("Missing or insufficient permissions.");
+            return std::nullopt;
+        });
+        Rest rest(cloud);
+        QCOMPARE(rest.send("GET", "/documents/private/p").errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(rest.send("GET", "/documents/public/p").status, 200);
+        // A failed condition on a document the caller may not read says "denied", not "exists".
+        docs::Write create = docs::WriteBuilder::set("private/p", {});
+        create.precondition = docs::Precondition::mustExist(false);
+        QCOMPARE(rest.commit(QList<docs::Write>{create}).errorStatus(), "PERMISSION_DENIED");
+        QCOMPARE(rest.commit(QList<docs::Write>{docs::WriteBuilder::merge("public/p", {{"b", 1}})}).status, 200);
+        QVERIFY(asked.contains(cloud::AccessRequest::Operation::Update));
+        QCOMPARE(rest.send("POST", "/documents:runQuery", R"({"structuredQuery":{"from":[{"collectionId":"private"}]}})").errorStatus(), "PERMISSION_DENIED");
+        // The system is never asked about.
+        asked.clear();
+        QVERIFY(cloud.read("private/p"));
+        QVERIFY(asked.isEmpty());
+    }
+
+    void indexedQueriesAgreeWithTheModel_data() {
+        QTest::addColumn<QList<docs::FieldFilter>>("filters");
+        QTest::addColumn<QList<docs::OrderBy>>("order");
+        QTest::addColumn<int>("limit");
+        using Op = docs::FieldFilter::Op;
+        const docs::FieldPath at{"startAt"}, emp{"emp"}, n{"n"};
+        auto ts = [](qint64 s) { return QVariant::fromValue(docs::Timestamp(s, 0)); };
+        QTest::newRow(">= time, ordered") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(500)}} << QList<docs::OrderBy>{{at, false}} << -1;
+        QTest::newRow("time window") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(450)}, {at, Op::LessThanOrEqual, ts(550)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("< time, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(450)}} << QList<docs::OrderBy>{{at, true}} << 7;
+        QTest::newRow("equal and range") << QList<docs::FieldFilter>{{emp, Op::Equal, "e3"}, {at, Op::GreaterThan, ts(650)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;
+        QTest::newRow("mixed kinds in one field") << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("not equal falls back to a scan") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
+    }
+    // Above the index threshold the store answers from field indexes (also after writes have
+    // changed them); the model's plain matching over every document is the reference.
+    void indexedQueriesAgreeWithTheModel() {
+        QFETCH(QList<docs::FieldFilter>, filters);
+        QFETCH(QList<docs::OrderBy>, order);
+        QFETCH(int, limit);
+        TestCloud cloud;
+        QList<QPair<QString, QVariantMap>> seed;
+        for (int k = 0; k < 600; ++k) {
+            QVariantMap f{{"emp", QStringLiteral("e%1").arg(k % 5)}, {"startAt", QVariant::fromValue(docs::Timestamp(1000 - k, 0))}};
+            // "n" holds numbers, texts and nulls, and is missing in some documents.
+            if (k % 7 == 0) f["n"] = QStringLiteral("t%1").arg(k);
+            else if (k % 11 == 0) f["n"] = docs::nullValue();
+            else if (k % 13 != 0) f["n"] = (k % 2) ? QVariant(i(k % 40)) : QVariant(k % 40 + 0.5);
+            seed.push_back({QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0')), f});
+        }
+        seed.push_back({"biz/b2/reservations/other", {{"emp", "e3"}, {"startAt", QVariant::fromValue(docs::Timestamp(700, 0))}}});
+        cloud.seedAll(seed);
+        docs::StructuredQuery q;
+        q.parent = "biz/b1";
+        q.collectionId = "reservations";
+        q.filters = filters;
+        q.orderBy = order;
+        if (limit >= 0) q.limit = limit;
+        auto reference = [&] {
+            QList<docs::Document> all;
+            for (int k = 0; k < 600; ++k)
+                if (auto d = cloud.read(QStringLiteral("biz/b1/reservations/r%1").arg(k, 4, 10, QChar('0'))); d && q.matches(*d)) all << *d;
+            q.sortAndLimit(all);
+            QStringList ids;
+            for (const auto &d : all) ids << d.id();
+            return ids;
+        };
+        auto fromStore = [&] {
+            QStringList ids;
+            for (const auto &d : cloud.store().query(cloud::Caller::system(), q)) ids << d.id();
+            return ids;
+        };
+        QCOMPARE(fromStore(), reference());
+        QVERIFY(!reference().isEmpty());
+        // Writes move documents in and out of the indexes.
+        cloud.commit({docs::WriteBuilder::merge("biz/b1/reservations/r0100", {{"startAt", QVariant::fromValue(docs::Timestamp(5, 0))}, {"emp", "e3"}, {"n", 3}}),
+                      docs::WriteBuilder::remove("biz/b1/reservations/r0200"),
+                      docs::WriteBuilder::update("biz/b1/reservations/r0300", QVariantMap{{"n", docs::FieldValue::deleteField()}})});
+        QCOMPARE(fromStore(), reference());
+    }
+
+    void everyCommitSurvivesARestart() {
+        TestCloud cloud;
+        cloud.seed("c/a", {{"n", 1}});
+        cloud.seed("c/b", {{"n", 2}});
+        cloud.commit({docs::WriteBuilder::remove("c/b"), docs::WriteBuilder::merge("c/a", {{"m", QVariantMap{{"x.y", true}}}})});
+        const auto before = cloud.read("c/a");
+        const docs::Timestamp last = cloud.store().lastCommitTime();
+        cloud.restart();
+        QVERIFY(cloud.read("c/a") == before);
+        QVERIFY(!cloud.read("c/b"));
+        QCOMPARE(cloud.store().documentCount(), 1);
+        // Commit times keep growing across the restart.
+        cloud.seed("c/c", {});
+        QVERIFY(cloud.store().lastCommitTime() > last);
+    }
+
+    void aHeldDataFolderIsRefusedClearly() {
+        TestCloud cloud;
+        cloud::CloudServer second({cloud.dataDir()});
+        QString error;
+        QVERIFY(!second.listen(QHostAddress::LocalHost, 0, &error));
+        QVERIFY2(error.contains("in use"), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDocumentStore)
+#include "tst_document_store.moc"

@@ -1,0 +1,1 @@
+zd_add_test(tst_platform_auth tst_platform_auth.cpp)

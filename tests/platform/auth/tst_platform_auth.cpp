@@ -1,0 +1,365 @@
+// The authentication client and the desk's authentication service against a real backend:
+// auth-state deliveries, the session across a restart, token refresh, sessions that end on
+// the backend's side, the client's errors, and where the session is kept.
+#include "cloud/auth/auth_part.h"
+#include "cloud/http/cloud_server.h"
+#include "core/auth/auth_service.h"
+#include "platform/auth/auth_client.h"
+#include "platform/auth/keychain_session_storage.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/net/id_token_provider.h"
+#include "support/test_accounts.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QTest>
+
+using platform::AuthClient;
+using platform::AuthException;
+using platform::AuthUser;
+using testsupport::runTask;
+
+namespace {
+
+const QString kEmail = QStringLiteral("vlasnik@salon.ba");
+const QString kPassword = QStringLiteral("lozinka1");
+
+// Everything one auth-state listener was told, in order.
+struct StateLog {
+    QList<std::optional<AuthUser>> deliveries;
+    platform::AuthStateSubscription subscription;
+    void listen(AuthClient &client, QObject *context) {
+        subscription = client.authStateChanges(context, [this](const std::optional<AuthUser> &u) { deliveries << u; });
+    }
+};
+
+QString codeOf(const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const AuthException &e) {
+        return e.code();
+    }
+    return QString();
+}
+
+QStringList outbox(const QString &dataDir) {
+    QStringList files;
+    QDirIterator it(QDir(dataDir).filePath("outbox"), QDir::Files);
+    while (it.hasNext()) files << it.next();
+    return files;
+}
+
+}  // namespace
+
+class TestPlatformAuth : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<cloud::CloudServer> m_server;
+
+    QUrl base() const { return m_server->baseUrl(); }
+    std::unique_ptr<AuthClient> client(std::shared_ptr<platform::SessionStorage> storage = {}) {
+        return std::make_unique<AuthClient>(platform::AuthClientOptions{base(), QStringLiteral("test-key"), storage});
+    }
+    std::shared_ptr<platform::SessionStorage> fileStorage() const {
+        return platform::SessionStorage::create(platform::SessionStorage::Kind::File, m_dir->filePath("desk/session"),
+                                                QStringLiteral("http://127.0.0.1:1/x"));
+    }
+    bool backendAccepts(const QString &idToken) {
+        QString why;
+        return m_server->part<cloud::AuthPart>()->endpoints().resolveToken(idToken, &why).isUser();
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        platform::SettingsStore::useFolder(m_dir->filePath("settings"));
+        cloud::CloudOptions options;
+        options.dataDir = m_dir->filePath("cloud");
+        options.weakPasswordHashing = true;
+        m_server = std::make_unique<cloud::CloudServer>(options);
+        QString error;
+        QVERIFY2(m_server->listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+        testsupport::createAccount(*m_server, kEmail, kPassword, true);
+    }
+    void cleanup() {
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void authStateIsToldOnceOnSubscribeThenOnEveryChange() {
+        auto c = client();
+        StateLog log;
+        QObject context;
+        log.listen(*c, &context);
+        QVERIFY(log.deliveries.isEmpty());  // never from inside the subscribe call
+        QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
+        QCOMPARE(log.deliveries[0], std::nullopt);
+
+        const auto credential = runTask(c->createUserWithEmailAndPassword(QStringLiteral("novi@salon.ba"), QStringLiteral("abcdef")));
+        QCOMPARE(log.deliveries.size(), 2);
+        QCOMPARE(log.deliveries[1]->uid, credential.user.uid);
+        QCOMPARE(log.deliveries[1]->emailVerified, false);
+        QCOMPARE(log.deliveries[1]->providerIds, QStringList{QStringLiteral("password")});
+
+        runTask(c->signInWithEmailAndPassword(kEmail, kPassword));
+        QCOMPARE(log.deliveries.size(), 3);
+        QCOMPARE(log.deliveries[2]->email, kEmail);
+        QCOMPARE(log.deliveries[2]->emailVerified, true);
+
+        // A reload changes the user but is not a sign-in or sign-out.
+        runTask(c->reload());
+        runTask(c->signOut());
+        QCOMPARE(log.deliveries.size(), 4);
+        QCOMPARE(log.deliveries[3], std::nullopt);
+        runTask(c->signOut());  // nobody to sign out: nothing to tell
+        QCOMPARE(log.deliveries.size(), 4);
+
+        // A late subscriber is told the current state once; a cancelled one nothing more.
+        StateLog late;
+        late.listen(*c, &context);
+        QVERIFY(testsupport::waitFor([&] { return late.deliveries.size() == 1; }, 5000));
+        late.subscription.cancel();
+        runTask(c->signInWithEmailAndPassword(kEmail, kPassword));
+        QCOMPARE(late.deliveries.size(), 1);
+        QCOMPARE(log.deliveries.size(), 5);
+    }
+
+    void sessionSurvivesARestartOfTheClient() {
+        QString refreshToken;
+        {
+            auto first = testsupport::signedInClient(base(), kEmail, kPassword, fileStorage());
+            QVERIFY(backendAccepts(runTask(first->getIdToken())));
+        }
+        // Only the owner may read the kept session; the settings never see it.
+        const auto file = std::static_pointer_cast<platform::FileSessionStorage>(fileStorage());
+        QVERIFY(QFile::exists(file->filePath()));
+        QCOMPARE(QFile::permissions(file->filePath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
+        QFile kept(file->filePath());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray content = kept.readAll();
+        QVERIFY(!content.contains(kPassword.toUtf8()));
+        refreshToken = QJsonDocument::fromJson(content).object().value("refreshToken").toString();
+        QVERIFY(!refreshToken.isEmpty());
+        platform::SettingsStore::instance().sync();
+        QDirIterator settings(m_dir->filePath("settings"), QDir::Files, QDirIterator::Subdirectories);
+        while (settings.hasNext()) {
+            QFile f(settings.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(!f.readAll().contains(refreshToken.toUtf8()));
+        }
+
+        // The desk starts again: the user is there before any network call, and its first
+        // token comes from the kept refresh token.
+        auto second = client(fileStorage());
+        StateLog log;
+        log.listen(*second, second.get());
+        QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
+        QCOMPARE(log.deliveries[0]->email, kEmail);
+        QVERIFY(backendAccepts(runTask(second->getIdToken())));
+
+        runTask(second->signOut());
+        QVERIFY(!QFile::exists(file->filePath()));
+        auto third = client(fileStorage());
+        runTask(third->waitUntilRestored());
+        QCOMPARE(third->currentUser(), std::nullopt);
+    }
+
+    void idTokenIsCachedAndRefreshedBeforeItExpires() {
+        // One clock for the desk and the backend, so that every refresh mints a distinct token.
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        m_server->part<cloud::AuthPart>()->accounts().setClockForTesting([&now] { return now; });
+        auto c = testsupport::signedInClient(base(), kEmail, kPassword);
+        c->setClockForTesting([&now] { return now; });
+        const QString first = runTask(c->getIdToken());
+        now += 40 * 60 * 1000;
+        QCOMPARE(runTask(c->getIdToken()), first);  // still fresh
+        QCOMPARE(runTask(c->getIdToken()), first);  // and still cached after being handed out
+
+        // Within the refresh margin: renewed, and two requests at once share one refresh.
+        now += 20 * 60 * 1000 - AuthClient::kRefreshMarginMs + 1000;
+        auto a = c->getIdToken();
+        auto b = c->getIdToken();
+        const QString second = runTask(std::move(a));
+        QCOMPARE(runTask(std::move(b)), second);
+        QVERIFY(second != first);
+        QVERIFY(backendAccepts(second));
+        now += 1000;
+        QVERIFY(runTask(c->getIdToken(true)) != second);  // forced
+
+        // The default client is the source of the token every other client sends.
+        AuthClient::setInstance(c.get());
+        QVERIFY(backendAccepts(runTask(platform::IdTokenProvider::currentToken())));
+        runTask(c->signOut());
+        QCOMPARE(runTask(platform::IdTokenProvider::currentToken()), QString());
+        AuthClient::setInstance(nullptr);
+        m_server->part<cloud::AuthPart>()->accounts().setClockForTesting({});
+    }
+
+    void sessionsEndWhenTheBackendDropsTheAccount() {
+        auto victim = testsupport::signedInClient(base(), kEmail, kPassword, fileStorage());
+        StateLog log;
+        log.listen(*victim, victim.get());
+        QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
+
+        // Deleted from another desk: the next reload finds no user and signs out here too.
+        auto other = testsupport::signedInClient(base(), kEmail, kPassword);
+        runTask(other->deleteUser());
+        QCOMPARE(other->currentUser(), std::nullopt);
+        QCOMPARE(codeOf([&] { runTask(victim->reload()); }), QStringLiteral("user-not-found"));
+        QCOMPARE(victim->currentUser(), std::nullopt);
+        QCOMPARE(log.deliveries.size(), 2);
+        QCOMPARE(log.deliveries[1], std::nullopt);
+
+        // A kept session of a deleted account dies at its first token refresh.
+        testsupport::createAccount(*m_server, QStringLiteral("drugi@salon.ba"), kPassword);
+        {
+            auto kept = testsupport::signedInClient(base(), QStringLiteral("drugi@salon.ba"), kPassword, fileStorage());
+            auto killer = testsupport::signedInClient(base(), QStringLiteral("drugi@salon.ba"), kPassword);
+            runTask(killer->deleteUser());
+        }
+        auto restarted = client(fileStorage());
+        runTask(restarted->waitUntilRestored());
+        QVERIFY(restarted->currentUser().has_value());
+        QCOMPARE(codeOf([&] { runTask(restarted->getIdToken()); }), QStringLiteral("user-token-expired"));
+        QCOMPARE(restarted->currentUser(), std::nullopt);
+        auto afterwards = client(fileStorage());
+        runTask(afterwards->waitUntilRestored());
+        QCOMPARE(afterwards->currentUser(), std::nullopt);
+    }
+
+    void clientErrors_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("signUp");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << kEmail << "lozinka2" << false << "invalid-credential"
+                                        << "The email address or the password is incorrect.";
+        QTest::newRow("unknown address") << "niko@salon.ba" << kPassword << false << "invalid-credential"
+                                         << "The email address or the password is incorrect.";
+        QTest::newRow("taken address") << kEmail << kPassword << true << "email-already-in-use"
+                                       << "The email address is already in use by another account.";
+        QTest::newRow("weak password") << "novi@salon.ba" << "abcde" << true << "weak-password"
+                                       << "Password should be at least 6 characters";
+        QTest::newRow("bad address") << "novi@salon/ba" << kPassword << true << "invalid-email"
+                                     << "The email address is badly formatted.";
+        QTest::newRow("no backend") << kEmail << kPassword << false << "network-request-failed" << "";
+    }
+    void clientErrors() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, signUp);
+        QFETCH(QString, code);
+        QFETCH(QString, message);
+        QUrl url = base();
+        if (code == "network-request-failed") {
+            m_server.reset();  // nobody listens on that port any more
+        }
+        AuthClient c(platform::AuthClientOptions{url, {}, {}});
+        try {
+            if (signUp)
+                runTask(c.createUserWithEmailAndPassword(email, password));
+            else
+                runTask(c.signInWithEmailAndPassword(email, password));
+            QFAIL("no failure");
+        } catch (const AuthException &e) {
+            QCOMPARE(e.code(), code);
+            if (!message.isEmpty()) QCOMPARE(e.message(), message);
+            QCOMPARE(QString::fromUtf8(e.what()), e.message());
+        }
+        QCOMPARE(c.currentUser(), std::nullopt);
+    }
+
+    void verificationLinkVerifiesTheAddress() {
+        auto c = client();
+        app::AuthService service(c.get());
+        runTask(service.registerEmail(QStringLiteral(" Nova@Salon.ba "), QStringLiteral("abcdef")));
+        QCOMPARE(c->currentUser()->email, QStringLiteral("nova@salon.ba"));
+        runTask(service.sendVerificationEmail());
+        const QStringList mails = outbox(m_dir->filePath("cloud"));
+        QCOMPARE(mails.size(), 1);
+        QFile mail(mails.first());
+        QVERIFY(mail.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(mail.readAll());
+        const qsizetype at = text.indexOf(base().toString());
+        QVERIFY2(at >= 0, qPrintable(text));  // the link points at the address the desk uses
+        const QUrl link(text.mid(at, text.indexOf(QLatin1Char('\r'), at) - at));
+
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(link));
+        QVERIFY(testsupport::waitFor([reply] { return reply->isFinished(); }, 5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        reply->deleteLater();
+
+        QCOMPARE(c->currentUser()->emailVerified, false);
+        runTask(c->reload());
+        QCOMPARE(c->currentUser()->emailVerified, true);
+        // Verified now: the service sends nothing more.
+        runTask(service.sendVerificationEmail());
+        QCOMPARE(outbox(m_dir->filePath("cloud")).size(), 1);
+    }
+
+    void authServiceTrimsTheAddressOnlyAndSignsOutDespiteTheGoogleClient() {
+        auto c = client();
+        AuthClient::setInstance(c.get());
+        app::AuthService service;  // over the default client
+        // No user: nothing is sent, nothing fails.
+        runTask(service.sendVerificationEmail());
+        QVERIFY(outbox(m_dir->filePath("cloud")).isEmpty());
+
+        runTask(service.registerEmail(QStringLiteral("  razmak@salon.ba  "), QStringLiteral("  tajna  ")));
+        runTask(service.signOut());  // the Google client fails twice; that is ignored
+        QCOMPARE(c->currentUser(), std::nullopt);
+        // The password is passed exactly as typed, blanks included.
+        QCOMPARE(codeOf([&] { runTask(service.signInEmail(QStringLiteral("razmak@salon.ba"), QStringLiteral("tajna"))); }),
+                 QStringLiteral("invalid-credential"));
+        runTask(service.signInEmail(QStringLiteral("\tRAZMAK@salon.ba "), QStringLiteral("  tajna  ")));
+        QCOMPARE(c->currentUser()->email, QStringLiteral("razmak@salon.ba"));
+
+        // Every AuthService acts on the same signed-in user.
+        StateLog log;
+        log.listen(*c, c.get());
+        auto viaOther = app::AuthService().authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
+        QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 2; }, 5000));
+        runTask(app::AuthService().signOut());
+        QCOMPARE(log.deliveries.size(), 4);
+        AuthClient::setInstance(nullptr);
+    }
+
+    void sessionStorageIsChosenExplicitly() {
+        using Kind = platform::SessionStorage::Kind;
+        QCOMPARE(platform::SessionStorage::kindFromText(" File "), Kind::File);
+        QCOMPARE(platform::SessionStorage::kindFromText("keychain"), Kind::Keychain);
+        QCOMPARE(platform::SessionStorage::kindFromText(""), Kind::Auto);
+        QVERIFY(std::dynamic_pointer_cast<platform::FileSessionStorage>(fileStorage()));
+        // A session name from an address cannot lead the file out of its folder.
+        const auto odd = std::dynamic_pointer_cast<platform::FileSessionStorage>(
+            platform::SessionStorage::create(Kind::File, m_dir->filePath("s"), QStringLiteral("../../etc/x")));
+        QCOMPARE(QFileInfo(odd->filePath()).absolutePath(), QDir(m_dir->filePath("s")).absolutePath());
+
+        // Without a credential store that answers, the fallback keeps the session in the file
+        // and does not wait longer than its timeout.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentavo-test-bus");
+        auto keychain = std::make_shared<platform::KeychainSessionStorage>(QStringLiteral("Zentavo Desk test"),
+                                                                           QStringLiteral("session-test"),
+                                                                           std::chrono::milliseconds(2000));
+        auto file = std::make_shared<platform::FileSessionStorage>(m_dir->filePath("fallback/session"));
+        platform::FallbackSessionStorage fallback(keychain, file);
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(runTask(fallback.save("kept")));
+        QCOMPARE(runTask(fallback.load()), std::optional<QByteArray>("kept"));
+        QVERIFY(timer.elapsed() < 10000);
+        QVERIFY(QFile::exists(file->filePath()));
+        runTask(fallback.clear());
+        QVERIFY(!QFile::exists(file->filePath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlatformAuth)
+#include "tst_platform_auth.moc"

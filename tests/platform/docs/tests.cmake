@@ -1,0 +1,1 @@
+zd_add_test(tst_docs_model tst_docs_model.cpp)

@@ -1,0 +1,50 @@
+#include "support/test_cloud.h"
+
+#include "cloud/store/documents_service.h"
+#include "platform/docs/model/write_builder.h"
+
+#include <QtCore/QtGlobal>
+
+namespace testsupport {
+
+TestCloud::TestCloud(Access access) {
+    if (!m_dir.isValid()) qFatal("TestCloud: no temporary folder");
+    m_options.dataDir = m_dir.path();
+    m_options.weakPasswordHashing = true;
+    m_options.accessRules = access == Access::Rules;
+    start();
+}
+
+TestCloud::~TestCloud() { stop(); }
+
+void TestCloud::start() {
+    if (m_server) return;
+    m_server = std::make_unique<cloud::CloudServer>(m_options);
+    QString error;
+    if (!m_server->listen(QHostAddress::LocalHost, m_port, &error))
+        qFatal("TestCloud: the backend did not start: %s", qPrintable(error));
+    m_port = m_server->port();
+    m_baseUrl = m_server->baseUrl();
+}
+
+void TestCloud::stop() { m_server.reset(); }
+
+cloud::DocumentStore &TestCloud::store() {
+    auto *documents = m_server->part<cloud::DocumentsService>();
+    if (!documents) qFatal("TestCloud: the backend has no documents part");
+    return documents->store();
+}
+
+void TestCloud::seed(const QString &path, const QVariantMap &fields) { commit({docs::WriteBuilder::set(path, fields)}); }
+
+void TestCloud::seedAll(const QList<QPair<QString, QVariantMap>> &documents) {
+    QList<docs::Write> writes;
+    for (const auto &[path, fields] : documents) writes.push_back(docs::WriteBuilder::set(path, fields));
+    commit(writes);
+}
+
+void TestCloud::commit(const QList<docs::Write> &writes) { store().commit(cloud::Caller::system(), writes); }
+
+std::optional<docs::Document> TestCloud::read(const QString &path) { return store().get(cloud::Caller::system(), path); }
+
+}  // namespace testsupport

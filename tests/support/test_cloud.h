@@ -1,0 +1,62 @@
+#pragma once
+
+#include "cloud/http/cloud_server.h"
+#include "cloud/store/document_store.h"
+#include "platform/docs/model/document.h"
+#include "platform/docs/model/write.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QUrl>
+#include <QtCore/QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+// The real backend for a test: CloudServer on 127.0.0.1 at a free port, with a temporary data
+// folder, on the test's own thread (so waiting on a client's task also serves its requests).
+// Seeds and reads documents directly as the system caller.
+class TestCloud {
+public:
+    // Whether the access rules guard the documents. Open lets every caller do everything, for
+    // tests of other matters; Rules is the backend as it runs.
+    enum class Access { Open, Rules };
+    explicit TestCloud(Access access = Access::Open);
+    ~TestCloud();
+    TestCloud(const TestCloud &) = delete;
+    TestCloud &operator=(const TestCloud &) = delete;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    QString projectId() const { return m_options.projectId; }
+    QString dataDir() const { return m_options.dataDir; }
+    bool isRunning() const { return m_server != nullptr; }
+
+    cloud::CloudServer &server() { return *m_server; }
+    cloud::DocumentStore &store();
+
+    // Writes `fields` (FieldValue sentinels allowed) as the whole document.
+    void seed(const QString &path, const QVariantMap &fields);
+    // Several documents in one commit.
+    void seedAll(const QList<QPair<QString, QVariantMap>> &documents);
+    void commit(const QList<docs::Write> &writes);
+    std::optional<docs::Document> read(const QString &path);
+
+    // Stops the backend (clients then meet a refused connection) and starts it again on the same
+    // port and data folder.
+    void stop();
+    void start();
+    void restart() {
+        stop();
+        start();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    cloud::CloudOptions m_options;
+    std::unique_ptr<cloud::CloudServer> m_server;
+    QUrl m_baseUrl;
+    quint16 m_port = 0;
+};
+
+}  // namespace testsupport
