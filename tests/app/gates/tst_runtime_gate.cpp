@@ -1,14 +1,17 @@
 #include "gates_tests.h"
 
 #include "app/reservation_runtime_gate.h"
+#include "cloud/functions/runtime_config.h"
 #include "cloud/http/http_server.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
+#include "support/test_cloud.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -19,12 +22,11 @@ using app::ReservationRuntimeGate;
 
 namespace {
 
-// What "reservationRuntimeStatus" answers, switched by the test; a parked call answers only
-// when released.
+// A stand-in for the server function where the real backend cannot be made slow: a parked
+// call answers only when released.
 class StatusServer {
 public:
     QJsonObject result;
-    int failWithStatus = 0;
     bool park = false;
     int calls = 0;
     QList<cloud::HttpResponder> parked;
@@ -45,7 +47,6 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/zentavo-local/europe-west3").arg(server.port());
     }
     cloud::HttpResponse answer() const {
-        if (failWithStatus) return cloud::HttpResponse::text(QStringLiteral("down"), failWithStatus);
         return cloud::HttpResponse::json(QJsonObject{{"result", result}});
     }
     void releaseParked() {
@@ -67,8 +68,27 @@ void resume(platform::AppLifecycle &lifecycle) {
 class TstRuntimeGate : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
+    std::unique_ptr<testsupport::TestCloud> m_cloud;
     std::unique_ptr<StatusServer> m_server;
     std::unique_ptr<platform::AppLifecycle> m_lifecycle;
+
+    // The backend's maintenance switches, as "zentavo-cloud maintenance" sets them.
+    void setMaintenance(bool on, const QString &message = {}, const QString &minimumVersion = {}) {
+        cloud::RuntimeConfig config;
+        config.maintenanceBlocked = on;
+        config.maintenanceMessage = message;
+        config.minimumVersion = minimumVersion;
+        QVERIFY(config.save(m_cloud->dataDir()));
+    }
+    void useBackend() {
+        platform::SettingsStore::instance().setString(
+            platform::BackendSettings::kFunctionsUrl,
+            m_cloud->baseUrl().toString() + "/" + m_cloud->projectId() + "/europe-west3");
+    }
+    void useStandIn() {
+        m_server = std::make_unique<StatusServer>();
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kFunctionsUrl, m_server->functionsUrl());
+    }
 
     std::unique_ptr<ReservationRuntimeGate> makeGate(int limitMs = 5000) {
         auto *child = new QLabel(QStringLiteral("the application"));
@@ -92,35 +112,45 @@ private slots:
         platform::SettingsStore::useFolder(m_settings.path());
     }
     void init() {
-        m_server = std::make_unique<StatusServer>();
+        m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
         m_lifecycle = std::make_unique<platform::AppLifecycle>(Qt::ApplicationActive);
-        platform::SettingsStore::instance().setString(platform::BackendSettings::kFunctionsUrl, m_server->functionsUrl());
+        useBackend();
+    }
+    void cleanup() {
+        m_server.reset();
+        m_cloud.reset();
     }
 
-    // The card's texts for each blocking answer; the application stays visible otherwise.
+    // The card's texts for each state of the backend's switches; the application stays
+    // visible otherwise.
     void card_data() {
-        QTest::addColumn<QJsonObject>("result");
+        QTest::addColumn<bool>("maintenance");
+        QTest::addColumn<QString>("serverMessage");
+        QTest::addColumn<QString>("minimumVersion");
         QTest::addColumn<bool>("blocked");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("open") << QJsonObject{{"maintenanceBlocked", false}} << false << "" << "";
-        QTest::newRow("text true is not a block") << QJsonObject{{"maintenanceBlocked", "true"}} << false << "" << "";
-        QTest::newRow("maintenance with its message")
-            << QJsonObject{{"maintenanceBlocked", true}, {"maintenanceMessage", " Nadogradnja do 14h. "}} << true
-            << "Privremeno održavanje" << "Nadogradnja do 14h.";
-        QTest::newRow("maintenance without a message")
-            << QJsonObject{{"maintenanceBlocked", true}, {"maintenanceMessage", ""}} << true << "Privremeno održavanje"
-            << "Izmjene rezervacija su privremeno nedostupne.";
-        QTest::newRow("update required wins over maintenance")
-            << QJsonObject{{"maintenanceBlocked", true}, {"maintenanceMessage", "x"}, {"minimumVersion", "999.0.0"}}
-            << true << "Potrebna je nova verzija" << "Ažurirajte aplikaciju prije nastavka.";
+        QTest::newRow("open") << false << "" << "" << false << "" << "";
+        QTest::newRow("this version is enough") << false << "" << "0.0.1" << false << "" << "";
+        QTest::newRow("maintenance with its message") << true << " Nadogradnja do 14h. " << "" << true
+                                                      << "Privremeno održavanje" << "Nadogradnja do 14h.";
+        QTest::newRow("maintenance without a message") << true << "" << "" << true << "Privremeno održavanje"
+                                                       << "Izmjene rezervacija su privremeno nedostupne.";
+        QTest::newRow("update required") << false << "" << "999.0.0" << true << "Potrebna je nova verzija"
+                                         << "Ažurirajte aplikaciju prije nastavka.";
+        QTest::newRow("update required wins over maintenance") << true << "x" << "999.0.0" << true
+                                                               << "Potrebna je nova verzija"
+                                                               << "Ažurirajte aplikaciju prije nastavka.";
     }
     void card() {
-        QFETCH(QJsonObject, result);
+        QFETCH(bool, maintenance);
+        QFETCH(QString, serverMessage);
+        QFETCH(QString, minimumVersion);
         QFETCH(bool, blocked);
-        m_server->result = result;
+        setMaintenance(maintenance, serverMessage, minimumVersion);
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
+        QVERIFY(gate->decision());
         QCOMPARE(gate->isBlocking(), blocked);
         QCOMPARE(gate->child()->isVisible(), !blocked);
         if (!blocked) return;
@@ -129,23 +159,24 @@ private slots:
         QVERIFY(gate->findChild<QPushButton *>(QStringLiteral("runtimeGateRetry"))->isEnabled());
     }
 
-    // A block stays until a later check lifts it; a failed check neither lifts nor sets one.
+    // A block stays until a later check lifts it; a failed check (the backend is down) neither
+    // lifts nor sets one.
     void blockLiftedOnlyBySuccess() {
-        m_server->result = QJsonObject{{"maintenanceBlocked", true}};
+        setMaintenance(true);
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(gate->isBlocking());
 
-        m_server->failWithStatus = 500;
+        m_cloud->stop();
+        QSignalSpy checks(gate.get(), &ReservationRuntimeGate::checkFinished);
         QVERIFY(testsupport::click(QStringLiteral("runtimeGateRetry"), gate.get()));
-        QVERIFY(waitChecked(*gate));
-        QCOMPARE(m_server->calls, 2);
+        QVERIFY(checks.wait(8000));
         QVERIFY(gate->isBlocking());
 
-        m_server->failWithStatus = 0;
-        m_server->result = QJsonObject{{"maintenanceBlocked", false}};
+        m_cloud->start();
+        setMaintenance(false);
         resume(*m_lifecycle);
-        QVERIFY(testsupport::waitFor([&] { return m_server->calls == 3 && !gate->isChecking(); }));
+        QVERIFY(checks.wait(8000));
         QVERIFY(!gate->isBlocking());
         QVERIFY(gate->child()->isVisible());
     }
@@ -153,6 +184,7 @@ private slots:
     // The first check gets no answer in time: the application is usable, and the next resume
     // checks again. The late answer changes nothing.
     void slowFirstCheckOpensTheGate() {
+        useStandIn();
         m_server->result = QJsonObject{{"maintenanceBlocked", true}};
         m_server->park = true;
         auto gate = makeGate(200);
@@ -172,6 +204,7 @@ private slots:
     // Resume and retry go through the same one-at-a-time guard; the retry button is disabled
     // while a check runs.
     void oneCheckAtATime() {
+        useStandIn();
         m_server->result = QJsonObject{{"maintenanceBlocked", true}};
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
@@ -191,6 +224,7 @@ private slots:
 
     // A check that ends after the gate is gone stores nothing and does not crash.
     void gateDestroyedDuringCheck() {
+        useStandIn();
         m_server->park = true;
         auto gate = makeGate();
         QVERIFY(testsupport::waitFor([&] { return m_server->calls == 1; }));
@@ -200,8 +234,7 @@ private slots:
     }
 
     void picture() {
-        m_server->result = QJsonObject{{"maintenanceBlocked", true},
-                                       {"maintenanceMessage", "Sistem se nadograđuje. Pokušajte ponovo za nekoliko minuta."}};
+        setMaintenance(true, QStringLiteral("Sistem se nadograđuje. Pokušajte ponovo za nekoliko minuta."));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("maintenance_gate")).isEmpty());
