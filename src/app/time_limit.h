@@ -1,9 +1,7 @@
 #pragma once
 
 #include "app/app_error.h"
-#include "platform/ui/completion.h"
-
-#include <QtCore/QPointer>
+#include "platform/ui/change_notifier.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
@@ -29,18 +27,26 @@ struct TimeLimitState {
     std::optional<T> value;
     std::exception_ptr error;
     bool done = false;
-    QPointer<platform::Completion> settled;
 };
 
+// The object the waiting side hears the outcome through. Both sides hold it and it goes with
+// deleteLater() once neither needs it: the waiting side is resumed by a queued call on it, which
+// a deletion before delivery would drop (and leave the waiting side hanging for ever).
+using TimeLimitSignal = std::shared_ptr<platform::ChangeNotifier>;
+inline TimeLimitSignal makeTimeLimitSignal() {
+    return TimeLimitSignal(new platform::ChangeNotifier, [](platform::ChangeNotifier *n) { n->deleteLater(); });
+}
+
 template <typename T>
-QCoro::Task<void> runUnderTimeLimit(QCoro::Task<T> task, std::shared_ptr<TimeLimitState<T>> state) {
+QCoro::Task<void> runUnderTimeLimit(QCoro::Task<T> task, std::shared_ptr<TimeLimitState<T>> state,
+                                    TimeLimitSignal settled) {
     try {
         state->value.emplace(co_await std::move(task));
     } catch (...) {
         state->error = std::current_exception();
     }
     state->done = true;
-    if (state->settled) state->settled->finish();
+    settled->notifyListeners();
 }
 
 }  // namespace detail
@@ -50,14 +56,10 @@ QCoro::Task<void> runUnderTimeLimit(QCoro::Task<T> task, std::shared_ptr<TimeLim
 template <typename T>
 QCoro::Task<T> withTimeLimit(QCoro::Task<T> task, std::chrono::milliseconds limit) {
     auto state = std::make_shared<detail::TimeLimitState<T>>();
-    platform::Completion *settled = platform::Completion::create();
-    state->settled = settled;
-    detail::runUnderTimeLimit(std::move(task), state);  // starts at once and runs on by itself
-    if (!state->done) co_await qCoro(settled, &platform::Completion::finished, limit);
-    if (!state->done) {
-        settled->deleteLater();  // nobody waits for it any more
-        throw TimeLimitExceeded(limit);
-    }
+    const detail::TimeLimitSignal settled = detail::makeTimeLimitSignal();
+    detail::runUnderTimeLimit(std::move(task), state, settled);  // starts at once and runs on by itself
+    if (!state->done) co_await qCoro(settled.get(), &platform::ChangeNotifier::changed, limit);
+    if (!state->done) throw TimeLimitExceeded(limit);
     if (state->error) std::rethrow_exception(state->error);
     co_return std::move(*state->value);
 }
