@@ -15,7 +15,19 @@ TestCloud::TestCloud(Access access) {
     start();
 }
 
-TestCloud::~TestCloud() { stop(); }
+TestCloud::~TestCloud() {
+    m_firestore.reset();
+    stop();
+}
+
+docs::Firestore &TestCloud::firestore() {
+    if (!m_firestore) m_firestore = newClient();
+    return *m_firestore;
+}
+
+std::unique_ptr<docs::Firestore> TestCloud::newClient() const {
+    return std::make_unique<docs::Firestore>(m_baseUrl, m_options.projectId);
+}
 
 void TestCloud::start() {
     if (m_server) return;
