@@ -81,6 +81,28 @@ QCoro::Task<void> commitEdit(docs::Firestore *firestore, docs::DocumentReference
     co_await batch.commit();
 }
 
+using PrepareMove = detail::SegmentMovePrepared (*)(const detail::SegmentMoveInput &, const QVariantMap &);
+using FinishMove = detail::SegmentEditWrites (*)(const detail::SegmentMovePrepared &,
+                                                 const std::optional<QVariantMap> &);
+
+// Coroutine arguments here are always named values, never braced or moved-from temporaries:
+// g++ 12 destroys such a temporary a second time when the coroutine ends.
+
+// Both reassignments: the reservation's checks, then its used-slots document, then one batch.
+QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, QString businessId,
+                           detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
+    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, input.reservationDocId);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const detail::SegmentMovePrepared prepared = prepare(input, snapshot.data());
+    if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
+
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, prepared.usedSlotsDocId);
+    const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
+    const detail::SegmentEditWrites writes = computed([&] { return finish(prepared, used); });
+    co_await commitEdit(firestore, usedRef, ref, writes);
+}
+
 }  // namespace
 
 OwnerSegmentEditsRepo::OwnerSegmentEditsRepo(docs::Firestore *firestore) : m_firestore(firestore) {}
@@ -99,56 +121,40 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(Reserv
     if (!block.isSegment) fail(QStringLiteral("Drag & drop je trenutno podržan samo za segmente."));
     if (targetEmployeeId == block.employeeId) co_return;
     docs::Firestore *firestore = store();
-    const auto [email, uid] = signedInOwner();
-    co_await _moveReservationSegmentToEmployeeWindowsSafe(firestore, std::move(block), businessId, cityCollection,
-                                                          reservationId, targetEmployeeId, targetEmployeeName, email,
-                                                          uid);
+    const auto owner = signedInOwner();
+    co_await _moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
+                                                          reservationId, targetEmployeeId, targetEmployeeName, owner.first,
+                                                          owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::_moveReservationSegmentToEmployeeWindowsSafe(
     docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
     QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
     QString ownerUid) {
-    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, reservationId);
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const detail::SegmentMoveInput input{std::move(block), reservationId, targetEmployeeId, targetEmployeeName,
-                                         0, ownerUid, ownerEmail};
-    const detail::SegmentMovePrepared prepared = detail::prepareSegmentMove(input, snapshot.data());
-    if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
-
-    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, prepared.usedSlotsDocId);
-    const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
-    auto writes = computed([&] { return detail::finishSegmentMove(prepared, used); });
-    co_await commitEdit(firestore, usedRef, ref, std::move(writes));
+    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
+                                         ownerEmail};
+    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareSegmentMove,
+                      detail::finishSegmentMove);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee(
     ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
     docs::Firestore *firestore = store();
-    const auto [email, uid] = signedInOwner();
-    co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, std::move(block), businessId,
+    const auto owner = signedInOwner();
+    co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
                                                                  cityCollection, reservationId, targetEmployeeColor,
-                                                                 targetEmployeeId, targetEmployeeName, email, uid);
+                                                                 targetEmployeeId, targetEmployeeName, owner.first, owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::_moveWholeSegmentedReservationToEmployeeWindowsSafe(
     docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
     QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
     QString ownerEmail, QString ownerUid) {
-    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, reservationId);
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const detail::SegmentMoveInput input{std::move(block),   reservationId, targetEmployeeId, targetEmployeeName,
-                                         targetEmployeeColor, ownerUid,      ownerEmail};
-    const detail::SegmentMovePrepared prepared = detail::prepareWholeSegmentedMove(input, snapshot.data());
-    if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
-
-    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, prepared.usedSlotsDocId);
-    const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
-    auto writes = computed([&] { return detail::finishWholeSegmentedMove(prepared, used); });
-    co_await commitEdit(firestore, usedRef, ref, std::move(writes));
+    const detail::SegmentMoveInput input{block,    reservationId, targetEmployeeId, targetEmployeeName, targetEmployeeColor,
+                                         ownerUid, ownerEmail};
+    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareWholeSegmentedMove,
+                      detail::finishWholeSegmentedMove);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(QString businessId,
@@ -160,10 +166,10 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
     docs::Firestore *firestore = store();
-    const auto [email, uid] = signedInOwner();
+    const auto owner = signedInOwner();
     co_await _editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
-                                                                 slotPeriodMin, reservationId, segmentIndex, email,
-                                                                 uid);
+                                                                 slotPeriodMin, reservationId, segmentIndex, owner.first,
+                                                                 owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDurationWindowsSafe(
