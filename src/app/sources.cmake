@@ -1,2 +1,3 @@
-zd_logic_sources(package_info.cpp app_error.cpp)
-zd_view_sources(zentavo_desk_app.cpp)
+zd_logic_sources(package_info.cpp app_error.cpp reservation_focus_link.cpp backend_app.cpp notifications_bootstrap.cpp)
+zd_view_sources(zentavo_desk_app.cpp desktop_layout.cpp placeholder_page.cpp app_bar.cpp app_router.cpp
+    zentavo_desk_bootstrap.cpp app_entry.cpp)
