@@ -1,6 +1,8 @@
 #include "app/zentavo_desk_app.h"
 
 #include "app/app_router.h"
+#include "app/reservation_runtime_gate.h"
+#include "app/windows_update_gate.h"
 #include "core/auth/owner_session.h"
 #include "core/local/app_locale_manager.h"
 #include "core/theme/apply_app_theme.h"
@@ -16,8 +18,8 @@ namespace app {
 namespace {
 
 // Every page is shown behind the gates; the router wraps its whole output once, so the gates
-// live as long as the router's view.
-QWidget *wrapWithGates(QWidget *routerOutput) { return routerOutput; }
+// live as long as the router's view and check once rather than for every page.
+QWidget *wrapWithGates(QWidget *routerOutput) { return new WindowsUpdateGate(new ReservationRuntimeGate(routerOutput)); }
 
 }  // namespace
 

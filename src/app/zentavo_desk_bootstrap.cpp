@@ -6,6 +6,8 @@
 #include "core/local/app_locale_manager.h"
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
+#include "features/calendar/slots/repos/employees_store.h"
+#include "features/calendar/slots/slot_global_listener.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/desktop_owner_notifications_bridge.h"
 #include "features/notifications/notifications_store.h"
@@ -57,6 +59,8 @@ void ZentavoDeskBootstrap::provideAppState(platform::AppScope *scope, home::Noti
         return prefs;
     });
     scope->provide<settings::CalendarViewSettingsManager>([] { return new settings::CalendarViewSettingsManager; });
+    scope->provide<reservations::EmployeesStore>([] { return new reservations::EmployeesStore; });
+    scope->provide<reservations::SlotGlobalListener>([] { return new reservations::SlotGlobalListener; });
     scope->provide<reports::ReportsController>([] { return new reports::ReportsController; });
     scope->provideValue<home::NotificationsStore>(store);
 }
