@@ -101,3 +101,21 @@ function(zd_add_bench name)
         TIMEOUT 300 LABELS bench
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# With Ninja, moc is not always re-run for a header that joins an existing target's sources
+# (the target then fails to link with "undefined reference to vtable"). When a target's source
+# list differs from the last configure, forget its moc timestamp so moc scans everything again.
+function(zd_refresh_autogen_on_source_change target)
+    get_target_property(srcs ${target} SOURCES)
+    get_target_property(bin ${target} BINARY_DIR)
+    string(SHA256 hash "${srcs}")
+    set(stamp "${bin}/${target}_sources.sha256")
+    set(old "")
+    if(EXISTS "${stamp}")
+        file(READ "${stamp}" old)
+    endif()
+    if(NOT old STREQUAL hash)
+        file(REMOVE "${bin}/${target}_autogen/timestamp")
+        file(WRITE "${stamp}" "${hash}")
+    endif()
+endfunction()

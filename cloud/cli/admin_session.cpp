@@ -27,6 +27,11 @@ std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextSt
             err << "Cannot open the accounts in " << dataDir << ": " << error << "\n";
         return nullptr;
     }
+    session->m_store = std::make_unique<DocumentStore>(dataDir);
+    if (!session->m_store->open(&error)) {
+        err << error << "\n";
+        return nullptr;
+    }
     return session;
 }
 

@@ -1,6 +1,8 @@
 #include "cloud/cli/cloud_cli.h"
 
 #include "cloud/cli/account_commands.h"
+#include "cloud/cli/grant_command.h"
+#include "cloud/cli/seed_demo_command.h"
 #include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/serve_command.h"
 
@@ -13,6 +15,8 @@ const QList<CliCommand> &CloudCli::commands() {
         serveCommand(),
         addUserCommand(),
         verifyEmailCommand(),
+        grantCommand(),
+        seedDemoCommand(),
         maintenanceCommand(),
     };
     return all;

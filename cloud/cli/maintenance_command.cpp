@@ -1,5 +1,6 @@
 #include "cloud/cli/maintenance_command.h"
 
+#include "cloud/cli/admin_session.h"
 #include "cloud/cli/serve_command.h"
 #include "cloud/functions/runtime_config.h"
 
@@ -66,6 +67,10 @@ int runMaintenance(const QStringList &args) {
     }
 
     const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
+    // Held for the rest of the command: no server starts on the folder meanwhile, and none that
+    // already runs on it is left answering the old switches.
+    const std::unique_ptr<AdminSession> session = AdminSession::open(dataDir, err);
+    if (!session) return 1;
     QString error;
     std::optional<RuntimeConfig> config = RuntimeConfig::load(dataDir, &error);
     if (!config) {

@@ -5,6 +5,7 @@ namespace cloud {
 // A new family: its file with a register function, its declaration in the header, one line here.
 void registerFunctionFamilies(FunctionRegistry &registry) {
     registerRuntimeFunctions(registry);
+    registerReservationFunctions(registry);
 }
 
 }  // namespace cloud

@@ -9,5 +9,6 @@ void registerFunctionFamilies(FunctionRegistry &registry);
 
 // One per family, each in its own file.
 void registerRuntimeFunctions(FunctionRegistry &registry);
+void registerReservationFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

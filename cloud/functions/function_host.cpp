@@ -3,6 +3,7 @@
 #include "cloud/functions/callable_values.h"
 #include "cloud/functions/function_families.h"
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/documents_service.h"
 
 #include "platform/docs/model/docs_error.h"
 
@@ -30,6 +31,7 @@ QString defaultMessage(const QString &code) {
 
 FunctionHost::FunctionHost(CloudContext &cloud)
     : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir} {
+    if (auto *documents = cloud.part<DocumentsService>()) m_context.store = &documents->store();
     registerFunctionFamilies(m_registry);
     cloud.router().add("POST", QStringLiteral("/{project}/europe-west3/{name}"), [this](const HttpRequest &request) {
         const Answer answer = call(request.captures.value(0), request.captures.value(1), request.body,

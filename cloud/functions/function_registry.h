@@ -14,9 +14,12 @@
 namespace cloud {
 
 // What every function may use of the backend.
+class DocumentStore;
+
 struct FunctionContext {
     QString projectId;
     QString dataDir;  // the backend's data folder
+    DocumentStore *store = nullptr;  // the documents part's store (null when it has none)
 };
 
 // One call of a server function, as its handler sees it.

@@ -19,6 +19,8 @@ struct CloudOptions {
     QString projectId = QStringLiteral("zentavo-local");
     // Tests only: passwords hashed with the smallest cost, because tests make many accounts.
     bool weakPasswordHashing = false;
+    // Tests of other parts only: false lets every caller read and write every document.
+    bool accessRules = true;
 };
 
 // The backend's HTTP front: every address of the backend is served from one origin.

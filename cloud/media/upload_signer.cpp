@@ -4,6 +4,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QMessageAuthenticationCode>
 
+#include "cloud/auth/private_files.h"
+#include "cloud/auth/random_token.h"
+
 #include <sodium.h>
 
 namespace cloud {
@@ -28,6 +31,7 @@ std::optional<UploadSigner> UploadSigner::open(const QString &dataDir, QString *
             if (error) *error = file.errorString();
             return std::nullopt;
         }
+        PrivateFiles::restrictToOwner(path);
         const QByteArray key = file.readAll();
         if (key.size() != kKeyBytes) {
             if (error) *error = QStringLiteral("%1 is damaged").arg(path);
@@ -35,20 +39,10 @@ std::optional<UploadSigner> UploadSigner::open(const QString &dataDir, QString *
         }
         return UploadSigner(key);
     }
-    if (sodium_init() < 0) {
-        if (error) *error = QStringLiteral("no source of random numbers");
-        return std::nullopt;
-    }
-    QByteArray key(kKeyBytes, Qt::Uninitialized);
-    randombytes_buf(key.data(), size_t(key.size()));
+    // Made and kept like the token key: random, owner-only, complete or not at all.
+    const QByteArray key = RandomToken::bytes(kKeyBytes);
     QDir().mkpath(dataDir);
-    // Created owner-only from the start, never readable by others even for a moment.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(key) != key.size() || !file.flush()) {
-        if (error) *error = file.errorString();
-        file.remove();
-        return std::nullopt;
-    }
+    if (!PrivateFiles::writeNew(path, key, false, error)) return std::nullopt;
     return UploadSigner(key);
 }
 

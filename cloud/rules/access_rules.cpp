@@ -190,6 +190,22 @@ std::optional<AccessRules::BusinessAccess> AccessRules::businessAccess(const Cal
     return std::nullopt;
 }
 
+std::optional<AccessRules::BusinessAccess> AccessRules::businessAccessById(const Caller &caller,
+                                                                         const QString &businessId,
+                                                                         const Reader &read) {
+    if (businessId.isEmpty() || businessId.contains(QLatin1Char('/'))) return std::nullopt;
+    if (caller.isSystem()) return BusinessAccess{QString(), QStringLiteral("owner"), {}};
+    const auto record = ownRecord(caller, read);
+    if (!record) return std::nullopt;
+    for (auto &g : grants(*record))
+        if (g.businessPath.section(QLatin1Char('/'), 1) == businessId) return g;
+    return std::nullopt;
+}
+
+std::optional<docs::Document> AccessRules::ownerRecord(const Caller &caller, const Reader &read) {
+    return ownRecord(caller, read);
+}
+
 bool AccessRules::mayAccess(const Caller &caller, const QString &businessPath, const Reader &read,
                             const QStringList &roles) {
     const auto access = businessAccess(caller, businessPath, read);

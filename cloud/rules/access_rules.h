@@ -43,6 +43,13 @@ public:
     // caller has the role "owner" everywhere.
     static std::optional<BusinessAccess> businessAccess(const Caller &caller, const QString &businessPath,
                                                         const Reader &read);
+    // The same for a business named by its id alone (the media worker's requests): the first
+    // granted business whose id is `businessId`.
+    static std::optional<BusinessAccess> businessAccessById(const Caller &caller, const QString &businessId,
+                                                            const Reader &read);
+    // The caller's owner record when the caller's address is verified (it speaks for no record
+    // otherwise).
+    static std::optional<docs::Document> ownerRecord(const Caller &caller, const Reader &read);
     // Whether the caller may change the business's data with one of `roles` (any role when empty).
     static bool mayAccess(const Caller &caller, const QString &businessPath, const Reader &read,
                           const QStringList &roles = {});

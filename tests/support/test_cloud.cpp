@@ -7,13 +7,27 @@
 
 namespace testsupport {
 
-TestCloud::TestCloud() {
+TestCloud::TestCloud(Access access) {
     if (!m_dir.isValid()) qFatal("TestCloud: no temporary folder");
     m_options.dataDir = m_dir.path();
+    m_options.weakPasswordHashing = true;
+    m_options.accessRules = access == Access::Rules;
     start();
 }
 
-TestCloud::~TestCloud() { stop(); }
+TestCloud::~TestCloud() {
+    m_firestore.reset();
+    stop();
+}
+
+docs::Firestore &TestCloud::firestore() {
+    if (!m_firestore) m_firestore = newClient();
+    return *m_firestore;
+}
+
+std::unique_ptr<docs::Firestore> TestCloud::newClient() const {
+    return std::make_unique<docs::Firestore>(m_baseUrl, m_options.projectId);
+}
 
 void TestCloud::start() {
     if (m_server) return;

@@ -2,6 +2,7 @@
 
 #include "cloud/http/cloud_server.h"
 #include "cloud/store/document_store.h"
+#include "platform/docs/firestore.h"
 #include "platform/docs/model/document.h"
 #include "platform/docs/model/write.h"
 
@@ -19,7 +20,10 @@ namespace testsupport {
 // Seeds and reads documents directly as the system caller.
 class TestCloud {
 public:
-    TestCloud();
+    // Whether the access rules guard the documents. Open lets every caller do everything, for
+    // tests of other matters; Rules is the backend as it runs.
+    enum class Access { Open, Rules };
+    explicit TestCloud(Access access = Access::Open);
     ~TestCloud();
     TestCloud(const TestCloud &) = delete;
     TestCloud &operator=(const TestCloud &) = delete;
@@ -31,6 +35,10 @@ public:
 
     cloud::CloudServer &server() { return *m_server; }
     cloud::DocumentStore &store();
+
+    // A documents client to this backend (made on first use), and further independent ones.
+    docs::Firestore &firestore();
+    std::unique_ptr<docs::Firestore> newClient() const;
 
     // Writes `fields` (FieldValue sentinels allowed) as the whole document.
     void seed(const QString &path, const QVariantMap &fields);
@@ -52,6 +60,7 @@ private:
     QTemporaryDir m_dir;
     cloud::CloudOptions m_options;
     std::unique_ptr<cloud::CloudServer> m_server;
+    std::unique_ptr<docs::Firestore> m_firestore;
     QUrl m_baseUrl;
     quint16 m_port = 0;
 };

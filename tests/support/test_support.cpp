@@ -12,6 +12,9 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
     while (!condition()) {
         if (deadline.hasExpired()) return condition();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // As QTest::qWait does: let objects queued for deletion go, so a wait for a closed
+        // page or sheet to disappear can end.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::qSleep(1);
     }
     return true;

@@ -4,7 +4,20 @@
 #include "cloud/auth/auth_endpoints.h"
 #include "cloud/auth/id_token_signer.h"
 #include "cloud/auth/password_hasher.h"
+#include "cloud/auth/auth_part.h"
 #include "cloud/auth/random_token.h"
+#include "cloud/cli/demo_seed.h"
+#include "cloud/rules/access_rules.h"
+#include "cloud/store/document_store.h"
+#include "core/auth/owner_access.h"
+#include "core/business/canonical_business_doc.h"
+#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "features/calendar/slots/models/employee_schedule.h"
+#include "features/calendar/slots/models/reservation_block.h"
+#include "features/settings/slots/services/services_list_doc.h"
+#include "platform/docs/model/structured_query.h"
+#include "platform/docs/model/write_builder.h"
+#include "support/test_cloud.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -15,6 +28,7 @@
 #include <QtTest/QTest>
 
 using namespace cloud;
+using testsupport::TestCloud;
 
 namespace {
 
@@ -103,6 +117,8 @@ private slots:
     void deletionNeedsRecentSignIn();
     void secretsOnDiskAndRestart();
     void adminCommands();
+    void grantCompletesTheOwnerRecord();
+    void demoSeedIsWhatTheDeskReads();
 };
 
 void TestCloudAuth::restTable_data() {
@@ -475,6 +491,145 @@ void TestCloudAuth::adminCommands() {
         QCOMPARE(zentavoCloud({"verify-email", "bob@salon.ba", "--data", data}).code, 1);
     }
     QCOMPARE(zentavoCloud({"add-user", "cid@salon.ba", "--data", data}, "tajna-cid\n").code, 0);
+}
+
+void TestCloudAuth::grantCompletesTheOwnerRecord() {
+    QTemporaryDir dir;
+    const QString data = dir.path();
+    const QString b1 = QStringLiteral("business_banja_luka/b1");
+    // A person who already has access elsewhere, with an entry for b1 switched off.
+    {
+        DocumentStore store(data);
+        QVERIFY(store.open());
+        store.commit(Caller::system(),
+                     {docs::WriteBuilder::set(b1, {{"n", "Salon Jedan"}, {"f", "tables"}}),
+                      docs::WriteBuilder::set("owners/ana@salon.ba",
+                                              {{"active", false},
+                                               {"defaultLanguage", "en"},
+                                               {"assignedBusinesses", QVariantList{"business_x/b9", b1}},
+                                               {"accessLevels", QVariantList{
+                                                    QVariantMap{{"businessPath", "business_x/b9"}, {"role", "owner"}, {"flow", "slots"}},
+                                                    QVariantMap{{"businessPath", b1 + "/"}, {"role", "employee"}, {"active", false},
+                                                                {"flow", "tables"}, {"grantedFeatures", QVariantMap{{"calendar", true}}}}}}})});
+    }
+    Run r = zentavoCloud({"grant", " Ana@Salon.ba ", b1, "manager", "--data", data});
+    QCOMPARE(r.code, 0);
+    r = zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee", "--data", data});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains("does not exist yet"));
+    QVERIFY(r.out.contains("no account"));
+    QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", b1, "admin", "--data", data}).code, 2);
+    QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", "owners/x", "owner", "--data", data}).code, 2);
+
+    DocumentStore store(data);
+    QVERIFY(store.open());
+    const QVariantMap ana = store.get(Caller::system(), "owners/ana@salon.ba")->fields;
+    QCOMPARE(ana.value("active"), QVariant(true));
+    QCOMPARE(ana.value("defaultLanguage").toString(), QStringLiteral("en"));
+    QCOMPARE(ana.value("assignedBusinesses").toList(), (QVariantList{"business_x/b9", b1}));
+    const QVariantList levels = ana.value("accessLevels").toList();
+    QCOMPARE(levels.size(), 2);
+    const QVariantMap entry = levels[1].toMap();  // completed in place, its other keys kept
+    QCOMPARE(entry.value("businessPath").toString(), b1);
+    QCOMPARE(entry.value("role").toString(), QStringLiteral("manager"));
+    QCOMPARE(entry.value("active"), QVariant(true));
+    QCOMPARE(entry.value("flow").toString(), QStringLiteral("tables"));
+    QCOMPARE(entry.value("grantedFeatures").toMap().value("calendar"), QVariant(true));
+    QCOMPARE(levels[0].toMap().value("role").toString(), QStringLiteral("owner"));
+
+    // The records grant what the rules and the desk's sign-in read.
+    store.setAccessPolicy(AccessRules::policy());
+    QVERIFY(store.get(Caller::user("u1", "ana@salon.ba", true), b1 + "/employees/list") == std::nullopt);
+    const auto novi = app::OwnerAccess::fromMap(store.get(Caller::system(), "owners/novi@salon.ba")->fields);
+    QVERIFY(novi.active);
+    QCOMPARE(novi.stores().size(), 1);
+    QCOMPARE(novi.stores().first().flow, QStringLiteral("slots"));
+    QCOMPARE(novi.stores().first().role, QStringLiteral("employee"));
+}
+
+void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    auto &accounts = cloud.server().part<AuthPart>()->accounts();
+    DemoSeed::Options options;
+    options.today = QDate(2026, 3, 11);  // a Wednesday
+    auto commit = [&cloud](const DemoSeed::Documents &documents) { cloud.seedAll(documents); };
+    const DemoSeed::Result result = DemoSeed::run(accounts, commit, options);
+    QCOMPARE(result.password.size(), 16);
+
+    // The owner signs in with the printed password and reads everything as the rules allow.
+    const Caller owner = accounts.callerFor(accounts.signIn(result.email, result.password).idToken);
+    QVERIFY(owner.emailVerified);
+    DocumentStore &store = cloud.store();
+    const auto access = app::OwnerAccess::fromMap(store.get(owner, "owners/" + result.email)->fields);
+    QVERIFY(access.active);
+    QCOMPARE(access.stores().size(), 1);
+    const app::StoreContext shop = access.stores().first();
+    QCOMPARE(shop.businessPath, result.businessPath);
+    QCOMPARE(shop.role, QStringLiteral("owner"));
+
+    const QVariantMap business = store.get(owner, result.businessPath)->fields;
+    QCOMPARE(app::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));
+    QVERIFY(!app::CanonicalBusinessDoc::readName(business).isEmpty());
+    QVERIFY(app::CanonicalBusinessDoc::readActive(business));
+    const QVariantMap hours = app::CanonicalBusinessDoc::readWorkingHours(business);
+    QCOMPARE(hours.value("mon").toMap().value("start").toString(), QStringLiteral("09:00"));
+    QCOMPARE(hours.value("sun").toMap().value("open"), QVariant(false));
+
+    const auto services = catalog::ServicesListDoc::fromMap(store.get(owner, result.businessPath + "/services/list")->fields);
+    QCOMPARE(services.services.size(), 5);
+
+    const QVariantMap emps = store.get(owner, result.businessPath + "/employees/list")->fields.value("emps").toMap();
+    QCOMPARE(emps.size(), 3);
+    for (const QVariant &e : emps)
+        QVERIFY(reservations::EmployeeSchedule::fromEmployeeMap(e.toMap()).hasAvailability);
+
+    const QVariantMap index = store.get(owner, result.businessPath + "/meta/clients_index")->fields;
+    QCOMPARE(index.value("clients").toMap().size(), 6);
+
+    // A week of reservations, each with its lock in the used slots of its day, none overlapping.
+    docs::StructuredQuery q;
+    q.parent = result.businessPath;
+    q.collectionId = "reservations_slots";
+    const QList<docs::Document> week = store.query(owner, q);
+    QVERIFY(week.size() > 30);
+    QSet<QString> days;
+    for (const docs::Document &d : week) {
+        const QVariantMap r = d.fields;
+        const QString ymd = r.value("dateYmd").toString();
+        days << ymd;
+        QCOMPARE(r.value("reservationId").toString(), d.id());
+        QVERIFY(d.id().startsWith(ymd + "_"));
+        QCOMPARE(r.value("status").toString(),
+                 QDate::fromString(ymd, "yyyy-MM-dd") < options.today ? QStringLiteral("done") : QStringLiteral("confirmed"));
+        QCOMPARE(reservations::ReservationBlock::fromDocMany(d.id(), r).size(), 1);
+        const auto used = booking::UsedSlotMonthData::fromStoredMap(
+            store.get(owner, result.businessPath + "/used_slots/" + ymd)->fields);
+        bool locked = false;
+        for (const auto &lock : used.employeeLocks)
+            locked = locked || (lock.reservationId == d.id() && lock.employeeId == r.value("employeeId").toString());
+        QVERIFY2(locked, qPrintable(d.id()));
+    }
+    QCOMPARE(days.size(), 6);  // Monday to Saturday
+    for (const QString &ymd : days) {
+        const auto used = booking::UsedSlotMonthData::fromStoredMap(
+            store.get(owner, result.businessPath + "/used_slots/" + ymd)->fields);
+        for (int i = 1; i < used.employeeLocks.size(); ++i) {
+            const auto &a = used.employeeLocks[i - 1];
+            const auto &b = used.employeeLocks[i];
+            if (a.employeeId == b.employeeId) QVERIFY2(a.endMinute <= b.startMinute, qPrintable(b.lockId));
+        }
+    }
+
+    // A second run changes nothing and says why.
+    const qsizetype before = store.documentCount();
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DemoSeed::run(accounts, commit, options));
+    QCOMPARE(store.documentCount(), before);
+
+    // The credentials file is the owner's alone.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("demo-credentials.txt");
+    QVERIFY(DemoSeed::writeCredentials(file, result));
+    QVERIFY(ownerOnly(file, dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestCloudAuth)

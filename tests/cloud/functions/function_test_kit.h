@@ -1,16 +1,21 @@
 #pragma once
 
-// A backend on a temporary data folder for the tests of the server functions and the media
-// worker, and a way to wait for a task and keep its failure.
+// The real local backend for the tests of the server functions and the media worker: accounts
+// made in it, owner records granting businesses, the desk's side signed in as one of them.
 
 #include "cloud/functions/function_host.h"
 #include "cloud/http/cloud_server.h"
 #include "cloud/media/media_worker.h"
+#include "platform/auth/auth_client.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/net/backend_settings.h"
 #include "platform/net/http_client.h"
 #include "platform/net/id_token_provider.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
 #include "support/test_support.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 
 #include <QCoro/QCoroTask>
@@ -52,76 +57,63 @@ struct Outcome {
     }
 };
 
-namespace detail {
-template <class T>
-QCoro::Task<> capture(QCoro::Task<T> task, Outcome<std::conditional_t<std::is_void_v<T>, std::monostate, T>> *out,
-                      bool *done) {
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await task;
-            out->value = std::monostate{};
-        } else {
-            out->value = co_await task;
-        }
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    *done = true;
-}
-}  // namespace detail
-
-// Runs the event loop until the task has ended.
+// Runs the task to its end and keeps its result or its failure.
 template <class T>
 auto run(QCoro::Task<T> task) {
-    Outcome<std::conditional_t<std::is_void_v<T>, std::monostate, T>> out;
-    bool done = false;
-    auto waiter = detail::capture(std::move(task), &out, &done);
-    testsupport::waitFor([&] { return done; }, 20000);
-    if (!done) out.error = std::make_exception_ptr(std::runtime_error("the task did not end in time"));
+    using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
+    Outcome<Value> out;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            testsupport::runTask(std::move(task));
+            out.value = std::monostate{};
+        } else {
+            out.value = testsupport::runTask(std::move(task));
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+    }
     return out;
 }
 
-// Bearer tokens the test backend understands: "user:<uid>" is that signed-in user (e-mail
-// "<uid>@test.ba"); every other non-empty token is refused.
-inline QString tokenFor(const QString &uid) { return QStringLiteral("user:") + uid; }
-
 class Backend {
 public:
-    explicit Backend(const QString &dataDir = {}) {
-        m_dataDir = dataDir.isEmpty() ? m_temp.path() : dataDir;
-        m_server = std::make_unique<cloud::CloudServer>(cloud::CloudOptions{m_dataDir});
-        m_server->context().setCallerResolver([](const QString &token) {
-            cloud::CallerResolution r;
-            if (token.isEmpty()) return r;
-            if (!token.startsWith(QLatin1String("user:"))) {
-                r.error = QStringLiteral("invalid token");
-                return r;
-            }
-            const QString uid = token.mid(5);
-            r.caller = cloud::Caller::user(uid, uid + QStringLiteral("@test.ba"), true);
-            return r;
-        });
-        QString error;
-        m_listening = m_server->listen(QHostAddress::LocalHost, 0, &error);
-        if (!m_listening) qWarning().noquote() << "test backend:" << error;
-        m_settings.reset(new QTemporaryDir);
-        platform::SettingsStore::useFolder(m_settings->path());
-        platform::IdTokenProvider::clear();
-    }
-    ~Backend() { platform::IdTokenProvider::clear(); }
+    static inline const QString kPassword = QStringLiteral("lozinka-123");
 
-    bool listening() const { return m_listening; }
-    cloud::CloudServer &server() { return *m_server; }
-    cloud::FunctionHost &functions() { return *m_server->part<cloud::FunctionHost>(); }
-    cloud::MediaWorker &media() { return *m_server->part<cloud::MediaWorker>(); }
-    const QString &dataDir() const { return m_dataDir; }
-    QString url(const QString &path = {}) const { return m_server->baseUrl().toString() + path; }
-
-    // The desk's ID token from now on ("" = nobody signed in).
-    static void signIn(const QString &uid) {
-        const QString token = uid.isEmpty() ? QString() : tokenFor(uid);
-        platform::IdTokenProvider::setSource([token]() -> QCoro::Task<QString> { return tokenTask(token); });
+    Backend() {
+        platform::SettingsStore::useFolder(m_settings.path());
+        platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl, url());
+        platform::AuthClient::setInstance(nullptr);
     }
+    ~Backend() {
+        platform::AuthClient::setInstance(nullptr);
+        m_clients.clear();
+    }
+
+    testsupport::TestCloud &cloud() { return m_cloud; }
+    cloud::CloudServer &server() { return m_cloud.server(); }
+    cloud::FunctionHost &functions() { return *server().part<cloud::FunctionHost>(); }
+    QString dataDir() const { return m_cloud.dataDir(); }
+    QString url(const QString &path = {}) const { return m_cloud.baseUrl().toString() + path; }
+    static QString emailOf(const QString &name) { return name + QStringLiteral("@test.ba"); }
+
+    // An account "<name>@test.ba" whose owner record grants `businessPaths` with `role`.
+    void addUser(const QString &name, const QStringList &businessPaths = {}, const QString &role = "owner") {
+        addAccount(name);
+        QVariantList levels;
+        for (const QString &path : businessPaths)
+            levels.append(QVariantMap{{"businessPath", path}, {"role", role}});
+        m_cloud.seed("owners/" + emailOf(name), {{"active", true}, {"email", emailOf(name)}, {"accessLevels", levels}});
+    }
+
+    // An account without an owner record.
+    void addAccount(const QString &name) { testsupport::createAccount(server(), emailOf(name), kPassword); }
+
+    // The desk's user from now on ("" = nobody signed in).
+    void signIn(const QString &name) {
+        platform::AuthClient::setInstance(name.isEmpty() ? nullptr : &client(name));
+    }
+    // A current ID token of the user.
+    QString tokenOf(const QString &name) { return testsupport::runTask(client(name).getIdToken()); }
 
     // A raw exchange with the backend.
     platform::HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &body = {},
@@ -132,18 +124,19 @@ public:
         if (!contentType.isEmpty()) request.headers.append({"Content-Type", contentType});
         if (!token.isEmpty()) request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
         request.body = body;
-        auto out = run(platform::HttpClient::send(request));
-        return out.value.value_or(platform::HttpResponse{});
+        return testsupport::runTask(platform::HttpClient::send(request));
     }
 
 private:
-    static QCoro::Task<QString> tokenTask(QString token) { co_return token; }
+    platform::AuthClient &client(const QString &name) {
+        auto &slot = m_clients[name];
+        if (!slot) slot = testsupport::signedInClient(m_cloud.baseUrl(), emailOf(name), kPassword);
+        return *slot;
+    }
 
-    QTemporaryDir m_temp;
-    std::unique_ptr<QTemporaryDir> m_settings;
-    QString m_dataDir;
-    std::unique_ptr<cloud::CloudServer> m_server;
-    bool m_listening = false;
+    QTemporaryDir m_settings;
+    testsupport::TestCloud m_cloud{testsupport::TestCloud::Access::Rules};
+    std::map<QString, std::unique_ptr<platform::AuthClient>> m_clients;
 };
 
 }  // namespace testkit

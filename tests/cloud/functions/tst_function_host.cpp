@@ -38,7 +38,8 @@ Run cloudCli(const QStringList &args) {
 
 void addTestFunctions(cloud::FunctionRegistry &r) {
     r.add("whoAmI", [](const cloud::FunctionCall &call) -> QVariant {
-        return QVariantMap{{"uid", call.caller.uid}, {"user", call.caller.isUser()}};
+        return QVariantMap{{"email", call.caller.email},
+                           {"owner", call.owner ? call.owner->value("email") : QVariant::fromValue(nullptr)}};
     });
     r.add("publicWho", [](const cloud::FunctionCall &call) -> QVariant {
         return QVariantMap{{"user", call.caller.isUser()}};
@@ -76,20 +77,23 @@ private slots:
     void runtimeStatus();
     void maintenanceCommandRefusesBadInput_data();
     void maintenanceCommandRefusesBadInput();
+    void maintenanceCommandLeavesARunningServerAlone();
 };
 
 void TstCloudFunctions::protocol_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("who");  // a user, "" for no token, "forged" for a token not ours
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("errorStatus");  // "" = success
     QTest::addColumn<QString>("expected");     // the error's message, or the result as JSON
 
     const QString base = "/zentavo-local/europe-west3/";
     const QByteArray empty = envelope({});
-    QTest::newRow("signed in") << base + "whoAmI" << empty << testkit::tokenFor("alice") << 200 << ""
-                               << R"({"uid":"alice","user":true})";
+    QTest::newRow("signed in, with its owner record")
+        << base + "whoAmI" << empty << "alice" << 200 << "" << R"({"email":"alice@test.ba","owner":"alice@test.ba"})";
+    QTest::newRow("signed in, no owner record")
+        << base + "whoAmI" << empty << "carol" << 200 << "" << R"({"email":"carol@test.ba","owner":null})";
     QTest::newRow("no token") << base + "whoAmI" << empty << "" << 401 << "UNAUTHENTICATED"
                               << "Za ovu radnju morate biti prijavljeni.";
     QTest::newRow("invalid token") << base + "whoAmI" << empty << "forged" << 401 << "UNAUTHENTICATED"
@@ -97,32 +101,34 @@ void TstCloudFunctions::protocol_data() {
     QTest::newRow("public, no token") << base + "publicWho" << empty << "" << 200 << "" << R"({"user":false})";
     QTest::newRow("public, stale token") << base + "publicWho" << empty << "forged" << 200 << ""
                                          << R"({"user":false})";
-    QTest::newRow("function refuses") << base + "refuses" << empty << testkit::tokenFor("alice") << 403
+    QTest::newRow("function refuses") << base + "refuses" << empty << "alice" << 403
                                       << "PERMISSION_DENIED" << "Samo vlasnik može ovo uraditi.";
     QTest::newRow("function breaks: no detail leaks")
-        << base + "breaks" << empty << testkit::tokenFor("alice") << 500 << "INTERNAL"
+        << base + "breaks" << empty << "alice" << 500 << "INTERNAL"
         << "Greška na serveru. Pokušajte ponovo.";
     QTest::newRow("unknown function") << base + "noSuchThing" << empty << "" << 404 << "NOT_FOUND"
                                       << "Funkcija \"noSuchThing\" ne postoji.";
-    QTest::newRow("other project") << "/other-project/europe-west3/whoAmI" << empty << testkit::tokenFor("alice")
+    QTest::newRow("other project") << "/other-project/europe-west3/whoAmI" << empty << "alice"
                                    << 404 << "NOT_FOUND" << "Funkcija \"whoAmI\" ne postoji.";
-    QTest::newRow("bad JSON") << base + "whoAmI" << QByteArray("{\"data\": ") << testkit::tokenFor("alice") << 400
+    QTest::newRow("bad JSON") << base + "whoAmI" << QByteArray("{\"data\": ") << "alice" << 400
                               << "INVALID_ARGUMENT" << "Zahtjev nije ispravan JSON objekat.";
-    QTest::newRow("no data member") << base + "whoAmI" << QByteArray("{}") << testkit::tokenFor("alice") << 400
+    QTest::newRow("no data member") << base + "whoAmI" << QByteArray("{}") << "alice" << 400
                                     << "INVALID_ARGUMENT" << "Zahtjevu nedostaje polje \"data\".";
 }
 
 void TstCloudFunctions::protocol() {
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
-    QFETCH(QString, token);
+    QFETCH(QString, who);
     QFETCH(int, status);
     QFETCH(QString, errorStatus);
     QFETCH(QString, expected);
 
     testkit::Backend backend;
-    QVERIFY(backend.listening());
+    backend.addUser("alice", {"business_sarajevo/b1"});
+    backend.addAccount("carol");
     addTestFunctions(backend.functions().registry());
+    const QString token = who == "forged" ? "eyJhbGciOiJIUzI1NiJ9.e30.c2ln" : who.isEmpty() ? QString() : backend.tokenOf(who);
     const platform::HttpResponse r = backend.send("POST", path, body, token);
     QCOMPARE(r.status, status);
     const QJsonObject answer = jsonOf(r);
@@ -139,6 +145,7 @@ void TstCloudFunctions::protocol() {
 
 void TstCloudFunctions::timeValuesCrossBothWays() {
     testkit::Backend backend;
+    backend.addUser("alice");
     addTestFunctions(backend.functions().registry());
     const QJsonObject ts{{"__firestoreTimestampMs", qint64(1714557600000)}};
     const QJsonObject data{{"at", ts},
@@ -146,7 +153,7 @@ void TstCloudFunctions::timeValuesCrossBothWays() {
                            {"list", QJsonArray{ts}},
                            {"notATime", QJsonObject{{"__firestoreTimestampMs", 5}, {"other", 1}}}};
     const platform::HttpResponse r =
-        backend.send("POST", "/zentavo-local/europe-west3/times", envelope(data), testkit::tokenFor("alice"));
+        backend.send("POST", "/zentavo-local/europe-west3/times", envelope(data), backend.tokenOf("alice"));
     QCOMPARE(r.status, 200);
     const QJsonObject result = jsonOf(r).value("result").toObject();
     QCOMPARE(result.value("top").toInteger(), qint64(1714557600000));
@@ -176,13 +183,15 @@ void TstCloudFunctions::runtimeStatus_data() {
 void TstCloudFunctions::runtimeStatus() {
     QFETCH(QStringList, commands);
     QFETCH(QString, expected);
-    QTemporaryDir data;
+    testkit::Backend backend;
+    // The command works on a data folder that no server holds.
+    backend.cloud().stop();
     for (const QString &line : commands) {
-        const Run run = cloudCli(QStringList{"maintenance"} + QProcess::splitCommand(line) + QStringList{"--data", data.path()});
+        const Run run =
+            cloudCli(QStringList{"maintenance"} + QProcess::splitCommand(line) + QStringList{"--data", backend.dataDir()});
         QVERIFY2(run.code == 0, qPrintable(run.err));
     }
-    testkit::Backend backend(data.path());
-    QVERIFY(backend.listening());
+    backend.cloud().start();
     // Asked with the arguments the desk sends, and without a token.
     const QJsonObject args{{"app", "owner"}, {"platform", "windows"}, {"version", "1.0.0"}, {"buildNumber", "1"}};
     const platform::HttpResponse r =
@@ -207,6 +216,14 @@ void TstCloudFunctions::maintenanceCommandRefusesBadInput() {
     QCOMPARE(run.code, 2);
     QVERIFY2(run.err.contains(complaint), qPrintable(run.err));
     QVERIFY(!QFile::exists(cloud::RuntimeConfig::filePath(data.path())));
+}
+
+void TstCloudFunctions::maintenanceCommandLeavesARunningServerAlone() {
+    testkit::Backend backend;
+    const Run run = cloudCli({"maintenance", "on", "--data", backend.dataDir()});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.err.contains("is in use by a running zentavo-cloud server"), qPrintable(run.err));
+    QVERIFY(!QFile::exists(cloud::RuntimeConfig::filePath(backend.dataDir())));
 }
 
 QTEST_MAIN(TstCloudFunctions)

@@ -32,18 +32,15 @@ platform::HttpResponse get(const QString &url) {
     return testkit::run(platform::HttpClient::send(request)).value.value_or(platform::HttpResponse{});
 }
 
-// A backend where "alice" may handle the media of business "b1" only.
+// A backend where "alice" owns business "b1" and "bob" business "b2"; alice is signed in.
 struct Fixture {
     testkit::Backend backend;
     app::R2MediaService service{QString()};
     Fixture() {
-        backend.media().setBusinessAccess([](const cloud::Caller &caller, const QString &businessId) {
-            return caller.uid == QLatin1String("alice") && businessId == QLatin1String("b1")
-                       ? std::nullopt
-                       : std::optional<QString>(QStringLiteral("no access"));
-        });
+        backend.addUser("alice", {"business_sarajevo/b1"});
+        backend.addUser("bob", {"business_mostar/b2"});
         service = app::R2MediaService(backend.url("/worker/"));
-        testkit::Backend::signIn("alice");
+        backend.signIn("alice");
     }
     app::PresignedUpload presignPhoto(const QString &employee = "emp_1") {
         return testkit::run(service.presignEmployeeProfilePut("b1", employee)).value.value_or(app::PresignedUpload{});
@@ -108,6 +105,11 @@ void TstMediaWorker::chatImageRoundTrip() {
     // Deleting what is gone succeeds, so that the caller can drop its record of it.
     QVERIFY(testkit::run(f.service.deleteByPublicUrl(p.publicUrl)).ok());
     QVERIFY(f.files().isEmpty());
+
+    // The signing key is the backend's secret: its owner alone reads it.
+    const QFileInfo key(cloud::UploadSigner::keyFilePath(f.backend.dataDir()));
+    QCOMPARE(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
 }
 
 void TstMediaWorker::employeePhotosAndPrefixDelete() {
@@ -150,7 +152,7 @@ void TstMediaWorker::businessMediaKeys() {
     const QByteArray body = QJsonDocument(QJsonObject{{"businessId", "b1"}, {"folder", folder}, {"filename", filename}})
                                 .toJson(QJsonDocument::Compact);
     const platform::HttpResponse r =
-        f.backend.send("POST", "/worker/presign/business-media-put", body, testkit::tokenFor("alice"));
+        f.backend.send("POST", "/worker/presign/business-media-put", body, f.backend.tokenOf("alice"));
     if (key.isEmpty()) {
         QCOMPARE(r.status, 400);
         return;
@@ -201,7 +203,7 @@ void TstMediaWorker::refusedRequests() {
     // Something to lose if a refusal were not one.
     const app::PresignedUpload kept = f.presignPhoto();
     QCOMPARE(f.uploadError(jpeg(), "image/jpeg", kept.uploadUrl), QString());
-    testkit::Backend::signIn(user);
+    f.backend.signIn(user);
 
     QString text;
     if (operation == "chat") text = testkit::run(f.service.presignReservationChatImagePut(businessId, id, "m1")).errorText();

@@ -45,7 +45,7 @@ void addEcho(testkit::Backend &backend) {
     auto &r = backend.functions().registry();
     r.add("echo", [](const cloud::FunctionCall &call) -> QVariant {
         QVariantMap out = call.args();
-        out.insert("uid", call.caller.uid);
+        out.insert("email", call.caller.email);
         return out;
     });
     r.add("list", [](const cloud::FunctionCall &) -> QVariant { return QVariantList{1, "a"}; });
@@ -133,15 +133,16 @@ void TstFunctionClients::callableRequestAsSent() {
     addScriptedRoute(backend);
     g_script = {200, R"({"result":{}})"};
 
-    testkit::Backend::signIn({});
+    backend.addUser("alice");
+    backend.signIn({});
     QVERIFY(testkit::run(app::CallableFallback::call("raw1", {{"n", 1}})).ok());
     QVERIFY(!g_lastRequest.hasHeader("authorization"));
     QCOMPARE(g_lastRequest.header("content-type"), QByteArray("application/json"));
     QCOMPARE(g_lastRequest.body, QByteArray(R"({"data":{"n":1}})"));
 
-    testkit::Backend::signIn("alice");
+    backend.signIn("alice");
     QVERIFY(testkit::run(app::CallableFallback::call("raw1", {})).ok());
-    QCOMPARE(g_lastRequest.header("authorization"), QByteArray("Bearer ") + testkit::tokenFor("alice").toUtf8());
+    QCOMPARE(g_lastRequest.header("authorization"), QByteArray("Bearer ") + backend.tokenOf("alice").toUtf8());
 
     // Without a project nothing is sent.
     platform::SettingsStore::instance().setString(BackendSettings::kProjectId, "");
@@ -156,12 +157,13 @@ void TstFunctionClients::callableThroughTheFunctionHost() {
     addEcho(backend);
     // The functions address follows from the backend's one base address.
     platform::SettingsStore::instance().setString(BackendSettings::kBackendUrl, backend.url("/"));
-    testkit::Backend::signIn("alice");
+    backend.addUser("alice");
+    backend.signIn("alice");
 
     const QVariantMap args{{"int", 5}, {"double", 2.5}, {"at", QVariantMap{{"__firestoreTimestampMs", qint64(1700000000000)}}}};
     const auto echoed = testkit::run(app::CallableFallback::call("echo", args));
     QVERIFY2(echoed.ok(), qPrintable(echoed.errorText()));
-    QCOMPARE(echoed.value->value("uid").toString(), QStringLiteral("alice"));
+    QCOMPARE(echoed.value->value("email").toString(), QStringLiteral("alice@test.ba"));
     QCOMPARE(echoed.value->value("int").typeId(), QMetaType::LongLong);
     QCOMPARE(echoed.value->value("double").typeId(), QMetaType::Double);
     QCOMPARE(json(echoed.value->value("at")), QStringLiteral(R"({"__firestoreTimestampMs":1700000000000})"));
@@ -170,7 +172,7 @@ void TstFunctionClients::callableThroughTheFunctionHost() {
              QStringLiteral("Exception: Samo vlasnik može ovo uraditi."));
     QCOMPARE(testkit::run(app::CallableFallback::call("nothingHere", {})).errorText(),
              QStringLiteral("Exception: Funkcija \"nothingHere\" ne postoji."));
-    testkit::Backend::signIn({});
+    backend.signIn({});
     QCOMPARE(testkit::run(app::CallableFallback::call("echo", {})).errorText(),
              QStringLiteral("Exception: Za ovu radnju morate biti prijavljeni."));
 }
@@ -217,8 +219,8 @@ void TstFunctionClients::functionsClientAnswers() {
 void TstFunctionClients::functionsClientThroughTheFunctionHost() {
     testkit::Backend backend;
     addEcho(backend);
-    platform::SettingsStore::instance().setString(BackendSettings::kBackendUrl, backend.url());
-    testkit::Backend::signIn("alice");
+    backend.addUser("alice");
+    backend.signIn("alice");
     const platform::FunctionsClient client;
 
     const auto list = testkit::run(client.call("list", {}));

@@ -95,12 +95,13 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
     g_body = "{}";
     const app::R2MediaService service(backend.url("/scripted/"));
 
-    testkit::Backend::signIn("alice");
+    backend.addUser("alice");
+    backend.signIn("alice");
     QVERIFY(testkit::run(service.presignReservationChatImagePut("b1", "r1", "m1")).ok());
     QCOMPARE(g_last.method, QByteArray("POST"));
     QCOMPARE(g_last.path(), QStringLiteral("/scripted/presign/reservation-chat-image-put"));
     QCOMPARE(g_last.header("content-type"), QByteArray("application/json"));
-    QCOMPARE(g_last.header("authorization"), "Bearer " + testkit::tokenFor("alice").toUtf8());
+    QCOMPARE(g_last.header("authorization"), "Bearer " + backend.tokenOf("alice").toUtf8());
     QCOMPARE(g_last.body, QByteArray(R"({"businessId":"b1","reservationId":"r1","messageId":"m1"})"));
 
     // The upload address is the credential: the bytes go there as they are, with their type only.
@@ -111,7 +112,7 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
     QVERIFY(!g_last.hasHeader("authorization"));
     QCOMPARE(g_last.body, QByteArray("bytes"));
 
-    testkit::Backend::signIn({});
+    backend.signIn({});
     QVERIFY(testkit::run(service.deleteByPublicUrl("http://p/media/b1/x.jpg")).ok());
     QVERIFY(!g_last.hasHeader("authorization"));
     QCOMPARE(g_last.body, QByteArray("{\"publicUrl\":\"http://p/media/b1/x.jpg\"}"));

@@ -1,3 +1,4 @@
+#include <QtCore/QPointer>
 #include "area_test_main.h"
 
 #include "platform/ui/back_guard.h"
@@ -391,13 +392,14 @@ private slots:
         auto dialog = capture(platform::showModalDialog(content, inner));
         QVERIFY(testsupport::waitFor([&] { return inner->isVisible(); }));
         QCOMPARE(platform::ModalOverlay::openOverlays().size(), 2);
-        QMenu menu(inner);
-        menu.addAction(QStringLiteral("one"));
-        menu.popup(QPoint(10, 10));
-        QVERIFY(testsupport::waitFor([&] { return menu.isVisible(); }));
+        // Owned by the dialog's content: closing the dialog deletes it, so hold it weakly.
+        QPointer<QMenu> menu = new QMenu(inner);
+        menu->addAction(QStringLiteral("one"));
+        menu->popup(QPoint(10, 10));
+        QVERIFY(testsupport::waitFor([&] { return menu->isVisible(); }));
 
         app.router->closeTransientUi({QStringLiteral("calendar-shell"), QStringLiteral("shell"), QStringLiteral("root")});
-        QVERIFY(!menu.isVisible());
+        QVERIFY(!menu || !menu->isVisible());
         QVERIFY(platform::ModalOverlay::openOverlays().isEmpty());
         QVERIFY(testsupport::waitFor([&] { return sheet->done && dialog->done; }));
         QVERIFY(!sheet->value.isValid());

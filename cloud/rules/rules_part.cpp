@@ -1,0 +1,48 @@
+#include "cloud/rules/rules_part.h"
+
+#include "cloud/functions/function_host.h"
+#include "cloud/http/cloud_server.h"
+#include "cloud/media/media_worker.h"
+#include "cloud/store/documents_service.h"
+
+#include <stdexcept>
+
+namespace cloud {
+
+RulesPart::RulesPart(CloudContext &context) {
+    auto *documents = context.part<DocumentsService>();
+    if (!documents) throw std::runtime_error("The access rules need the documents part.");
+    m_store = &documents->store();
+    if (context.options().accessRules) m_store->setAccessPolicy(AccessRules::policy());
+    if (auto *functions = context.part<FunctionHost>())
+        functions->setOwnerLookup([this](const Caller &caller) { return ownerRecord(caller); });
+    if (auto *media = context.part<MediaWorker>()) {
+        media->setBusinessAccess([this](const Caller &caller, const QString &businessId) -> std::optional<QString> {
+            if (businessAccessById(caller, businessId)) return std::nullopt;
+            return QStringLiteral("Nemate pristup ovom biznisu.");
+        });
+    }
+}
+
+AccessRules::Reader RulesPart::reader() const {
+    DocumentStore *store = m_store;
+    return [store](const QString &path) { return store->get(Caller::system(), path); };
+}
+
+std::optional<AccessRules::BusinessAccess> RulesPart::businessAccess(const Caller &caller,
+                                                                    const QString &businessPath) const {
+    return AccessRules::businessAccess(caller, businessPath, reader());
+}
+
+std::optional<AccessRules::BusinessAccess> RulesPart::businessAccessById(const Caller &caller,
+                                                                        const QString &businessId) const {
+    return AccessRules::businessAccessById(caller, businessId, reader());
+}
+
+std::optional<QVariantMap> RulesPart::ownerRecord(const Caller &caller) const {
+    const auto record = AccessRules::ownerRecord(caller, reader());
+    if (!record) return std::nullopt;
+    return record->fields;
+}
+
+}  // namespace cloud

@@ -1,0 +1,42 @@
+#include "platform/docs/firestore.h"
+
+#include "platform/docs/firestore_client.h"
+
+#include <QtCore/QPointer>
+
+namespace docs {
+
+namespace {
+QPointer<Firestore> g_instance;
+}
+
+Firestore::Firestore(const QUrl &baseUrl, const QString &projectId, QObject *parent)
+    : QObject(parent), m_client(std::make_shared<detail::FirestoreClient>(baseUrl, projectId)) {}
+
+Firestore::~Firestore() = default;
+
+Firestore *Firestore::instance() { return g_instance.data(); }
+
+void Firestore::setInstance(Firestore *firestore) { g_instance = firestore; }
+
+QUrl Firestore::baseUrl() const { return m_client->baseUrl(); }
+
+QString Firestore::projectId() const { return m_client->projectId(); }
+
+CollectionReference Firestore::collection(const QString &path) const { return CollectionReference(m_client, path); }
+
+DocumentReference Firestore::doc(const QString &path) const { return DocumentReference(m_client, path); }
+
+WriteBatch Firestore::batch() const { return WriteBatch(m_client); }
+
+void Firestore::setIdToken(const QString &token) { m_client->setIdToken(token); }
+
+void Firestore::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) {
+    m_client->setIdTokenProvider(std::move(provider));
+}
+
+DocsError Firestore::tooMuchContention() {
+    return DocsError(QStringLiteral("aborted"), QStringLiteral("Too much contention on these documents. Please try again."));
+}
+
+}  // namespace docs

@@ -1,0 +1,689 @@
+#include "platform/docs/firestore_client.h"
+
+#include "platform/docs/listen_connection.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
+#include "platform/docs/model/rest_codec.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroSignal>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+
+#include <algorithm>
+
+namespace docs::detail {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 60000;
+
+QByteArray encodeSegments(const QString &path) {
+    QByteArray out;
+    for (const QString &segment : path.split(QLatin1Char('/'))) {
+        if (!out.isEmpty()) out += '/';
+        out += QUrl::toPercentEncoding(segment);
+    }
+    return out;
+}
+
+DocsError protocolError(const QString &what) {
+    return DocsError(QStringLiteral("internal"), QStringLiteral("The backend's answer could not be read: %1").arg(what));
+}
+
+QJsonValue parseJson(const QByteArray &bytes) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) throw protocolError(error.errorString());
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+}  // namespace
+
+FirestoreClient::FirestoreClient(QUrl baseUrl, QString projectId)
+    : m_baseUrl(std::move(baseUrl)), m_projectId(std::move(projectId)), m_root(RestCodec::databaseRoot(m_projectId)),
+      m_nam(new QNetworkAccessManager(this)) {
+    QUrl listenUrl = m_baseUrl;
+    listenUrl.setScheme(m_baseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    listenUrl.setPath(QStringLiteral("/v1/listen"));
+    m_listen = new ListenConnection(listenUrl, this);
+    connect(m_listen, &ListenConnection::connected, this, &FirestoreClient::onListenConnected);
+    connect(m_listen, &ListenConnection::disconnected, this, &FirestoreClient::onListenDisconnected);
+    connect(m_listen, &ListenConnection::messageReceived, this, &FirestoreClient::onListenMessage);
+}
+
+FirestoreClient::~FirestoreClient() = default;
+
+void FirestoreClient::setIdToken(const QString &token) {
+    m_token = token;
+    m_listen->setAuthorization(token);
+}
+
+void FirestoreClient::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) { m_tokenProvider = std::move(provider); }
+
+QByteArray FirestoreClient::databaseUrlPath() const {
+    return "/v1/projects/" + QUrl::toPercentEncoding(m_projectId) + "/databases/(default)/documents";
+}
+
+QByteArray FirestoreClient::documentUrlPath(const QString &path) const { return databaseUrlPath() + '/' + encodeSegments(path); }
+
+// ---------------------------------------------------------------------------------------------
+// HTTP
+
+QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> self, QByteArray method, QByteArray restPath,
+                                              QByteArray body) {
+    QString token = self->m_token;
+    if (self->m_tokenProvider) {
+        token = co_await self->m_tokenProvider();
+        if (token != self->m_token) self->setIdToken(token);
+    }
+    QNetworkRequest request(QUrl::fromEncoded(self->m_baseUrl.toEncoded(QUrl::RemovePath | QUrl::StripTrailingSlash) + restPath));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
+    request.setTransferTimeout(kTransferTimeoutMs);
+    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        self->m_nam->sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await qCoro(reply.get()).waitForFinished();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray data = reply->readAll();
+    if (status == 0) {
+        const auto error = reply->error();
+        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+        throw DocsError(timedOut ? QStringLiteral("deadline-exceeded") : QStringLiteral("unavailable"),
+                        timedOut ? QStringLiteral("The backend did not answer in time.")
+                                 : QStringLiteral("The backend cannot be reached: %1").arg(reply->errorString()));
+    }
+    if (status >= 400) {
+        const QJsonObject error = QJsonDocument::fromJson(data).object().value(QLatin1String("error")).toObject();
+        const QString statusName = error.value(QLatin1String("status")).toString();
+        const QString code = statusName.isEmpty() ? DocsError::codeForHttpStatus(status) : DocsError::codeForStatusName(statusName);
+        QString message = error.value(QLatin1String("message")).toString();
+        if (message.isEmpty()) message = QStringLiteral("The backend answered %1.").arg(status);
+        throw DocsError(code, message);
+    }
+    co_return data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Local writes laid over the backend's state
+
+bool FirestoreClient::batchIncluded(const Batch &batch, const std::optional<Document> &base, const Seen &seen) const {
+    if (!batch.acknowledged) return false;
+    if (seen.readTime) return batch.commitTime <= *seen.readTime;
+    if (seen.fromRead) {
+        if (batch.ackSequence <= seen.ackSequence) return true;
+        return base && base->updateTime >= batch.commitTime;
+    }
+    return false;
+}
+
+std::optional<Document> FirestoreClient::overlay(const QString &path, std::optional<Document> base, bool baseKnown,
+                                                 const Seen &seen, bool *pending, bool *known) const {
+    std::optional<Document> doc = base;
+    bool isKnown = baseKnown;
+    bool touched = false;
+    for (const Batch &batch : m_batches) {
+        bool mine = false;
+        for (const Write &w : batch.writes)
+            if (w.path == path) {
+                mine = true;
+                break;
+            }
+        if (!mine || batchIncluded(batch, base, seen)) continue;
+        touched = true;
+        for (const Write &w : batch.writes) {
+            if (w.path != path) continue;
+            if (!isKnown) {
+                // Only a whole-document write tells what the document is without its base.
+                if (w.kind == Write::Kind::Delete || (w.kind == Write::Kind::Update && !w.mask)) {
+                    isKnown = true;
+                    doc.reset();
+                } else {
+                    continue;
+                }
+            }
+            try {
+                doc = applyWrite(doc, w, nullValue(), Timestamp::now()).document;
+            } catch (const DocsError &) {
+                // The backend will refuse it too (say, an update of a missing document): until
+                // it answers, the document stays as it is.
+            }
+        }
+    }
+    if (pending) *pending = touched;
+    if (known) *known = isKnown;
+    return doc;
+}
+
+bool FirestoreClient::touches(const Batch &batch, const Target &target) const {
+    for (const Write &w : batch.writes) {
+        if (target.isQuery ? parentPathOf(w.path) == target.query.collectionPath() : w.path == target.documentPath) return true;
+    }
+    return false;
+}
+
+QList<FirestoreClient::LocalDoc> FirestoreClient::viewOf(const Target &target, bool *anyPending) const {
+    const Seen seen{target.readTime, 0, false};
+    QList<LocalDoc> out;
+    if (!target.isQuery) {
+        auto it = target.serverDocs.find(target.documentPath);
+        bool pending = false;
+        const auto doc = overlay(target.documentPath,
+                                 it == target.serverDocs.end() ? std::nullopt : std::optional<Document>(it->second), true, seen,
+                                 &pending, nullptr);
+        if (doc) out.push_back({*doc, pending});
+        if (anyPending) *anyPending = pending;
+        return out;
+    }
+    const StructuredQuery &q = target.query;
+    const QString collection = q.collectionPath();
+    QSet<QString> candidates;
+    for (const auto &[path, doc] : target.serverDocs) candidates.insert(path);
+    for (const Batch &batch : m_batches)
+        for (const Write &w : batch.writes)
+            if (parentPathOf(w.path) == collection) candidates.insert(w.path);
+    // Without filters, order or limit a document missing from the result does not exist.
+    const bool completeCollection = q.filters.isEmpty() && q.orderBy.isEmpty() && !q.limit;
+    QList<Document> matched;
+    QHash<QString, bool> pendingOf;
+    for (const QString &path : candidates) {
+        auto it = target.serverDocs.find(path);
+        std::optional<Document> base;
+        bool baseKnown = it != target.serverDocs.end() || completeCollection;
+        Seen docSeen = seen;
+        if (it != target.serverDocs.end()) {
+            base = it->second;
+        } else if (const Target *holder = currentTargetHolding(path); holder && !holder->isQuery) {
+            auto h = holder->serverDocs.find(path);
+            if (h != holder->serverDocs.end()) base = h->second;
+            baseKnown = true;
+            docSeen = Seen{holder->readTime, 0, false};
+        }
+        bool pending = false, known = false;
+        const auto doc = overlay(path, base, baseKnown, docSeen, &pending, &known);
+        if (!known || !doc || !q.matches(*doc)) continue;
+        matched.push_back(*doc);
+        pendingOf.insert(path, pending);
+    }
+    q.sortAndLimit(matched);
+    for (const Document &d : matched) out.push_back({d, pendingOf.value(d.path)});
+    if (anyPending) *anyPending = std::any_of(out.begin(), out.end(), [](const LocalDoc &d) { return d.pending; });
+    return out;
+}
+
+void FirestoreClient::releaseBatches() {
+    for (auto it = m_batches.begin(); it != m_batches.end();) {
+        bool needed = !it->acknowledged;
+        for (const auto &[id, target] : m_targets) {
+            if (needed) break;
+            if (touches(*it, target) && !(target.current && target.readTime >= it->commitTime)) needed = true;
+        }
+        if (needed) {
+            ++it;
+            continue;
+        }
+        for (const Write &w : it->writes) markDirty(w.path);
+        it = m_batches.erase(it);
+    }
+}
+
+void FirestoreClient::markDirty(const QString &path) {
+    const QString collection = parentPathOf(path);
+    for (const auto &[id, target] : m_targets) {
+        if (target.isQuery ? target.query.collectionPath() == collection : target.documentPath == path) m_dirty.insert(id);
+    }
+    scheduleFlush();
+}
+
+void FirestoreClient::markAllDirty() {
+    for (const auto &[id, target] : m_targets) m_dirty.insert(id);
+    scheduleFlush();
+}
+
+void FirestoreClient::scheduleFlush() {
+    if (m_flushScheduled || m_dirty.isEmpty()) return;
+    m_flushScheduled = true;
+    QTimer::singleShot(0, this, &FirestoreClient::flush);
+}
+
+const FirestoreClient::Target *FirestoreClient::currentTargetHolding(const QString &path) const {
+    const Target *queryHolder = nullptr;
+    for (const auto &[id, target] : m_targets) {
+        if (!target.current) continue;
+        if (!target.isQuery && target.documentPath == path) return &target;
+        if (target.isQuery && !queryHolder && target.serverDocs.count(path)) queryHolder = &target;
+    }
+    return queryHolder;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listeners
+
+void FirestoreClient::flush() {
+    m_flushScheduled = false;
+    const QSet<qint64> dirty = std::exchange(m_dirty, {});
+    std::vector<std::function<void()>> calls;
+    std::shared_ptr<FirestoreClient> self = shared_from_this();
+    for (qint64 id : dirty) {
+        auto t = m_targets.find(id);
+        if (t == m_targets.end() || !t->second.synced) continue;  // no state yet
+        const Target &target = t->second;
+        bool pending = false;
+        const QList<LocalDoc> view = viewOf(target, &pending);
+        const SnapshotMetadata metadata{pending, !target.current};
+        for (quint64 listenerId : target.listeners) {
+            auto l = m_listeners.find(listenerId);
+            if (l == m_listeners.end() || l->second.failed) continue;
+            Listener &listener = l->second;
+            const bool first = !listener.delivered;
+            auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
+            if (!target.isQuery) {
+                const bool existsNow = !view.isEmpty(), existed = !listener.last.isEmpty();
+                const bool dataChanged = existsNow != existed || (existsNow && !sameDoc(view.first(), listener.last.first()));
+                const bool metadataChanged = metadata != listener.lastMetadata;
+                if (!first && !dataChanged && !(metadataChanged && listener.includeMetadata)) continue;
+                listener.delivered = true;
+                listener.last = view;
+                listener.lastMetadata = metadata;
+                DocumentSnapshot snapshot(self, target.documentPath, existsNow ? std::optional<Document>(view.first().doc) : std::nullopt,
+                                          metadata);
+                calls.push_back([self, listenerId, snapshot] {
+                    auto it = self->m_listeners.find(listenerId);
+                    if (it != self->m_listeners.end() && !it->second.failed && it->second.onDocument) it->second.onDocument(snapshot);
+                });
+                continue;
+            }
+            // Query: the changes against what this listener saw last.
+            QHash<QString, int> oldIndex, newIndex;
+            for (int i = 0; i < listener.last.size(); ++i) oldIndex.insert(listener.last[i].doc.path, i);
+            for (int i = 0; i < view.size(); ++i) newIndex.insert(view[i].doc.path, i);
+            auto snap = [&](const LocalDoc &d) {
+                return DocumentSnapshot(self, d.doc.path, d.doc, SnapshotMetadata{d.pending, !target.current});
+            };
+            QList<DocumentChange> changes;
+            if (first) {
+                for (int i = 0; i < view.size(); ++i) changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
+            } else {
+                // Applied one after another: removals, then additions, then modifications.
+                QList<Document> working;
+                for (const LocalDoc &d : listener.last) working.push_back(d.doc);
+                auto positionFor = [&](const Document &d) {
+                    int pos = 0;
+                    while (pos < working.size() && target.query.compare(working[pos], d) < 0) ++pos;
+                    return pos;
+                };
+                auto indexIn = [&](const QString &path) {
+                    for (int i = 0; i < working.size(); ++i)
+                        if (working[i].path == path) return i;
+                    return -1;
+                };
+                for (const LocalDoc &d : listener.last) {
+                    if (newIndex.contains(d.doc.path)) continue;
+                    const int at = indexIn(d.doc.path);
+                    working.removeAt(at);
+                    changes.push_back({DocumentChange::Type::Removed, snap(d), at, -1});
+                }
+                for (const LocalDoc &d : view) {
+                    if (oldIndex.contains(d.doc.path)) continue;
+                    const int at = positionFor(d.doc);
+                    working.insert(at, d.doc);
+                    changes.push_back({DocumentChange::Type::Added, snap(d), -1, at});
+                }
+                for (const LocalDoc &d : view) {
+                    auto o = oldIndex.find(d.doc.path);
+                    if (o == oldIndex.end()) continue;
+                    const LocalDoc &before = listener.last[*o];
+                    const bool changed = !sameDoc(before, d) || (listener.includeMetadata && before.pending != d.pending);
+                    if (!changed) continue;
+                    const int from = indexIn(d.doc.path);
+                    working.removeAt(from);
+                    const int to = positionFor(d.doc);
+                    working.insert(to, d.doc);
+                    changes.push_back({DocumentChange::Type::Modified, snap(d), from, to});
+                }
+            }
+            const bool metadataChanged = metadata != listener.lastMetadata;
+            if (!first && changes.isEmpty() && !(metadataChanged && listener.includeMetadata)) {
+                listener.lastMetadata = metadata;
+                listener.last = view;
+                continue;
+            }
+            listener.delivered = true;
+            listener.last = view;
+            listener.lastMetadata = metadata;
+            QList<DocumentSnapshot> docs;
+            for (const LocalDoc &d : view) docs.push_back(snap(d));
+            QuerySnapshot snapshot(docs, changes, metadata);
+            calls.push_back([self, listenerId, snapshot] {
+                auto it = self->m_listeners.find(listenerId);
+                if (it != self->m_listeners.end() && !it->second.failed && it->second.onQuery) it->second.onQuery(snapshot);
+            });
+        }
+    }
+    for (const auto &call : calls) call();
+}
+
+quint64 FirestoreClient::addListener(Listener listener, bool isQuery, const QString &documentPath, const StructuredQuery &query) {
+    const QString key = isQuery ? QStringLiteral("q:") + query.canonicalId() : QStringLiteral("d:") + documentPath;
+    qint64 targetId = m_targetByKey.value(key, 0);
+    if (!targetId) {
+        Target target;
+        target.id = targetId = m_nextTarget++;
+        target.key = key;
+        target.isQuery = isQuery;
+        target.documentPath = documentPath;
+        target.query = query;
+        m_targets.emplace(targetId, target);
+        m_targetByKey.insert(key, targetId);
+        if (m_listen->isConnected()) sendAddTarget(m_targets.at(targetId));
+        m_listen->open();
+    }
+    listener.id = m_nextListener++;
+    listener.targetId = targetId;
+    m_targets.at(targetId).listeners.push_back(listener.id);
+    const quint64 id = listener.id;
+    m_listeners.emplace(id, std::move(listener));
+    m_dirty.insert(targetId);
+    scheduleFlush();
+    return id;
+}
+
+quint64 FirestoreClient::listenDocument(const QString &path, DocumentListener onNext, ErrorListener onError, bool includeMetadata) {
+    Listener l;
+    l.onDocument = std::move(onNext);
+    l.onError = std::move(onError);
+    l.includeMetadata = includeMetadata;
+    return addListener(std::move(l), false, path, {});
+}
+
+quint64 FirestoreClient::listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError, bool includeMetadata) {
+    const QString why = query.validate();
+    if (!why.isEmpty()) throw DocsError(QStringLiteral("invalid-argument"), why);
+    Listener l;
+    l.onQuery = std::move(onNext);
+    l.onError = std::move(onError);
+    l.includeMetadata = includeMetadata;
+    return addListener(std::move(l), true, {}, query);
+}
+
+void FirestoreClient::removeListener(quint64 id) {
+    auto l = m_listeners.find(id);
+    if (l == m_listeners.end()) return;
+    const qint64 targetId = l->second.targetId;
+    m_listeners.erase(l);
+    auto t = m_targets.find(targetId);
+    if (t == m_targets.end()) return;
+    t->second.listeners.removeAll(id);
+    if (!t->second.listeners.isEmpty()) return;
+    m_listen->send(QJsonObject{{QStringLiteral("removeTarget"), targetId}});
+    m_targetByKey.remove(t->second.key);
+    m_targets.erase(t);
+    releaseBatches();
+}
+
+bool FirestoreClient::isListenerActive(quint64 id) const {
+    auto l = m_listeners.find(id);
+    return l != m_listeners.end() && !l->second.failed;
+}
+
+void FirestoreClient::sendAddTarget(const Target &target) {
+    QJsonObject spec{{QStringLiteral("targetId"), target.id}};
+    if (target.isQuery) {
+        const QString parent = target.query.parent.isEmpty() ? m_root : RestCodec::documentName(m_root, target.query.parent);
+        spec.insert(QStringLiteral("query"), QJsonObject{{QStringLiteral("parent"), parent},
+                                                         {QStringLiteral("structuredQuery"), RestCodec::encodeQuery(target.query)}});
+    } else {
+        spec.insert(QStringLiteral("document"), RestCodec::documentName(m_root, target.documentPath));
+    }
+    m_listen->send(QJsonObject{{QStringLiteral("addTarget"), spec}});
+}
+
+void FirestoreClient::onListenConnected() {
+    for (const auto &[id, target] : m_targets) sendAddTarget(target);
+}
+
+void FirestoreClient::onListenDisconnected() {
+    for (auto &[id, target] : m_targets) target.current = false;
+    markAllDirty();
+}
+
+void FirestoreClient::failTarget(qint64 targetId, const DocsError &error) {
+    auto t = m_targets.find(targetId);
+    if (t == m_targets.end()) return;
+    const QList<quint64> listeners = t->second.listeners;
+    m_targetByKey.remove(t->second.key);
+    m_targets.erase(t);
+    std::vector<ErrorListener> callbacks;
+    for (quint64 id : listeners) {
+        auto l = m_listeners.find(id);
+        if (l == m_listeners.end()) continue;
+        l->second.failed = true;
+        if (l->second.onError) callbacks.push_back(l->second.onError);
+    }
+    releaseBatches();
+    for (const auto &cb : callbacks) cb(error);
+}
+
+void FirestoreClient::onListenMessage(const QJsonObject &message) {
+    if (!message.contains(QLatin1String("targetId"))) {
+        if (message.contains(QLatin1String("error")))
+            qWarning().noquote() << "documents: live updates:" << message.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+        return;
+    }
+    const qint64 id = static_cast<qint64>(message.value(QLatin1String("targetId")).toDouble());
+    auto t = m_targets.find(id);
+    if (t == m_targets.end()) return;  // removed meanwhile
+    Target &target = t->second;
+    if (message.contains(QLatin1String("error"))) {
+        const QJsonObject e = message.value(QLatin1String("error")).toObject();
+        failTarget(id, DocsError(DocsError::codeForStatusName(e.value(QLatin1String("status")).toString()),
+                                 e.value(QLatin1String("message")).toString()));
+        return;
+    }
+    const bool snapshot = message.contains(QLatin1String("snapshot"));
+    const QJsonObject body = message.value(QLatin1String(snapshot ? "snapshot" : "changes")).toObject();
+    QString error;
+    const auto readTime = RestCodec::decodeTimestamp(body.value(QLatin1String("readTime")), &error);
+    if (!readTime) {
+        qWarning().noquote() << "documents: live updates: unreadable message:" << error;
+        return;
+    }
+    if (snapshot) target.serverDocs.clear();
+    for (const QJsonValue &v : body.value(QLatin1String("documents")).toArray()) {
+        auto doc = RestCodec::decodeDocument(v.toObject(), m_root, &error);
+        if (!doc) {
+            qWarning().noquote() << "documents: live updates: unreadable document:" << error;
+            continue;
+        }
+        target.serverDocs.insert_or_assign(doc->path, *doc);
+    }
+    for (const QJsonValue &v : body.value(QLatin1String("removed")).toArray()) {
+        if (auto path = RestCodec::documentPath(m_root, v.toString(), &error)) target.serverDocs.erase(*path);
+    }
+    target.readTime = std::max(target.readTime, *readTime);
+    if (snapshot) {
+        target.readTime = *readTime;
+        target.current = true;
+        target.synced = true;
+    }
+    m_dirty.insert(id);
+    releaseBatches();
+    scheduleFlush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reads
+
+QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<FirestoreClient> self, QString path, Source source) {
+    QString why;
+    if (!ResourcePath::parseDocument(path, &why)) throw DocsError(QStringLiteral("invalid-argument"), why);
+    if (source != Source::Server) {
+        if (const Target *holder = self->currentTargetHolding(path)) {
+            auto it = holder->serverDocs.find(path);
+            bool pending = false;
+            const auto doc = self->overlay(path, it == holder->serverDocs.end() ? std::nullopt : std::optional<Document>(it->second),
+                                           true, Seen{holder->readTime, 0, false}, &pending, nullptr);
+            co_return DocumentSnapshot(self, path, doc, SnapshotMetadata{pending, true});
+        }
+        if (source == Source::Cache)
+            throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The document %1 is not held locally.").arg(path));
+    }
+    const quint64 seenAcks = self->m_ackSequence;
+    std::optional<Document> base;
+    try {
+        const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
+        QString error;
+        base = RestCodec::decodeDocument(parseJson(bytes).toObject(), self->m_root, &error);
+        if (!base) throw protocolError(error);
+    } catch (const DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;
+    }
+    bool pending = false;
+    const auto doc = self->overlay(path, base, true, Seen{std::nullopt, seenAcks, true}, &pending, nullptr);
+    co_return DocumentSnapshot(self, path, doc, SnapshotMetadata{pending, false});
+}
+
+QCoro::Task<std::optional<Document>> FirestoreClient::fetch(std::shared_ptr<FirestoreClient> self, QString path) {
+    QString why;
+    if (!ResourcePath::parseDocument(path, &why)) throw DocsError(QStringLiteral("invalid-argument"), why);
+    try {
+        const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
+        QString error;
+        auto doc = RestCodec::decodeDocument(parseJson(bytes).toObject(), self->m_root, &error);
+        if (!doc) throw protocolError(error);
+        co_return doc;
+    } catch (const DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query, Source source) {
+    const QString why = query.validate();
+    if (!why.isEmpty()) throw DocsError(QStringLiteral("invalid-argument"), why);
+    auto allAdded = [&](const QList<LocalDoc> &view, bool fromCache) {
+        QList<DocumentSnapshot> docs;
+        QList<DocumentChange> changes;
+        bool anyPending = false;
+        for (int i = 0; i < view.size(); ++i) {
+            docs.push_back(DocumentSnapshot(self, view[i].doc.path, view[i].doc, SnapshotMetadata{view[i].pending, fromCache}));
+            changes.push_back({DocumentChange::Type::Added, docs.last(), -1, i});
+            anyPending = anyPending || view[i].pending;
+        }
+        return QuerySnapshot(docs, changes, SnapshotMetadata{anyPending, fromCache});
+    };
+    if (source != Source::Server) {
+        const qint64 id = self->m_targetByKey.value(QStringLiteral("q:") + query.canonicalId(), 0);
+        auto t = self->m_targets.find(id);
+        if (t != self->m_targets.end() && t->second.current) co_return allAdded(self->viewOf(t->second), true);
+        if (source == Source::Cache)
+            throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The query is not held locally."));
+    }
+    const quint64 seenAcks = self->m_ackSequence;
+    const QByteArray parentPath = query.parent.isEmpty() ? self->databaseUrlPath() : self->documentUrlPath(query.parent);
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), RestCodec::encodeQuery(query)}}).toJson(QJsonDocument::Compact);
+    const QByteArray bytes = co_await send(self, "POST", parentPath + ":runQuery", body);
+    // The result as a temporary target, so that local writes are laid over it the same way.
+    Target temporary;
+    temporary.isQuery = true;
+    temporary.query = query;
+    QString error;
+    for (const QJsonValue &row : parseJson(bytes).toArray()) {
+        const QJsonObject o = row.toObject();
+        if (!o.contains(QLatin1String("document"))) continue;
+        auto doc = RestCodec::decodeDocument(o.value(QLatin1String("document")).toObject(), self->m_root, &error);
+        if (!doc) throw protocolError(error);
+        temporary.serverDocs.emplace(doc->path, std::move(*doc));
+    }
+    // A read sent after a confirmation includes it.
+    QList<LocalDoc> view;
+    {
+        const QString collection = query.collectionPath();
+        QSet<QString> candidates;
+        for (const auto &[path, doc] : temporary.serverDocs) candidates.insert(path);
+        for (const Batch &batch : self->m_batches)
+            for (const Write &w : batch.writes)
+                if (parentPathOf(w.path) == collection) candidates.insert(w.path);
+        const bool completeCollection = query.filters.isEmpty() && query.orderBy.isEmpty() && !query.limit;
+        QList<Document> matched;
+        QHash<QString, bool> pendingOf;
+        for (const QString &path : candidates) {
+            auto it = temporary.serverDocs.find(path);
+            const bool inResult = it != temporary.serverDocs.end();
+            bool pending = false, known = false;
+            const auto doc = self->overlay(path, inResult ? std::optional<Document>(it->second) : std::nullopt,
+                                           inResult || completeCollection, Seen{std::nullopt, seenAcks, true}, &pending, &known);
+            if (!known || !doc || !query.matches(*doc)) continue;
+            matched.push_back(*doc);
+            pendingOf.insert(path, pending);
+        }
+        query.sortAndLimit(matched);
+        for (const Document &d : matched) view.push_back({d, pendingOf.value(d.path)});
+    }
+    co_return allAdded(view, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writes
+
+QCoro::Task<CommitAnswer> FirestoreClient::write(std::shared_ptr<FirestoreClient> self, QList<Write> writes, bool compensate) {
+    quint64 batchId = 0;
+    if (compensate && !writes.isEmpty()) {
+        batchId = self->m_nextBatch++;
+        self->m_batches.push_back(Batch{batchId, writes, false, {}, 0});
+        for (const Write &w : writes) self->markDirty(w.path);
+    }
+    // Commits go out one at a time, in the order they were made.
+    const quint64 ticket = self->m_nextTicket++;
+    while (self->m_servingTicket != ticket) co_await qCoro(self.get(), &FirestoreClient::commitTurnChanged);
+    struct Turn {
+        std::shared_ptr<FirestoreClient> client;
+        ~Turn() {
+            ++client->m_servingTicket;
+            emit client->commitTurnChanged();
+        }
+    } turn{self};
+    auto dropBatch = [&] {
+        for (auto it = self->m_batches.begin(); it != self->m_batches.end(); ++it)
+            if (it->id == batchId) {
+                for (const Write &w : it->writes) self->markDirty(w.path);
+                self->m_batches.erase(it);
+                return;
+            }
+    };
+    CommitAnswer answer;
+    try {
+        QJsonArray list;
+        for (const Write &w : writes) list.push_back(RestCodec::encodeWrite(w, self->m_root));
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
+        const QJsonObject result = parseJson(co_await send(self, "POST", self->databaseUrlPath() + ":commit", body)).toObject();
+        QString error;
+        const auto commitTime = RestCodec::decodeTimestamp(result.value(QLatin1String("commitTime")), &error);
+        if (!commitTime) throw protocolError(error);
+        answer.commitTime = *commitTime;
+        for (const QJsonValue &v : result.value(QLatin1String("writeResults")).toArray()) {
+            const QJsonValue t = v.toObject().value(QLatin1String("updateTime"));
+            answer.updateTimes.push_back(t.isUndefined() ? std::nullopt : RestCodec::decodeTimestamp(t, &error));
+        }
+    } catch (...) {
+        if (batchId) dropBatch();  // rolled back: the views go back to the backend's state
+        throw;
+    }
+    if (batchId) {
+        for (Batch &b : self->m_batches)
+            if (b.id == batchId) {
+                b.acknowledged = true;
+                b.commitTime = answer.commitTime;
+                b.ackSequence = ++self->m_ackSequence;
+                for (const Write &w : b.writes) self->markDirty(w.path);
+            }
+        self->releaseBatches();
+    }
+    co_return answer;
+}
+
+}  // namespace docs::detail

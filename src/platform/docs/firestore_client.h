@@ -1,0 +1,164 @@
+#pragma once
+
+// The engine behind Firestore and its references: HTTP requests to the backend, the commit
+// queue, the documents that live listeners hold, local writes shown over them, and the
+// listeners themselves.
+//
+// Local writes: every write is kept as a pending batch from the moment it is made until the
+// views no longer need it. It is laid over the backend's state of each document it touches
+// (with the same write semantics the backend uses), so listeners and cache reads show it at
+// once with hasPendingWrites. When the backend confirms it the batch carries its commit time and
+// is left out of any state that has seen that commit; once every listening target has caught up
+// it is dropped. When the backend refuses it, it is dropped at once and the views go back to the
+// backend's state.
+
+#include "platform/docs/document_reference.h"
+#include "platform/docs/query.h"
+#include "platform/docs/model/structured_query.h"
+#include "platform/docs/model/write.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtCore/QJsonObject>
+#include <QtCore/QObject>
+#include <QtCore/QUrl>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace docs::detail {
+
+class ListenConnection;
+
+struct CommitAnswer {
+    Timestamp commitTime;
+    QList<std::optional<Timestamp>> updateTimes;
+};
+
+class FirestoreClient : public QObject, public std::enable_shared_from_this<FirestoreClient> {
+    Q_OBJECT
+public:
+    FirestoreClient(QUrl baseUrl, QString projectId);
+    ~FirestoreClient() override;
+
+    const QUrl &baseUrl() const { return m_baseUrl; }
+    const QString &projectId() const { return m_projectId; }
+    const QString &root() const { return m_root; }
+
+    void setIdToken(const QString &token);
+    void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
+
+    static QCoro::Task<DocumentSnapshot> getDocument(std::shared_ptr<FirestoreClient> self, QString path, Source source);
+    static QCoro::Task<QuerySnapshot> getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query, Source source);
+    // The backend's state of one document, nothing laid over it (transactions read this way).
+    static QCoro::Task<std::optional<Document>> fetch(std::shared_ptr<FirestoreClient> self, QString path);
+    // Commits in call order. With `compensate` the writes show locally at once.
+    static QCoro::Task<CommitAnswer> write(std::shared_ptr<FirestoreClient> self, QList<Write> writes, bool compensate);
+
+    quint64 listenDocument(const QString &path, DocumentListener onNext, ErrorListener onError, bool includeMetadata);
+    quint64 listenQuery(const StructuredQuery &query, QueryListener onNext, ErrorListener onError, bool includeMetadata);
+    void removeListener(quint64 id);
+    bool isListenerActive(quint64 id) const;
+
+signals:
+    void commitTurnChanged();
+
+private:
+    struct LocalDoc {
+        Document doc;
+        bool pending = false;
+    };
+    struct Batch {
+        quint64 id = 0;
+        QList<Write> writes;
+        bool acknowledged = false;
+        Timestamp commitTime;
+        quint64 ackSequence = 0;
+    };
+    // What a base state has already seen, to decide which confirmed batches it includes.
+    struct Seen {
+        std::optional<Timestamp> readTime;  // a listen target: every commit up to then
+        quint64 ackSequence = 0;            // a read sent after this many confirmations
+        bool fromRead = false;
+    };
+    struct Target {
+        qint64 id = 0;
+        QString key;
+        bool isQuery = false;
+        QString documentPath;
+        StructuredQuery query;
+        std::map<QString, Document> serverDocs;
+        bool synced = false;   // has had a snapshot
+        bool current = false;  // holds the backend's state since the last (re)connection
+        Timestamp readTime;
+        QList<quint64> listeners;
+    };
+    struct Listener {
+        quint64 id = 0;
+        qint64 targetId = 0;
+        DocumentListener onDocument;
+        QueryListener onQuery;
+        ErrorListener onError;
+        bool includeMetadata = false;
+        bool delivered = false;
+        bool failed = false;
+        QList<LocalDoc> last;
+        SnapshotMetadata lastMetadata;
+    };
+
+    static QCoro::Task<QByteArray> send(std::shared_ptr<FirestoreClient> self, QByteArray method, QByteArray restPath,
+                                        QByteArray body);
+    QByteArray documentUrlPath(const QString &path) const;
+    QByteArray databaseUrlPath() const;
+
+    // Lays the pending batches over a base state; nullopt in `known` when the base is unknown
+    // and no batch makes it known.
+    std::optional<Document> overlay(const QString &path, std::optional<Document> base, bool baseKnown, const Seen &seen,
+                                    bool *pending, bool *known) const;
+    bool batchIncluded(const Batch &batch, const std::optional<Document> &base, const Seen &seen) const;
+    // The target's result with local writes; *pending also counts a document removed locally.
+    QList<LocalDoc> viewOf(const Target &target, bool *pending = nullptr) const;
+    bool touches(const Batch &batch, const Target &target) const;
+    void releaseBatches();
+    void markDirty(const QString &path);
+    void markAllDirty();
+    void scheduleFlush();
+    void flush();
+    void deliver(Listener &listener, const Target &target, const QList<LocalDoc> &view);
+
+    quint64 addListener(Listener listener, bool isQuery, const QString &documentPath, const StructuredQuery &query);
+    void sendAddTarget(const Target &target);
+    void onListenMessage(const QJsonObject &message);
+    void onListenConnected();
+    void onListenDisconnected();
+    void failTarget(qint64 targetId, const DocsError &error);
+    const Target *currentTargetHolding(const QString &path) const;
+
+    QUrl m_baseUrl;
+    QString m_projectId;
+    QString m_root;
+    QNetworkAccessManager *m_nam;
+    ListenConnection *m_listen;
+    QString m_token;
+    std::function<QCoro::Task<QString>()> m_tokenProvider;
+
+    std::list<Batch> m_batches;
+    quint64 m_nextBatch = 1;
+    quint64 m_ackSequence = 0;
+    quint64 m_nextTicket = 0;
+    quint64 m_servingTicket = 0;
+
+    std::map<qint64, Target> m_targets;
+    QHash<QString, qint64> m_targetByKey;
+    qint64 m_nextTarget = 1;
+    std::map<quint64, Listener> m_listeners;
+    quint64 m_nextListener = 1;
+    QSet<qint64> m_dirty;
+    bool m_flushScheduled = false;
+};
+
+}  // namespace docs::detail

@@ -1,0 +1,47 @@
+#pragma once
+
+// The desk's end of the backend's live-updates channel (the protocol is described in
+// cloud/store/listen_channel.h): one WebSocket, opened on demand, reopened with a growing pause
+// (0.2 s doubling up to 5 s) whenever it is lost, until close() is called.
+
+#include <QtCore/QJsonObject>
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+
+class QWebSocket;
+
+namespace docs::detail {
+
+class ListenConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit ListenConnection(QUrl url, QObject *parent = nullptr);
+    ~ListenConnection() override;
+
+    void open();   // connects (again) unless already open or opening
+    void close();  // stops and does not reconnect
+    bool isConnected() const { return m_connected; }
+    void send(const QJsonObject &message);
+    // Sent first on every (re)connection.
+    void setAuthorization(const QString &token);
+
+signals:
+    void connected();
+    void disconnected();
+    void messageReceived(const QJsonObject &message);
+
+private:
+    void connectNow();
+    void onDisconnected();
+
+    QUrl m_url;
+    QWebSocket *m_socket = nullptr;
+    QTimer m_retry;
+    int m_delayMs = 200;
+    bool m_wanted = false;
+    bool m_connected = false;
+    QString m_token;
+};
+
+}  // namespace docs::detail

@@ -1,0 +1,1 @@
+zd_add_test(tst_cloud_rules tst_cloud_rules.cpp)

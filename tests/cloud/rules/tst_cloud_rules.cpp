@@ -1,0 +1,307 @@
+// Who may read and write what, through the real store with the rules in place: business data
+// only with an active access entry in an active owner record, the owner records themselves,
+// the update settings; and the same answers over HTTP with real ID tokens.
+#include "cloud/auth/auth_part.h"
+#include "cloud/rules/rules_part.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/structured_query.h"
+#include "platform/docs/model/write_builder.h"
+#include "platform/docs/model/value.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtTest/QTest>
+
+using cloud::Caller;
+using docs::WriteBuilder;
+using testsupport::TestCloud;
+
+namespace {
+
+const QString B1 = QStringLiteral("business_banja_luka/b1");
+const QString B2 = QStringLiteral("business_banja_luka/b2");
+
+QVariantMap entry(const QString &path, const QString &role, const QVariant &active = true) {
+    QVariantMap e{{"businessPath", path}, {"flow", "slots"}, {"role", role}, {"displayName", path.section('/', 1)}};
+    if (active.isValid()) e.insert("active", active);
+    return e;
+}
+
+QVariantMap record(const QString &email, const QVariant &active, const QVariantList &entries) {
+    QVariantList assigned;
+    for (const QVariant &e : entries) assigned << e.toMap().value("businessPath");
+    return {{"email", email}, {"firstName", "Ime"}, {"lastName", "Prezime"}, {"phone", "+38765000000"},
+            {"active", active}, {"assignedBusinesses", assigned}, {"accessLevels", entries},
+            {"features", QVariantMap{{"calendar", true}}}};
+}
+
+// The people of the fixture: their e-mail, whether the address is verified, and their record.
+struct Person {
+    QString email;
+    bool verified;
+};
+
+const QHash<QString, Person> &people() {
+    static const QHash<QString, Person> all{
+        {"owner", {"owner@b1.ba", true}},          // owner of b1
+        {"staff", {"staff@b1.ba", true}},          // employee of b1, owner of b2
+        {"stranger", {"stranger@x.ba", true}},     // no record
+        {"inactiveEntry", {"off@b1.ba", true}},    // b1 entry switched off
+        {"inactiveRecord", {"gone@b1.ba", true}},  // record switched off
+        {"textActive", {"text@b1.ba", true}},      // "active" stored as the text "true"
+        {"unverified", {"owner2@b1.ba", false}},   // a full record, but the address is not verified
+        {"newUser", {"new@x.ba", true}},           // verified, no record yet
+    };
+    return all;
+}
+
+Caller callerOf(const QString &who) {
+    if (who == "anonymous") return Caller::anonymous();
+    const Person p = people().value(who);
+    return Caller::user("uid-" + who, p.email, p.verified);
+}
+
+QList<QPair<QString, QVariantMap>> fixture() {
+    return {
+        {"owners/owner@b1.ba", record("owner@b1.ba", true, {entry(B1, "owner")})},
+        {"owners/staff@b1.ba", record("staff@b1.ba", true, {entry(B1, "employee"), entry(B2, "owner")})},
+        {"owners/off@b1.ba", record("off@b1.ba", true, {entry(B1, "owner", false)})},
+        {"owners/gone@b1.ba", record("gone@b1.ba", false, {entry(B1, "owner")})},
+        {"owners/text@b1.ba", record("text@b1.ba", "true", {entry(B1, "owner")})},
+        {"owners/owner2@b1.ba", record("owner2@b1.ba", true, {entry(B1 + "/", "owner", QVariant())})},
+        {B1, {{"n", "Salon 1"}, {"f", "slots"}}},
+        {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
+        {B1 + "/employees/list", {{"emps", QVariantMap()}}},
+        {B2, {{"n", "Salon 2"}, {"f", "slots"}}},
+        {"config/app_update", {{"minimumVersion", "1.0.0"}}},
+        {"elsewhere/doc", {{"x", qint64(1)}}},
+    };
+}
+
+// A staff record as the owner of b1 would leave it after `change`.
+QVariantMap staffWith(const std::function<void(QVariantMap &)> &change) {
+    QVariantMap r = record("staff@b1.ba", true, {entry(B1, "employee"), entry(B2, "owner")});
+    change(r);
+    return r;
+}
+
+QString outcome(const std::function<void()> &work) {
+    try {
+        work();
+        return "allowed";
+    } catch (const docs::DocsError &e) {
+        return e.code();
+    }
+}
+
+}  // namespace
+
+class TestCloudRules : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestCloud> m_cloud;
+
+private slots:
+    void initTestCase() { m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules); }
+    void init() {
+        QList<docs::Write> writes;
+        writes << WriteBuilder::remove("owners/new@x.ba") << WriteBuilder::remove("owners/newperson@x.ba");
+        for (const auto &[path, fields] : fixture()) writes << WriteBuilder::set(path, fields);
+        m_cloud->commit(writes);
+    }
+    void cleanupTestCase() { m_cloud.reset(); }
+
+    void reads_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");  // a document, or "?collection" for a query
+        QTest::addColumn<bool>("allowed");
+        auto row = [](const char *name, const char *who, const QString &path, bool allowed) {
+            QTest::newRow(name) << QString::fromLatin1(who) << path << allowed;
+        };
+        row("owner reads the business", "owner", B1, true);
+        row("owner reads a reservation", "owner", B1 + "/reservations_slots/r1", true);
+        row("owner queries reservations", "owner", "?" + B1 + "/reservations_slots", true);
+        row("owner reads a missing document of the business", "owner", B1 + "/clients/nobody", true);
+        row("employee reads the business", "staff", B1, true);
+        row("owner of b1 reads b2", "owner", B2, false);
+        row("owner of b1 queries b2", "owner", "?" + B2 + "/reservations_slots", false);
+        row("stranger reads the business", "stranger", B1, false);
+        row("stranger queries reservations", "stranger", "?" + B1 + "/reservations_slots", false);
+        row("inactive entry", "inactiveEntry", B1 + "/reservations_slots/r1", false);
+        row("inactive record", "inactiveRecord", B1, false);
+        row("record active as text", "textActive", B1, false);
+        row("unverified address with a record", "unverified", B1, false);
+        row("anonymous reads the business", "anonymous", B1, false);
+        row("list of businesses", "owner", "?business_banja_luka", false);
+        row("update settings, signed in", "unverified", "config/app_update", true);
+        row("update settings, anonymous", "anonymous", "config/app_update", false);
+        row("other settings", "owner", "config/other", false);
+        row("unknown collection", "owner", "elsewhere/doc", false);
+        row("own record", "owner", "owners/owner@b1.ba", true);
+        row("own record, unverified", "unverified", "owners/owner2@b1.ba", false);
+        row("own missing record", "newUser", "owners/new@x.ba", true);
+        row("owner reads a record that names the business", "owner", "owners/staff@b1.ba", true);
+        row("owner reads a record of another business only", "staff", "owners/owner@b1.ba", false);
+        row("owner reads a missing record", "owner", "owners/newperson@x.ba", true);
+        row("stranger reads a record", "stranger", "owners/owner@b1.ba", false);
+        row("stranger reads a missing record", "stranger", "owners/newperson@x.ba", false);
+        row("employee reads a colleague's record", "inactiveEntry", "owners/staff@b1.ba", false);
+        row("query of all owner records", "owner", "?owners", false);
+    }
+    void reads() {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(bool, allowed);
+        const Caller caller = callerOf(who);
+        const QString result = outcome([&] {
+            if (path.startsWith('?')) {
+                docs::StructuredQuery q;
+                q.parent = path.mid(1).section('/', 0, -2);
+                q.collectionId = path.mid(1).section('/', -1);
+                m_cloud->store().query(caller, q);
+            } else {
+                m_cloud->store().get(caller, path);
+            }
+        });
+        QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
+    }
+
+    void writes_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");  // set, merge, update, delete
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<bool>("allowed");
+        auto row = [](const char *name, const char *who, const QString &path, const char *kind, const QVariantMap &data,
+                      bool allowed) {
+            QTest::newRow(name) << QString::fromLatin1(who) << path << QString::fromLatin1(kind) << data << allowed;
+        };
+        const QVariant now = docs::FieldValue::serverTimestamp();
+        // Business data.
+        row("owner writes a reservation", "owner", B1 + "/reservations_slots/r2", "set", {{"status", "pending"}}, true);
+        row("employee updates a reservation", "staff", B1 + "/reservations_slots/r1", "update", {{"status", "done"}}, true);
+        row("owner deletes a reservation", "owner", B1 + "/reservations_slots/r1", "delete", {}, true);
+        row("owner of b1 writes b2", "owner", B2 + "/reservations_slots/x", "set", {{"status", "pending"}}, false);
+        row("inactive entry writes", "inactiveEntry", B1 + "/reservations_slots/r1", "update", {{"status", "x"}}, false);
+        row("inactive record writes", "inactiveRecord", B1, "merge", {{"n", "X"}}, false);
+        row("unverified writes", "unverified", B1, "merge", {{"n", "X"}}, false);
+        row("anonymous writes", "anonymous", B1, "merge", {{"n", "X"}}, false);
+        row("update settings written", "owner", "config/app_update", "merge", {{"minimumVersion", "9"}}, false);
+        // A person's own record.
+        row("own language", "owner", "owners/owner@b1.ba", "merge", {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);
+        row("own language on a missing record", "newUser", "owners/new@x.ba", "merge",
+            {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);
+        row("own access levels", "owner", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "owner"), entry(B2, "owner")}}}, false);
+        row("own access levels on a missing record", "newUser", "owners/new@x.ba", "set",
+            {{"accessLevels", QVariantList{entry(B1, "owner")}}, {"active", true}}, false);
+        row("own features", "owner", "owners/owner@b1.ba", "update", {{"features.pay", true}}, false);
+        row("own account switch", "inactiveRecord", "owners/gone@b1.ba", "update", {{"active", true}}, false);
+        row("own language, unverified", "unverified", "owners/owner2@b1.ba", "merge", {{"defaultLanguage", "en"}}, false);
+        row("own record deleted", "owner", "owners/owner@b1.ba", "delete", {}, true);
+        // Another person's record, by the owner of b1.
+        row("owner changes the b1 entry", "owner", "owners/staff@b1.ba", "set", staffWith([](QVariantMap &r) {
+                QVariantList levels = r["accessLevels"].toList();
+                QVariantMap e = levels[0].toMap();
+                e["role"] = "manager";
+                e["grantedFeatures"] = QVariantMap{{"calendar", true}};
+                levels[0] = e;
+                r["accessLevels"] = levels;
+                r["updatedAt"] = docs::FieldValue::serverTimestamp();
+            }), true);
+        row("owner removes the b1 entry and element", "owner", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B2, "owner")}}, {"assignedBusinesses", QVariantList{B2}},
+             {"updatedAt", now}}, true);
+        row("owner changes the b2 entry", "owner", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "employee"), entry(B2, "employee")}}}, false);
+        row("owner drops b2 from assigned", "owner", "owners/staff@b1.ba", "update",
+            {{"assignedBusinesses", QVariantList{B1}}}, false);
+        row("owner renames an existing person", "owner", "owners/staff@b1.ba", "update", {{"firstName", "Novo"}}, false);
+        row("owner switches the person's account", "owner", "owners/staff@b1.ba", "update", {{"active", false}}, false);
+        row("owner grants own features", "owner", "owners/staff@b1.ba", "update", {{"features", QVariantMap{{"pay", true}}}},
+            false);
+        row("owner deletes another record", "owner", "owners/staff@b1.ba", "delete", {}, false);
+        row("owner creates a record for b1", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "newperson@x.ba"}, {"firstName", "Nova"}, {"lastName", "Osoba"}, {"phone", ""},
+             {"active", true}, {"assignedBusinesses", QVariantList{B1}},
+             {"accessLevels", QVariantList{entry(B1, "employee")}}, {"createdAt", now}, {"updatedAt", now}}, true);
+        row("owner creates a record for b2", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "newperson@x.ba"}, {"active", true}, {"assignedBusinesses", QVariantList{B2}},
+             {"accessLevels", QVariantList{entry(B2, "owner")}}}, false);
+        row("owner creates a record with features", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "newperson@x.ba"}, {"accessLevels", QVariantList{entry(B1, "employee")}},
+             {"features", QVariantMap{{"pay", true}}}}, false);
+        row("owner creates a record under another address", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "someone@else.ba"}, {"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
+        row("employee changes a colleague's b1 entry", "staff", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
+        row("owner of b2 makes themself owner of b1", "staff", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "owner"), entry(B2, "owner")}}}, false);
+        row("stranger changes a record", "stranger", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{}}}, false);
+    }
+    void writes() {
+        QFETCH(QString, who);
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(QVariantMap, data);
+        QFETCH(bool, allowed);
+        const auto before = m_cloud->read(path);
+        docs::Write write = kind == "set"      ? WriteBuilder::set(path, data)
+                          : kind == "merge"    ? WriteBuilder::merge(path, data)
+                          : kind == "update"   ? WriteBuilder::update(path, data)
+                                               : WriteBuilder::remove(path);
+        const QString result = outcome([&] { m_cloud->store().commit(callerOf(who), {write}); });
+        QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
+        if (!allowed) QCOMPARE(m_cloud->read(path), before);  // a refusal changes nothing
+    }
+
+    // The same table's answers come out over HTTP, with real tokens: the owner reads b1, the
+    // stranger is refused, a forged token is not a caller at all.
+    void overHttpWithTokens() {
+        auto &accounts = m_cloud->server().part<cloud::AuthPart>()->accounts();
+        accounts.createAccount("owner@b1.ba", "lozinka1", true);
+        accounts.createAccount("stranger@x.ba", "lozinka1", true);
+        const QString ownerToken = accounts.signIn("owner@b1.ba", "lozinka1").idToken;
+        const QString strangerToken = accounts.signIn("stranger@x.ba", "lozinka1").idToken;
+        QNetworkAccessManager network;
+        auto get = [&](const QString &path, const QString &token) {
+            QNetworkRequest request(QUrl(m_cloud->baseUrl().toString() + "/v1/projects/" + m_cloud->projectId()
+                                         + "/databases/(default)/documents/" + path));
+            if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+            QNetworkReply *reply = network.get(request);
+            testsupport::waitFor([reply] { return reply->isFinished(); }, 5000);
+            reply->deleteLater();
+            return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        };
+        QCOMPARE(get(B1, ownerToken), 200);
+        QCOMPARE(get(B1, strangerToken), 403);
+        QCOMPARE(get(B1, QString()), 403);
+        QCOMPARE(get(B1, ownerToken.left(ownerToken.size() - 4) + "AAAA"), 401);
+        QCOMPARE(get("owners/owner@b1.ba", ownerToken), 200);
+        QCOMPARE(get("owners/owner@b1.ba", strangerToken), 403);
+    }
+
+    // The check the server functions and the media worker use.
+    void businessAccessForFunctions() {
+        auto *rules = m_cloud->server().part<cloud::RulesPart>();
+        QVERIFY(rules);
+        const auto owner = rules->businessAccess(callerOf("owner"), B1 + "/reservations_slots/r1");
+        QVERIFY(owner);
+        QCOMPARE(owner->businessPath, B1);
+        QCOMPARE(owner->role, QString("owner"));
+        QCOMPARE(rules->businessAccess(callerOf("staff"), B1)->role, QString("employee"));
+        QVERIFY(!rules->businessAccess(callerOf("owner"), B2));
+        QVERIFY(!rules->businessAccess(callerOf("unverified"), B1));
+        QCOMPARE(rules->businessAccessById(callerOf("staff"), "b2")->businessPath, B2);
+        QVERIFY(!rules->businessAccessById(callerOf("inactiveEntry"), "b1"));
+        QVERIFY(rules->ownerRecord(callerOf("owner")));
+        QVERIFY(!rules->ownerRecord(callerOf("unverified")));  // an unverified address speaks for no record
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudRules)
+#include "tst_cloud_rules.moc"

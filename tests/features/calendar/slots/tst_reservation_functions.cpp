@@ -1,0 +1,151 @@
+// The reservation functions end to end: the desk's repository and mutations call the backend's
+// functions, and the stored documents show what they did.
+
+#include "owner_backend.h"
+#include "slot_tests.h"
+
+#include "app/app_error.h"
+#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "features/calendar/slots/repos/owner_reservations_repo.h"
+#include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
+#include "platform/docs/model/value.h"
+#include "support/test_accounts.h"
+
+#include <QtTest/QTest>
+
+using namespace reservations;
+using slottests::OwnerBackend;
+using testsupport::runTask;
+
+namespace {
+
+QString failureOf(QCoro::Task<void> task) {
+    try {
+        runTask(std::move(task));
+    } catch (const std::exception &e) {
+        return app::AppError::textOf(e);
+    }
+    return {};
+}
+
+// Whether employee `employee` has a lock over [start, end) on the day.
+bool locked(const QVariantMap &usedSlots, const QString &employee, int start, int end) {
+    for (const auto &lock : booking::UsedSlotMonthData::fromStoredMap(usedSlots).employeeLocks) {
+        if (lock.employeeId == employee && lock.startMinute < end && start < lock.endMinute) return true;
+    }
+    return false;
+}
+
+const QString kDay = QStringLiteral("2025-03-10");
+
+}  // namespace
+
+class TestReservationFunctions : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelReleasesTheTime();
+    void denyAndRefusals();
+    void approvals();
+    void workAllocations();
+    void callerWithoutAccessChangesNothing();
+};
+
+void TestReservationFunctions::cancelReleasesTheTime() {
+    OwnerBackend b;
+    b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
+    b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
+
+    runTask(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+                                                                "Nedostupan radnik", "R1"));
+
+    const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
+    QCOMPARE(r1.value("status").toString(), QStringLiteral("cancelled"));
+    QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("Nedostupan radnik"));
+    QVERIFY(docs::isTimestamp(r1.value("updatedAt")));
+    const QVariantMap used = *b.fields(b.usedSlotsPath(kDay));
+    QVERIFY(!locked(used, "A", 540, 570));  // the time is free for a new booking
+    QVERIFY(locked(used, "B", 540, 570));   // the other reservation keeps its own
+    QCOMPARE(used.value("keys").toMap().keys(), (QStringList{"B|2025-03-10|09:00", "B|2025-03-10|09:15"}));
+    QVERIFY(docs::isTimestamp(used.value("updatedAt")));
+}
+
+void TestReservationFunctions::denyAndRefusals() {
+    OwnerBackend b;
+    b.seedReservation("R1", "pending");
+    runTask(OwnerReservationsRepo::instance().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
+    const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
+    QCOMPARE(r1.value("status").toString(), QStringLiteral("denied"));
+    QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("owner_denied"));
+
+    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+                                                                           OwnerBackend::kCity, "Drugo", "R1")),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija je već otkazana ili odbijena."));
+    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+                                                                           OwnerBackend::kCity, "Drugo", "R9")),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne postoji."));
+    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+                                                                           OwnerBackend::kCity, "Drugo", "../R1")),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Neispravan zahtjev: polje "
+                            "\"reservationId\" nije ispravno."));
+}
+
+void TestReservationFunctions::approvals() {
+    OwnerBackend b;
+    const QVariantMap waiting{{"approvalRequirements", QVariantList{"consultation", "health_card"}},
+                              {"approvalReviews", QVariantMap{{"consultation", QVariantMap{{"status", "pending"}}},
+                                                              {"health_card", QVariantMap{{"status", "pending"}}}}}};
+    b.seedReservation("R1", "approval_pending", "A", QTime(10, 0), 30, waiting);
+    b.seedReservation("R2", "approval_pending", "B", QTime(11, 0), 15, waiting);
+    const OwnerReservationServerMutations mutations;
+
+    runTask(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", "consultation", "R1"));
+    QVariantMap r1 = *b.fields(b.reservationPath("R1"));
+    QCOMPARE(r1.value("status").toString(), QStringLiteral("approval_pending"));
+    QCOMPARE(r1.value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
+             QStringLiteral("approved"));
+    runTask(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", " Health_Card ", "R1"));
+    r1 = *b.fields(b.reservationPath("R1"));
+    QCOMPARE(r1.value("status").toString(), QStringLiteral("confirmed"));
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 600, 630));
+
+    runTask(mutations.reviewBookingApproval(false, OwnerBackend::kBusinessId, OwnerBackend::kCity, " Nepotpun karton ",
+                                            "health_card", "R2"));
+    const QVariantMap r2 = *b.fields(b.reservationPath("R2"));
+    QCOMPARE(r2.value("status").toString(), QStringLiteral("denied"));
+    QCOMPARE(r2.value("approvalReviews").toMap().value("health_card").toMap().value("reason").toString(),
+             QStringLiteral("Nepotpun karton"));
+    QVERIFY(!locked(*b.fields(b.usedSlotsPath(kDay)), "B", 660, 675));
+
+    QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "",
+                                                       "consultation", "R2")),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne čeka odobrenje."));
+}
+
+void TestReservationFunctions::workAllocations() {
+    OwnerBackend b;
+    b.seedReservation("R1", "confirmed");
+    const QList<QVariantMap> allocations{
+        {{"employeeId", "A"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"}}};
+    runTask(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+                                                                 allocations));
+    const QVariantList stored = b.fields(b.reservationPath("R1"))->value("workAllocations").toList();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].toMap().value("amount").toDouble(), 12.5);
+    QCOMPARE(stored[0].toMap().value("employeeName").toString(), QStringLiteral("Ana"));
+}
+
+void TestReservationFunctions::callerWithoutAccessChangesNothing() {
+    OwnerBackend b(QStringLiteral("drugi@salon.ba"), false);
+    b.seedReservation("R1", "confirmed");
+    const QVariantMap before = *b.fields(b.reservationPath("R1"));
+    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+                                                                           OwnerBackend::kCity, "Drugo", "R1")),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Nemate pristup ovom salonu."));
+    QCOMPARE(*b.fields(b.reservationPath("R1")), before);
+    QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
+}
+
+ZD_SLOT_TEST(TestReservationFunctions)
+#include "tst_reservation_functions.moc"
