@@ -3,6 +3,8 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
+#include "support/await_task.h"
+#include "support/test_cloud.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 
@@ -497,6 +499,21 @@ private slots:
         QCOMPARE(P::servicesInventoryDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/inventory"));
         QCOMPARE(P::servicesTranslationsDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/translations"));
         QCOMPARE(P::servicesHealthCardDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/healthCard"));
+    }
+
+    // The references name the same documents as the paths, and what the store returns (integers
+    // as integers, times as timestamps) parses as the written map does.
+    void storedListReadsBackThroughItsReference() {
+        testsupport::TestCloud cloud;
+        const QVariantMap written = serviceDoc({{"name", "Šišanje"}, {"durationMinutes", 30}, {"price", 12.5}});
+        cloud.seed(ServicesFirestorePaths::servicesListDocPath("b1", "sarajevo"), written);
+        const auto ref = ServicesFirestorePaths::servicesListDocRef("b1", "sarajevo", &cloud.firestore());
+        QCOMPARE(ref.path(), QStringLiteral("business_sarajevo/b1/services/list"));
+        const docs::DocumentSnapshot snap = testsupport::await(ref.get(docs::Source::Server));
+        QVERIFY(snap.exists());
+        QCOMPARE(ServicesListDoc::fromMap(snap.data()), ServicesListDoc::fromMap(written));
+        QCOMPARE(ServicesFirestorePaths::businessDocRef("b1", "sarajevo", &cloud.firestore()).path(),
+                 QStringLiteral("business_sarajevo/b1"));
     }
 
     void deviceIdsFollowTheClockAndNeverRepeat() {

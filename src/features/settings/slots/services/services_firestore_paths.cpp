@@ -1,5 +1,8 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/docs_error.h"
+
 namespace catalog {
 
 namespace {
@@ -33,6 +36,47 @@ QString ServicesFirestorePaths::servicesTranslationsDocPath(const QString &busin
 
 QString ServicesFirestorePaths::servicesHealthCardDocPath(const QString &businessId, const QString &citySlug) {
     return servicesDoc(businessId, citySlug, "healthCard");
+}
+
+namespace {
+
+docs::DocumentReference refTo(const QString &path, docs::Firestore *firestore) {
+    docs::Firestore *store = firestore ? firestore : docs::Firestore::instance();
+    if (!store)
+        throw docs::DocsError(QStringLiteral("unavailable"),
+                              QStringLiteral("Veza sa bazom podataka nije uspostavljena."));
+    return store->doc(path);
+}
+
+}  // namespace
+
+docs::DocumentReference ServicesFirestorePaths::businessDocRef(const QString &businessId, const QString &citySlug,
+                                                               docs::Firestore *firestore) {
+    return refTo(businessDocPath(businessId, citySlug), firestore);
+}
+
+docs::DocumentReference ServicesFirestorePaths::servicesListDocRef(const QString &businessId,
+                                                                   const QString &citySlug,
+                                                                   docs::Firestore *firestore) {
+    return refTo(servicesListDocPath(businessId, citySlug), firestore);
+}
+
+docs::DocumentReference ServicesFirestorePaths::servicesInventoryDocRef(const QString &businessId,
+                                                                        const QString &citySlug,
+                                                                        docs::Firestore *firestore) {
+    return refTo(servicesInventoryDocPath(businessId, citySlug), firestore);
+}
+
+docs::DocumentReference ServicesFirestorePaths::servicesTranslationsDocRef(const QString &businessId,
+                                                                           const QString &citySlug,
+                                                                           docs::Firestore *firestore) {
+    return refTo(servicesTranslationsDocPath(businessId, citySlug), firestore);
+}
+
+docs::DocumentReference ServicesFirestorePaths::servicesHealthCardDocRef(const QString &businessId,
+                                                                         const QString &citySlug,
+                                                                         docs::Firestore *firestore) {
+    return refTo(servicesHealthCardDocPath(businessId, citySlug), firestore);
 }
 
 }  // namespace catalog

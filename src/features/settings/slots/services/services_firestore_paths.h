@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/docs/document_reference.h"
+
 #include <QtCore/QString>
+
+namespace docs {
+class Firestore;
+}
 
 namespace catalog {
 
@@ -21,6 +27,19 @@ public:
     static QString servicesInventoryDocPath(const QString &businessId, const QString &citySlug);
     static QString servicesTranslationsDocPath(const QString &businessId, const QString &citySlug);
     static QString servicesHealthCardDocPath(const QString &businessId, const QString &citySlug);
+
+    // References to the same documents; `firestore` defaults to the application's instance.
+    static docs::DocumentReference businessDocRef(const QString &businessId, const QString &citySlug,
+                                                  docs::Firestore *firestore = nullptr);
+    static docs::DocumentReference servicesListDocRef(const QString &businessId, const QString &citySlug,
+                                                      docs::Firestore *firestore = nullptr);
+    static docs::DocumentReference servicesInventoryDocRef(const QString &businessId, const QString &citySlug,
+                                                           docs::Firestore *firestore = nullptr);
+    static docs::DocumentReference servicesTranslationsDocRef(const QString &businessId,
+                                                              const QString &citySlug,
+                                                              docs::Firestore *firestore = nullptr);
+    static docs::DocumentReference servicesHealthCardDocRef(const QString &businessId, const QString &citySlug,
+                                                            docs::Firestore *firestore = nullptr);
 };
 
 }  // namespace catalog
