@@ -1,1 +1,2 @@
-zd_logic_sources(r2_media_service.cpp)
+zd_logic_sources(r2_media_service.cpp image_utils.cpp)
+zd_view_sources(desktop_slideshow_crop_dialog.cpp)

@@ -1,0 +1,39 @@
+#include "app/owner_runtime_service.h"
+
+#include "app/package_info.h"
+#include "core/firebase/callable_fallback.h"
+#include "core/utils/document_values.h"
+
+namespace app {
+
+std::optional<QString> OwnerRuntimeService::_text(const QVariant &value) {
+    if (isNone(value)) return std::nullopt;
+    const QString text = textForm(value).trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    return text;
+}
+
+OwnerRuntimeDecision OwnerRuntimeService::decisionFrom(const QVariantMap &answer, const QString &currentVersion) {
+    OwnerRuntimeDecision decision;
+    // Only the boolean true blocks: a text "true" is somebody's typing mistake, not a decision.
+    const QVariant blocked = answer.value(QStringLiteral("maintenanceBlocked"));
+    decision.maintenanceBlocked = isBool(blocked) && blocked.toBool();
+    decision.maintenanceMessage = _text(answer.value(QStringLiteral("maintenanceMessage"))).value_or(QString());
+    decision.minimumVersion = _text(answer.value(QStringLiteral("minimumVersion")));
+    decision.currentVersion = currentVersion.trimmed();
+    return decision;
+}
+
+QCoro::Task<OwnerRuntimeDecision> OwnerRuntimeService::load() {
+    const PackageInfo package = PackageInfo::current();
+    const QVariantMap args{
+        {QStringLiteral("app"), QStringLiteral("owner")},
+        {QStringLiteral("platform"), QStringLiteral("windows")},
+        {QStringLiteral("version"), package.version},
+        {QStringLiteral("buildNumber"), package.buildNumber},
+    };
+    const QVariantMap answer = co_await CallableFallback::call(kFunctionName, args);
+    co_return decisionFrom(answer, package.version);
+}
+
+}  // namespace app

@@ -1,0 +1,134 @@
+#include "app/reservation_runtime_gate.h"
+
+#include "app/app_error.h"
+#include "app/owner_runtime_service.h"
+#include "app/time_limit.h"
+#include "platform/desktop/app_lifecycle.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace app {
+
+namespace {
+const QString kUpdateTitle = QStringLiteral("Potrebna je nova verzija");
+const QString kMaintenanceTitle = QStringLiteral("Privremeno održavanje");
+const QString kUpdateMessage = QStringLiteral("Ažurirajte aplikaciju prije nastavka.");
+const QString kDefaultMaintenanceMessage = QStringLiteral("Izmjene rezervacija su privremeno nedostupne.");
+}  // namespace
+
+ReservationRuntimeGate::ReservationRuntimeGate(QWidget *child, QWidget *parent)
+    : ReservationRuntimeGate(child, Options{}, parent) {}
+
+ReservationRuntimeGate::ReservationRuntimeGate(QWidget *child, const Options &options, QWidget *parent)
+    : QWidget(parent), m_child(child), m_timeLimit(options.timeLimit) {
+    setObjectName(QStringLiteral("reservationRuntimeGate"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_child);
+
+    // The blocking card, centred on the surface colour.
+    m_card = new QWidget;
+    m_card->setObjectName(QStringLiteral("runtimeGateBlock"));
+    m_card->setAutoFillBackground(true);
+    auto *outer = new QVBoxLayout(m_card);
+    outer->setContentsMargins(24, 24, 24, 24);
+    auto *card = new platform::Card;
+    card->setMaximumWidth(480);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 28);
+    column->setSpacing(14);
+    auto *icon = new platform::Icon(QStringLiteral("system_update"), 56);
+    icon->setObjectName(QStringLiteral("runtimeGateIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("runtimeGateTitle"));
+    m_title->setProperty("zdRole", QStringLiteral("title"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    column->addWidget(m_title);
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("runtimeGateMessage"));
+    m_message->setProperty("zdRole", QStringLiteral("subtitle"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    column->addWidget(m_message);
+    column->addSpacing(6);
+    m_retry = new QPushButton(QStringLiteral("Pokušaj ponovo"));
+    m_retry->setObjectName(QStringLiteral("runtimeGateRetry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    // As wide as the window allows, up to the card's maximum, centred.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    m_stack->addWidget(m_card);
+    connect(m_retry, &QPushButton::clicked, this, [this] { _refresh(); });
+
+    const auto paintSurface = [this] {
+        QPalette p = m_card->palette();
+        p.setColor(QPalette::Window, platform::ThemeTokens::current().surface);
+        m_card->setPalette(p);
+        if (auto *i = findChild<platform::Icon *>(QStringLiteral("runtimeGateIcon")))
+            i->setColor(platform::ThemeTokens::current().primary);
+    };
+    paintSurface();
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, paintSurface);
+
+    platform::AppLifecycle *lifecycle = options.lifecycle ? options.lifecycle : &platform::AppLifecycle::instance();
+    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _refresh(); });
+
+    refresh();
+    _refresh();
+}
+
+bool ReservationRuntimeGate::isBlocking() const { return _decision && _decision->blocks(); }
+
+void ReservationRuntimeGate::refresh() {
+    if (!isBlocking()) {
+        m_stack->setCurrentWidget(m_child);
+        return;
+    }
+    const bool update = _decision->updateRequired();
+    m_title->setText(update ? kUpdateTitle : kMaintenanceTitle);
+    if (update)
+        m_message->setText(kUpdateMessage);
+    else
+        m_message->setText(_decision->maintenanceMessage.isEmpty() ? kDefaultMaintenanceMessage
+                                                                   : _decision->maintenanceMessage);
+    m_retry->setEnabled(!_checking);
+    m_stack->setCurrentWidget(m_card);
+}
+
+QCoro::Task<void> ReservationRuntimeGate::_refresh() {
+    if (_checking) co_return;
+    _checking = true;
+    refresh();
+    QPointer<ReservationRuntimeGate> self(this);
+    const std::chrono::milliseconds limit = m_timeLimit;
+    try {
+        OwnerRuntimeDecision decision = co_await withTimeLimit(OwnerRuntimeService::load(), limit);
+        if (self) _decision = std::move(decision);
+    } catch (const std::exception &e) {
+        // The user keeps working, or keeps seeing the card, as before.
+        qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + AppError::textOf(e);
+    }
+    if (!self) co_return;
+    _checking = false;
+    refresh();
+    emit checkFinished();
+}
+
+}  // namespace app

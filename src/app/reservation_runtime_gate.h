@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/owner_runtime_decision.h"
+
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+namespace platform {
+class AppLifecycle;
+}
+
+namespace app {
+
+// Covers the whole application with a blocking card while the server has the owner application
+// under maintenance or requires a newer version. Asks at creation, on every return to the
+// foreground and on "Pokušaj ponovo"; a failed check changes nothing. The child is kept (hidden)
+// while the card shows, so nothing the user had open is lost.
+class ReservationRuntimeGate : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        platform::AppLifecycle *lifecycle = nullptr;  // the application's own when null
+        std::chrono::milliseconds timeLimit{8000};
+    };
+
+    explicit ReservationRuntimeGate(QWidget *child, QWidget *parent = nullptr);
+    ReservationRuntimeGate(QWidget *child, const Options &options, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    const std::optional<OwnerRuntimeDecision> &decision() const { return _decision; }
+    bool isChecking() const { return _checking; }
+    bool isBlocking() const;
+
+    // One check, unless one runs already.
+    QCoro::Task<void> _refresh();
+
+signals:
+    // After every check, whatever its outcome (tests and the host's status line wait for it).
+    void checkFinished();
+
+private:
+    void refresh();
+
+    QWidget *m_child;
+    QWidget *m_card;
+    QLabel *m_title;
+    QLabel *m_message;
+    QPushButton *m_retry;
+    QStackedLayout *m_stack;
+    std::chrono::milliseconds m_timeLimit;
+
+    std::optional<OwnerRuntimeDecision> _decision;
+    bool _checking = false;
+};
+
+}  // namespace app

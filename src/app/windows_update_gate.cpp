@@ -1,0 +1,250 @@
+#include "app/windows_update_gate.h"
+
+#include "app/app_error.h"
+#include "app/time_limit.h"
+#include "app/windows_installer_updater.h"
+#include "app/windows_update_exception.h"
+#include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/url_launcher.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedLayout>
+#include <QtWidgets/QVBoxLayout>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+const QString kTitle = QStringLiteral("Potrebna je nova verzija");
+const QString kText =
+    QStringLiteral("Da biste nastavili koristiti Zentavo Desk, preuzmite i instalirajte novu verziju aplikacije.");
+const QString kInstall = QStringLiteral("Ažuriraj sada");
+const QString kInstalling = QStringLiteral("Preuzimanje…");
+const QString kOpenPage = QStringLiteral("Preuzmi installer");
+const QString kGeneralFailure = QStringLiteral("Automatsko preuzimanje nije uspjelo. Pokušajte ponovo.");
+const QString kPageNotOpened = QStringLiteral("Stranica za preuzimanje se nije mogla otvoriti.");
+}  // namespace
+
+WindowsUpdateGate::WindowsUpdateGate(QWidget *child, QWidget *parent) : WindowsUpdateGate(child, Options{}, parent) {}
+
+WindowsUpdateGate::WindowsUpdateGate(QWidget *child, Options options, QWidget *parent)
+    : QWidget(parent), m_child(child), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("windowsUpdateGate"));
+    if (!m_options.exitApplication) m_options.exitApplication = [](int code) { QCoreApplication::exit(code); };
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_waiting = new QWidget;
+    m_waiting->setObjectName(QStringLiteral("updateGateWaiting"));
+    auto *waitLayout = new QVBoxLayout(m_waiting);
+    waitLayout->addStretch(1);
+    waitLayout->addWidget(new platform::CircularProgress(36), 0, Qt::AlignHCenter);
+    waitLayout->addStretch(1);
+    m_stack->addWidget(m_waiting);
+    m_stack->addWidget(m_child);
+    m_updateScreen = buildUpdateScreen();
+    m_stack->addWidget(m_updateScreen);
+
+    platform::AppLifecycle *lifecycle = m_options.lifecycle ? m_options.lifecycle : &platform::AppLifecycle::instance();
+    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _checkVersion(); });
+
+    refresh();
+    _checkVersion();
+}
+
+QWidget *WindowsUpdateGate::buildUpdateScreen() {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("updateGateScreen"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The update screen is the only way on: back requests go nowhere while it shows.
+    platform::BackGuard::install(scroll, [] { return true; });
+
+    auto *body = new QWidget;
+    auto *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(24, 24, 24, 24);
+    auto *card = new platform::Card;
+    card->setMaximumWidth(520);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(32, 32, 32, 28);
+    column->setSpacing(14);
+
+    auto *icon = new platform::Icon(QStringLiteral("system_update"), 56);
+    icon->setObjectName(QStringLiteral("updateGateIcon"));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(kTitle);
+    title->setObjectName(QStringLiteral("updateGateTitle"));
+    title->setProperty("zdRole", QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    column->addWidget(title);
+    auto *text = new QLabel(kText);
+    text->setObjectName(QStringLiteral("updateGateText"));
+    text->setProperty("zdRole", QStringLiteral("subtitle"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("updateGateProgress"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumHeight(6);
+    column->addWidget(m_progressBar);
+    m_progressLabel = new QLabel;
+    m_progressLabel->setObjectName(QStringLiteral("updateGateProgressText"));
+    m_progressLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_progressLabel);
+    m_errorLabel = new QLabel;
+    m_errorLabel->setObjectName(QStringLiteral("updateGateError"));
+    m_errorLabel->setProperty("zdRole", QStringLiteral("error"));
+    m_errorLabel->setAlignment(Qt::AlignCenter);
+    m_errorLabel->setWordWrap(true);
+    column->addWidget(m_errorLabel);
+
+    column->addSpacing(6);
+    m_install = new QPushButton(kInstall);
+    m_install->setObjectName(QStringLiteral("updateGateInstall"));
+    m_install->setCursor(Qt::PointingHandCursor);
+    column->addWidget(m_install);
+    m_openPage = new QPushButton(platform::materialIcon(QStringLiteral("open_in_browser")), kOpenPage);
+    m_openPage->setObjectName(QStringLiteral("updateGateOpenPage"));
+    m_openPage->setCursor(Qt::PointingHandCursor);
+    platform::setButtonVariant(m_openPage, QStringLiteral("outlined"));
+    column->addWidget(m_openPage);
+
+    // As wide as the window allows, up to the card's maximum, centred.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card, 1000);
+    row->addStretch(1);
+    outer->addStretch(1);
+    outer->addLayout(row);
+    outer->addStretch(1);
+    scroll->setWidget(body);
+
+    connect(m_install, &QPushButton::clicked, this, [this] { _downloadAndInstall(); });
+    connect(m_openPage, &QPushButton::clicked, this, [this] { _openDownloadPage(); });
+    const auto paintIcon = [icon] { icon->setColor(platform::ThemeTokens::current().primary); };
+    paintIcon();
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, icon, paintIcon);
+    return scroll;
+}
+
+QString WindowsUpdateGate::progressText(std::optional<double> progress) {
+    if (!progress || *progress <= 0) return QStringLiteral("Preuzimanje nove verzije…");
+    return QStringLiteral("Preuzimanje %1%").arg(std::lround(*progress * 100));
+}
+
+void WindowsUpdateGate::refresh() {
+    if (_checking) {
+        m_stack->setCurrentWidget(m_waiting);
+        return;
+    }
+    if (!_decision) {
+        m_stack->setCurrentWidget(m_child);
+        return;
+    }
+    m_progressBar->setVisible(_installing);
+    m_progressLabel->setVisible(_installing);
+    if (_installing) {
+        const bool known = _progress && *_progress > 0;
+        m_progressBar->setRange(0, known ? 1000 : 0);  // 0..0: indeterminate
+        if (known) m_progressBar->setValue(int(std::lround(std::clamp(*_progress, 0.0, 1.0) * 1000)));
+        m_progressLabel->setText(progressText(_progress));
+    }
+    m_errorLabel->setVisible(_error.has_value());
+    m_errorLabel->setText(_error.value_or(QString()));
+    m_install->setText(_installing ? kInstalling : kInstall);
+    m_install->setIcon(platform::materialIcon(_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download")));
+    m_install->setEnabled(!_installing);
+    m_openPage->setEnabled(!_installing);
+    m_stack->setCurrentWidget(m_updateScreen);
+}
+
+QCoro::Task<void> WindowsUpdateGate::_checkVersion() {
+    QPointer<WindowsUpdateGate> self(this);
+    const std::chrono::milliseconds limit = m_options.timeLimit;
+    std::optional<WindowsUpdateDecision> decision;
+    try {
+        decision = co_await withTimeLimit(WindowsUpdateService::loadDecision(), limit);
+    } catch (const std::exception &e) {
+        // A failed check lets the application through.
+        qDebug().noquote() << QStringLiteral("Windows update check failed: ") + AppError::textOf(e);
+        decision.reset();
+    }
+    if (!self) co_return;
+    _decision = std::move(decision);
+    _checking = false;
+    refresh();
+    emit checkFinished();
+}
+
+QCoro::Task<void> WindowsUpdateGate::_downloadAndInstall() {
+    if (!_decision || _installing) co_return;
+    _installing = true;
+    _progress = 0.0;
+    _error.reset();
+    refresh();
+
+    QPointer<WindowsUpdateGate> self(this);
+    const WindowsUpdateDecision decision = *_decision;
+    const auto onProgress = [self](double fraction) {
+        if (!self) return;
+        self->_progress = fraction;
+        self->refresh();
+    };
+    try {
+        co_await WindowsInstallerUpdater::downloadAndLaunch(decision.installerSha256, decision.installerUrl, onProgress);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Windows automatic update failed: ") + AppError::textOf(e);
+        if (!self) co_return;
+        const auto *update = dynamic_cast<const WindowsUpdateException *>(&e);
+        _installing = false;
+        _progress.reset();
+        _error = update ? update->message() : kGeneralFailure;
+        refresh();
+        emit installFinished();
+        co_return;
+    }
+    if (!self) co_return;
+    _progress = 1.0;
+    refresh();
+    emit installFinished();
+    co_await QCoro::sleepFor(m_options.exitDelay);
+    if (!self) co_return;
+    // The helper waits for this process to end before it installs.
+    m_options.exitApplication(0);
+}
+
+void WindowsUpdateGate::_openDownloadPage() {
+    if (!_decision) return;
+    const QUrl url(_decision->downloadPageUrl, QUrl::StrictMode);
+    if (!url.isValid()) return;
+    // Only a secure web page: the address comes from a document, and the page hands out the
+    // program that the user is about to install.
+    const bool opened = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+                        platform::UrlLauncher::instance().launch(url);
+    if (opened) return;
+    qDebug().noquote() << QStringLiteral("Windows update download page failed to open: ") + url.toDisplayString();
+    platform::Snackbar::show(this, kPageNotOpened, 4000);
+}
+
+}  // namespace app

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/windows_update_service.h"
+
+#include <QtWidgets/QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedLayout;
+
+namespace platform {
+class AppLifecycle;
+}
+
+namespace app {
+
+// Keeps a build below the operators' minimum out of use: until the first check ends it shows a
+// waiting view, then either its child or the update screen, from which the user lets the desk
+// download and start the installer, or opens the download page. A failed check lets the
+// application through.
+class WindowsUpdateGate : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        platform::AppLifecycle *lifecycle = nullptr;  // the application's own when null
+        std::chrono::milliseconds timeLimit{8000};
+        std::chrono::milliseconds exitDelay{700};
+        // Ends the desk once the helper runs (the application's event loop by default).
+        std::function<void(int exitCode)> exitApplication;
+    };
+
+    explicit WindowsUpdateGate(QWidget *child, QWidget *parent = nullptr);
+    WindowsUpdateGate(QWidget *child, Options options, QWidget *parent = nullptr);
+
+    QWidget *child() const { return m_child; }
+    bool isChecking() const { return _checking; }
+    const std::optional<WindowsUpdateDecision> &decision() const { return _decision; }
+    bool isInstalling() const { return _installing; }
+    std::optional<double> progress() const { return _progress; }
+    std::optional<QString> error() const { return _error; }
+
+    // "Preuzimanje " and the percentage, or the waiting line while nothing has arrived.
+    static QString progressText(std::optional<double> progress);
+
+    QCoro::Task<void> _checkVersion();
+    QCoro::Task<void> _downloadAndInstall();
+    void _openDownloadPage();
+
+signals:
+    void checkFinished();
+    void installFinished();
+
+private:
+    void refresh();
+    QWidget *buildUpdateScreen();
+
+    QWidget *m_child;
+    QWidget *m_waiting;
+    QWidget *m_updateScreen;
+    QStackedLayout *m_stack;
+    QProgressBar *m_progressBar;
+    QLabel *m_progressLabel;
+    QLabel *m_errorLabel;
+    QPushButton *m_install;
+    QPushButton *m_openPage;
+    Options m_options;
+
+    bool _checking = true;
+    std::optional<WindowsUpdateDecision> _decision;
+    bool _installing = false;
+    std::optional<double> _progress;
+    std::optional<QString> _error;
+};
+
+}  // namespace app

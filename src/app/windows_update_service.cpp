@@ -1,0 +1,133 @@
+#include "app/windows_update_service.h"
+
+#include "app/app_error.h"
+#include "app/owner_runtime_decision.h"
+#include "app/owner_runtime_service.h"
+#include "core/utils/document_values.h"
+#include "platform/desktop/settings_store.h"
+
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+QCoro::Task<QVariantMap> unavailableReader() {
+    throw AppError::exception(QStringLiteral("The update settings cannot be read in this program."));
+    co_return QVariantMap();
+}
+
+WindowsUpdateService::ConfigReader &reader() {
+    static WindowsUpdateService::ConfigReader r;
+    return r;
+}
+
+// The first of the keys whose value reads, in order.
+template <typename Read>
+auto firstReadable(const QVariantMap &map, std::initializer_list<const char *> keys, Read read)
+    -> decltype(read(QVariant())) {
+    for (const char *key : keys) {
+        if (auto value = read(map.value(QLatin1String(key)))) return value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+AppUpdateConfigDoc AppUpdateConfigDoc::fromMap(const QVariantMap &map, const QString &webSite) {
+    const auto text = [](const QVariant &v) { return OwnerRuntimeService::_text(v); };
+    const auto integer = [](const QVariant &v) { return WindowsUpdateService::_readInt(v); };
+    AppUpdateConfigDoc doc;
+    const QVariant enabled = map.value(QStringLiteral("windowsOwnerUpdateEnabled"));
+    doc.updateEnabled = !(isBool(enabled) && !enabled.toBool());
+    doc.minimumVersion = text(map.value(QStringLiteral("windowsOwnerMinimumVersion")));
+    doc.minimumBuildNumber = integer(map.value(QStringLiteral("windowsOwnerMinimumBuildNumber")));
+    doc.releasedVersion = firstReadable(map, {"windowsOwnerReleasedVersion", "windowsOwnerLatestVersion"}, text);
+    doc.releasedBuildNumber =
+        firstReadable(map, {"windowsOwnerReleasedBuildNumber", "windowsOwnerLatestBuildNumber"}, integer);
+    doc.downloadUrl = text(map.value(QStringLiteral("windowsOwnerDownloadUrl")))
+                          .value_or(webSite + WindowsUpdateService::kDownloadPagePath);
+    doc.installerUrl = text(map.value(QStringLiteral("windowsOwnerInstallerUrl")))
+                           .value_or(webSite + WindowsUpdateService::kInstallerPath);
+    doc.installerSha256 = WindowsUpdateService::_readSha256(map.value(QStringLiteral("windowsOwnerInstallerSha256")));
+    return doc;
+}
+
+int WindowsUpdateService::compareVersions(const QString &a, const QString &b) {
+    return OwnerRuntimeDecision::compareVersions(a, b);
+}
+
+QList<qint64> WindowsUpdateService::_versionParts(const QString &version) {
+    return OwnerRuntimeDecision::_parts(version);
+}
+
+bool WindowsUpdateService::isBelowMinimum(qint64 buildNumber, const QString &version,
+                                          std::optional<qint64> minimumBuildNumber,
+                                          const std::optional<QString> &minimumVersion) {
+    if (minimumVersion) {
+        const int c = compareVersions(version, *minimumVersion);
+        if (c < 0) return true;
+        if (c > 0) return false;
+    }
+    return minimumBuildNumber && buildNumber < *minimumBuildNumber;
+}
+
+std::optional<qint64> WindowsUpdateService::_readInt(const QVariant &value) {
+    if (isNone(value)) return std::nullopt;
+    if (isNumber(value)) {
+        if (value.metaType() == QMetaType::fromType<double>()) return truncateToInteger(value.toDouble());
+        return value.toLongLong();
+    }
+    return parseIntegerText(textForm(value).trimmed());
+}
+
+std::optional<QString> WindowsUpdateService::_readSha256(const QVariant &value) {
+    if (isNone(value)) return std::nullopt;
+    QString text = textForm(value).trimmed().toLower();
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    if (text.size() != 64) return std::nullopt;
+    for (const QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<WindowsUpdateDecision> WindowsUpdateService::decide(const QVariantMap &config,
+                                                                  const PackageInfo &package,
+                                                                  const QString &webSite) {
+    if (config.isEmpty()) return std::nullopt;
+    const AppUpdateConfigDoc doc = AppUpdateConfigDoc::fromMap(config, webSite);
+    if (!doc.updateEnabled) return std::nullopt;
+
+    // A minimum ahead of what has been released would lock every desk out with nothing to
+    // install: such a minimum does not count.
+    std::optional<QString> minimumVersion;
+    if (doc.minimumVersion && doc.releasedVersion && compareVersions(*doc.minimumVersion, *doc.releasedVersion) <= 0)
+        minimumVersion = doc.minimumVersion;
+    std::optional<qint64> minimumBuild;
+    if (doc.minimumBuildNumber && doc.releasedBuildNumber && *doc.releasedBuildNumber >= *doc.minimumBuildNumber)
+        minimumBuild = doc.minimumBuildNumber;
+    if (!minimumVersion && !minimumBuild) return std::nullopt;
+
+    const QString version = package.version.trimmed();
+    const qint64 build = parseIntegerText(package.buildNumber.trimmed()).value_or(0);
+    if (!isBelowMinimum(build, version, minimumBuild, minimumVersion)) return std::nullopt;
+    return WindowsUpdateDecision{doc.downloadUrl, doc.installerUrl, doc.installerSha256};
+}
+
+QString WindowsUpdateService::webSite() {
+    QString site = platform::SettingsStore::instance().getString(kWebSiteSetting).value_or(kDefaultWebSite).trimmed();
+    while (site.endsWith(QLatin1Char('/'))) site.chop(1);
+    return site;
+}
+
+void WindowsUpdateService::setConfigReader(ConfigReader r) { reader() = std::move(r); }
+
+QCoro::Task<std::optional<WindowsUpdateDecision>> WindowsUpdateService::loadDecision() {
+    const ConfigReader read = reader() ? reader() : ConfigReader(unavailableReader);
+    const QVariantMap config = co_await read();
+    co_return decide(config, PackageInfo::current(), webSite());
+}
+
+}  // namespace app

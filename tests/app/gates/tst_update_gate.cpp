@@ -1,0 +1,288 @@
+#include "gates_tests.h"
+#include "installer_server.h"
+
+#include "app/windows_installer_updater.h"
+#include "app/windows_update_gate.h"
+#include "platform/desktop/app_lifecycle.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/desktop/url_launcher.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/snackbar.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+
+#include <qcoro/qcorotimer.h>
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+using app::WindowsUpdateGate;
+using app::WindowsUpdateService;
+
+namespace {
+
+// The update settings as the server would hand them out, switched by the test.
+struct ConfigSource {
+    QVariantMap config;
+    bool fail = false;
+    bool slow = false;
+    int reads = 0;
+};
+ConfigSource &source() {
+    static ConfigSource s;
+    return s;
+}
+QCoro::Task<QVariantMap> readConfig() {
+    ++source().reads;
+    if (source().slow) co_await QCoro::sleepFor(std::chrono::seconds(3));
+    if (source().fail) throw app::AppError::exception(QStringLiteral("unavailable"));
+    co_return source().config;
+}
+
+QVariantMap requiredUpdate(const QString &installerUrl, const QString &hash) {
+    return {{"windowsOwnerMinimumVersion", "999.0.0"},
+            {"windowsOwnerReleasedVersion", "999.0.0"},
+            {"windowsOwnerInstallerUrl", installerUrl},
+            {"windowsOwnerInstallerSha256", hash},
+            {"windowsOwnerDownloadUrl", "https://example.test/preuzmi.html"}};
+}
+
+class RecordingLauncher : public platform::UrlLauncher {
+public:
+    QList<QUrl> opened;
+    bool succeed = true;
+
+protected:
+    bool open(const QUrl &url) override {
+        opened << url;
+        return succeed;
+    }
+};
+
+// Stands in for the Windows helper: a process that keeps running, as the helper does.
+class LingeringHelper : public app::InstallerLauncher {
+public:
+    void markAsDownloadedFromInternet(const QString &, const QUrl &) override {}
+    QCoro::Task<void> startHelper(app::InstallerHandoff) override {
+        return app::WindowsInstallerUpdater::runHelperProcess(QStringLiteral("/bin/sh"),
+                                                              {QStringLiteral("-c"), QStringLiteral("sleep 3")});
+    }
+};
+
+}  // namespace
+
+class TstUpdateGate : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    std::unique_ptr<QTemporaryDir> m_temp;
+    std::unique_ptr<platform::AppLifecycle> m_lifecycle;
+    QList<int> m_exits;
+    RecordingLauncher *m_browser = nullptr;
+
+    std::unique_ptr<WindowsUpdateGate> makeGate(int limitMs = 5000) {
+        auto *child = new QLabel(QStringLiteral("the application"));
+        WindowsUpdateGate::Options options;
+        options.lifecycle = m_lifecycle.get();
+        options.timeLimit = std::chrono::milliseconds(limitMs);
+        options.exitDelay = std::chrono::milliseconds(50);
+        options.exitApplication = [this](int code) { m_exits << code; };
+        auto gate = std::make_unique<WindowsUpdateGate>(child, options);
+        gate->resize(900, 640);
+        gate->show();
+        return gate;
+    }
+    static bool waitChecked(WindowsUpdateGate &gate) {
+        return testsupport::waitFor([&] { return !gate.isChecking(); }, 8000);
+    }
+    static QString text(WindowsUpdateGate &gate, const char *name) {
+        auto *label = gate.findChild<QLabel *>(QLatin1String(name));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    static QPushButton *button(WindowsUpdateGate &gate, const char *name) {
+        return gate.findChild<QPushButton *>(QLatin1String(name));
+    }
+
+private slots:
+    void initTestCase() {
+        platform::SettingsStore::useFolder(m_settings.path());
+        WindowsUpdateService::setConfigReader(readConfig);
+        gatestest::InstallerServer::trust();
+    }
+    void init() {
+        source() = ConfigSource{};
+        m_exits.clear();
+        m_temp = std::make_unique<QTemporaryDir>();
+        qputenv("TMPDIR", m_temp->path().toLocal8Bit());
+        m_lifecycle = std::make_unique<platform::AppLifecycle>(Qt::ApplicationActive);
+        auto browser = std::make_unique<RecordingLauncher>();
+        m_browser = browser.get();
+        platform::UrlLauncher::setInstance(std::move(browser));
+        app::InstallerLauncher::setInstance(nullptr);
+    }
+    void cleanup() {
+        app::InstallerLauncher::setInstance(nullptr);
+        platform::UrlLauncher::setInstance(nullptr);
+        qunsetenv("TMPDIR");
+    }
+    void cleanupTestCase() { WindowsUpdateService::setConfigReader(nullptr); }
+
+    void progressText_data() {
+        QTest::addColumn<std::optional<double>>("progress");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << std::optional<double>() << "Preuzimanje nove verzije…";
+        QTest::newRow("zero") << std::optional<double>(0.0) << "Preuzimanje nove verzije…";
+        QTest::newRow("rounded") << std::optional<double>(0.456) << "Preuzimanje 46%";
+        QTest::newRow("done") << std::optional<double>(1.0) << "Preuzimanje 100%";
+    }
+    void progressText() {
+        QFETCH(std::optional<double>, progress);
+        QTEST(WindowsUpdateGate::progressText(progress), "text");
+    }
+
+    // Only the waiting view shows until the first check ends; a failed or late check lets the
+    // application through.
+    void firstCheckFailsOpen_data() {
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("error") << false;
+        QTest::newRow("no answer in time") << true;
+    }
+    void firstCheckFailsOpen() {
+        QFETCH(bool, slow);
+        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        source().fail = !slow;
+        source().slow = slow;
+        auto gate = makeGate(300);
+        if (slow) {
+            QVERIFY(gate->findChild<QWidget *>(QStringLiteral("updateGateWaiting"))->isVisible());
+            QVERIFY(!gate->child()->isVisible());
+        }
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(!gate->decision());
+        QVERIFY(gate->child()->isVisible());
+    }
+
+    // The update screen; a resume checks again without the waiting view and lifts it when the
+    // update is no longer required.
+    void updateScreenAndRecheck() {
+        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(gate->decision());
+        QVERIFY(!gate->child()->isVisible());
+        QCOMPARE(text(*gate, "updateGateTitle"), QStringLiteral("Potrebna je nova verzija"));
+        QCOMPARE(button(*gate, "updateGateInstall")->text(), QStringLiteral("Ažuriraj sada"));
+        QVERIFY(!gate->findChild<QProgressBar *>(QStringLiteral("updateGateProgress"))->isVisible());
+        // Back requests go nowhere while the update screen shows.
+        QVERIFY(platform::BackRequests::offerToGuards(gate->window()));
+
+        source().config.clear();
+        m_lifecycle->handleStateChange(Qt::ApplicationInactive);
+        m_lifecycle->handleStateChange(Qt::ApplicationActive);
+        QVERIFY(!gate->isChecking());
+        QVERIFY(testsupport::waitFor([&] { return gate->child()->isVisible(); }));
+        QCOMPARE(source().reads, 2);
+    }
+
+    // Failures of the installation stay on the update screen with their text; the buttons work
+    // again.
+    void installFails_data() {
+        QTest::addColumn<bool>("goodHash");
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the updater's own message") << false << false << "SHA-256 installera nije ispravan.";
+        QTest::newRow("a network failure gets the general text")
+            << true << true << "Automatsko preuzimanje nije uspjelo. Pokušajte ponovo.";
+    }
+    void installFails() {
+        QFETCH(bool, goodHash);
+        QFETCH(bool, cut);
+        gatestest::InstallerServer server;
+        const QByteArray bytes = "MZ" + QByteArray(300'000, 'x');
+        if (cut) server.answerCut(bytes.left(1000), bytes.size());
+        else server.answer(200, bytes);
+        const QString hash = goodHash ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() : "";
+        source().config = requiredUpdate(server.url(), hash);
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
+        QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
+        QVERIFY(!finished.isEmpty() || finished.wait(10000));
+        QTEST(text(*gate, "updateGateError"), "error");
+        QVERIFY(!gate->isInstalling());
+        QVERIFY(button(*gate, "updateGateInstall")->isEnabled());
+        QVERIFY(button(*gate, "updateGateOpenPage")->isEnabled());
+        QVERIFY(m_exits.isEmpty());
+    }
+
+    // After the helper has started the desk ends with exit code 0; meanwhile the buttons stay
+    // disabled.
+    void installSucceeds() {
+        app::InstallerLauncher::setInstance(std::make_unique<LingeringHelper>());
+        gatestest::InstallerServer server;
+        const QByteArray bytes = "MZ" + QByteArray(300'000, 'y');
+        server.answer(200, bytes);
+        source().config = requiredUpdate(server.url(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
+        QVERIFY(gate->isInstalling());
+        QCOMPARE(button(*gate, "updateGateInstall")->text(), QStringLiteral("Preuzimanje…"));
+        QVERIFY(!button(*gate, "updateGateInstall")->isEnabled());
+        QVERIFY(!button(*gate, "updateGateOpenPage")->isEnabled());
+        QVERIFY(testsupport::waitFor([&] { return !m_exits.isEmpty(); }, 10000));
+        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(text(*gate, "updateGateProgressText"), QStringLiteral("Preuzimanje 100%"));
+        QVERIFY(!button(*gate, "updateGateInstall")->isEnabled());
+    }
+
+    // Only https pages are opened; anything else, or a browser that does not open, gets the
+    // snack bar.
+    void openDownloadPage_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("browserOpens");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://example.test/preuzmi.html" << true << true;
+        QTest::newRow("http") << "http://example.test/preuzmi.html" << true << false;
+        QTest::newRow("another scheme") << "ms-settings:windowsupdate" << true << false;
+        QTest::newRow("browser fails") << "https://example.test/preuzmi.html" << false << true;
+    }
+    void openDownloadPage() {
+        QFETCH(QString, page);
+        QFETCH(bool, browserOpens);
+        QFETCH(bool, opened);
+        m_browser->succeed = browserOpens;
+        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        source().config.insert(QStringLiteral("windowsOwnerDownloadUrl"), page);
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(testsupport::click(button(*gate, "updateGateOpenPage")));
+        QCOMPARE(m_browser->opened.size(), opened ? 1 : 0);
+        platform::Snackbar *snack = platform::Snackbar::current(gate.get());
+        if (opened && browserOpens) {
+            QVERIFY(!snack);
+        } else {
+            QVERIFY(snack);
+            QCOMPARE(snack->text(), QStringLiteral("Stranica za preuzimanje se nije mogla otvoriti."));
+            QCOMPARE(snack->durationMs(), 4000);
+            platform::Snackbar::clear(gate.get());
+        }
+    }
+
+    void picture() {
+        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
+        QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
+        QVERIFY(!finished.isEmpty() || finished.wait(5000));
+        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate")).isEmpty());
+    }
+};
+
+ZD_REGISTER_GATES_TEST(TstUpdateGate)
+#include "tst_update_gate.moc"
