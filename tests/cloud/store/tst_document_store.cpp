@@ -116,6 +116,27 @@ private slots:
         QVERIFY(!none[0].toObject().contains("document") && none[0].toObject().contains("readTime"));
     }
 
+    void patchDeleteAndListByAddress() {
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}, {"b", 2}});
+        Rest rest(cloud);
+        // A mask writes only the fields it names: "b" is dropped, "a" changed, "z" left alone.
+        const Answer p = rest.send("PATCH", "/documents/c/d?updateMask.fieldPaths=a&updateMask.fieldPaths=b",
+                                   R"({"fields":{"a":{"integerValue":"7"},"z":{"integerValue":"9"}}})");
+        QCOMPARE(p.status, 200);
+        QCOMPARE(p.json().toObject()["fields"].toObject().keys(), QStringList{"a"});
+        QCOMPARE(cloud.read("c/d")->fields, (QVariantMap{{"a", i(7)}}));
+        QCOMPARE(rest.send("PATCH", "/documents/c/d?currentDocument.exists=false", R"({"fields":{}})").errorStatus(), "ALREADY_EXISTS");
+        QCOMPARE(rest.send("PATCH", "/documents/c/e?currentDocument.exists=true", R"({"fields":{}})").errorStatus(), "NOT_FOUND");
+        QCOMPARE(rest.send("PATCH", "/documents/c/e", R"({"fields":{"n":{"nullValue":null}}})").status, 200);
+        const QJsonArray listed = rest.send("GET", "/documents/c").json().toObject()["documents"].toArray();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(rest.send("DELETE", "/documents/c/d").status, 200);
+        QVERIFY(!cloud.read("c/d"));
+        QCOMPARE(rest.send("DELETE", "/documents/c/d?currentDocument.exists=true").errorStatus(), "NOT_FOUND");
+        QCOMPARE(rest.send("DELETE", "/documents/c/none").status, 200);  // deleting nothing is no error
+    }
+
     void refusesBadInputAndChangesNothing_data() {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("rest");
