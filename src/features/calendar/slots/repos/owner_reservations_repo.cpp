@@ -1,13 +1,67 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 
 #include "app/app_error.h"
+#include "core/business/canonical_business_doc.h"
+#include "features/calendar/slots/manual/stored_value.h"
+#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "features/calendar/slots/utils/field_path_update.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
+#include "features/calendar/slots/utils/segment_duration_edit.h"
+#include "features/calendar/slots/utils/segment_reassignment.h"
+#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "platform/auth/auth_client.h"
+#include "platform/desktop/clock.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/value.h"
 
 namespace reservations {
 
 namespace {
 
 bool isTrue(const QVariant &v) { return v.typeId() == QMetaType::Bool && v.toBool(); }
+
+[[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
+
+docs::Firestore *store() {
+    docs::Firestore *firestore = docs::Firestore::instance();
+    if (!firestore) fail(QStringLiteral("Podaci trenutno nisu dostupni."));
+    return firestore;
+}
+
+QString businessDoc(const QString &cityCollection, const QString &businessId) {
+    return cityCollection + QLatin1Char('/') + businessId;
+}
+
+QString reservationDoc(const QString &cityCollection, const QString &businessId, const QString &reservationId) {
+    return businessDoc(cityCollection, businessId) + QStringLiteral("/reservations_slots/") + reservationId;
+}
+
+std::pair<QString, QString> signedInOwner() {
+    const platform::AuthClient *auth = platform::AuthClient::instance();
+    const auto user = auth ? auth->currentUser() : std::nullopt;
+    if (!user) return {};
+    return {user->email, user->uid};
+}
+
+// A used-slots write of an edit added to the batch.
+void addUsedSlotsWrite(docs::WriteBatch &batch, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
+    if (write.createWithMerge) {
+        batch.set(ref, write.mergeData, docs::SetOptions{true});
+        return;
+    }
+    QList<QPair<docs::FieldPath, QVariant>> fields;
+    for (const auto &[path, value] : write.update.entries()) fields.append({docs::FieldPath(path), value});
+    batch.update(ref, fields);
+}
+
+// Read failures of the store pass through; a malformed used-slots document fails before writing.
+booking::UsedSlotMonthData parsedOrFail(const QVariantMap &data) {
+    try {
+        return booking::UsedSlotMonthData::fromStoredMap(data);
+    } catch (const booking::UsedSlotsFormatError &e) {
+        fail(e.message());
+    }
+}
 
 }  // namespace
 
@@ -29,19 +83,17 @@ QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QSt
 }
 
 void OwnerReservationsRepo::checkServicesForUpdate(const QList<QVariantMap> &services) {
-    if (services.isEmpty()) throw app::AppError::stateError(QStringLiteral("Moraš izabrati barem jednu uslugu."));
+    if (services.isEmpty()) fail(QStringLiteral("Moraš izabrati barem jednu uslugu."));
     for (const QVariantMap &s : services) {
         const QVariant segments = s.value(QStringLiteral("segments"));
         if (isTrue(s.value(QStringLiteral("segmentedEnabled"))) && segments.typeId() == QMetaType::QVariantList &&
             !segments.toList().isEmpty()) {
-            throw app::AppError::stateError(
-                QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
+            fail(QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
         }
     }
     for (const QVariantMap &s : services) {
         if (isTrue(s.value(QStringLiteral("dualEmployee")))) {
-            throw app::AppError::stateError(
-                QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
+            fail(QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
         }
     }
 }
@@ -51,6 +103,198 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
                                                                    QList<QVariantMap> services) {
     checkServicesForUpdate(services);
     co_await OwnerReservationServerMutations().updateServices(businessId, cityCollection, reservationId, services);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
+                                                           QVariantMap data, QString documentId) {
+    const QString docId = detail::_resolveUsedSlotsDocId(data);
+    const QString businessId = booking::textForm(data.value(QStringLiteral("businessId")));
+    const QString citySlug = booking::textForm(data.value(QStringLiteral("citySlug")));
+    const QStringList keys = booking::allReservationUsedSlotKeys(data);
+    // Without keys the locks are still released (by id and by "r").
+    if (docId.isEmpty() || businessId.isEmpty() || citySlug.isEmpty()) co_return;
+
+    const docs::DocumentReference ref = firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') +
+                                                       businessId + QStringLiteral("/used_slots/") + docId);
+    const QString lockReservationId = detail::_resolveReservationIdForLocks(data, documentId);
+    const auto locks = detail::_buildEmployeeLocksFromReservationData(data, lockReservationId);
+    const docs::DocumentSnapshot used = co_await ref.get();
+    if (!used.exists()) co_return;
+    QVariantMap merge;
+    try {
+        merge = detail::_releaseUsedSlotDeleteMergeData(locks, lockReservationId, used.data(), keys);
+    } catch (const booking::UsedSlotsFormatError &e) {
+        fail(e.message());
+    }
+    batch.set(ref, merge, docs::SetOptions{true});
+}
+
+QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString businessId, QString cityCollection,
+                                                                  QString reservationId) {
+    docs::Firestore *firestore = store();
+    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
+    const QVariantMap data = detail::_withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
+    const QString status = booking::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
+    if (status != QLatin1String("blocked") && status != QLatin1String("block")) {
+        fail(QStringLiteral("Dokument nije blok (status: ") + status + QStringLiteral(")."));
+    }
+    docs::WriteBatch batch = firestore->batch();
+    co_await _cancelSlotsBatch(firestore, batch, data, snapshot.id());
+    batch.remove(ref);
+    co_await batch.commit();
+}
+
+QString OwnerReservationsRepo::_todayYmdLocal() { return detail::_ymdFromDate(platform::Clock::now()); }
+
+namespace {
+
+QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::DocumentReference ref) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const QVariantMap data = snapshot.data();
+    if (booking::textForm(data.value(QStringLiteral("status"))).trimmed().toLower() != QLatin1String("done")) {
+        fail(QStringLiteral("Možeš ponovo otvoriti samo završenu rezervaciju."));
+    }
+    if (detail::_resolveReservationDateYmd(data) != detail::_ymdFromDate(platform::Clock::now())) {
+        fail(QStringLiteral("Možeš ponovo otvoriti samo današnju završenu rezervaciju."));
+    }
+    transaction.update(ref, QVariantMap{{QStringLiteral("status"), QStringLiteral("confirmed")},
+                                        {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}});
+}
+
+}  // namespace
+
+QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(QString businessId, QString cityCollection,
+                                                                        QString reservationId) {
+    docs::Firestore *firestore = store();
+    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    co_await firestore->runTransaction([ref](docs::Transaction &t) { return reopenInTransaction(t, ref); });
+}
+
+QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
+                                                                          QString cityCollection, QString reservationId,
+                                                                          QString targetEmployeeId,
+                                                                          QString targetEmployeeName) {
+    if (!block.isSegment) fail(QStringLiteral("Drag & drop je trenutno podržan samo za segmente."));
+    if (targetEmployeeId == block.employeeId) co_return;
+    const auto [email, uid] = signedInOwner();
+    co_await _moveReservationSegmentToEmployeeWindowsSafe(block, businessId, cityCollection, reservationId,
+                                                          targetEmployeeId, targetEmployeeName, email, uid);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::_moveReservationSegmentToEmployeeWindowsSafe(
+    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid) {
+    docs::Firestore *firestore = store();
+    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
+                                         ownerEmail};
+    const detail::SegmentMovePrepared prepared = detail::prepareSegmentMove(input, snapshot.data());
+
+    const docs::DocumentReference usedRef = firestore->doc(businessDoc(cityCollection, businessId) +
+                                                           QStringLiteral("/used_slots/") + prepared.usedSlotsDocId);
+    const docs::DocumentSnapshot used = co_await usedRef.get();
+    std::optional<QVariantMap> usedData;
+    if (used.exists()) usedData = used.data();
+    parsedOrFail(usedData.value_or(QVariantMap()));
+    const detail::SegmentEditWrites writes = detail::finishSegmentMove(prepared, usedData);
+
+    docs::WriteBatch batch = firestore->batch();
+    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
+    batch.update(ref, writes.reservationUpdate);
+    co_await batch.commit();
+}
+
+QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee(
+    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) {
+    const auto [email, uid] = signedInOwner();
+    co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(block, businessId, cityCollection, reservationId,
+                                                                 targetEmployeeColor, targetEmployeeId,
+                                                                 targetEmployeeName, email, uid);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::_moveWholeSegmentedReservationToEmployeeWindowsSafe(
+    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+    QString ownerUid) {
+    docs::Firestore *firestore = store();
+    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName,
+                                         targetEmployeeColor, ownerUid, ownerEmail};
+    const detail::SegmentMovePrepared prepared = detail::prepareWholeSegmentedMove(input, snapshot.data());
+
+    const docs::DocumentReference usedRef = firestore->doc(businessDoc(cityCollection, businessId) +
+                                                           QStringLiteral("/used_slots/") + prepared.usedSlotsDocId);
+    const docs::DocumentSnapshot used = co_await usedRef.get();
+    std::optional<QVariantMap> usedData;
+    if (used.exists()) usedData = used.data();
+    parsedOrFail(usedData.value_or(QVariantMap()));
+    const detail::SegmentEditWrites writes = detail::finishWholeSegmentedMove(prepared, usedData);
+
+    docs::WriteBatch batch = firestore->batch();
+    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
+    batch.update(ref, writes.reservationUpdate);
+    co_await batch.commit();
+}
+
+QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(QString businessId,
+                                                                                 QString cityCollection,
+                                                                                 int newDurationMin, int slotPeriodMin,
+                                                                                 QString reservationId,
+                                                                                 int segmentIndex) {
+    if (newDurationMin < 1) fail(QStringLiteral("Novo trajanje segmenta mora biti veće od 0."));
+    if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
+    if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
+    const auto [email, uid] = signedInOwner();
+    co_await _editSegmentedReservationSegmentDurationWindowsSafe(businessId, cityCollection, newDurationMin,
+                                                                 slotPeriodMin, reservationId, segmentIndex, email, uid);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::_editSegmentedReservationSegmentDurationWindowsSafe(
+    QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin, QString reservationId,
+    int segmentIndex, QString ownerEmail, QString ownerUid) {
+    docs::Firestore *firestore = store();
+    const QString business = businessDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const QVariantMap reservation = snapshot.data();
+    const QString usedSlotsDocId = detail::_resolveUsedSlotsDocId(reservation);
+    if (usedSlotsDocId.isEmpty()) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
+
+    const docs::DocumentReference usedRef = firestore->doc(business + QStringLiteral("/used_slots/") + usedSlotsDocId);
+    const docs::DocumentSnapshot used = co_await usedRef.get();
+    const docs::DocumentSnapshot employees = co_await firestore->doc(business + QStringLiteral("/employees/list")).get();
+    const docs::DocumentSnapshot businessSnapshot = co_await firestore->doc(business).get();
+    if (!app::CanonicalBusinessDoc::featureEnabled(
+            businessSnapshot.data(), QStringLiteral("sg"),
+            {QStringLiteral("segmentedservices"), QStringLiteral("segmentedServices"), QStringLiteral("segmented_services")})) {
+        fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
+    }
+    detail::_SegmentedDurationEditComputed computed;
+    try {
+        computed = detail::_buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
+                                                       slotPeriodMin, reservation, segmentIndex, used.data(),
+                                                       snapshot.id());
+    } catch (const booking::UsedSlotsFormatError &e) {
+        fail(e.message());
+    }
+
+    docs::WriteBatch batch = firestore->batch();
+    if (used.exists()) {
+        addUsedSlotsWrite(batch, usedRef, UsedSlotsWrite{false, {}, computed.usedSlotsUpdate});
+    } else {
+        batch.set(usedRef, computed.usedSlotsSetMerge, docs::SetOptions{true});
+    }
+    batch.update(ref, computed.reservationUpdate);
+    co_await batch.commit();
 }
 
 }  // namespace reservations

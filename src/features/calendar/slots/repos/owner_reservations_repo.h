@@ -4,11 +4,18 @@
 // the server, and the client-side edits (time-block deletion, reopening, segment edits) that
 // read first and commit once.
 
+#include "features/calendar/slots/models/reservation_block.h"
+
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
 #include <QCoro/QCoroTask>
+
+namespace docs {
+class Firestore;
+class WriteBatch;
+}  // namespace docs
 
 namespace reservations {
 
@@ -22,12 +29,41 @@ public:
     // `services`: the reservation service maps of the chosen services, in order.
     QCoro::Task<void> updateReservationServices(QString businessId, QString cityCollection, QString reservationId,
                                                 QList<QVariantMap> services);
+    // Deletes a time block and releases its used slots, in one batch.
+    QCoro::Task<void> deleteBlockedReservation(QString businessId, QString cityCollection, QString reservationId);
+    // Sets a reservation finished today back to "confirmed", in a transaction.
+    QCoro::Task<void> reopenTodayFinishedReservation(QString businessId, QString cityCollection,
+                                                     QString reservationId);
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
+                                                       QString cityCollection, QString reservationId,
+                                                       QString targetEmployeeId, QString targetEmployeeName);
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, QString businessId,
+                                                              QString cityCollection, QString reservationId,
+                                                              qint64 targetEmployeeColor, QString targetEmployeeId,
+                                                              QString targetEmployeeName);
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(QString businessId, QString cityCollection,
+                                                              int newDurationMin, int slotPeriodMin,
+                                                              QString reservationId, int segmentIndex);
 
     // The checks of updateReservationServices, before any request.
     static void checkServicesForUpdate(const QList<QVariantMap> &services);
 
 private:
     OwnerReservationsRepo() = default;
+
+    static QCoro::Task<void> _cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
+                                               QVariantMap data, QString documentId);
+    static QCoro::Task<void> _moveReservationSegmentToEmployeeWindowsSafe(
+        ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+        QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid);
+    static QCoro::Task<void> _moveWholeSegmentedReservationToEmployeeWindowsSafe(
+        ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+        qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+        QString ownerUid);
+    static QCoro::Task<void> _editSegmentedReservationSegmentDurationWindowsSafe(
+        QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin, QString reservationId,
+        int segmentIndex, QString ownerEmail, QString ownerUid);
+    static QString _todayYmdLocal();
 };
 
 }  // namespace reservations

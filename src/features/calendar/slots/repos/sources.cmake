@@ -1,1 +1,1 @@
-zd_logic_sources(owner_reservations_repo.cpp)
+zd_logic_sources(owner_reservations_repo.cpp employees_store.cpp)

@@ -1,0 +1,29 @@
+#include "features/calendar/slots/manual/used_slots_repo.h"
+
+#include "platform/docs/firestore.h"
+
+namespace booking {
+
+UsedSlotsRepo::UsedSlotsRepo(docs::Firestore *firestore)
+    : m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
+
+QString UsedSlotsRepo::_monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
+    return QStringLiteral("business_") + citySlug + QLatin1Char('/') + businessId + QStringLiteral("/used_slots/") + docId;
+}
+
+namespace {
+
+// A coroutine of its own, so that a repository dropped right after the call is no matter.
+QCoro::Task<UsedSlotMonthData> fetch(docs::DocumentReference ref) {
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) co_return UsedSlotMonthData::empty();
+    co_return UsedSlotMonthData::fromStoredMap(snapshot.data());
+}
+
+}  // namespace
+
+QCoro::Task<UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(QString businessId, QString citySlug, QString docId) const {
+    return fetch(m_firestore->doc(_monthRef(businessId, citySlug, docId)));
+}
+
+}  // namespace booking

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "features/calendar/slots/manual/used_slot_month_data.h"
+
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+namespace docs {
+class Firestore;
+}
+
+namespace booking {
+
+// Reads one used-slots document of a business.
+class UsedSlotsRepo {
+public:
+    // `firestore`: the documents client (the application's instance when null).
+    explicit UsedSlotsRepo(docs::Firestore *firestore = nullptr);
+
+    // "business_<citySlug>/<businessId>/used_slots/<docId>" read once (default source), parsed;
+    // the empty data for a missing document. Read failures pass through.
+    QCoro::Task<UsedSlotMonthData> fetchMonthData(QString businessId, QString citySlug, QString docId) const;
+
+private:
+    QString _monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const;
+    docs::Firestore *m_firestore;
+};
+
+}  // namespace booking

@@ -1,0 +1,1 @@
+zd_logic_sources(slot_global_listener.cpp)
