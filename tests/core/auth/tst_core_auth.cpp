@@ -3,6 +3,7 @@
 #include "core/auth/feature_flags.h"
 #include "core/auth/owner_access.h"
 #include "core/auth/owner_doc.h"
+#include "core/auth/owner_repository.h"
 #include "core/auth/owner_session.h"
 #include "core/auth/store_context.h"
 #include "core/local/app_locale_manager.h"
@@ -122,6 +123,7 @@ private slots:
     void selectedStoreOutlivesRestartUntilAccessIsGone();
     void storeHydratedFromBusinessDocument();
     void signOutWhileResolvingEndsSignedOut();
+    void ownerRecordReadUnderItsNormalisedEmail();
 
     void featureFlags_data();
     void featureFlags();
@@ -566,6 +568,25 @@ void TstCoreAuth::signOutWhileResolvingEndsSignedOut() {
     QCOMPARE(desk.session->state(), OwnerState::signedOut);
     QVERIFY(!desk.session->access() && !desk.session->selectedStore() && !desk.session->email());
     for (const OwnerState s : desk.announced) QCOMPARE(s, OwnerState::signedOut);
+}
+
+void TstCoreAuth::ownerRecordReadUnderItsNormalisedEmail() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
+    auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
+    auto db = m_cloud->newClient();
+    platform::AuthClient *client = auth.get();
+    db->setIdTokenProvider([client] { return tokenOf(client); });
+    const OwnerRepository repository(db.get());
+
+    const auto access = testsupport::runTask(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));
+    QVERIFY(access.has_value());
+    QVERIFY(access->active);
+    QCOMPARE(access->stores().value(0).businessPath, kAlpha);
+
+    // A record without any field reads as no record.
+    seedOwner({});
+    QVERIFY(!testsupport::runTask(repository.fetchOwnerByEmailDoc(kEmail)).has_value());
 }
 
 QTEST_GUILESS_MAIN(TstCoreAuth)
