@@ -17,7 +17,8 @@ namespace cloud {
 //    change only "defaultLanguage" and "updatedAt", or delete the record. A verified, active
 //    "owner" of a business may read the records that name the business and change another
 //    person's record only in that business's access entry and its element of
-//    "assignedBusinesses" (and make a new record holding only those).
+//    "assignedBusinesses" (and make a new record holding only those); features it newly grants
+//    there are the owner's own (or "calendar" and "clients").
 //  - "business_<city>/<id>" and everything below: read and written by verified users whose
 //    owner record is active and holds an active access entry for that business.
 // The system caller (the backend itself, the admin commands) is not subject to the rules.

@@ -5,6 +5,7 @@
 #include "app/owner_runtime_service.h"
 #include "core/utils/document_values.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
 
 #include <cmath>
 
@@ -12,14 +13,14 @@ namespace app {
 
 namespace {
 
-QCoro::Task<QVariantMap> unavailableReader() {
-    throw AppError::exception(QStringLiteral("The update settings cannot be read in this program."));
-    co_return QVariantMap();
-}
-
-WindowsUpdateService::ConfigReader &reader() {
-    static WindowsUpdateService::ConfigReader r;
-    return r;
+// Always the server's copy: a desk that stayed offline must not decide from an old minimum.
+QCoro::Task<QVariantMap> readConfig() {
+    docs::Firestore *firestore = docs::Firestore::instance();
+    if (!firestore) throw AppError::exception(QStringLiteral("The documents client is not set up."));
+    const docs::DocumentReference ref =
+        firestore->doc(WindowsUpdateService::kConfigCollection + QLatin1Char('/') + WindowsUpdateService::kConfigDocument);
+    const docs::DocumentSnapshot snapshot = co_await ref.get(docs::Source::Server);
+    co_return snapshot.data();  // empty when the document does not exist
 }
 
 // The first of the keys whose value reads, in order.
@@ -122,11 +123,8 @@ QString WindowsUpdateService::webSite() {
     return site;
 }
 
-void WindowsUpdateService::setConfigReader(ConfigReader r) { reader() = std::move(r); }
-
 QCoro::Task<std::optional<WindowsUpdateDecision>> WindowsUpdateService::loadDecision() {
-    const ConfigReader read = reader() ? reader() : ConfigReader(unavailableReader);
-    const QVariantMap config = co_await read();
+    const QVariantMap config = co_await readConfig();
     co_return decide(config, PackageInfo::current(), webSite());
 }
 

@@ -9,7 +9,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <optional>
 
 namespace app {
@@ -50,8 +49,9 @@ public:
     static inline const QString kDownloadPagePath = QStringLiteral("/preuzmi.html");
     static inline const QString kInstallerPath = QStringLiteral("/downloads/Zentavo-Desk-Windows.exe");
 
-    // Reads the settings document from the server (never a cached copy) and decides for this
-    // build. None when no update is required. Failures of the read pass through.
+    // Reads the settings document through docs::Firestore::instance() from the server (never a
+    // cached copy) and decides for this build. None when no update is required. Failures of the
+    // read pass through.
     static QCoro::Task<std::optional<WindowsUpdateDecision>> loadDecision();
 
     // The decision for the settings document `config` (empty when it is missing) and `package`.
@@ -73,11 +73,6 @@ public:
 
     // The web site from the settings, without a trailing "/".
     static QString webSite();
-
-    // Where the settings document comes from: a server-only read of "config"/"app_update" that
-    // yields its fields (an empty map when it does not exist).
-    using ConfigReader = std::function<QCoro::Task<QVariantMap>()>;
-    static void setConfigReader(ConfigReader reader);
 };
 
 }  // namespace app

@@ -1,10 +1,18 @@
 #pragma once
 
+#include "platform/ui/router.h"
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 namespace app {
 
-// The root application view inside the host window.
+class AppLocaleManager;
+class OwnerSession;
+class ThemeManager;
+
+// The root application view: applies the dark or light theme and the chosen language, makes
+// the router once and shows its pages behind the update and maintenance gates.
 class ZentavoDeskApp : public QWidget {
     Q_OBJECT
 public:
@@ -12,6 +20,25 @@ public:
 
     // The application's title, the same in every language.
     static QString title();
+
+    platform::Router *router() const { return m_router; }
+    // The router's output as shown (inside the gates).
+    QWidget *routerView() const { return m_view; }
+
+    // Applies the theme and the locale of the app-wide managers.
+    void refresh();
+
+private:
+    void applyTheme();
+    void applyLocale();
+
+    QPointer<ThemeManager> m_theme;
+    QPointer<AppLocaleManager> m_locale;
+    QPointer<OwnerSession> m_session;
+    QPointer<platform::Router> m_router;
+    QPointer<QWidget> m_view;
+    int m_appliedDark = -1;
+    QString m_appliedLocale;
 };
 
 }  // namespace app

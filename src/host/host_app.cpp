@@ -1,14 +1,85 @@
 #include "host/host_app.h"
 
+#include "app/app_entry.h"
+#include "app/app_error.h"
+#include "app/zentavo_desk_bootstrap.h"
+#include "host/embedded_backend.h"
 #include "host/host_window.h"
+#include "host/session_settings_store.h"
+#include "l10n/app_localizations.h"
 #include "platform/desktop/quit_on_signal.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/net/backend_settings.h"
+#include "platform/ui/dialogs.h"
 
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QPointer>
+#include <QtCore/QTextStream>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
 namespace host {
+
+namespace {
+
+QCoro::Task<> showDemoNotice(QPointer<QWidget> context, QString credentialsPath, QString email) {
+    if (!context) co_return;
+    const auto l10n = app::AppLocalizations::of(context);
+    const bool english = l10n && l10n->isEnglish();
+    const QString title = english ? QStringLiteral("Demo data") : QStringLiteral("Demo podaci");
+    const QString text =
+        english ? QStringLiteral("A demo salon has been created for trying the desk. Sign in as %1; the password is in "
+                                 "the file (readable only by you):\n%2")
+                      .arg(email, credentialsPath)
+                : QStringLiteral("Napravljen je demo salon za isprobavanje. Prijavi se kao %1; lozinka je u datoteci "
+                                 "(čitljivoj samo tebi):\n%2")
+                      .arg(email, credentialsPath);
+    co_await platform::showAlert(context, title, text, QStringLiteral("OK"));
+}
+
+// Runs the application's entry and places its root view, or shows why it could not start.
+QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QString demoEmail, int *exitCode) {
+    QPointer<HostWindow> guard(window);
+    QString failure;
+    app::ZentavoDeskBootstrap *root = nullptr;
+    try {
+        root = co_await app::appMain();
+    } catch (const std::exception &e) {
+        failure = app::AppError::textOf(e);
+    }
+    if (!guard) co_return;
+    if (!root) {
+        qCritical().noquote() << "Zentavo Desk could not start:" << failure;
+        *exitCode = 1;
+        window->showStartFailure(failure);
+        co_return;
+    }
+    window->setRoot(root);
+    if (!credentialsPath.isEmpty()) co_await showDemoNotice(QPointer<QWidget>(root), credentialsPath, demoEmail);
+}
+
+}  // namespace
+
+HostOptions HostOptions::parse(const QStringList &arguments) {
+    HostOptions out;
+    QCommandLineParser parser;
+    const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("A running zentavo-cloud to use."),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The embedded backend's data folder."),
+                                  QStringLiteral("DIR"));
+    parser.addOptions({backend, data});
+    if (!parser.parse(arguments)) {
+        out.error = parser.errorText();
+        return out;
+    }
+    out.backendUrl = parser.value(backend).trimmed();
+    out.dataDir = parser.value(data).trimmed();
+    return out;
+}
 
 int runHost(int argc, char **argv) {
     platform::QuitOnSignal::install();
@@ -16,6 +87,43 @@ int runHost(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("Zentavo Desk"));
     QApplication::setOrganizationName(QStringLiteral("Zentavo"));
     QApplication::setOrganizationDomain(QStringLiteral("zentavo.local"));
+    QTextStream out(stdout);
+
+    const HostOptions options = HostOptions::parse(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        QTextStream(stderr) << options.error << "\nUsage: zentavo-desk [--backend URL] [--data DIR]\n";
+        return 2;
+    }
+
+    // The embedded backend unless an address is given, on the command line or in the settings.
+    std::unique_ptr<EmbeddedBackend> embedded;
+    QHash<QString, QVariant> session;
+    const QString storedUrl =
+        platform::SettingsStore::instance().getString(platform::BackendSettings::kBackendUrl).value_or(QString()).trimmed();
+    if (!options.backendUrl.isEmpty()) {
+        session.insert(platform::BackendSettings::kBackendUrl, options.backendUrl);
+    } else if (storedUrl.isEmpty()) {
+        EmbeddedBackend::Options backendOptions;
+        backendOptions.dataDir = options.dataDir;
+        backendOptions.projectId = platform::BackendSettings::projectId();
+        embedded = std::make_unique<EmbeddedBackend>(backendOptions);
+        QString error;
+        if (!embedded->start(&error)) {
+            qCritical().noquote() << "The desk's backend could not start in" << embedded->dataDir() << ":" << error;
+            return 1;
+        }
+        session.insert(platform::BackendSettings::kBackendUrl, embedded->baseUrl().toString());
+        session.insert(platform::BackendSettings::kFunctionsUrl, embedded->functionsUrl());
+        session.insert(QStringLiteral("backend/embedded"), true);
+        out << "Zentavo Desk: own backend at " << embedded->baseUrl().toString() << " (data: " << embedded->dataDir()
+            << ")\n";
+        if (embedded->seededDemo())
+            out << "Demo business created; the demo owner's credentials are in " << embedded->credentialsPath() << "\n";
+        else if (!embedded->seedError().isEmpty())
+            out << "The demo business could not be created: " << embedded->seedError() << "\n";
+        out.flush();
+    }
+    if (!session.isEmpty()) SessionSettingsStore::install(session);
 
     std::unique_ptr<HostWindow> window;
     try {
@@ -29,8 +137,16 @@ int runHost(int argc, char **argv) {
         if (window) window->close();
         QApplication::quit();
     });
+
+    int exitCode = 0;
+    startApplication(window.get(), embedded && embedded->seededDemo() ? embedded->credentialsPath() : QString(),
+                     embedded ? embedded->demoEmail() : QString(), &exitCode);
     window->showMaximized();
-    return application.exec();
+    const int loopCode = application.exec();
+    // The application's objects go before the backend they talk to.
+    window.reset();
+    embedded.reset();
+    return exitCode != 0 ? exitCode : loopCode;
 }
 
 }  // namespace host

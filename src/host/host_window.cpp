@@ -2,14 +2,45 @@
 
 #include "app/zentavo_desk_app.h"
 
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
 namespace host {
 
 HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("hostWindow"));
-    auto *root = new app::ZentavoDeskApp(this);
-    setCentralWidget(root);
     setWindowTitle(app::ZentavoDeskApp::title());
     setGeometry(10, 10, 1280, 720);
+    setMinimumSize(900, 600);
+}
+
+void HostWindow::setRoot(QWidget *root) { setCentralWidget(root); }
+
+void HostWindow::showStartFailure(const QString &message) {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("startFailurePage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(48, 48, 48, 48);
+    layout->setSpacing(14);
+    layout->addStretch();
+    auto *title = new QLabel(QStringLiteral("Zentavo Desk se ne može pokrenuti"));
+    title->setProperty("zdRole", QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto *text = new QLabel(message);
+    text->setObjectName(QStringLiteral("startFailureText"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setTextFormat(Qt::PlainText);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(text);
+    auto *close = new QPushButton(QStringLiteral("Zatvori"));
+    close->setObjectName(QStringLiteral("startFailureClose"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(close, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    setCentralWidget(page);
 }
 
 }  // namespace host

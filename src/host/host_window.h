@@ -4,12 +4,17 @@
 
 namespace host {
 
-// The program's main window: 1280 x 720 logical units at (10, 10), shown maximised once the
-// first frame is ready; it hosts the application's root view.
+// The program's main window: 1280 x 720 logical units at (10, 10), titled "Zentavo Owner",
+// shown maximised once the application's root view is in place.
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit HostWindow(QWidget *parent = nullptr);
+
+    // Shows the application's root view (the window takes it).
+    void setRoot(QWidget *root);
+    // Shows why the desk could not start, with a button that closes it.
+    void showStartFailure(const QString &message);
 };
 
 }  // namespace host

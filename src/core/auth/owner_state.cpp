@@ -2,7 +2,7 @@
 
 namespace app {
 
-QString toString(OwnerState state) {
+QString toText(OwnerState state) {
     const char *name = "signedOut";
     switch (state) {
     case OwnerState::signedOut: name = "signedOut"; break;

@@ -17,6 +17,6 @@ enum class OwnerState {
 };
 
 // "OwnerState." followed by the value's name.
-QString toString(OwnerState state);
+QString toText(OwnerState state);
 
 }  // namespace app

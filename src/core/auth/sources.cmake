@@ -3,5 +3,7 @@ zd_logic_sources(
     feature_flags.cpp
     owner_access.cpp
     owner_doc.cpp
+    owner_repository.cpp
+    owner_session.cpp
     owner_state.cpp
     store_context.cpp)

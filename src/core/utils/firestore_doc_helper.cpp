@@ -1,5 +1,6 @@
 #include "core/utils/firestore_doc_helper.h"
 
+#include "platform/docs/document_reference.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>
@@ -11,6 +12,10 @@ QVariantMap FirestoreDocHelper::metaUpdate() {
         {QStringLiteral("version"), QVariant::fromValue<qint64>(1)},
         {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()},
     };
+}
+
+QCoro::Task<> FirestoreDocHelper::setMerge(docs::DocumentReference ref, QVariantMap data) {
+    co_await ref.set(data, docs::SetOptions{.merge = true});
 }
 
 QStringList FirestoreDocHelper::ensureInOrder(const QStringList &order, const QString &id) {

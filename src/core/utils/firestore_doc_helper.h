@@ -3,8 +3,13 @@
 // Write conventions for documents whose map fields keep a display order in a separate id list:
 // the metadata stamp merged into every write, and the upkeep of those id lists.
 
+#include <QCoro/QCoroTask>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
+
+namespace docs {
+class DocumentReference;
+}
 
 namespace app {
 
@@ -12,6 +17,9 @@ class FirestoreDocHelper {
 public:
     // {"version": 1, "updatedAt": <server time>}, to merge into a write.
     static QVariantMap metaUpdate();
+    // One set of `data` with merge: fields not in `data` keep their stored values (nested maps
+    // merge field by field).
+    static QCoro::Task<> setMerge(docs::DocumentReference ref, QVariantMap data);
 
     // A copy of `order` with `id` appended when it is not already there.
     static QStringList ensureInOrder(const QStringList &order, const QString &id);

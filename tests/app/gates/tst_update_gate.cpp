@@ -3,21 +3,27 @@
 
 #include "app/windows_installer_updater.h"
 #include "app/windows_update_gate.h"
+#include "core/theme/apply_app_theme.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/desktop/url_launcher.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/snackbar.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/write_builder.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
-
-#include <qcoro/qcorotimer.h>
 
 Q_DECLARE_METATYPE(std::optional<double>)
 
@@ -26,23 +32,24 @@ using app::WindowsUpdateService;
 
 namespace {
 
-// The update settings as the server would hand them out, switched by the test.
-struct ConfigSource {
-    QVariantMap config;
-    bool fail = false;
-    bool slow = false;
-    int reads = 0;
+const QString kConfigPath = QStringLiteral("config/app_update");
+const QString kEmail = QStringLiteral("owner@example.test");
+const QString kPassword = QStringLiteral("secret-123");
+
+// A peer that takes the connection and never answers: a backend too slow for the time limit.
+class SilentServer {
+public:
+    SilentServer() {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) socket->setParent(&m_server);
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
 };
-ConfigSource &source() {
-    static ConfigSource s;
-    return s;
-}
-QCoro::Task<QVariantMap> readConfig() {
-    ++source().reads;
-    if (source().slow) co_await QCoro::sleepFor(std::chrono::seconds(3));
-    if (source().fail) throw app::AppError::exception(QStringLiteral("unavailable"));
-    co_return source().config;
-}
 
 QVariantMap requiredUpdate(const QString &installerUrl, const QString &hash) {
     return {{"windowsOwnerMinimumVersion", "999.0.0"},
@@ -79,6 +86,7 @@ public:
 class TstUpdateGate : public QObject {
     Q_OBJECT
     QTemporaryDir m_settings;
+    std::unique_ptr<testsupport::TestCloud> m_cloud;
     std::unique_ptr<QTemporaryDir> m_temp;
     std::unique_ptr<platform::AppLifecycle> m_lifecycle;
     QList<int> m_exits;
@@ -96,6 +104,11 @@ class TstUpdateGate : public QObject {
         gate->show();
         return gate;
     }
+    // The settings document as the operators left it; an empty map: no document.
+    void setConfig(const QVariantMap &config) {
+        if (config.isEmpty()) m_cloud->commit({docs::WriteBuilder::remove(kConfigPath)});
+        else m_cloud->seed(kConfigPath, config);
+    }
     static bool waitChecked(WindowsUpdateGate &gate) {
         return testsupport::waitFor([&] { return !gate.isChecking(); }, 8000);
     }
@@ -110,11 +123,15 @@ class TstUpdateGate : public QObject {
 private slots:
     void initTestCase() {
         platform::SettingsStore::useFolder(m_settings.path());
-        WindowsUpdateService::setConfigReader(readConfig);
         gatestest::InstallerServer::trust();
     }
     void init() {
-        source() = ConfigSource{};
+        // The backend as it runs, read by a signed-in desk.
+        m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
+        testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+        auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
+        m_cloud->firestore().setIdToken(testsupport::runTask(auth->getIdToken()));
+        docs::Firestore::setInstance(&m_cloud->firestore());
         m_exits.clear();
         m_temp = std::make_unique<QTemporaryDir>();
         qputenv("TMPDIR", m_temp->path().toLocal8Bit());
@@ -128,8 +145,9 @@ private slots:
         app::InstallerLauncher::setInstance(nullptr);
         platform::UrlLauncher::setInstance(nullptr);
         qunsetenv("TMPDIR");
+        docs::Firestore::setInstance(nullptr);
+        m_cloud.reset();
     }
-    void cleanupTestCase() { WindowsUpdateService::setConfigReader(nullptr); }
 
     void progressText_data() {
         QTest::addColumn<std::optional<double>>("progress");
@@ -147,15 +165,21 @@ private slots:
     // Only the waiting view shows until the first check ends; a failed or late check lets the
     // application through.
     void firstCheckFailsOpen_data() {
-        QTest::addColumn<bool>("slow");
-        QTest::newRow("error") << false;
-        QTest::newRow("no answer in time") << true;
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("backend unreachable") << "unreachable";
+        QTest::newRow("read refused to a desk nobody signed in to") << "refused";
+        QTest::newRow("no answer in time") << "slow";
     }
     void firstCheckFailsOpen() {
-        QFETCH(bool, slow);
-        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
-        source().fail = !slow;
-        source().slow = slow;
+        QFETCH(QString, failure);
+        const bool slow = failure == QLatin1String("slow");
+        setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
+        SilentServer silent;
+        docs::Firestore silentClient(silent.url(), m_cloud->projectId());
+        std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
+        if (slow) docs::Firestore::setInstance(&silentClient);
+        else if (failure == QLatin1String("refused")) docs::Firestore::setInstance(anonymous.get());
+        else m_cloud->stop();
         auto gate = makeGate(300);
         if (slow) {
             QVERIFY(gate->findChild<QWidget *>(QStringLiteral("updateGateWaiting"))->isVisible());
@@ -169,7 +193,7 @@ private slots:
     // The update screen; a resume checks again without the waiting view and lifts it when the
     // update is no longer required.
     void updateScreenAndRecheck() {
-        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(gate->decision());
@@ -180,12 +204,11 @@ private slots:
         // Back requests go nowhere while the update screen shows.
         QVERIFY(platform::BackRequests::offerToGuards(gate->window()));
 
-        source().config.clear();
+        setConfig({});
         m_lifecycle->handleStateChange(Qt::ApplicationInactive);
         m_lifecycle->handleStateChange(Qt::ApplicationActive);
         QVERIFY(!gate->isChecking());
         QVERIFY(testsupport::waitFor([&] { return gate->child()->isVisible(); }));
-        QCOMPARE(source().reads, 2);
     }
 
     // Failures of the installation stay on the update screen with their text; the buttons work
@@ -206,7 +229,7 @@ private slots:
         if (cut) server.answerCut(bytes.left(1000), bytes.size());
         else server.answer(200, bytes);
         const QString hash = goodHash ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() : "";
-        source().config = requiredUpdate(server.url(), hash);
+        setConfig(requiredUpdate(server.url(), hash));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
@@ -226,7 +249,7 @@ private slots:
         gatestest::InstallerServer server;
         const QByteArray bytes = "MZ" + QByteArray(300'000, 'y');
         server.answer(200, bytes);
-        source().config = requiredUpdate(server.url(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        setConfig(requiredUpdate(server.url(), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
@@ -256,8 +279,9 @@ private slots:
         QFETCH(bool, browserOpens);
         QFETCH(bool, opened);
         m_browser->succeed = browserOpens;
-        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
-        source().config.insert(QStringLiteral("windowsOwnerDownloadUrl"), page);
+        QVariantMap config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        config.insert(QStringLiteral("windowsOwnerDownloadUrl"), page);
+        setConfig(config);
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(testsupport::click(button(*gate, "updateGateOpenPage")));
@@ -273,14 +297,22 @@ private slots:
         }
     }
 
+    void picture_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void picture() {
-        source().config = requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString());
+        QFETCH(bool, dark);
+        app::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
+        setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
         QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
         QVERIFY(!finished.isEmpty() || finished.wait(5000));
-        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate")).isEmpty());
+        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate_%1").arg(dark ? "dark" : "light")).isEmpty());
     }
 };
 

@@ -118,6 +118,8 @@ private slots:
     void secretsOnDiskAndRestart();
     void adminCommands();
     void grantCompletesTheOwnerRecord();
+    void commandsWaitForTheServerToStop_data();
+    void commandsWaitForTheServerToStop();
     void demoSeedIsWhatTheDeskReads();
 };
 
@@ -545,6 +547,44 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     QCOMPARE(novi.stores().size(), 1);
     QCOMPARE(novi.stores().first().flow, QStringLiteral("slots"));
     QCOMPARE(novi.stores().first().role, QStringLiteral("employee"));
+}
+
+// Every account command refuses a data folder that a running server holds, says why and changes
+// nothing; once the server has stopped, the same command does its work on that folder.
+void TestCloudAuth::commandsWaitForTheServerToStop_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("add-user") << QStringList{"add-user", "cid@salon.ba"} << QByteArray("tajna-cid\n");
+    QTest::newRow("verify-email") << QStringList{"verify-email", "ana@salon.ba"} << QByteArray();
+    QTest::newRow("grant") << QStringList{"grant", "ana@salon.ba", "business_banja_luka/b1", "owner"} << QByteArray();
+    QTest::newRow("seed-demo") << QStringList{"seed-demo"} << QByteArray();
+}
+
+void TestCloudAuth::commandsWaitForTheServerToStop() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    TestCloud cloud;
+    cloud.server().part<AuthPart>()->accounts().createAccount("ana@salon.ba", kKnownPassword, false);
+    const qsizetype documents = cloud.store().documentCount();
+    args << "--data" << cloud.dataDir();
+
+    Run r = zentavoCloud(args, input);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("is in use by a running zentavo-cloud server"), qPrintable(r.err));
+    QVERIFY(!r.out.contains("Password"));
+    QCOMPARE(cloud.store().documentCount(), documents);
+    QVERIFY(!cloud.server().part<AuthPart>()->accounts().findByEmail("ana@salon.ba")->emailVerified);
+    QVERIFY(!cloud.server().part<AuthPart>()->accounts().findByEmail("cid@salon.ba"));
+
+    cloud.stop();
+    r = zentavoCloud(args, input);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    cloud.start();
+    const auto ana = cloud.server().part<AuthPart>()->accounts().findByEmail("ana@salon.ba");
+    if (args[0] == "add-user") QVERIFY(cloud.server().part<AuthPart>()->accounts().findByEmail("cid@salon.ba"));
+    if (args[0] == "verify-email") QVERIFY(ana->emailVerified);
+    if (args[0] == "grant") QVERIFY(cloud.read("owners/ana@salon.ba"));
+    if (args[0] == "seed-demo") QVERIFY(cloud.store().documentCount() > documents);
 }
 
 void TestCloudAuth::demoSeedIsWhatTheDeskReads() {

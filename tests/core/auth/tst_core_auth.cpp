@@ -1,10 +1,29 @@
+// The owner access reader, the store context, and the sign-in session against a real backend.
 #include "app/app_error.h"
 #include "core/auth/feature_flags.h"
 #include "core/auth/owner_access.h"
 #include "core/auth/owner_doc.h"
+#include "core/auth/owner_repository.h"
+#include "core/auth/owner_session.h"
 #include "core/auth/store_context.h"
+#include "core/local/app_locale_manager.h"
+#include "l10n/app_localizations.h"
+#include "platform/auth/auth_client.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+
+Q_DECLARE_METATYPE(app::OwnerState)
+
+namespace app {
+// How Qt Test prints a state.
+char *toString(OwnerState state) { return qstrdup(qPrintable(toText(state))); }
+}  // namespace app
 
 using namespace app;
 
@@ -19,11 +38,98 @@ QVariantMap entry(const QString &path, const QString &flow, QVariantMap extra = 
     return m;
 }
 
+const QString kEmail = QStringLiteral("vlasnik@salon.ba");
+const QString kPassword = QStringLiteral("lozinka1");
+const QString kAlpha = QStringLiteral("business_banja_luka/alpha");
+const QString kBeta = QStringLiteral("business_banja_luka/beta");
+
+QVariantMap ownerDoc(const QVariantList &levels, QVariantMap extra = {}) {
+    QVariantMap doc{{QStringLiteral("email"), kEmail},
+                    {QStringLiteral("active"), true},
+                    {QStringLiteral("accessLevels"), levels}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) doc.insert(it.key(), it.value());
+    return doc;
+}
+
+QCoro::Task<QString> tokenOf(platform::AuthClient *auth) { co_return co_await auth->idTokenForRequest(); }
+
+// A document client of the backend that sends the requests as the user of `auth`.
+std::unique_ptr<docs::Firestore> documentsAs(testsupport::TestCloud &cloud, platform::AuthClient *auth) {
+    auto db = cloud.newClient();
+    db->setIdTokenProvider([auth] { return tokenOf(auth); });
+    return db;
+}
+
+QString settingOf(const QString &key) { return platform::SettingsStore::instance().getString(key).value_or(QString()); }
+
+// One run of the desk against the backend: its own clients and session, and every state the
+// session announced, in order.
+struct Desk {
+    std::unique_ptr<platform::AuthClient> auth;
+    std::unique_ptr<docs::Firestore> db;
+    std::unique_ptr<OwnerSession> session;
+    QList<OwnerState> announced;
+
+    explicit Desk(testsupport::TestCloud &cloud) {
+        auth = std::make_unique<platform::AuthClient>(platform::AuthClientOptions{cloud.baseUrl(), {}, {}});
+        db = documentsAs(cloud, auth.get());
+        session = std::make_unique<OwnerSession>(auth.get(), db.get());
+        QObject::connect(session.get(), &OwnerSession::changed, session.get(),
+                         [this] { announced << session->state(); });
+        session->start();
+    }
+    ~Desk() {
+        session.reset();
+        db.reset();
+        auth.reset();
+    }
+
+    bool settled() const {
+        const OwnerState s = session->state();
+        return !announced.isEmpty() && s != OwnerState::loading && s != OwnerState::signedOut;
+    }
+    void signIn(const QString &email = kEmail) { testsupport::runTask(auth->signInWithEmailAndPassword(email, kPassword)); }
+    // Signs in and waits until the session has resolved the user.
+    OwnerState signInAndSettle(const QString &email = kEmail) {
+        signIn(email);
+        testsupport::waitFor([this] { return settled(); }, 10000);
+        return session->state();
+    }
+    // Answers for requests sent after everything pending now (sequential round trips on the same
+    // clients), so that whatever was in flight has been answered and handled.
+    void drain() {
+        for (int i = 0; i < 3; ++i) {
+            try {
+                testsupport::runTask(db->doc(QStringLiteral("owners/probe")).get(docs::Source::Server));
+            } catch (const std::exception &) {
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
 }  // namespace
 
 class TstCoreAuth : public QObject {
     Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_settings;
+    std::unique_ptr<testsupport::TestCloud> m_cloud;
+
+    void seedOwner(const QVariantMap &doc) { m_cloud->seed(OwnerDoc::pathForEmail(kEmail), doc); }
+
 private slots:
+    void init();
+    void cleanup();
+
+    void sessionReachesEveryState_data();
+    void sessionReachesEveryState();
+    void failedResolveIsShownAndRetried();
+    void selectedStoreOutlivesRestartUntilAccessIsGone();
+    void storeHydratedFromBusinessDocument();
+    void signOutWhileResolvingEndsSignedOut();
+    void ownerRecordReadUnderItsNormalisedEmail();
+
     void featureFlags_data();
     void featureFlags();
     void ownerAccessReadsTheDocument();
@@ -226,6 +332,262 @@ void TstCoreAuth::storeGetters() {
     QTEST(store.canAccessReports(), "reports");
     QTEST(store.hasRestrictedReports(), "restricted");
     QTEST(store.isEmployee(), "employee");
+}
+
+void TstCoreAuth::init() {
+    m_settings = std::make_unique<QTemporaryDir>();
+    platform::SettingsStore::useFolder(m_settings->path());
+    m_cloud = std::make_unique<testsupport::TestCloud>();
+}
+
+void TstCoreAuth::cleanup() {
+    m_cloud.reset();
+    m_settings.reset();
+}
+
+void TstCoreAuth::sessionReachesEveryState_data() {
+    QTest::addColumn<bool>("verified");
+    QTest::addColumn<QVariantMap>("doc");  // empty: no owner record
+    QTest::addColumn<OwnerState>("expected");
+    QTest::addColumn<QString>("failure");
+
+    const QVariantList oneStore{entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}})};
+    QTest::newRow("email unverified") << false << ownerDoc(oneStore) << OwnerState::emailUnverified << QString();
+    QTest::newRow("no owner record") << true << QVariantMap() << OwnerState::notOwner << QString();
+    QTest::newRow("active is the text true")
+        << true << ownerDoc(oneStore, {{QStringLiteral("active"), QStringLiteral("true")}}) << OwnerState::inactive
+        << QString();
+    QTest::newRow("no usable store")
+        << true
+        << ownerDoc({entry(kAlpha, QString()), entry(QString(), QStringLiteral("slots")),
+                     entry(kBeta, QStringLiteral("slots"), {{QStringLiteral("active"), false}})})
+        << OwnerState::noAccess << QString();
+    QTest::newRow("allowed") << true << ownerDoc(oneStore) << OwnerState::allowed << QString();
+    QTest::newRow("unreadable record")
+        << true << ownerDoc({}, {{QStringLiteral("accessLevels"), QStringLiteral("owner")}}) << OwnerState::loadFailed
+        << QStringLiteral("accessLevels");
+    QTest::newRow("entry with a non-text role")
+        << true << ownerDoc({entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), integer(1)}})})
+        << OwnerState::loadFailed << QStringLiteral("role");
+}
+
+void TstCoreAuth::sessionReachesEveryState() {
+    QFETCH(bool, verified);
+    QFETCH(QVariantMap, doc);
+    QFETCH(OwnerState, expected);
+    QFETCH(QString, failure);
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword, verified);
+    if (!doc.isEmpty()) seedOwner(doc);
+
+    Desk desk(*m_cloud);
+    QVERIFY(testsupport::waitFor([&] { return !desk.announced.isEmpty(); }));
+    QCOMPARE(desk.announced, QList<OwnerState>{OwnerState::signedOut});
+    QCOMPARE(toText(desk.session->state()), QStringLiteral("OwnerState.signedOut"));
+
+    QCOMPARE(desk.signInAndSettle(), expected);
+    QCOMPARE(desk.announced, (QList<OwnerState>{OwnerState::signedOut, OwnerState::loading, expected}));
+    QVERIFY2(desk.session->failure().contains(failure), qPrintable(desk.session->failure()));
+    QCOMPARE(desk.session->failure().isEmpty(), failure.isEmpty());
+    QCOMPARE(desk.session->selectedStore().has_value(), expected == OwnerState::allowed);
+    if (expected == OwnerState::allowed) {
+        QCOMPARE(desk.session->email(), std::optional<QString>(kEmail));
+        QCOMPARE(desk.session->selectedStore()->businessPath, kAlpha);
+        QCOMPARE(settingOf(OwnerSession::currentStorePathKey()), kAlpha);
+    }
+
+    // Signing out resets at once and again when the authentication state follows.
+    desk.announced.clear();
+    testsupport::runTask(desk.session->signOut());
+    QVERIFY(testsupport::waitFor([&] { return desk.announced.size() >= 2; }));
+    QCOMPARE(desk.announced, (QList<OwnerState>{OwnerState::signedOut, OwnerState::signedOut}));
+    QVERIFY(!desk.session->access() && !desk.session->selectedStore() && !desk.session->email());
+    QVERIFY(desk.session->failure().isEmpty());
+}
+
+void TstCoreAuth::failedResolveIsShownAndRetried() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
+
+    // Signed in, then the backend goes away before the session resolves the user.
+    auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
+    auto db = documentsAs(*m_cloud, auth.get());
+    m_cloud->stop();
+    OwnerSession session(auth.get(), db.get());
+    session.start();
+    QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::loadFailed; }, 10000));
+    QVERIFY(!session.failure().isEmpty());
+
+    const AppLocalizationsEn en;
+    const AppLocalizationsBs bs;
+    QCOMPARE(OwnerSession::loadFailedNotice(&en, session.failure()),
+             QStringLiteral("Checking your access failed: ") + session.failure());
+    QCOMPARE(OwnerSession::loadFailedNotice(&bs, QStringLiteral("x")), QStringLiteral("Provjera pristupa nije uspjela: x"));
+    QCOMPARE(OwnerSession::retryLabel(&en), QStringLiteral("Try again"));
+
+    m_cloud->start();
+    session.retry();
+    QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::allowed; }, 10000));
+    QVERIFY(session.failure().isEmpty());
+    QCOMPARE(session.selectedStore()->businessPath, kAlpha);
+}
+
+void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    const QVariantMap alpha = entry(kAlpha, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("owner")}});
+    const QVariantMap beta = entry(kBeta, QStringLiteral("slots"), {{QStringLiteral("role"), QStringLiteral("manager")}});
+    const QString gamma = QStringLiteral("business_banja_luka/gamma");
+    seedOwner(ownerDoc({alpha, beta, entry(gamma, QStringLiteral("slots"), {{QStringLiteral("active"), false}})}));
+    m_cloud->seed(kBeta, {{QStringLiteral("n"), QStringLiteral("Beta")}});
+
+    {
+        Desk desk(*m_cloud);
+        QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
+        QCOMPARE(desk.session->selectedStore()->businessPath, kAlpha);
+
+        StoreContext chosen;
+        chosen.businessPath = kBeta;
+        chosen.role = OwnerRole::owner();  // the role comes from the record, not from the caller
+        testsupport::runTask(desk.session->selectStore(chosen));
+        QCOMPARE(desk.session->selectedStore()->businessPath, kBeta);
+        QCOMPARE(desk.session->selectedStore()->role, OwnerRole::manager());
+        QCOMPARE(desk.session->selectedStore()->businessName, QStringLiteral("Beta"));
+        QCOMPARE(desk.announced.last(), OwnerState::allowed);
+
+        // Only stores the record grants can be selected.
+        for (const QString &path : {gamma, QStringLiteral("business_sarajevo/foreign")}) {
+            StoreContext foreign;
+            foreign.businessPath = path;
+            foreign.flow = QStringLiteral("slots");
+            QVERIFY_THROWS_EXCEPTION(AppError, testsupport::runTask(desk.session->selectStore(foreign)));
+            QCOMPARE(desk.session->selectedStore()->businessPath, kBeta);
+        }
+    }
+    QCOMPARE(settingOf(OwnerSession::currentStorePathKey()), kBeta);
+
+    {
+        Desk desk(*m_cloud);
+        QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
+        QCOMPARE(desk.session->selectedStore()->businessPath, kBeta);
+        QCOMPARE(desk.session->selectedStore()->businessName, QStringLiteral("Beta"));
+    }
+
+    // The record no longer grants the saved store: the first granted one replaces it.
+    seedOwner(ownerDoc({alpha}));
+    {
+        Desk desk(*m_cloud);
+        QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
+        QCOMPARE(desk.session->selectedStore()->businessPath, kAlpha);
+    }
+    QCOMPARE(settingOf(OwnerSession::currentStorePathKey()), kAlpha);
+}
+
+void TstCoreAuth::storeHydratedFromBusinessDocument() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    const QString notADocument = QStringLiteral("business_banja_luka");
+    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"),
+                              {{QStringLiteral("role"), QStringLiteral("employee_plus")},
+                               {QStringLiteral("countrySlug"), QStringLiteral("rs")}}),
+                        entry(kBeta, QStringLiteral("date"), {{QStringLiteral("displayName"), QStringLiteral("Beta iz zapisa")}}),
+                        entry(notADocument, QStringLiteral("slots"))},
+                       {{QStringLiteral("features"), QVariantList{QStringLiteral("loyalty")}},
+                        {QStringLiteral("defaultLanguage"), QStringLiteral(" en ")}}));
+    m_cloud->seed(kAlpha, {{QStringLiteral("n"), QStringLiteral("  Salon Ana ")},
+                           {QStringLiteral("flow"), QStringLiteral("tables")},
+                           {QStringLiteral("ft"), QVariantMap{{QStringLiteral("py"), false}, {QStringLiteral("mg"), true}}},
+                           {QStringLiteral("pay"), true},
+                           {QStringLiteral("segmenetedServices"), QStringLiteral("da")},
+                           {QStringLiteral("calendarLayoutMode"), QStringLiteral(" DENSE ")}});
+    platform::SettingsStore::instance().setString(AppLocaleManager::settingsKey(), QStringLiteral("bs"));
+    AppLocaleManager locale;
+    testsupport::runTask(locale.load());
+
+    Desk desk(*m_cloud);
+    QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
+    const StoreContext store = *desk.session->selectedStore();
+    QCOMPARE(store.businessName, QStringLiteral("Salon Ana"));
+    QCOMPARE(store.displayName, QStringLiteral("Salon Ana"));
+    QCOMPARE(store.flow, QStringLiteral("tables"));
+    QCOMPARE(store.role, QStringLiteral("employee_plus"));
+    QCOMPARE(store.countrySlug, QStringLiteral("rs"));
+    QCOMPARE(store.calendarLayoutMode, QStringLiteral("dense"));
+    QVERIFY(!store.payEnabled);  // the short key in "ft" decides alone
+    QVERIFY(store.segmentedServicesEnabled);
+    QVERIFY(store.magacinEnabled);
+    QVERIFY(!store.inventoryEnabled && !store.noGuestEnabled);
+
+    // Store switches or owner features; loyalty and other owner features ignore the store.
+    QVERIFY(desk.session->magacinEnabled());
+    QVERIFY(!desk.session->payEnabled());
+    QVERIFY(desk.session->loyaltyEnabled());
+    QVERIFY(desk.session->isFeatureEnabled(QStringLiteral(" loyalty ")));
+    QVERIFY(!desk.session->isFeatureEnabled(QStringLiteral("mg")));
+    QVERIFY(!desk.session->isFeatureEnabled(QString()));
+
+    // The owner's language is stored for the next start; the running locale stays.
+    QCOMPARE(settingOf(AppLocaleManager::settingsKey()), QStringLiteral("en"));
+    QCOMPARE(locale.localeTag(), std::optional<QString>(QStringLiteral("bs")));
+
+    // Without a business document, or with one that cannot be read, the store stays as granted.
+    struct Case {
+        QString path;
+        QString name;
+        QString flow;
+    };
+    for (const Case &c : {Case{kBeta, QStringLiteral("Beta iz zapisa"), QStringLiteral("date")},
+                          Case{notADocument, QStringLiteral("business_banja_luka"), QStringLiteral("slots")}}) {
+        StoreContext wanted;
+        wanted.businessPath = c.path;
+        testsupport::runTask(desk.session->selectStore(wanted));
+        const StoreContext &granted = *desk.session->selectedStore();
+        QCOMPARE(granted.businessPath, c.path);
+        QCOMPARE(granted.businessName, c.name);
+        QCOMPARE(granted.flow, c.flow);
+        QCOMPARE(granted.calendarLayoutMode, QStringLiteral("standard"));
+        QVERIFY(!granted.magacinEnabled && !granted.segmentedServicesEnabled);
+        QVERIFY(!desk.session->magacinEnabled());
+    }
+}
+
+void TstCoreAuth::signOutWhileResolvingEndsSignedOut() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
+    Desk desk(*m_cloud);
+    QVERIFY(testsupport::waitFor([&] { return !desk.announced.isEmpty(); }));
+
+    // Sign out as soon as the session starts resolving the sign-in, while its reads are pending.
+    std::optional<QCoro::Task<>> signingOut;
+    QObject::connect(desk.session.get(), &OwnerSession::changed, desk.session.get(), [&] {
+        if (desk.session->state() != OwnerState::loading || signingOut) return;
+        QTimer::singleShot(0, desk.session.get(), [&] { signingOut.emplace(desk.session->signOut()); });
+    });
+    desk.signIn();
+    QVERIFY(testsupport::waitFor([&] { return signingOut.has_value(); }));
+    testsupport::runTask(std::move(*signingOut));
+    QCOMPARE(desk.session->state(), OwnerState::signedOut);
+    desk.announced.clear();
+    desk.drain();
+
+    // The sign-in that was being resolved finished after the sign-out and changed nothing.
+    QCOMPARE(desk.session->state(), OwnerState::signedOut);
+    QVERIFY(!desk.session->access() && !desk.session->selectedStore() && !desk.session->email());
+    for (const OwnerState s : desk.announced) QCOMPARE(s, OwnerState::signedOut);
+}
+
+void TstCoreAuth::ownerRecordReadUnderItsNormalisedEmail() {
+    testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
+    seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
+    auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
+    auto db = documentsAs(*m_cloud, auth.get());
+    const OwnerRepository repository(db.get());
+
+    const auto access = testsupport::runTask(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));
+    QVERIFY(access.has_value());
+    QVERIFY(access->active);
+    QCOMPARE(access->stores().value(0).businessPath, kAlpha);
+
+    // A record without any field reads as no record.
+    seedOwner({});
+    QVERIFY(!testsupport::runTask(repository.fetchOwnerByEmailDoc(kEmail)).has_value());
 }
 
 QTEST_GUILESS_MAIN(TstCoreAuth)

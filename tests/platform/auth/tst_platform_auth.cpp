@@ -5,10 +5,13 @@
 #include "cloud/http/cloud_server.h"
 #include "core/auth/auth_service.h"
 #include "platform/auth/auth_client.h"
+#include "platform/auth/id_token_link.h"
 #include "platform/auth/keychain_session_storage.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
 #include "platform/net/id_token_provider.h"
 #include "support/test_accounts.h"
+#include "support/test_cloud.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -44,6 +47,59 @@ QString codeOf(const std::function<void()> &work) {
     }
     return QString();
 }
+
+QString docsCodeOf(const std::function<void()> &work) {
+    try {
+        work();
+    } catch (const docs::DocsError &e) {
+        return e.code();
+    }
+    return QStringLiteral("allowed");
+}
+
+// A business behind the access rules, the records of the people who may or may not use it, and
+// a documents client whose requests carry the token of whoever its authentication client has
+// signed in.
+struct LinkedDesk {
+    static inline const QString kBusiness = QStringLiteral("business_banja_luka/b1");
+
+    testsupport::TestCloud cloud{testsupport::TestCloud::Access::Rules};
+    docs::Firestore db{cloud.baseUrl(), cloud.projectId()};
+    AuthClient auth{platform::AuthClientOptions{cloud.baseUrl(), {}, {}}};
+
+    LinkedDesk() {
+        auto record = [](const QString &email, bool active, const QVariantMap &entry) {
+            return QVariantMap{{"email", email}, {"active", active}, {"assignedBusinesses", QVariantList{kBusiness}},
+                               {"accessLevels", QVariantList{entry}}};
+        };
+        const QVariantMap on{{"businessPath", kBusiness}, {"role", "owner"}, {"active", true}};
+        QVariantMap off = on;
+        off["active"] = false;
+        cloud.seedAll({{"owners/owner@b1.ba", record("owner@b1.ba", true, on)},
+                       {"owners/off@b1.ba", record("off@b1.ba", true, off)},
+                       {"owners/gone@b1.ba", record("gone@b1.ba", false, on)},
+                       {kBusiness, {{"name", "Salon 1"}}},
+                       {kBusiness + "/reservations_slots/r1", {{"status", "confirmed"}}}});
+        for (const char *email : {"owner@b1.ba", "off@b1.ba", "gone@b1.ba", "stranger@x.ba"})
+            testsupport::createAccount(cloud.server(), QString::fromLatin1(email), kPassword);
+        new platform::IdTokenLink(&auth, &db);
+        runTask(auth.waitUntilRestored());
+    }
+};
+
+// What one snapshot listener heard first: "snapshot", or its error's code.
+struct FirstEvent {
+    QString first;
+    docs::ListenerRegistration registration;
+    explicit FirstEvent(const docs::DocumentReference &ref) {
+        registration = ref.addSnapshotListener([this](const docs::DocumentSnapshot &) { if (first.isEmpty()) first = "snapshot"; },
+                                               [this](const docs::DocsError &e) { if (first.isEmpty()) first = e.code(); });
+    }
+    QString wait() {
+        testsupport::waitFor([this] { return !first.isEmpty(); }, 5000);
+        return first;
+    }
+};
 
 QStringList outbox(const QString &dataDir) {
     QStringList files;
@@ -329,6 +385,74 @@ private slots:
         runTask(app::AuthService().signOut());
         QCOMPARE(log.deliveries.size(), 4);
         AuthClient::setInstance(nullptr);
+    }
+
+    // Each document operation and each listener acts as the signed-in user: only an active entry
+    // in an active record opens the business; a refusal writes nothing.
+    void documentsActAsTheSignedInUser_data() {
+        QTest::addColumn<QString>("email");  // empty: nobody signed in
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("owner with an active entry") << "owner@b1.ba" << true;
+        QTest::newRow("no access entry") << "stranger@x.ba" << false;
+        QTest::newRow("inactive entry") << "off@b1.ba" << false;
+        QTest::newRow("inactive record") << "gone@b1.ba" << false;
+        QTest::newRow("signed out") << "" << false;
+    }
+    void documentsActAsTheSignedInUser() {
+        QFETCH(QString, email);
+        QFETCH(bool, allowed);
+        LinkedDesk desk;
+        if (!email.isEmpty()) runTask(desk.auth.signInWithEmailAndPassword(email, kPassword));
+        const QString expected = allowed ? QStringLiteral("allowed") : QStringLiteral("permission-denied");
+        const auto business = desk.db.doc(LinkedDesk::kBusiness);
+
+        // A listener opened before any request: only the channel's own token speaks for it.
+        FirstEvent listener(business.collection("reservations_slots").doc("r1"));
+        QCOMPARE(listener.wait(), allowed ? QStringLiteral("snapshot") : expected);
+        QCOMPARE(docsCodeOf([&] { runTask(business.get(docs::Source::Server)); }), expected);
+        QCOMPARE(docsCodeOf([&] { runTask(business.collection("reservations_slots").get()); }), expected);
+        QCOMPARE(docsCodeOf([&] { runTask(business.collection("reservations_slots").doc("r2").set({{"status", "pending"}})); }),
+                 expected);
+        QCOMPARE(desk.cloud.read(LinkedDesk::kBusiness + "/reservations_slots/r2").has_value(), allowed);
+    }
+
+    // The live-updates channel changes user with the authentication client: a listener of the
+    // signed-out desk is refused, one of the signed-in owner hears the business, and after the
+    // sign-out the open listener hears nothing more. A session the backend ended is a
+    // documents error (the kind document callers handle), not an authentication one.
+    void listenersFollowSignInAndSignOut() {
+        LinkedDesk desk;
+        const auto r1 = desk.db.doc(LinkedDesk::kBusiness + "/reservations_slots/r1");
+        FirstEvent before(r1);
+        QCOMPARE(before.wait(), QStringLiteral("permission-denied"));
+
+        runTask(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
+        QList<QVariantMap> heard;
+        QList<QString> errors;
+        auto registration = r1.addSnapshotListener([&](const docs::DocumentSnapshot &s) { heard << s.data(); },
+                                                   [&](const docs::DocsError &e) { errors << e.code(); });
+        QVERIFY(testsupport::waitFor([&] { return heard.size() == 1; }, 5000));
+        desk.cloud.seed(LinkedDesk::kBusiness + "/reservations_slots/r1", {{"status", "done"}});
+        QVERIFY(testsupport::waitFor([&] { return heard.size() == 2; }, 5000));
+        QCOMPARE(heard.last().value("status").toString(), QStringLiteral("done"));
+
+        runTask(desk.auth.signOut());
+        // The channel keeps its order: once a new listener is refused, the sign-out has arrived.
+        FirstEvent afterSignOut(desk.db.doc(LinkedDesk::kBusiness));
+        QCOMPARE(afterSignOut.wait(), QStringLiteral("permission-denied"));
+        desk.cloud.seed(LinkedDesk::kBusiness + "/reservations_slots/r1", {{"status", "cancelled"}});
+        QVERIFY(testsupport::waitFor([&] { return !errors.isEmpty(); }, 5000));
+        QCOMPARE(errors, QList<QString>{QStringLiteral("permission-denied")});
+        QCOMPARE(heard.size(), 2);
+
+        // Signed in again, then deleted elsewhere: the token cannot be renewed any more.
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        desk.auth.setClockForTesting([&now] { return now; });
+        runTask(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
+        runTask(testsupport::signedInClient(desk.cloud.baseUrl(), "owner@b1.ba", kPassword)->deleteUser());
+        now += 60 * 60 * 1000;
+        QCOMPARE(docsCodeOf([&] { runTask(r1.get(docs::Source::Server)); }), QStringLiteral("unauthenticated"));
+        QCOMPARE(desk.auth.currentUser(), std::nullopt);
     }
 
     void sessionStorageIsChosenExplicitly() {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace home {
+class NotificationsStore;
+}
+
+namespace app {
+
+// The notifications start-up step. The desk receives no push messages, so both steps only make
+// sure the store is loaded.
+class NotificationsBootstrap {
+public:
+    static NotificationsBootstrap &instance();
+
+    // Awaits the store's load (which happens once; a second load completes at once).
+    QCoro::Task<> init(home::NotificationsStore *store);
+    // The refresh step after a return to the foreground: nothing to do on the desk.
+    QCoro::Task<> refresh(home::NotificationsStore *store);
+
+private:
+    NotificationsBootstrap() = default;
+    static NotificationsBootstrap _();
+};
+
+}  // namespace app

@@ -1,0 +1,72 @@
+#include "app/reservation_focus_link.h"
+
+#include <QtCore/QUrl>
+#include <QtCore/QUrlQuery>
+
+namespace app {
+
+namespace {
+
+// The value of a query key, decoded as a form value ("+" is a blank); "" when absent.
+QString queryValue(const QUrlQuery &query, const QString &key) {
+    QString raw = query.queryItemValue(key, QUrl::PrettyDecoded);
+    raw.replace(u'+', QStringLiteral("%20"));
+    return QUrl::fromPercentEncoding(raw.toUtf8());
+}
+
+std::optional<QDateTime> startAtOf(const QString &text) {
+    bool ok = false;
+    const qint64 ms = text.trimmed().toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    // The range a date-time can hold (about 275,000 years either side of 1970).
+    constexpr qint64 limit = 8640000000000000LL;
+    if (ms > limit || ms < -limit) return std::nullopt;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+    if (!at.isValid()) return std::nullopt;
+    return at;
+}
+
+}  // namespace
+
+bool ReservationFocusLink::isSafeId(const QString &id) {
+    return !id.isEmpty() && !id.contains(u'/') && !id.contains(u'?') && !id.contains(u'#') &&
+           !id.contains(QLatin1String(".."));
+}
+
+ReservationFocusLink ReservationFocusLink::parse(const QString &link) {
+    ReservationFocusLink out;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid()) {
+        out.problem = Problem::ParseError;
+        out.error = url.errorString();
+        return out;
+    }
+    if (url.scheme().toLower() != scheme) {
+        out.problem = Problem::OtherScheme;
+        return out;
+    }
+    const QString host = url.host().toLower();
+    if (host == detailsHost) out.kind = Kind::Details;
+    else if (host == focusHost) out.kind = Kind::Focus;
+    else {
+        out.problem = Problem::OtherHost;
+        return out;
+    }
+    const QUrlQuery query(url);
+    out.cityCollection = queryValue(query, QStringLiteral("cityCollection"));
+    out.businessId = queryValue(query, QStringLiteral("businessId"));
+    out.reservationDocId = queryValue(query, QStringLiteral("reservationDocId"));
+    if (out.cityCollection.isEmpty() || out.businessId.isEmpty() || out.reservationDocId.isEmpty()) {
+        out.problem = Problem::MissingParams;
+        return out;
+    }
+    if (!isSafeId(out.cityCollection) || !isSafeId(out.businessId) || !isSafeId(out.reservationDocId)) {
+        out.problem = Problem::UnsafeParams;
+        return out;
+    }
+    if (out.kind == Kind::Focus && query.hasQueryItem(QStringLiteral("startAt")))
+        out.startAt = startAtOf(queryValue(query, QStringLiteral("startAt")));
+    return out;
+}
+
+}  // namespace app

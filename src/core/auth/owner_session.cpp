@@ -1,0 +1,260 @@
+#include "core/auth/owner_session.h"
+
+#include "app/app_error.h"
+#include "core/auth/owner_doc.h"
+#include "core/local/app_locale_manager.h"
+#include "l10n/app_localizations.h"
+#include "platform/auth/auth_exception.h"
+#include "platform/desktop/settings_store.h"
+
+#include <QtCore/QPointer>
+
+namespace app {
+
+namespace {
+
+// The text of a failure as the sign-in page shows it after its own notice.
+QString failureText(const std::exception &e) {
+    if (const auto *a = dynamic_cast<const AppError *>(&e)) return a->message();
+    if (const auto *a = dynamic_cast<const platform::AuthException *>(&e)) return a->message();
+    return AppError::textOf(e);
+}
+
+}  // namespace
+
+OwnerSession::OwnerSession(QObject *parent) : OwnerSession(nullptr, nullptr, parent) {}
+
+OwnerSession::OwnerSession(platform::AuthClient *authClient, docs::Firestore *db, QObject *parent)
+    : ChangeNotifier(parent), m_auth(authClient), m_repository(db) {}
+
+OwnerSession::~OwnerSession() = default;
+
+platform::AuthClient *OwnerSession::_authClient() const {
+    platform::AuthClient *client = m_auth.client() ? m_auth.client() : platform::AuthClient::instance();
+    if (!client)
+        throw platform::AuthException(QStringLiteral("no-app"),
+                                      QStringLiteral("The authentication client has not been set up."));
+    return client;
+}
+
+void OwnerSession::start() {
+    m_authSubscription = m_auth.authChanges(this, [this](const std::optional<platform::AuthUser> &user) {
+        _onAuthChanged(user);
+    });
+}
+
+void OwnerSession::retry() {
+    std::optional<platform::AuthUser> user;
+    try {
+        user = _authClient()->currentUser();
+    } catch (const std::exception &) {
+    }
+    _onAuthChanged(user);
+}
+
+void OwnerSession::_onAuthChanged(const std::optional<platform::AuthUser> &user) {
+    if (!user) {
+        _reset();
+        return;
+    }
+    // Runs are not awaited by anyone: the task ends on its own and applies its result only
+    // while it is still the latest run.
+    _handleAuth(*user, ++m_run);
+}
+
+QCoro::Task<> OwnerSession::_handleAuth(platform::AuthUser user, quint64 run) {
+    QPointer<OwnerSession> self(this);
+    QString failure;
+    try {
+        co_await _resolve(std::move(user), run);
+        co_return;
+    } catch (const std::exception &e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = QStringLiteral("?");
+    }
+    // Left in "loading" the sign-in page would show nothing and offer nothing; it shows this
+    // state with the reason and a retry instead.
+    if (!self || m_run != run) co_return;
+    m_failure = failure;
+    _setState(OwnerState::loadFailed);
+}
+
+QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
+    QPointer<OwnerSession> self(this);
+    const auto stale = [&self, run] { return !self || self->m_run != run; };
+
+    m_failure.clear();
+    _setState(OwnerState::loading);
+
+    if (user.providerIds.contains(QStringLiteral("password"))) {
+        platform::AuthClient *client = _authClient();
+        co_await client->reload();
+        if (stale()) co_return;
+        const std::optional<platform::AuthUser> current = client->currentUser();
+        if (current && !current->emailVerified) {
+            _setState(OwnerState::emailUnverified);
+            co_return;
+        }
+    }
+
+    const QString key = OwnerDoc::idForEmail(user.email);
+    if (key.isEmpty()) {
+        _setState(OwnerState::notOwner);
+        co_return;
+    }
+
+    if (m_email == key && m_access && m_state == OwnerState::allowed) {
+        co_await _syncDefaultLanguageFromOwnerDoc();
+        co_return;
+    }
+
+    std::optional<OwnerAccess> access = co_await m_repository.fetchOwnerByEmailDoc(key);
+    if (stale()) co_return;
+    // A store chosen under another user's access never stays selected.
+    if (m_email != key) m_selectedStore.reset();
+    m_access = std::move(access);
+    m_email = key;
+
+    if (!m_access) {
+        _setState(OwnerState::notOwner);
+        co_return;
+    }
+    if (!m_access->active) {
+        _setState(OwnerState::inactive);
+        co_return;
+    }
+    if (m_access->stores().isEmpty()) {
+        _setState(OwnerState::noAccess);
+        co_return;
+    }
+
+    co_await _syncDefaultLanguageFromOwnerDoc();
+    if (stale()) co_return;
+    co_await _ensureSelectedStore(run);
+    if (stale()) co_return;
+    _setState(OwnerState::allowed);
+}
+
+QCoro::Task<> OwnerSession::_syncDefaultLanguageFromOwnerDoc() {
+    if (!m_access || !m_access->defaultLanguage) co_return;
+    const QString language = m_access->defaultLanguage->trimmed();
+    if (language.isEmpty()) co_return;
+    // Only stored: the running locale stays, the language applies from the next start on.
+    auto &settings = platform::SettingsStore::instance();
+    if (settings.getString(AppLocaleManager::settingsKey()) != language)
+        settings.setString(AppLocaleManager::settingsKey(), language);
+    co_return;
+}
+
+QCoro::Task<> OwnerSession::_ensureSelectedStore(quint64 run) {
+    if (!m_access) co_return;
+    const std::optional<QString> saved = platform::SettingsStore::instance().getString(currentStorePathKey());
+    const QList<StoreContext> stores = m_access->stores();
+    if (stores.isEmpty()) co_return;
+
+    StoreContext pick = stores.first();
+    if (saved) {
+        for (const StoreContext &store : stores) {
+            if (store.businessPath == *saved) {
+                pick = store;
+                break;
+            }
+        }
+    }
+    m_selectedStore = pick;
+    const quint64 choice = ++m_storeChoice;
+
+    QPointer<OwnerSession> self(this);
+    StoreContext hydrated = co_await m_repository.hydrateStore(pick);
+    if (!self || m_run != run || m_storeChoice != choice) co_return;
+    m_selectedStore = hydrated;
+    platform::SettingsStore::instance().setString(currentStorePathKey(), hydrated.businessPath);
+}
+
+QCoro::Task<> OwnerSession::selectStore(StoreContext store) {
+    // Only a store of the user's own access: a caller cannot open a business the owner access
+    // document does not grant (and the role always comes from that document).
+    std::optional<StoreContext> granted;
+    if (m_access) {
+        for (const StoreContext &candidate : m_access->stores()) {
+            if (candidate.businessPath == store.businessPath) {
+                granted = candidate;
+                break;
+            }
+        }
+    }
+    if (!granted) throw AppError::exception(QStringLiteral("Nemaš pristup ovoj radnji."));
+
+    QPointer<OwnerSession> self(this);
+    const quint64 run = m_run;
+    const quint64 choice = ++m_storeChoice;
+    StoreContext hydrated = co_await m_repository.hydrateStore(*granted);
+    // A sign-in, a sign-out or a later choice since then wins.
+    if (!self || m_run != run || m_storeChoice != choice) co_return;
+    m_selectedStore = hydrated;
+    platform::SettingsStore::instance().setString(currentStorePathKey(), hydrated.businessPath);
+    notifyListeners();
+}
+
+QCoro::Task<> OwnerSession::signOut() {
+    QPointer<OwnerSession> self(this);
+    co_await m_auth.signOut();
+    if (self) _reset();
+}
+
+QCoro::Task<> OwnerSession::resendVerification() { co_await m_auth.sendVerificationEmail(); }
+
+void OwnerSession::_reset() {
+    ++m_run;
+    ++m_storeChoice;
+    m_state = OwnerState::signedOut;
+    m_access.reset();
+    m_selectedStore.reset();
+    m_email.reset();
+    m_failure.clear();
+    notifyListeners();
+}
+
+void OwnerSession::_setState(OwnerState state) {
+    m_state = state;
+    notifyListeners();
+}
+
+const FeatureFlags &OwnerSession::_features() const {
+    return m_access ? m_access->features : FeatureFlags::empty();
+}
+
+bool OwnerSession::magacinEnabled() const {
+    return (m_selectedStore && m_selectedStore->magacinEnabled) || _features().magacin();
+}
+
+bool OwnerSession::payEnabled() const {
+    return (m_selectedStore && m_selectedStore->payEnabled) || _features().pay();
+}
+
+bool OwnerSession::includeOthersInPayrollEnabled() const {
+    return (m_selectedStore && m_selectedStore->includeOthersEnabled) || _features().includeOthersInPayroll();
+}
+
+bool OwnerSession::loyaltyEnabled() const { return _features().loyalty(); }
+
+bool OwnerSession::isFeatureEnabled(const QString &key) const { return _features().isEnabled(key); }
+
+QString OwnerSession::loadFailedNotice(const AppLocalizations *l10n, const QString &failure) {
+    const AppLocalizations::Texts texts{
+        .bs = QStringLiteral("Provjera pristupa nije uspjela: %1"),
+        .en = QStringLiteral("Checking your access failed: %1"),
+        .sr = QStringLiteral("Provera pristupa nije uspela: %1"),
+        .srLatn = QString(),
+    };
+    const QString pattern = l10n ? l10n->text(texts) : texts.bs;
+    return pattern.arg(failure);
+}
+
+QString OwnerSession::retryLabel(const AppLocalizations *l10n) {
+    const QString bs = QStringLiteral("Pokušaj ponovo");
+    return l10n ? l10n->text(bs, QStringLiteral("Try again")) : bs;
+}
+
+}  // namespace app

@@ -1,0 +1,216 @@
+#include "features/auth/login_page.h"
+
+#include "app/app_error.h"
+#include "core/auth/owner_session.h"
+#include "features/auth/auth_form.h"
+#include "l10n/app_localizations.h"
+#include "platform/ui/app_scope.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace app {
+
+namespace {
+
+OwnerSession *sessionOf(const QObject *context) {
+    platform::AppScope *scope = platform::AppScope::of(context);
+    return scope ? scope->get<OwnerSession>() : nullptr;
+}
+
+QString noticeFor(OwnerState state, const AppLocalizations &l10n) {
+    switch (state) {
+    case OwnerState::emailUnverified:
+        return l10n.text({.bs = QStringLiteral("Email nije verifikovan. Provjeri inbox i klikni verification link."),
+                          .en = QStringLiteral("Email is not verified. Check your inbox and click the verification link."),
+                          .sr = QStringLiteral("Email nije verifikovan. Proveri inbox i klikni verification link."),
+                          .srLatn = QString()});
+    case OwnerState::notOwner:
+        return l10n.text(QStringLiteral("Nemaš owner pristup."), QStringLiteral("You do not have owner access."));
+    case OwnerState::inactive:
+        return l10n.text(QStringLiteral("Owner nalog je deaktiviran."), QStringLiteral("The owner account is deactivated."));
+    case OwnerState::noAccess:
+        return l10n.text(QStringLiteral("Nemaš accessLevels. Kontaktiraj podršku."),
+                         QStringLiteral("You do not have access levels. Contact support."));
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<AuthService>()) {
+    setObjectName(QStringLiteral("loginPage"));
+    const auto l10n = AppLocalizations::of(this);
+    const AppLocalizationsBs bosnian;
+    const AppLocalizations &tr = l10n ? *l10n : static_cast<const AppLocalizations &>(bosnian);
+
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout *column = detail::centredColumn(this, pageLayout);
+
+    auto *card = new platform::Card(nullptr, true);
+    card->setObjectName(QStringLiteral("loginCard"));
+    auto *form = new QVBoxLayout(card);
+    form->setContentsMargins(32, 32, 32, 32);
+    form->setSpacing(8);
+    column->addWidget(card);
+
+    auto *logo = new platform::Icon(QStringLiteral("event_available"), 44);
+    logo->setObjectName(QStringLiteral("loginLogo"));
+    logo->setColor(platform::ThemeTokens::current().primary);
+    form->addWidget(logo, 0, Qt::AlignHCenter);
+
+    m_heading = new QLabel(QStringLiteral("Zentavo Desk"));
+    m_heading->setObjectName(QStringLiteral("loginHeading"));
+    m_heading->setAlignment(Qt::AlignCenter);
+    QFont headingFont = m_heading->font();
+    headingFont.setPixelSize(26);
+    headingFont.setWeight(QFont::ExtraBold);
+    m_heading->setFont(headingFont);
+    form->addWidget(m_heading);
+    form->addSpacing(12);
+
+    m_notice = new QFrame;
+    m_notice->setObjectName(QStringLiteral("loginNotice"));
+    auto *noticeLayout = new QHBoxLayout(m_notice);
+    noticeLayout->setContentsMargins(14, 12, 14, 12);
+    noticeLayout->setSpacing(10);
+    auto *noticeIcon = new platform::Icon(QStringLiteral("info"), 20);
+    noticeIcon->setColor(platform::ThemeTokens::current().primary);
+    noticeLayout->addWidget(noticeIcon, 0, Qt::AlignTop);
+    m_noticeText = new QLabel;
+    m_noticeText->setObjectName(QStringLiteral("loginNoticeText"));
+    m_noticeText->setWordWrap(true);
+    m_noticeText->setTextFormat(Qt::PlainText);
+    noticeLayout->addWidget(m_noticeText, 1);
+    form->addWidget(m_notice);
+
+    m_resend = new QPushButton(
+        tr.text(QStringLiteral("Pošalji verification email ponovo"), QStringLiteral("Send verification email again")));
+    m_resend->setObjectName(QStringLiteral("loginResendButton"));
+    platform::setButtonVariant(m_resend, QStringLiteral("outlined"));
+    connect(m_resend, &QPushButton::clicked, this, [this] { resendVerification(); });
+    form->addWidget(m_resend);
+
+    m_retry = new QPushButton(OwnerSession::retryLabel(&tr));
+    m_retry->setObjectName(QStringLiteral("loginRetryButton"));
+    platform::setButtonVariant(m_retry, QStringLiteral("outlined"));
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (OwnerSession *session = sessionOf(this)) session->retry();
+    });
+    form->addWidget(m_retry);
+    form->addSpacing(4);
+
+    m_email = detail::addLabelledField(form, QStringLiteral("loginEmail"), QStringLiteral("Email"), &m_emailLabel);
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    form->addSpacing(6);
+    m_password = detail::addLabelledField(form, QStringLiteral("loginPassword"),
+                                          tr.text(QStringLiteral("Lozinka"), QStringLiteral("Password")), &m_passwordLabel);
+    m_eye = detail::addEyeButton(m_password, QStringLiteral("loginPasswordToggle"));
+    connect(m_eye, &QAction::triggered, this, [this] { setPasswordHidden(!m_passwordHidden); });
+    setPasswordHidden(true);
+    form->addSpacing(14);
+
+    m_submit = new QPushButton(tr.text(QStringLiteral("Prijavi se (Email)"), QStringLiteral("Sign in (Email)")));
+    m_submit->setObjectName(QStringLiteral("loginButton"));
+    m_submit->setMinimumHeight(48);
+    m_submit->setDefault(true);
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        if (!m_busy) _loginEmail();
+    });
+    // Enter in either field signs in, as a user of a sign-in form expects.
+    for (QLineEdit *field : {m_email, m_password})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!m_busy) _loginEmail();
+        });
+    form->addWidget(m_submit);
+
+    if (OwnerSession *session = sessionOf(this)) connect(session, &OwnerSession::changed, this, &LoginPage::refresh);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &LoginPage::refresh);
+    refresh();
+}
+
+void LoginPage::refresh() {
+    OwnerSession *session = sessionOf(this);
+    const auto l10n = AppLocalizations::of(this);
+    const AppLocalizationsBs bosnian;
+    const AppLocalizations &tr = l10n ? *l10n : static_cast<const AppLocalizations &>(bosnian);
+    const OwnerState state = session ? session->state() : OwnerState::signedOut;
+
+    QString notice = noticeFor(state, tr);
+    if (state == OwnerState::loadFailed) notice = OwnerSession::loadFailedNotice(&tr, session->failure());
+    m_noticeText->setText(notice);
+    m_notice->setVisible(!notice.isEmpty());
+    m_resend->setVisible(state == OwnerState::emailUnverified);
+    m_retry->setVisible(state == OwnerState::loadFailed);
+
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    QColor tint = t.primary;
+    tint.setAlphaF(0.12);
+    QColor border = t.primary;
+    border.setAlphaF(0.35);
+    m_notice->setStyleSheet(QStringLiteral("QFrame#loginNotice { background-color: %1; border: 1px solid %2; "
+                                           "border-radius: 12px; }")
+                                .arg(tint.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+    setBusy(m_busy);
+}
+
+void LoginPage::setBusy(bool busy) {
+    m_busy = busy;
+    platform::setButtonBusy(m_submit, busy);
+    m_resend->setEnabled(!busy);
+    m_retry->setEnabled(!busy);
+}
+
+void LoginPage::setPasswordHidden(bool hidden) {
+    m_passwordHidden = hidden;
+    detail::setHiddenText(m_password, hidden);
+    detail::setEyeIcon(m_eye, hidden);
+}
+
+QCoro::Task<> LoginPage::_loginEmail() {
+    QPointer<LoginPage> self(this);
+    std::shared_ptr<AuthService> auth = m_auth;
+    setBusy(true);
+    bool failed = false;
+    QString failure;
+    try {
+        co_await auth->signInEmail(m_email->text(), m_password->text());
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = AppError::textOf(e);
+    }
+    if (!self) co_return;
+    setBusy(false);
+    if (failed) co_await _showError(failure);
+}
+
+QCoro::Task<> LoginPage::_showError(QString message) {
+    const auto l10n = AppLocalizations::of(this);
+    const QString title = l10n ? l10n->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"))
+                               : QStringLiteral("Greška pri prijavi");
+    co_await platform::showAlert(this, title, message, QStringLiteral("OK"));
+}
+
+QCoro::Task<> LoginPage::resendVerification() {
+    OwnerSession *session = sessionOf(this);
+    if (!session || m_busy) co_return;
+    // Neither the success nor a failure is shown: the notice above already says what to do.
+    try {
+        co_await session->resendVerification();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Resending the verification e-mail failed:" << AppError::textOf(e);
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,1 @@
+zd_view_sources(calendar_router_page.cpp slots/calendar_flow_scope.cpp)

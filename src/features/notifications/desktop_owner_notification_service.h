@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/auth/store_context.h"
+#include "features/notifications/notifications_store.h"
+
+#include <QtCore/QObject>
+
+#include <optional>
+
+namespace home {
+
+// Turns reservation changes of the bound store into notifications. Until the notification
+// rules arrive it only keeps its store and its binding; nothing is emitted yet.
+class DesktopOwnerNotificationService : public QObject {
+    Q_OBJECT
+public:
+    explicit DesktopOwnerNotificationService(NotificationsStore *store, QObject *parent = nullptr)
+        : QObject(parent), m_store(store) {}
+
+    NotificationsStore *store() const { return m_store; }
+    // The store the service follows, or none.
+    void bindTo(const std::optional<app::StoreContext> &store) { m_bound = store; }
+    const std::optional<app::StoreContext> &boundStore() const { return m_bound; }
+
+signals:
+    // A new notification (the broadcast stream the desktop bridge listens to).
+    void notificationAdded(const home::AppNotificationItem &item);
+
+private:
+    NotificationsStore *m_store;
+    std::optional<app::StoreContext> m_bound;
+};
+
+}  // namespace home

@@ -1,0 +1,49 @@
+#pragma once
+
+// The notifications of reservation changes kept on this computer, newest first. Only what the
+// shell and the start-up rely on is here: loading once, the unread count, adding and marking
+// read. Reading and writing the stored list arrive with the notifications screens.
+
+#include "platform/ui/change_notifier.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+namespace home {
+
+struct AppNotificationItem {
+    QString id;
+    QString title;
+    QString body;
+    QString deeplink;  // "" = none
+    QDateTime createdAt;
+    bool isRead = false;
+    QVariantMap data;
+};
+
+class NotificationsStore : public platform::ChangeNotifier {
+    Q_OBJECT
+public:
+    explicit NotificationsStore(QObject *parent = nullptr) : ChangeNotifier(parent) {}
+
+    // Once: marks the store loaded and notifies; every later call completes at once.
+    QCoro::Task<> load();
+    bool isLoaded() const { return _loaded; }
+
+    // Stores a new notification, newest first, unless one with the same id is held already.
+    QCoro::Task<> add(AppNotificationItem item);
+    QCoro::Task<> markRead(QString id);
+
+    QList<AppNotificationItem> items() const { return _items; }
+    int unreadCount() const;
+
+private:
+    QList<AppNotificationItem> _items;
+    bool _loaded = false;
+};
+
+}  // namespace home

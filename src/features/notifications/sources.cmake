@@ -1,0 +1,2 @@
+zd_logic_sources(notifications_store.cpp desktop_owner_notification_service.h owner_desktop_reservation_focus_bus.cpp)
+zd_view_sources(desktop_owner_notifications_bridge.cpp)

@@ -1,0 +1,1 @@
+zd_logic_sources(calendar_view_settings_manager.cpp)

@@ -1,0 +1,137 @@
+#include "features/shell/base_shell.h"
+
+#include "app/desktop_layout.h"
+#include "core/auth/owner_session.h"
+#include "core/theme/theme_manager.h"
+#include "features/shell/back_guards.h"
+#include "features/shell/desktop_shell_controller.h"
+#include "features/shell/shell_locations.h"
+#include "features/shell/sidebar.h"
+#include "platform/ui/app_scope.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/router.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QVBoxLayout>
+
+namespace app {
+
+WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child) {
+    setObjectName(QStringLiteral("windowsNav"));
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_selectedIndex = detail::_locationToIndex(location());
+    m_sidebar = new detail::Sidebar(m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
+    m_layout->addWidget(m_sidebar);
+
+    m_card = new QFrame;
+    m_card->setObjectName(QStringLiteral("shellContentCard"));
+    auto *cardLayout = new QVBoxLayout(m_card);
+    cardLayout->setContentsMargins(1, 1, 1, 1);
+    cardLayout->setSpacing(0);
+    if (child) cardLayout->addWidget(child);
+    m_layout->addWidget(m_card, 1);
+
+    if (platform::AppScope *scope = platform::AppScope::of(this)) {
+        if (auto *session = scope->get<OwnerSession>())
+            connect(session, &OwnerSession::changed, this, &WindowsNav::refresh);
+        if (auto *theme = scope->get<ThemeManager>()) connect(theme, &ThemeManager::changed, this, &WindowsNav::refresh);
+    }
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &WindowsNav::refresh);
+    connect(&DesktopShellController::instance().calendarFullScreen, &platform::ChangeNotifier::changed, this,
+            &WindowsNav::refresh);
+    if (platform::Router *router = platform::Router::of(this))
+        connect(router, &platform::Router::locationChanged, this, &WindowsNav::refresh);
+    refresh();
+}
+
+QString WindowsNav::location() const {
+    platform::Router *router = platform::Router::of(this);
+    return router ? router->location() : QString();
+}
+
+QMargins WindowsNav::contentMargins() const {
+    if (m_fullScreen) return {};
+    const int m = m_dense ? 4 : int(DesktopLayout::of(this).shellMargin());
+    return QMargins(0, m, m, m);
+}
+
+void WindowsNav::refresh() {
+    const QString loc = location();
+    m_selectedIndex = detail::_locationToIndex(loc);
+
+    platform::AppScope *scope = platform::AppScope::of(this);
+    auto *session = scope ? scope->get<OwnerSession>() : nullptr;
+    auto *theme = scope ? scope->get<ThemeManager>() : nullptr;
+    const std::optional<StoreContext> store = session ? session->selectedStore() : std::nullopt;
+
+    m_dense = m_selectedIndex == ShellTabs::calendar && store && store->calendarLayoutMode == CalendarLayoutMode::dense();
+    m_fullScreen = m_selectedIndex == ShellTabs::calendar && DesktopShellController::instance().calendarFullScreen.value();
+    m_contentKey = shellContentKey(loc, theme ? theme->isDark() : true,
+                                   store ? std::optional<QString>(store->businessPath) : std::nullopt);
+
+    m_sidebar->setSelectedIndex(m_selectedIndex);
+    m_sidebar->setDense(m_dense);
+    m_sidebar->setVisible(!m_fullScreen);
+    m_sidebar->refresh();
+
+    m_layout->setContentsMargins(contentMargins());
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    const QString css =
+        m_fullScreen
+            ? QStringLiteral("QFrame#shellContentCard { background-color: %1; border: none; border-radius: 0px; }")
+                  .arg(t.surface.name(QColor::HexArgb))
+            : QStringLiteral("QFrame#shellContentCard { background-color: %1; border: 1px solid %2; "
+                             "border-radius: 10px; }")
+                  .arg(t.surface.name(QColor::HexArgb), t.divider.name(QColor::HexArgb));
+    const int inset = m_fullScreen ? 0 : 1;
+    m_card->layout()->setContentsMargins(inset, inset, inset, inset);
+    // A new style sheet polishes every page below the card again: only when it changed.
+    if (m_card->styleSheet() != css) m_card->setStyleSheet(css);
+}
+
+void WindowsNav::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The metrics change only at the breakpoints.
+    if (contentMargins() != m_layout->contentsMargins()) refresh();
+}
+
+void WindowsNav::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void WindowsNav::onSidebarSelected(int index) {
+    if (platform::Router *router = platform::Router::of(this)) router->go(ShellTabs::rootOf(index));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BaseShell::BaseShell(QWidget *child, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("baseShell"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_nav = new WindowsNav(child);
+    layout->addWidget(m_nav);
+    platform::BackGuard::install(this, [this] { return !_onWillPop(); });
+}
+
+QString BaseShell::_loc() const {
+    platform::Router *router = platform::Router::of(this);
+    return router ? router->location() : QString();
+}
+
+bool BaseShell::_onWillPop() {
+    if (detail::_isHome(_loc())) {
+        if (m_homeBack.onBack() == HomeDoubleBack::Outcome::ShowNotice) showPressAgainToExit(this);
+        else ShellExit::request(this);
+        return false;
+    }
+    if (platform::Router *router = platform::Router::of(this)) router->go(QStringLiteral("/home"));
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/ui/change_notifier.h"
+
+namespace app {
+
+// The calendar's full-screen switch for the whole run: the desktop calendar sets it when the
+// owner enters or leaves its focus mode, and the shell hides its sidebar while it is on and the
+// calendar tab is shown. Sign-out does not reset it.
+class DesktopShellController {
+public:
+    static DesktopShellController &instance();
+
+    platform::ValueNotifier<bool> calendarFullScreen{false};
+
+    // Sets the switch when the value differs (its listeners are then told).
+    void setCalendarFullScreen(bool value) { calendarFullScreen.setValue(value); }
+
+private:
+    DesktopShellController() = default;
+};
+
+}  // namespace app

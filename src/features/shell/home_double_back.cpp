@@ -1,0 +1,16 @@
+#include "features/shell/home_double_back.h"
+
+#include "platform/desktop/clock.h"
+
+namespace app {
+
+HomeDoubleBack::Outcome HomeDoubleBack::onBack() {
+    const QDateTime now = platform::Clock::now();
+    if (!m_lastBack || m_lastBack->msecsTo(now) > windowMs) {
+        m_lastBack = now;
+        return Outcome::ShowNotice;
+    }
+    return Outcome::Exit;
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <QtCore/QUrl>
+
+#include <memory>
+
+namespace cloud {
+class CloudThread;
+}
+
+namespace host {
+
+// The desk's own backend: the cloud library on a thread of its own, on 127.0.0.1 at a free
+// port, with its data in the user's application-data folder. On the first start (an empty data
+// folder) it creates the demo business and writes the demo owner's credentials to a file that
+// only the user can read.
+class EmbeddedBackend {
+public:
+    struct Options {
+        QString dataDir;  // "" = defaultDataDir()
+        QString projectId = QStringLiteral("zentavo-local");
+        QString region = QStringLiteral("europe-west3");
+        bool seedDemoOnFirstStart = true;
+    };
+
+    explicit EmbeddedBackend(Options options);
+    ~EmbeddedBackend();
+    EmbeddedBackend(const EmbeddedBackend &) = delete;
+    EmbeddedBackend &operator=(const EmbeddedBackend &) = delete;
+
+    // The folder: ZENTAVO_DATA_DIR when set, else "backend" in the application-data folder.
+    static QString defaultDataDir();
+
+    // Starts the backend and, on a first start, seeds the demo. False (with `error`) when the
+    // backend could not start; a failed demo seed is reported by seedError() only.
+    bool start(QString *error = nullptr);
+    void stop();
+
+    QUrl baseUrl() const { return m_baseUrl; }
+    // The server functions' base: "<origin>/<project id>/<region>".
+    QString functionsUrl() const;
+    const QString &dataDir() const { return m_options.dataDir; }
+
+    bool seededDemo() const { return m_seeded; }
+    const QString &demoEmail() const { return m_demoEmail; }
+    const QString &credentialsPath() const { return m_credentialsPath; }
+    const QString &seedError() const { return m_seedError; }
+
+private:
+    void seedDemo();
+
+    Options m_options;
+    std::unique_ptr<cloud::CloudThread> m_thread;
+    QUrl m_baseUrl;
+    bool m_seeded = false;
+    QString m_demoEmail;
+    QString m_credentialsPath;
+    QString m_seedError;
+};
+
+}  // namespace host
