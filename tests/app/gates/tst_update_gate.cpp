@@ -3,6 +3,7 @@
 
 #include "app/windows_installer_updater.h"
 #include "app/windows_update_gate.h"
+#include "core/theme/apply_app_theme.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/desktop/url_launcher.h"
@@ -15,6 +16,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -295,14 +297,22 @@ private slots:
         }
     }
 
+    void picture_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void picture() {
+        QFETCH(bool, dark);
+        app::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
         QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
         QVERIFY(!finished.isEmpty() || finished.wait(5000));
-        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate")).isEmpty());
+        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate_%1").arg(dark ? "dark" : "light")).isEmpty());
     }
 };
 
