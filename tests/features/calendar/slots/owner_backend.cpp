@@ -28,9 +28,13 @@ OwnerBackend::OwnerBackend(const QString &email, bool withAccess) {
     m_cloud.seed(kBusinessPath, {{"name", "Salon Ana"}});
     m_auth = testsupport::signedInClient(m_cloud.baseUrl(), email, password);
     platform::AuthClient::setInstance(m_auth.get());
+    docs::Firestore::setInstance(&m_cloud.firestore());
 }
 
-OwnerBackend::~OwnerBackend() { platform::AuthClient::setInstance(nullptr); }
+OwnerBackend::~OwnerBackend() {
+    docs::Firestore::setInstance(nullptr);
+    platform::AuthClient::setInstance(nullptr);
+}
 
 void OwnerBackend::seedReservation(const QString &id, const QString &status, const QString &employee,
                                    const QTime &start, int minutes, const QVariantMap &extra) {

@@ -2,7 +2,8 @@
 
 // A business on the real local backend for the reservation tests: an owner account with access
 // to "business_sarajevo/b1", signed in on the desk's side (ID token and function address set),
-// and helpers to seed reservations with their used slots.
+// the application's documents client pointed at it, and helpers to seed reservations with their
+// used slots.
 
 #include "support/test_cloud.h"
 

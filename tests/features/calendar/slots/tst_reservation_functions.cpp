@@ -6,7 +6,9 @@
 
 #include "app/app_error.h"
 #include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "features/calendar/slots/manual/used_slots_repo.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
+#include "features/calendar/slots/slot_global_listener.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 #include "support/test_accounts.h"
@@ -44,6 +46,7 @@ class TestReservationFunctions : public QObject {
     Q_OBJECT
 private slots:
     void cancelReleasesTheTime();
+    void cancelledTimeIsFreeForTheCalendar();
     void denyAndRefusals();
     void approvals();
     void workAllocations();
@@ -68,6 +71,31 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     QVERIFY(locked(used, "B", 540, 570));   // the other reservation keeps its own
     QCOMPARE(used.value("keys").toMap().keys(), (QStringList{"B|2025-03-10|09:00", "B|2025-03-10|09:15"}));
     QVERIFY(docs::isTimestamp(used.value("updatedAt")));
+}
+
+// What the owner sees: the calendar drops the cancelled reservation, and the same time can be
+// booked again.
+void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
+    OwnerBackend b;
+    b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
+    SlotGlobalListener listener(&b.cloud().firestore());
+    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0))));
+    QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
+
+    runTask(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+                                                                "Dupla rezervacija", "R1"));
+    QVERIFY(testsupport::waitFor([&] { return listener.activeDocs().isEmpty(); }));
+    QVERIFY(listener.blocks().isEmpty());
+    QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
+
+    const booking::UsedSlotMonthData month =
+        runTask(booking::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
+    QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
+    QVERIFY(month.employeeLocks.isEmpty());
+    b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
+    QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
+    QCOMPARE(listener.blocks()[0].docId, QStringLiteral("R3"));
+    QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
 }
 
 void TestReservationFunctions::denyAndRefusals() {
