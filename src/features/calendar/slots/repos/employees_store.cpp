@@ -150,8 +150,9 @@ QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString
     try {
         const docs::DocumentReference ref =
             m_firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list"));
-        const VacationRetentionPlan written =
-            co_await m_firestore->runTransaction([ref](docs::Transaction &t) { return cleanInTransaction(t, ref); });
+        // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
+        auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
+        const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
         _applyVacationCleanupToCache(key, written);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Vacation cleanup skipped: " + app::AppError::textOf(e);

@@ -139,7 +139,9 @@ QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(QString 
                                                                         QString reservationId) {
     docs::Firestore *firestore = store();
     const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
-    co_await firestore->runTransaction([ref](docs::Transaction &t) { return reopenInTransaction(t, ref); });
+    // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
+    auto body = [ref](docs::Transaction &t) { return reopenInTransaction(t, ref); };
+    co_await firestore->runTransaction(std::move(body));
 }
 
 // The segment edits live in OwnerSegmentEditsRepo; these keep the one entry point callers use.
