@@ -248,13 +248,15 @@ bool AccessRules::mayAccess(const Caller &caller, const QString &businessPath, c
 
 std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequest &request) {
     if (caller.isSystem()) return std::nullopt;
-    if (!caller.isUser()) return refusal();
     const QString &path = request.path;
 
+    // The update check runs at start, usually before anyone has signed in, and must stop an
+    // outdated desk then; the document holds only version numbers and download addresses.
     if (path == kAppUpdate) {
         if (request.operation == Op::Get) return std::nullopt;
         return refusal();
     }
+    if (!caller.isUser()) return refusal();
 
     const QStringList segments = path.split(QLatin1Char('/'));
     if (segments.first() == kOwners) {

@@ -12,7 +12,8 @@
 namespace cloud {
 
 // Who may read and write which documents. Deny by default:
-//  - "config/app_update": read by every signed-in user; written by none.
+//  - "config/app_update": read by anyone, signed in or not (the update check runs before
+//    sign-in); written by none.
 //  - "owners/<e-mail>": read by the verified user of that e-mail; that user's own writes may
 //    change only "defaultLanguage" and "updatedAt", or delete the record. A verified, active
 //    "owner" of a business may read the records that name the business and change another

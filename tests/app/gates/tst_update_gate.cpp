@@ -167,7 +167,6 @@ private slots:
     void firstCheckFailsOpen_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("backend unreachable") << "unreachable";
-        QTest::newRow("read refused to a desk nobody signed in to") << "refused";
         QTest::newRow("no answer in time") << "slow";
     }
     void firstCheckFailsOpen() {
@@ -176,9 +175,7 @@ private slots:
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         SilentServer silent;
         docs::Firestore silentClient(silent.url(), m_cloud->projectId());
-        std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
         if (slow) docs::Firestore::setInstance(&silentClient);
-        else if (failure == QLatin1String("refused")) docs::Firestore::setInstance(anonymous.get());
         else m_cloud->stop();
         auto gate = makeGate(300);
         if (slow) {
@@ -188,6 +185,17 @@ private slots:
         QVERIFY(waitChecked(*gate));
         QVERIFY(!gate->decision());
         QVERIFY(gate->child()->isVisible());
+    }
+
+    // The check runs at start, before anyone signs in: an outdated desk is stopped then too.
+    void outdatedDeskStoppedBeforeSignIn() {
+        setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
+        std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
+        docs::Firestore::setInstance(anonymous.get());
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(gate->decision());
+        QVERIFY(!gate->child()->isVisible());
     }
 
     // The update screen; a resume checks again without the waiting view and lifts it when the

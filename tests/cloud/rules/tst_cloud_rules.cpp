@@ -143,7 +143,7 @@ private slots:
         row("anonymous reads the business", "anonymous", B1, false);
         row("list of businesses", "owner", "?business_banja_luka", false);
         row("update settings, signed in", "unverified", "config/app_update", true);
-        row("update settings, anonymous", "anonymous", "config/app_update", false);
+        row("update settings, anonymous", "anonymous", "config/app_update", true);
         row("other settings", "owner", "config/other", false);
         row("unknown collection", "owner", "elsewhere/doc", false);
         row("own record", "owner", "owners/owner@b1.ba", true);
