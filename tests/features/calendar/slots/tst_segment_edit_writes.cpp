@@ -349,8 +349,14 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
 }
 
 void TestSegmentEditWrites::durationEditWritesBothDocuments() {
+    // Entries without readable times are not counted for the index and are left out.
     Salon s;
-    s.seed(threeSegmentReservation(), threeSegmentLocks());
+    QVariantMap stored = threeSegmentReservation();
+    QVariantList plan = stored.value("segmentPlan").toList();
+    plan.prepend(QVariantMap{{"kind", "active"}, {"employeeId", "A"}, {"segmentName", "bez vremena"}, {"startAt", ts(9, 0)}});
+    plan.append("x");
+    stored.insert("segmentPlan", plan);
+    s.seed(stored, threeSegmentLocks());
     runTask(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
 
     const QVariantMap r = s.reservation();
