@@ -50,13 +50,38 @@ std::optional<docs::Document> ownRecord(const Caller &caller, const AccessRules:
     return read(kOwners + QLatin1Char('/') + caller.email);
 }
 
-// The businesses the caller is an active "owner" of.
-QStringList ownedBusinesses(const Caller &caller, const AccessRules::Reader &read) {
+// The businesses an owner record makes its person an active "owner" of.
+QStringList ownedBusinesses(const docs::Document &record) {
     QStringList out;
-    const auto record = ownRecord(caller, read);
-    if (!record) return out;
-    for (const auto &g : grants(*record))
+    for (const auto &g : grants(record))
         if (g.role == QLatin1String("owner") && !out.contains(g.businessPath)) out << g.businessPath;
+    return out;
+}
+
+QStringList ownedBusinesses(const Caller &caller, const AccessRules::Reader &read) {
+    const auto record = ownRecord(caller, read);
+    return record ? ownedBusinesses(*record) : QStringList();
+}
+
+// The features an owner may grant to others: those of the owner's own "features" that are the
+// boolean true, and always the basic pair (what the staff page offers when it has nothing else).
+QSet<QString> grantableFeatures(const docs::Document &record) {
+    QSet<QString> out{QStringLiteral("calendar"), QStringLiteral("clients")};
+    const QVariantMap features = record.fields.value(QStringLiteral("features")).toMap();
+    for (auto it = features.cbegin(); it != features.cend(); ++it)
+        if (isTrue(it.value())) out.insert(it.key());
+    return out;
+}
+
+// The features granted (true) by the record's entries for `businessPath`.
+QSet<QString> grantedFeatures(const QVariantMap &fields, const QString &businessPath) {
+    QSet<QString> out;
+    for (const QVariant &element : fields.value(kAccessLevels).toList()) {
+        if (entryPath(element) != businessPath) continue;
+        const QVariantMap granted = element.toMap().value(QStringLiteral("grantedFeatures")).toMap();
+        for (auto it = granted.cbegin(); it != granted.cend(); ++it)
+            if (isTrue(it.value())) out.insert(it.key());
+    }
     return out;
 }
 
@@ -100,9 +125,15 @@ bool sameOutside(const QVariantMap &before, const QVariantMap &after, const QStr
 // What an owner of `businessPath` may do to another person's record: change that business's
 // entry and its element of "assignedBusinesses" (and the time of the change). A new record may
 // also carry the person's address, name and phone and the account switch.
-bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &incoming, const QString &businessPath) {
+// A feature newly granted there must be one the owner may grant (grants made earlier, perhaps by
+// another owner, stay).
+bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &incoming, const QString &businessPath,
+                         const QSet<QString> &grantable) {
     const QVariantMap before = existing ? existing->fields : QVariantMap();
     const QVariantMap &after = incoming.fields;
+    const QSet<QString> granted = grantedFeatures(before, businessPath);
+    for (const QString &feature : grantedFeatures(after, businessPath))
+        if (!granted.contains(feature) && !grantable.contains(feature)) return false;
     QSet<QString> allowed{kAccessLevels, kAssigned, QStringLiteral("updatedAt")};
     if (!existing) {
         allowed += {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"),
@@ -148,8 +179,11 @@ bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const
             && onlyKeysChanged(request.existing ? request.existing->fields : QVariantMap(), request.incoming->fields,
                                {QStringLiteral("defaultLanguage"), QStringLiteral("updatedAt")}))
             return true;
-        for (const QString &p : ownedBusinesses(caller, request.read))
-            if (changesOnlyBusiness(request.existing, *request.incoming, p)) return true;
+        const auto record = ownRecord(caller, request.read);
+        if (!record) return false;
+        const QSet<QString> grantable = grantableFeatures(*record);
+        for (const QString &p : ownedBusinesses(*record))
+            if (changesOnlyBusiness(request.existing, *request.incoming, p, grantable)) return true;
         return false;
     }
     }
@@ -214,13 +248,15 @@ bool AccessRules::mayAccess(const Caller &caller, const QString &businessPath, c
 
 std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequest &request) {
     if (caller.isSystem()) return std::nullopt;
-    if (!caller.isUser()) return refusal();
     const QString &path = request.path;
 
+    // The update check runs at start, usually before anyone has signed in, and must stop an
+    // outdated desk then; the document holds only version numbers and download addresses.
     if (path == kAppUpdate) {
         if (request.operation == Op::Get) return std::nullopt;
         return refusal();
     }
+    if (!caller.isUser()) return refusal();
 
     const QStringList segments = path.split(QLatin1Char('/'));
     if (segments.first() == kOwners) {

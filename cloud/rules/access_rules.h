@@ -12,12 +12,14 @@
 namespace cloud {
 
 // Who may read and write which documents. Deny by default:
-//  - "config/app_update": read by every signed-in user; written by none.
+//  - "config/app_update": read by anyone, signed in or not (the update check runs before
+//    sign-in); written by none.
 //  - "owners/<e-mail>": read by the verified user of that e-mail; that user's own writes may
 //    change only "defaultLanguage" and "updatedAt", or delete the record. A verified, active
 //    "owner" of a business may read the records that name the business and change another
 //    person's record only in that business's access entry and its element of
-//    "assignedBusinesses" (and make a new record holding only those).
+//    "assignedBusinesses" (and make a new record holding only those); features it newly grants
+//    there are the owner's own (or "calendar" and "clients").
 //  - "business_<city>/<id>" and everything below: read and written by verified users whose
 //    owner record is active and holds an active access entry for that business.
 // The system caller (the backend itself, the admin commands) is not subject to the rules.

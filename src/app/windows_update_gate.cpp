@@ -124,7 +124,7 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     m_install->setObjectName(QStringLiteral("updateGateInstall"));
     m_install->setCursor(Qt::PointingHandCursor);
     column->addWidget(m_install);
-    m_openPage = new QPushButton(platform::materialIcon(QStringLiteral("open_in_browser")), kOpenPage);
+    m_openPage = new QPushButton(kOpenPage);
     m_openPage->setObjectName(QStringLiteral("updateGateOpenPage"));
     m_openPage->setCursor(Qt::PointingHandCursor);
     platform::setButtonVariant(m_openPage, QStringLiteral("outlined"));
@@ -145,7 +145,18 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     const auto paintIcon = [icon] { icon->setColor(platform::ThemeTokens::current().primary); };
     paintIcon();
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, icon, paintIcon);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] { paintButtonIcons(); });
+    paintButtonIcons();
     return scroll;
+}
+
+void WindowsUpdateGate::paintButtonIcons() {
+    // In the colour of each button's text: the palette's text colour would be dark on the
+    // filled button in the dark look.
+    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
+    m_install->setIcon(
+        platform::materialIcon(_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download"), tokens.onPrimary));
+    m_openPage->setIcon(platform::materialIcon(QStringLiteral("open_in_browser"), tokens.primary));
 }
 
 QString WindowsUpdateGate::progressText(std::optional<double> progress) {
@@ -173,7 +184,7 @@ void WindowsUpdateGate::refresh() {
     m_errorLabel->setVisible(_error.has_value());
     m_errorLabel->setText(_error.value_or(QString()));
     m_install->setText(_installing ? kInstalling : kInstall);
-    m_install->setIcon(platform::materialIcon(_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download")));
+    paintButtonIcons();
     m_install->setEnabled(!_installing);
     m_openPage->setEnabled(!_installing);
     m_stack->setCurrentWidget(m_updateScreen);

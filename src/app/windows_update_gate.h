@@ -60,6 +60,7 @@ signals:
 private:
     void refresh();
     QWidget *buildUpdateScreen();
+    void paintButtonIcons();
 
     QWidget *m_child;
     QWidget *m_waiting;

@@ -28,12 +28,7 @@ const QStringList &CanonicalBusinessDoc::shortDayKeys() {
 // ---- loose conversions --------------------------------------------------------------------
 
 bool CanonicalBusinessDoc::_toBool(const QVariant &v) {
-    if (isBool(v)) return v.toBool();
-    if (docs::isInteger(v)) return v.toLongLong() != 0;
-    if (docs::isDouble(v)) return v.toDouble() != 0;
-    const QString text = textForm(v).trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
-           || text == QLatin1String("da");
+    return isYes(v);
 }
 
 std::optional<qint64> CanonicalBusinessDoc::_asInt(const QVariant &v) {

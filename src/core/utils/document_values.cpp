@@ -65,6 +65,15 @@ std::optional<double> parseDecimalText(const QString &text) {
     return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
 }
 
+bool isYes(const QVariant &v) {
+    if (isBool(v)) return v.toBool();
+    if (docs::isInteger(v)) return v.toLongLong() != 0;
+    if (docs::isDouble(v)) return v.toDouble() != 0;
+    const QString text = textForm(v).trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes")
+           || text == QLatin1String("da");
+}
+
 std::optional<qint64> truncateToInteger(double d) { return booking::truncatedNumber(QVariant(d)); }
 
 }  // namespace app

@@ -38,6 +38,10 @@ std::optional<qint64> parseIntegerText(const QString &text);
 // "5." included), an optional exponent; also "NaN", "Infinity" and "-Infinity". No blanks.
 std::optional<double> parseDecimalText(const QString &text);
 
+// The loose yes of flags and switches: a boolean is itself, a number is yes unless 0, anything
+// else by its text form, trimmed and lower-cased: "true", "1", "yes" or "da".
+bool isYes(const QVariant &v);
+
 // A double truncated toward zero; none when it is not finite or does not fit in 64 bits.
 std::optional<qint64> truncateToInteger(double d);
 

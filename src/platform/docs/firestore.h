@@ -60,6 +60,10 @@ public:
     // Asked before each request; its answer replaces the token set with setIdToken.
     void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
 
+    // How long a request may wait for the backend's answer before it fails with
+    // "deadline-exceeded" (a minute unless set).
+    void setRequestTimeout(std::chrono::milliseconds timeout);
+
     // Runs `body(transaction)` and commits its writes; when another writer changed a document it
     // read, runs it again, up to `maxAttempts` times in all, then fails with "aborted". The body
     // must not change anything outside the transaction (it may run more than once). It is kept

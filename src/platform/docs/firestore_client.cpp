@@ -20,8 +20,6 @@ namespace docs::detail {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 60000;
-
 QByteArray encodeSegments(const QString &path) {
     QByteArray out;
     for (const QString &segment : path.split(QLatin1Char('/'))) {
@@ -83,13 +81,12 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
     }
     QNetworkRequest request(QUrl::fromEncoded(self->m_baseUrl.toEncoded(QUrl::RemovePath | QUrl::StripTrailingSlash) + restPath));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setTransferTimeout(self->m_requestTimeoutMs);
     if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         self->m_nam->sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray data = reply->readAll();
     if (status == 0) {
         const auto error = reply->error();
         const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
@@ -97,6 +94,7 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
                         timedOut ? QStringLiteral("The backend did not answer in time.")
                                  : QStringLiteral("The backend cannot be reached: %1").arg(reply->errorString()));
     }
+    const QByteArray data = reply->readAll();
     if (status >= 400) {
         const QJsonObject error = QJsonDocument::fromJson(data).object().value(QLatin1String("error")).toObject();
         const QString statusName = error.value(QLatin1String("status")).toString();

@@ -51,6 +51,7 @@ public:
 
     void setIdToken(const QString &token);
     void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 
     static QCoro::Task<DocumentSnapshot> getDocument(std::shared_ptr<FirestoreClient> self, QString path, Source source);
     static QCoro::Task<QuerySnapshot> getQuery(std::shared_ptr<FirestoreClient> self, StructuredQuery query, Source source);
@@ -145,6 +146,7 @@ private:
     ListenConnection *m_listen;
     QString m_token;
     std::function<QCoro::Task<QString>()> m_tokenProvider;
+    int m_requestTimeoutMs = 60000;
 
     std::list<Batch> m_batches;
     quint64 m_nextBatch = 1;

@@ -2,6 +2,7 @@
 
 #include "app/reservation_runtime_gate.h"
 #include "cloud/functions/runtime_config.h"
+#include "core/theme/apply_app_theme.h"
 #include "cloud/http/http_server.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
@@ -10,6 +11,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -233,11 +235,20 @@ private slots:
         QTest::qWait(100);
     }
 
+    void picture_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void picture() {
+        QFETCH(bool, dark);
+        app::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
         setMaintenance(true, QStringLiteral("Sistem se nadograđuje. Pokušajte ponovo za nekoliko minuta."));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
-        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("maintenance_gate")).isEmpty());
+        const QString name = QStringLiteral("maintenance_gate_%1").arg(dark ? "dark" : "light");
+        QVERIFY(!testsupport::savePicture(gate.get(), name).isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "app/windows_installer_updater.h"
 #include "app/windows_update_gate.h"
+#include "core/theme/apply_app_theme.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/desktop/url_launcher.h"
@@ -15,6 +16,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -165,7 +167,6 @@ private slots:
     void firstCheckFailsOpen_data() {
         QTest::addColumn<QString>("failure");
         QTest::newRow("backend unreachable") << "unreachable";
-        QTest::newRow("read refused to a desk nobody signed in to") << "refused";
         QTest::newRow("no answer in time") << "slow";
     }
     void firstCheckFailsOpen() {
@@ -174,9 +175,7 @@ private slots:
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         SilentServer silent;
         docs::Firestore silentClient(silent.url(), m_cloud->projectId());
-        std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
         if (slow) docs::Firestore::setInstance(&silentClient);
-        else if (failure == QLatin1String("refused")) docs::Firestore::setInstance(anonymous.get());
         else m_cloud->stop();
         auto gate = makeGate(300);
         if (slow) {
@@ -186,6 +185,17 @@ private slots:
         QVERIFY(waitChecked(*gate));
         QVERIFY(!gate->decision());
         QVERIFY(gate->child()->isVisible());
+    }
+
+    // The check runs at start, before anyone signs in: an outdated desk is stopped then too.
+    void outdatedDeskStoppedBeforeSignIn() {
+        setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
+        std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
+        docs::Firestore::setInstance(anonymous.get());
+        auto gate = makeGate();
+        QVERIFY(waitChecked(*gate));
+        QVERIFY(gate->decision());
+        QVERIFY(!gate->child()->isVisible());
     }
 
     // The update screen; a resume checks again without the waiting view and lifts it when the
@@ -295,14 +305,22 @@ private slots:
         }
     }
 
+    void picture_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
     void picture() {
+        QFETCH(bool, dark);
+        app::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QSignalSpy finished(gate.get(), &WindowsUpdateGate::installFinished);
         QVERIFY(testsupport::click(button(*gate, "updateGateInstall")));
         QVERIFY(!finished.isEmpty() || finished.wait(5000));
-        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate")).isEmpty());
+        QVERIFY(!testsupport::savePicture(gate.get(), QStringLiteral("update_gate_%1").arg(dark ? "dark" : "light")).isEmpty());
     }
 };
 

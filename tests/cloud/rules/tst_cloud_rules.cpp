@@ -31,6 +31,11 @@ QVariantMap entry(const QString &path, const QString &role, const QVariant &acti
     return e;
 }
 
+QVariantMap granting(QVariantMap entry, const QVariantMap &features) {
+    entry.insert("grantedFeatures", features);
+    return entry;
+}
+
 QVariantMap record(const QString &email, const QVariant &active, const QVariantList &entries) {
     QVariantList assigned;
     for (const QVariant &e : entries) assigned << e.toMap().value("businessPath");
@@ -72,6 +77,7 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {"owners/off@b1.ba", record("off@b1.ba", true, {entry(B1, "owner", false)})},
         {"owners/gone@b1.ba", record("gone@b1.ba", false, {entry(B1, "owner")})},
         {"owners/text@b1.ba", record("text@b1.ba", "true", {entry(B1, "owner")})},
+        {"owners/granted@b1.ba", record("granted@b1.ba", true, {granting(entry(B1, "employee"), {{"reports", true}})})},
         {"owners/owner2@b1.ba", record("owner2@b1.ba", true, {entry(B1 + "/", "owner", QVariant())})},
         {B1, {{"n", "Salon 1"}, {"f", "slots"}}},
         {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
@@ -137,7 +143,7 @@ private slots:
         row("anonymous reads the business", "anonymous", B1, false);
         row("list of businesses", "owner", "?business_banja_luka", false);
         row("update settings, signed in", "unverified", "config/app_update", true);
-        row("update settings, anonymous", "anonymous", "config/app_update", false);
+        row("update settings, anonymous", "anonymous", "config/app_update", true);
         row("other settings", "owner", "config/other", false);
         row("unknown collection", "owner", "elsewhere/doc", false);
         row("own record", "owner", "owners/owner@b1.ba", true);
@@ -223,6 +229,20 @@ private slots:
         row("owner switches the person's account", "owner", "owners/staff@b1.ba", "update", {{"active", false}}, false);
         row("owner grants own features", "owner", "owners/staff@b1.ba", "update", {{"features", QVariantMap{{"pay", true}}}},
             false);
+        // The owner of b1 holds only "calendar" among the features.
+        row("owner grants the basic pair", "owner", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"calendar", true}, {"clients", true}}),
+                                           entry(B2, "owner")}}}, true);
+        row("owner grants a feature of nobody's", "owner", "owners/staff@b1.ba", "update",
+            {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"calendar", true}, {"reports", true}}),
+                                           entry(B2, "owner")}}}, false);
+        row("owner keeps an earlier grant", "owner", "owners/granted@b1.ba", "update",
+            {{"accessLevels", QVariantList{granting(entry(B1, "manager"), {{"reports", true}, {"calendar", true}})}}}, true);
+        row("owner withholds a feature", "owner", "owners/granted@b1.ba", "update",
+            {{"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"reports", false}, {"finance", false}})}}}, true);
+        row("owner creates a record with a feature of nobody's", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "newperson@x.ba"}, {"assignedBusinesses", QVariantList{B1}},
+             {"accessLevels", QVariantList{granting(entry(B1, "employee"), {{"finance", true}})}}}, false);
         row("owner deletes another record", "owner", "owners/staff@b1.ba", "delete", {}, false);
         row("owner creates a record for b1", "owner", "owners/newperson@x.ba", "set",
             {{"email", "newperson@x.ba"}, {"firstName", "Nova"}, {"lastName", "Osoba"}, {"phone", ""},

@@ -3,15 +3,21 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/write_builder.h"
+#include "platform/docs/firestore.h"
+#include "support/await_task.h"
 #include "support/test_cloud.h"
 #include "support/test_support.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
+
+#include <signal.h>
 
 using docs::RestCodec;
 using testsupport::TestCloud;
@@ -108,6 +114,27 @@ private slots:
         const QJsonArray none = rest.send("POST", "/documents:runQuery", QJsonDocument(QJsonObject{{"structuredQuery", RestCodec::encodeQuery(q)}}).toJson()).json().toArray();
         QCOMPARE(none.size(), 1);
         QVERIFY(!none[0].toObject().contains("document") && none[0].toObject().contains("readTime"));
+    }
+
+    void patchDeleteAndListByAddress() {
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}, {"b", 2}});
+        Rest rest(cloud);
+        // A mask writes only the fields it names: "b" is dropped, "a" changed, "z" left alone.
+        const Answer p = rest.send("PATCH", "/documents/c/d?updateMask.fieldPaths=a&updateMask.fieldPaths=b",
+                                   R"({"fields":{"a":{"integerValue":"7"},"z":{"integerValue":"9"}}})");
+        QCOMPARE(p.status, 200);
+        QCOMPARE(p.json().toObject()["fields"].toObject().keys(), QStringList{"a"});
+        QCOMPARE(cloud.read("c/d")->fields, (QVariantMap{{"a", i(7)}}));
+        QCOMPARE(rest.send("PATCH", "/documents/c/d?currentDocument.exists=false", R"({"fields":{}})").errorStatus(), "ALREADY_EXISTS");
+        QCOMPARE(rest.send("PATCH", "/documents/c/e?currentDocument.exists=true", R"({"fields":{}})").errorStatus(), "NOT_FOUND");
+        QCOMPARE(rest.send("PATCH", "/documents/c/e", R"({"fields":{"n":{"nullValue":null}}})").status, 200);
+        const QJsonArray listed = rest.send("GET", "/documents/c").json().toObject()["documents"].toArray();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(rest.send("DELETE", "/documents/c/d").status, 200);
+        QVERIFY(!cloud.read("c/d"));
+        QCOMPARE(rest.send("DELETE", "/documents/c/d?currentDocument.exists=true").errorStatus(), "NOT_FOUND");
+        QCOMPARE(rest.send("DELETE", "/documents/c/none").status, 200);  // deleting nothing is no error
     }
 
     void refusesBadInputAndChangesNothing_data() {
@@ -222,6 +249,10 @@ private slots:
         auto ts = [](qint64 s) { return QVariant::fromValue(docs::Timestamp(s, 0)); };
         QTest::newRow(">= time, ordered") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(500)}} << QList<docs::OrderBy>{{at, false}} << -1;
         QTest::newRow("time window") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(450)}, {at, Op::LessThanOrEqual, ts(550)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("open window, newest first, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(550)}, {at, Op::GreaterThan, ts(450)}}
+                                                          << QList<docs::OrderBy>{{at, true}} << 5;
+        QTest::newRow("integer and double bounds") << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(5)}, {n, Op::LessThanOrEqual, 30.5}}
+                                                   << QList<docs::OrderBy>{{n, false}} << -1;
         QTest::newRow("< time, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(450)}} << QList<docs::OrderBy>{{at, true}} << 7;
         QTest::newRow("equal and range") << QList<docs::FieldFilter>{{emp, Op::Equal, "e3"}, {at, Op::GreaterThan, ts(650)}} << QList<docs::OrderBy>{} << -1;
         QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;
@@ -289,6 +320,86 @@ private slots:
         // Commit times keep growing across the restart.
         cloud.seed("c/c", {});
         QVERIFY(cloud.store().lastCommitTime() > last);
+    }
+
+    // A backend process killed outright in the middle of a stream of commits: every commit it
+    // acknowledged is there afterwards, each whole (both of its documents or neither).
+    void acknowledgedCommitsSurviveSigkill() {
+        QTemporaryDir data;
+        auto startServer = [&](QProcess &p) -> QUrl {
+            p.start(QStringLiteral(ZD_CLOUD_BINARY), {"serve", "--port", "0", "--data", data.path()});
+            if (!p.waitForStarted(10000)) return {};
+            QString line;
+            testsupport::waitFor([&] {
+                if (p.canReadLine()) line = QString::fromUtf8(p.readLine()).trimmed();
+                return !line.isEmpty();
+            }, 10000);
+            return QUrl(line.section(' ', -1));
+        };
+        // The program as it runs, access rules included: an owner signs in and writes to the
+        // business.
+        auto cli = [&](const QStringList &args, const QByteArray &input = {}) {
+            QProcess p;
+            p.start(QStringLiteral(ZD_CLOUD_BINARY), args + QStringList{"--data", data.path()});
+            p.waitForStarted(10000);
+            if (!input.isEmpty()) p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(20000);
+            return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+        };
+        QCOMPARE(cli({"add-user", "owner@example.com", "--verified"}, "secret-password-1\n"), QString());
+        QCOMPARE(cli({"grant", "owner@example.com", "business_x/b1", "owner"}), QString());
+        QProcess server;
+        const QUrl url = startServer(server);
+        QVERIFY2(url.isValid() && !url.isEmpty(), "the backend did not start");
+        QNetworkAccessManager nam;
+        QNetworkRequest signIn(QUrl(url.toString() + "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword"));
+        signIn.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(nam.post(signIn, R"({"email":"owner@example.com","password":"secret-password-1","returnSecureToken":true})"));
+        QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }));
+        const QString token = QJsonDocument::fromJson(reply->readAll()).object()["idToken"].toString();
+        QVERIFY(!token.isEmpty());
+        int acknowledged = 0;
+        {
+            docs::Firestore db(url);
+            db.setIdToken(token);
+            std::optional<QCoro::Task<>> inFlight;
+            for (int n = 0; n < 400; ++n) {
+                docs::WriteBatch batch = db.batch();
+                batch.set(db.doc(QStringLiteral("business_x/b1/a/%1").arg(n)), {{"n", n}})
+                    .set(db.doc(QStringLiteral("business_x/b1/b/%1").arg(n)), {{"n", n}});
+                QCoro::Task<> commit = batch.commit();
+                if (n == 150) {
+                    // Killed while this commit is on its way.
+                    ::kill(static_cast<pid_t>(server.processId()), SIGKILL);
+                    inFlight.emplace(std::move(commit));
+                    break;
+                }
+                testsupport::await(std::move(commit));
+                acknowledged = n + 1;
+            }
+            QVERIFY(server.waitForFinished(10000));
+            QCOMPARE(server.exitStatus(), QProcess::CrashExit);
+            try {
+                testsupport::await(std::move(*inFlight));
+            } catch (const docs::DocsError &) {
+            }
+        }
+        QCOMPARE(acknowledged, 150);
+        cloud::DocumentStore store(data.path());
+        QString error;
+        QVERIFY2(store.open(&error), qPrintable(error));
+        for (int n = 0; n < acknowledged; ++n) {
+            const auto a = store.get(cloud::Caller::system(), QStringLiteral("business_x/b1/a/%1").arg(n));
+            QVERIFY2(a && a->fields.value("n") == i(n), qPrintable(QStringLiteral("commit %1 lost").arg(n)));
+            QVERIFY(store.get(cloud::Caller::system(), QStringLiteral("business_x/b1/b/%1").arg(n)));
+        }
+        const bool lastA = store.get(cloud::Caller::system(), "business_x/b1/a/150").has_value();
+        QCOMPARE(store.get(cloud::Caller::system(), "business_x/b1/b/150").has_value(), lastA);
+        docs::StructuredQuery all;
+        all.parent = "business_x/b1";
+        all.collectionId = "a";
+        QCOMPARE(store.query(cloud::Caller::system(), all).size(), acknowledged + (lastA ? 1 : 0));
     }
 
     void aHeldDataFolderIsRefusedClearly() {

@@ -53,6 +53,13 @@ QVariantMap ownerDoc(const QVariantList &levels, QVariantMap extra = {}) {
 
 QCoro::Task<QString> tokenOf(platform::AuthClient *auth) { co_return co_await auth->idTokenForRequest(); }
 
+// A document client of the backend that sends the requests as the user of `auth`.
+std::unique_ptr<docs::Firestore> documentsAs(testsupport::TestCloud &cloud, platform::AuthClient *auth) {
+    auto db = cloud.newClient();
+    db->setIdTokenProvider([auth] { return tokenOf(auth); });
+    return db;
+}
+
 QString settingOf(const QString &key) { return platform::SettingsStore::instance().getString(key).value_or(QString()); }
 
 // One run of the desk against the backend: its own clients and session, and every state the
@@ -65,10 +72,8 @@ struct Desk {
 
     explicit Desk(testsupport::TestCloud &cloud) {
         auth = std::make_unique<platform::AuthClient>(platform::AuthClientOptions{cloud.baseUrl(), {}, {}});
-        db = cloud.newClient();
-        platform::AuthClient *client = auth.get();
-        db->setIdTokenProvider([client] { return tokenOf(client); });
-        session = std::make_unique<OwnerSession>(client, db.get());
+        db = documentsAs(cloud, auth.get());
+        session = std::make_unique<OwnerSession>(auth.get(), db.get());
         QObject::connect(session.get(), &OwnerSession::changed, session.get(),
                          [this] { announced << session->state(); });
         session->start();
@@ -405,11 +410,9 @@ void TstCoreAuth::failedResolveIsShownAndRetried() {
 
     // Signed in, then the backend goes away before the session resolves the user.
     auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
-    auto db = m_cloud->newClient();
-    platform::AuthClient *client = auth.get();
-    db->setIdTokenProvider([client] { return tokenOf(client); });
+    auto db = documentsAs(*m_cloud, auth.get());
     m_cloud->stop();
-    OwnerSession session(client, db.get());
+    OwnerSession session(auth.get(), db.get());
     session.start();
     QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::loadFailed; }, 10000));
     QVERIFY(!session.failure().isEmpty());
@@ -574,9 +577,7 @@ void TstCoreAuth::ownerRecordReadUnderItsNormalisedEmail() {
     testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
     seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
     auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
-    auto db = m_cloud->newClient();
-    platform::AuthClient *client = auth.get();
-    db->setIdTokenProvider([client] { return tokenOf(client); });
+    auto db = documentsAs(*m_cloud, auth.get());
     const OwnerRepository repository(db.get());
 
     const auto access = testsupport::runTask(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));

@@ -6,6 +6,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtGui/QImageReader>
@@ -308,6 +309,7 @@ private slots:
         QTest::newRow("dragged far down snaps to the top edge") << QSize(1200, 800) << "drag" << QColor(Qt::red);
         QTest::newRow("zoomed into the middle") << QSize(1200, 800) << "zoom" << QColor(30, 160, 60);
         QTest::newRow("low window keeps 16:9") << QSize(1200, 420) << "" << QColor(30, 160, 60);
+        QTest::newRow("narrow window") << QSize(900, 700) << "" << QColor(30, 160, 60);
         QTest::newRow("cancelled") << QSize(1200, 800) << "cancel" << QColor();
     }
     void cropDialog() {
@@ -327,6 +329,10 @@ private slots:
         QVERIFY(dialog);
         app::detail::CropViewport *frame = dialog->viewport();
         QVERIFY(testsupport::waitFor([&] { return frame->viewport().has_value(); }));
+        // As large as the window allows up to 1100 x 860, 24 pixels from its edges.
+        const QRect card = testsupport::findWidget(QStringLiteral("modalCard"))->geometry();
+        QCOMPARE(card.width(), std::min(1100, window.width() - 48));
+        QCOMPARE(card.height(), std::min(860, window.height() - 48));
         auto *apply = testsupport::findWidget<QPushButton>(QStringLiteral("slideshowCropApply"));
         QVERIFY(apply->isEnabled());
         const QRectF shown = frame->frameRect();
@@ -338,9 +344,8 @@ private slots:
         QVERIFY(std::abs(s.width / s.height - 16.0 / 9.0) < 0.01);
         if (gesture == "zoom") QVERIFY(s.width < 1000);
 
-        if (gesture.isEmpty())
-            QVERIFY(!testsupport::savePicture(&host, QStringLiteral("slideshow_crop_dialog_%1").arg(window.height()))
-                         .isEmpty());
+        if (window.height() < 500)
+            QVERIFY(!testsupport::savePicture(&host, QStringLiteral("slideshow_crop_dialog_low_window")).isEmpty());
         QVERIFY(testsupport::click(gesture == "cancel" ? QStringLiteral("slideshowCropCancel")
                                                        : QStringLiteral("slideshowCropApply")));
         QVERIFY(testsupport::waitFor([&] { return out->done; }));
@@ -357,6 +362,32 @@ private slots:
         QCOMPARE(cut.size(), QSize(1440, 810));
         QVERIFY2(near(cut.pixelColor(4, 4), topLeft), qPrintable(cut.pixelColor(4, 4).name()));
         QVERIFY(near(cut.pixelColor(760, 405), Qt::white));
+    }
+
+    // What the user sees, in both looks; the picture is left in the dialog.
+    void cropDialogPicture_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void cropDialogPicture() {
+        QFETCH(bool, dark);
+        app::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
+        QWidget host;
+        host.resize(1280, 800);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto out = std::make_shared<CropOutcome>();
+        runCrop(file("slide.png", encode(cropFixture(), "png")), &host, false, out);
+        auto *dialog = testsupport::waitForWidget<app::detail::DesktopSlideshowCropDialog>(
+            QStringLiteral("slideshowCropContent"));
+        QVERIFY(dialog);
+        QVERIFY(testsupport::waitFor([&] { return dialog->viewport()->viewport().has_value(); }));
+        const QString name = QStringLiteral("slideshow_crop_dialog_%1").arg(dark ? "dark" : "light");
+        QVERIFY(!testsupport::savePicture(&host, name).isEmpty());
+        QVERIFY(testsupport::click(QStringLiteral("slideshowCropCancel")));
+        QVERIFY(testsupport::waitFor([&] { return out->done; }));
     }
 
     void slideshowUpload() {

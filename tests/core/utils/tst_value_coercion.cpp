@@ -1,8 +1,11 @@
 #include "core/utils/document_values.h"
 #include "core/utils/firestore_doc_helper.h"
 #include "core/utils/value_coercion.h"
+#include "platform/docs/document_reference.h"
 #include "platform/docs/model/value.h"
 #include "register_test.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
 
 #include <cmath>
 
@@ -109,6 +112,25 @@ private slots:
         QVERIFY(docs::isInteger(meta.value("version")));
         QCOMPARE(meta.value("version").toLongLong(), 1);
         QCOMPARE(meta.value("updatedAt"), docs::FieldValue::serverTimestamp());
+    }
+
+    void setMergeKeepsWhatTheMapLeavesOut() {
+        testsupport::TestCloud cloud;
+        const QString path = QStringLiteral("business_a/b/tables/t1");
+        cloud.seed(path, {{"name", "Terasa"},
+                          {"layout", QVariantMap{{"w", i64(10)}, {"h", i64(5)}}},
+                          {"order", QVariantList{"x", "y"}}});
+        docs::Firestore &db = cloud.firestore();
+        testsupport::runTask(FirestoreDocHelper::setMerge(
+            db.doc(path), {{"layout", QVariantMap{{"h", i64(7)}}}, {"order", QVariantList{"z"}}}));
+        const QVariantMap merged = cloud.read(path)->fields;
+        QCOMPARE(merged.value("name"), QVariant("Terasa"));
+        QCOMPARE(merged.value("layout"), QVariant(QVariantMap{{"w", i64(10)}, {"h", i64(7)}}));
+        QCOMPARE(merged.value("order"), QVariant(QVariantList{"z"}));
+
+        // A missing document is created.
+        testsupport::runTask(FirestoreDocHelper::setMerge(db.doc("business_a/b/tables/t2"), {{"name", "Bašta"}}));
+        QCOMPARE(cloud.read("business_a/b/tables/t2")->fields, (QVariantMap{{"name", "Bašta"}}));
     }
 
     void textForm_data() {

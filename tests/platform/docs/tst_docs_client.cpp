@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QJsonDocument>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QTest>
 
 using namespace docs;
@@ -371,6 +372,16 @@ private slots:
         QVERIFY(waitFor([&] { return rec.snaps.last().get("n") == i(2) && !rec.snaps.last().metadata().isFromCache; }, 10000));
         QVERIFY(rec.errors.isEmpty());
         QVERIFY(rec.registration.isActive());
+    }
+
+    void aBackendThatDoesNotAnswerIsDeadlineExceeded() {
+        // Takes the connection, never answers.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        Firestore db(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())));
+        db.setRequestTimeout(std::chrono::milliseconds(200));
+        QCOMPARE(codeOf([&] { await(db.doc("a/b").get()); }), QStringLiteral("deadline-exceeded"));
+        QCOMPARE(codeOf([&] { await(db.doc("a/b").set({{"n", 1}})); }), QStringLiteral("deadline-exceeded"));
     }
 
     void refusedListenReportsAndStops() {

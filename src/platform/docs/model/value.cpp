@@ -282,6 +282,7 @@ bool identicalValues(const QVariant &a, const QVariant &b) {
         }
     case ValueType::Array: {
         const QVariantList x = a.toList(), y = b.toList();
+        if (x.isSharedWith(y)) return true;
         if (x.size() != y.size()) return false;
         for (qsizetype i = 0; i < x.size(); ++i)
             if (!identicalValues(x.at(i), y.at(i))) return false;
@@ -297,6 +298,8 @@ bool identicalValues(const QVariant &a, const QVariant &b) {
 }
 
 bool identicalMaps(const QVariantMap &a, const QVariantMap &b) {
+    // Listeners compare every document of a view on each change; most are the very same copy.
+    if (a.isSharedWith(b)) return true;
     if (a.size() != b.size()) return false;
     auto ia = a.constKeyValueBegin();
     auto ib = b.constKeyValueBegin();

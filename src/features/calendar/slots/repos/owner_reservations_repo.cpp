@@ -1,15 +1,11 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 
 #include "app/app_error.h"
-#include "core/business/canonical_business_doc.h"
 #include "features/calendar/slots/manual/stored_value.h"
 #include "features/calendar/slots/manual/used_slot_keys.h"
-#include "features/calendar/slots/utils/field_path_update.h"
+#include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
-#include "features/calendar/slots/utils/segment_duration_edit.h"
-#include "features/calendar/slots/utils/segment_reassignment.h"
 #include "features/calendar/slots/utils/used_slot_lock_rules.h"
-#include "platform/auth/auth_client.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
@@ -34,33 +30,6 @@ QString businessDoc(const QString &cityCollection, const QString &businessId) {
 
 QString reservationDoc(const QString &cityCollection, const QString &businessId, const QString &reservationId) {
     return businessDoc(cityCollection, businessId) + QStringLiteral("/reservations_slots/") + reservationId;
-}
-
-std::pair<QString, QString> signedInOwner() {
-    const platform::AuthClient *auth = platform::AuthClient::instance();
-    const auto user = auth ? auth->currentUser() : std::nullopt;
-    if (!user) return {};
-    return {user->email, user->uid};
-}
-
-// A used-slots write of an edit added to the batch.
-void addUsedSlotsWrite(docs::WriteBatch &batch, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
-    if (write.createWithMerge) {
-        batch.set(ref, write.mergeData, docs::SetOptions{true});
-        return;
-    }
-    QList<QPair<docs::FieldPath, QVariant>> fields;
-    for (const auto &[path, value] : write.update.entries()) fields.append({docs::FieldPath(path), value});
-    batch.update(ref, fields);
-}
-
-// Read failures of the store pass through; a malformed used-slots document fails before writing.
-booking::UsedSlotMonthData parsedOrFail(const QVariantMap &data) {
-    try {
-        return booking::UsedSlotMonthData::fromStoredMap(data);
-    } catch (const booking::UsedSlotsFormatError &e) {
-        fail(e.message());
-    }
 }
 
 }  // namespace
@@ -173,75 +142,24 @@ QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(QString 
     co_await firestore->runTransaction([ref](docs::Transaction &t) { return reopenInTransaction(t, ref); });
 }
 
+// The segment edits live in OwnerSegmentEditsRepo; these keep the one entry point callers use.
 QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
                                                                           QString cityCollection, QString reservationId,
                                                                           QString targetEmployeeId,
                                                                           QString targetEmployeeName) {
-    if (!block.isSegment) fail(QStringLiteral("Drag & drop je trenutno podržan samo za segmente."));
-    if (targetEmployeeId == block.employeeId) co_return;
-    const auto [email, uid] = signedInOwner();
-    co_await _moveReservationSegmentToEmployeeWindowsSafe(block, businessId, cityCollection, reservationId,
-                                                          targetEmployeeId, targetEmployeeName, email, uid);
-}
-
-QCoro::Task<void> OwnerReservationsRepo::_moveReservationSegmentToEmployeeWindowsSafe(
-    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
-    QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid) {
-    docs::Firestore *firestore = store();
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
-                                         ownerEmail};
-    const detail::SegmentMovePrepared prepared = detail::prepareSegmentMove(input, snapshot.data());
-
-    const docs::DocumentReference usedRef = firestore->doc(businessDoc(cityCollection, businessId) +
-                                                           QStringLiteral("/used_slots/") + prepared.usedSlotsDocId);
-    const docs::DocumentSnapshot used = co_await usedRef.get();
-    std::optional<QVariantMap> usedData;
-    if (used.exists()) usedData = used.data();
-    parsedOrFail(usedData.value_or(QVariantMap()));
-    const detail::SegmentEditWrites writes = detail::finishSegmentMove(prepared, usedData);
-
-    docs::WriteBatch batch = firestore->batch();
-    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
-    batch.update(ref, writes.reservationUpdate);
-    co_await batch.commit();
+    const OwnerSegmentEditsRepo edits;
+    co_await edits.moveReservationSegmentToEmployee(block, businessId, cityCollection,
+                                                                      reservationId, targetEmployeeId,
+                                                                      targetEmployeeName);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee(
     ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) {
-    const auto [email, uid] = signedInOwner();
-    co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(block, businessId, cityCollection, reservationId,
-                                                                 targetEmployeeColor, targetEmployeeId,
-                                                                 targetEmployeeName, email, uid);
-}
-
-QCoro::Task<void> OwnerReservationsRepo::_moveWholeSegmentedReservationToEmployeeWindowsSafe(
-    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
-    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
-    QString ownerUid) {
-    docs::Firestore *firestore = store();
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName,
-                                         targetEmployeeColor, ownerUid, ownerEmail};
-    const detail::SegmentMovePrepared prepared = detail::prepareWholeSegmentedMove(input, snapshot.data());
-
-    const docs::DocumentReference usedRef = firestore->doc(businessDoc(cityCollection, businessId) +
-                                                           QStringLiteral("/used_slots/") + prepared.usedSlotsDocId);
-    const docs::DocumentSnapshot used = co_await usedRef.get();
-    std::optional<QVariantMap> usedData;
-    if (used.exists()) usedData = used.data();
-    parsedOrFail(usedData.value_or(QVariantMap()));
-    const detail::SegmentEditWrites writes = detail::finishWholeSegmentedMove(prepared, usedData);
-
-    docs::WriteBatch batch = firestore->batch();
-    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
-    batch.update(ref, writes.reservationUpdate);
-    co_await batch.commit();
+    const OwnerSegmentEditsRepo edits;
+    co_await edits.moveWholeSegmentedReservationToEmployee(
+        block, businessId, cityCollection, reservationId, targetEmployeeColor, targetEmployeeId,
+        targetEmployeeName);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(QString businessId,
@@ -249,52 +167,9 @@ QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
                                                                                  int segmentIndex) {
-    if (newDurationMin < 1) fail(QStringLiteral("Novo trajanje segmenta mora biti veće od 0."));
-    if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
-    if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
-    const auto [email, uid] = signedInOwner();
-    co_await _editSegmentedReservationSegmentDurationWindowsSafe(businessId, cityCollection, newDurationMin,
-                                                                 slotPeriodMin, reservationId, segmentIndex, email, uid);
-}
-
-QCoro::Task<void> OwnerReservationsRepo::_editSegmentedReservationSegmentDurationWindowsSafe(
-    QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin, QString reservationId,
-    int segmentIndex, QString ownerEmail, QString ownerUid) {
-    docs::Firestore *firestore = store();
-    const QString business = businessDoc(cityCollection, businessId);
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const QVariantMap reservation = snapshot.data();
-    const QString usedSlotsDocId = detail::_resolveUsedSlotsDocId(reservation);
-    if (usedSlotsDocId.isEmpty()) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
-
-    const docs::DocumentReference usedRef = firestore->doc(business + QStringLiteral("/used_slots/") + usedSlotsDocId);
-    const docs::DocumentSnapshot used = co_await usedRef.get();
-    const docs::DocumentSnapshot employees = co_await firestore->doc(business + QStringLiteral("/employees/list")).get();
-    const docs::DocumentSnapshot businessSnapshot = co_await firestore->doc(business).get();
-    if (!app::CanonicalBusinessDoc::featureEnabled(
-            businessSnapshot.data(), QStringLiteral("sg"),
-            {QStringLiteral("segmentedservices"), QStringLiteral("segmentedServices"), QStringLiteral("segmented_services")})) {
-        fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
-    }
-    detail::_SegmentedDurationEditComputed computed;
-    try {
-        computed = detail::_buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
-                                                       slotPeriodMin, reservation, segmentIndex, used.data(),
-                                                       snapshot.id());
-    } catch (const booking::UsedSlotsFormatError &e) {
-        fail(e.message());
-    }
-
-    docs::WriteBatch batch = firestore->batch();
-    if (used.exists()) {
-        addUsedSlotsWrite(batch, usedRef, UsedSlotsWrite{false, {}, computed.usedSlotsUpdate});
-    } else {
-        batch.set(usedRef, computed.usedSlotsSetMerge, docs::SetOptions{true});
-    }
-    batch.update(ref, computed.reservationUpdate);
-    co_await batch.commit();
+    const OwnerSegmentEditsRepo edits;
+    co_await edits.editSegmentedReservationSegmentDuration(
+        businessId, cityCollection, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
 }
 
 }  // namespace reservations

@@ -53,16 +53,6 @@ private:
 
     static QCoro::Task<void> _cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                QVariantMap data, QString documentId);
-    static QCoro::Task<void> _moveReservationSegmentToEmployeeWindowsSafe(
-        ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
-        QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail, QString ownerUid);
-    static QCoro::Task<void> _moveWholeSegmentedReservationToEmployeeWindowsSafe(
-        ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
-        qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
-        QString ownerUid);
-    static QCoro::Task<void> _editSegmentedReservationSegmentDurationWindowsSafe(
-        QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin, QString reservationId,
-        int segmentIndex, QString ownerEmail, QString ownerUid);
     static QString _todayYmdLocal();
 };
 

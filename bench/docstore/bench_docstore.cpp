@@ -1,0 +1,278 @@
+// The document store's figures on loopback, with the backend on its own thread as the desk
+// runs it: commit round trips, a two-week reservations query in a large store, listener
+// delivery, and the backend's start time and memory with the whole store loaded.
+//
+//   bench_docstore            full run (100,000 documents of about 3 KB)
+//   bench_docstore --smoke    a short run that only shows that everything works
+#include "../bench_table.h"
+#include "cloud/auth/auth_part.h"
+#include "cloud/cli/grant_command.h"
+#include "cloud/http/cloud_thread.h"
+#include "cloud/store/documents_service.h"
+#include "platform/docs/collection_reference.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/write_builder.h"
+#include "support/await_task.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+using docs::Timestamp;
+
+namespace {
+
+constexpr qint64 kDay = 86400;
+constexpr qint64 kStart = 1767225600;  // 2026-01-01
+
+struct Shape {
+    int businesses;          // besides the measured one
+    int perBusiness;         // reservations of each other business
+    int measuredDays;        // days of reservations of the measured business
+    int perDay;              // reservations per day of the measured business
+    int rounds;
+    int listeners;
+};
+
+qint64 rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// A reservation of about 3 KB, shaped like the ones the desk stores.
+QVariantMap reservation(int n, qint64 startAt) {
+    auto ts = [](qint64 s) { return QVariant::fromValue(Timestamp(s, 0)); };
+    QVariantList services;
+    for (int s = 0; s < 4; ++s)
+        services.push_back(QVariantMap{{"id", QStringLiteral("svc-%1").arg(s)}, {"name", QStringLiteral("Usluga broj %1 sa dužim imenom").arg(s)},
+                                       {"durationMin", qint64(30 + 15 * s)}, {"price", 25.5 + s},
+                                       {"segments", QVariantList{QVariantMap{{"min", qint64(15)}, {"emp", "emp_1700000000123"}}, QVariantMap{{"min", qint64(15)}, {"pause", true}}}}});
+    QVariantMap chat;
+    for (int m = 0; m < 4; ++m)
+        chat.insert(QStringLiteral("m%1").arg(m), QVariantMap{{"text", QStringLiteral("Poruka klijenta broj %1: dolazim malo ranije ako može, hvala puno unaprijed!").arg(m)},
+                                                              {"at", ts(startAt - 3600 * m)}, {"from", m % 2 ? "owner" : "client"}});
+    QVariantList history;
+    for (int h = 0; h < 10; ++h) history.push_back(QStringLiteral("%1: status changed by owner@example.com from pending to confirmed").arg(h));
+    return {{"startAt", ts(startAt)}, {"endAt", ts(startAt + 3600)}, {"createdAt", ts(startAt - 86400)}, {"updatedAt", ts(startAt - 3600)},
+            {"status", "confirmed"}, {"employeeId", QStringLiteral("emp_17000000%1").arg(n % 12, 5, 10, QChar('0'))},
+            {"clientName", QStringLiteral("Klijent Prezimenović %1").arg(n)}, {"clientEmail", QStringLiteral("klijent%1@example.com").arg(n)},
+            {"clientPhone", "+387 61 234 567"}, {"note", QString(200, QChar('n'))}, {"services", services}, {"chat", chat},
+            {"history", history}, {"totalPrice", 110.0}, {"editCount", qint64(n % 7)}};
+}
+
+void seed(cloud::CloudThread &backend, const Shape &shape) {
+    backend.runOnThread([&](cloud::CloudServer &server) {
+        cloud::DocumentStore &store = server.part<cloud::DocumentsService>()->store();
+        QList<docs::Write> writes;
+        auto flush = [&] {
+            store.commit(cloud::Caller::system(), writes);
+            writes.clear();
+        };
+        int n = 0;
+        for (int day = 0; day < shape.measuredDays; ++day)
+            for (int k = 0; k < shape.perDay; ++k) {
+                writes.push_back(docs::WriteBuilder::set(QStringLiteral("business_sa/b0/reservations_slots/r%1").arg(n),
+                                                         reservation(n, kStart + day * kDay + 8 * 3600 + k * 300)));
+                ++n;
+                if (writes.size() == 500) flush();
+            }
+        for (int b = 1; b <= shape.businesses; ++b)
+            for (int k = 0; k < shape.perBusiness; ++k) {
+                writes.push_back(docs::WriteBuilder::set(QStringLiteral("business_sa/b%1/reservations_slots/r%2").arg(b).arg(k),
+                                                         reservation(k, kStart + (k / 20) * kDay + 8 * 3600 + (k % 20) * 1500)));
+                if (writes.size() == 500) flush();
+            }
+        if (!writes.isEmpty()) flush();
+    });
+}
+
+// An owner of the measured business, signed in: the requests go through the access rules as
+// the desk's do.
+QString signedInOwner(cloud::CloudThread &backend) {
+    QString token;
+    backend.runOnThread([&](cloud::CloudServer &server) {
+        const QString email = QStringLiteral("owner@example.com");
+        server.part<cloud::AuthPart>()->accounts().createAccount(email, QStringLiteral("bench-password-1"), true);
+        server.part<cloud::DocumentsService>()->store().commit(
+            cloud::Caller::system(),
+            {docs::WriteBuilder::set(QStringLiteral("owners/") + email,
+                                     cloud::grantedOwnerRecord(std::nullopt, email, QStringLiteral("business_sa/b0"),
+                                                               QStringLiteral("owner"), std::nullopt))});
+        token = server.part<cloud::AuthPart>()->accounts().signIn(email, QStringLiteral("bench-password-1")).idToken;
+    });
+    return token;
+}
+
+QString goal(double medianUs, double goalMs) {
+    return QStringLiteral("< %1 ms %2").arg(goalMs).arg(medianUs / 1000.0 < goalMs ? QStringLiteral("(met)") : QStringLiteral("(missed)"));
+}
+
+// Child mode: open the data folder as the backend does and report the start time and memory.
+int loadOnly(const QString &dir) {
+    const qint64 before = rssKb();
+    QElapsedTimer t;
+    t.start();
+    cloud::CloudServer server({dir});
+    QString error;
+    if (!server.listen(QHostAddress::LocalHost, 0, &error)) {
+        QTextStream(stderr) << error << "\n";
+        return 1;
+    }
+    const qint64 ms = t.elapsed();
+    const qint64 after = rssKb();
+    cloud::DocumentStore &store = server.part<cloud::DocumentsService>()->store();
+    QTextStream(stdout) << ms << " " << (after - before) << " " << store.documentCount() << " " << store.dataBytes() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--load-only")) return loadOnly(args.at(2));
+    const bool smoke = args.contains(QStringLiteral("--smoke"));
+    // Full: the measured business has 140 days of 143 reservations (two weeks = 2,002), 40 other
+    // businesses 2,000 each: 100,020 documents.
+    const Shape shape = smoke ? Shape{4, 200, 14, 20, 10, 5} : Shape{40, 2000, 140, 143, 300, 50};
+
+    QTemporaryDir data;
+    cloud::CloudThread backend({data.path()});
+    QString error;
+    if (!backend.start(QHostAddress::LocalHost, 0, &error)) {
+        QTextStream(stderr) << error << "\n";
+        return 1;
+    }
+    QElapsedTimer seedTimer;
+    seedTimer.start();
+    seed(backend, shape);
+    const qint64 seedMs = seedTimer.elapsed();
+
+    const QString token = signedInOwner(backend);
+    auto desk = [&] {
+        auto client = std::make_unique<docs::Firestore>(backend.baseUrl());
+        client->setIdToken(token);
+        return client;
+    };
+    std::unique_ptr<docs::Firestore> mainDesk = desk();
+    docs::Firestore &db = *mainDesk;
+    bench::Table table({"operation", "rounds", "median", "p90", "goal"});
+
+    {  // single-document commit
+        bench::Samples s;
+        for (int r = 0; r < shape.rounds + 10; ++r) {
+            QElapsedTimer t;
+            t.start();
+            testsupport::await(db.doc(QStringLiteral("business_sa/b0/bench/one")).set({{"n", r}, {"at", docs::FieldValue::serverTimestamp()}}));
+            if (r >= 10) s.add(t.nsecsElapsed() / 1000.0);
+        }
+        table.add({"commit, 1 document", QString::number(shape.rounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 1)});
+    }
+    {  // 20-write batch
+        bench::Samples s;
+        for (int r = 0; r < shape.rounds + 10; ++r) {
+            docs::WriteBatch batch = db.batch();
+            for (int w = 0; w < 20; ++w) batch.set(db.doc(QStringLiteral("business_sa/b0/bench/b%1").arg(w)), {{"n", r}, {"name", "batch write"}});
+            QElapsedTimer t;
+            t.start();
+            testsupport::await(batch.commit());
+            if (r >= 10) s.add(t.nsecsElapsed() / 1000.0);
+        }
+        table.add({"commit, batch of 20", QString::number(shape.rounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 3)});
+    }
+    const int queryRounds = smoke ? 5 : 30;
+    auto queryRow = [&](int days, const QString &name, double goalMs) {
+        const docs::Query q = db.collection("business_sa/b0/reservations_slots")
+                                  .where("startAt", ">=", QVariant::fromValue(Timestamp(kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1), 0)))
+                                  .where("startAt", "<", QVariant::fromValue(Timestamp(kStart + 50 * kDay % (shape.measuredDays * kDay - days * kDay + 1) + days * kDay, 0)))
+                                  .orderBy("startAt");
+        bench::Samples s;
+        qsizetype size = 0;
+        for (int r = 0; r < queryRounds + 2; ++r) {
+            QElapsedTimer t;
+            t.start();
+            size = testsupport::await(q.get()).size();
+            if (r >= 2) s.add(t.nsecsElapsed() / 1000.0);
+        }
+        table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
+                   goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
+    };
+    queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);
+    queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0);
+
+    auto listenerRow = [&](bool separateDesks) {
+        const int listeners = shape.listeners;
+        const docs::Query q = db.collection("business_sa/b0/reservations_slots")
+                                  .where("startAt", ">=", QVariant::fromValue(Timestamp(kStart + 3 * kDay, 0)))
+                                  .where("startAt", "<", QVariant::fromValue(Timestamp(kStart + 4 * kDay, 0)));
+        std::vector<std::unique_ptr<docs::Firestore>> desks;
+        std::vector<docs::ListenerRegistration> registrations;
+        int initial = 0;
+        int seen = 0;
+        qint64 expected = -1;
+        for (int l = 0; l < listeners; ++l) {
+            docs::Firestore *client = &db;
+            if (separateDesks) {
+                desks.push_back(desk());
+                client = desks.back().get();
+            }
+            const docs::Query mine(client->client(), q.structuredQuery());
+            registrations.push_back(mine.addSnapshotListener([&](const docs::QuerySnapshot &snap) {
+                if (snap.docChanges().size() == snap.size() && !snap.isEmpty() && expected < 0) {
+                    ++initial;
+                    return;
+                }
+                for (const auto &c : snap.docChanges())
+                    if (c.doc.get("editCount").toLongLong() == expected) ++seen;
+            }));
+        }
+        while (initial < listeners) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::unique_ptr<docs::Firestore> writerDesk = desk();
+        docs::Firestore &writer = *writerDesk;
+        const QString path = QStringLiteral("business_sa/b0/reservations_slots/r%1").arg(3 * shape.perDay + 1);
+        bench::Samples s;
+        for (int r = 0; r < shape.rounds / 3 + 5; ++r) {
+            seen = 0;
+            expected = 1000 + r;
+            QElapsedTimer t;
+            t.start();
+            QCoro::Task<> commit = writer.doc(path).update(QVariantMap{{"editCount", expected}});
+            while (seen < listeners) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (r >= 5) s.add(t.nsecsElapsed() / 1000.0);
+            testsupport::await(std::move(commit));
+        }
+        table.add({QStringLiteral("listener delivery, %1 listeners on one query (%2)").arg(listeners).arg(separateDesks ? "one desk each" : "one desk"),
+                   QString::number(shape.rounds / 3), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 2)});
+    };
+    listenerRow(false);
+    listenerRow(true);
+
+    backend.stop();
+    // A fresh process opens the data folder: start time and the memory the loaded store takes.
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--load-only", data.path()});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        QTextStream(stderr) << "load-only run failed: " << child.readAllStandardError() << "\n";
+        return 1;
+    }
+    const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).split(' ');
+    const qint64 startMs = figures.value(0).toLongLong(), memKb = figures.value(1).toLongLong();
+    const qint64 count = figures.value(2).toLongLong(), bytes = figures.value(3).toLongLong();
+    qint64 disk = 0;
+    for (QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) disk += QFileInfo(it.next()).size();
+    table.add({QStringLiteral("backend start, %1 documents").arg(count), "1", QStringLiteral("%1 ms").arg(startMs), "-",
+               QStringLiteral("< 2000 ms %1").arg(startMs < 2000 ? "(met)" : "(missed)")});
+    const double ratio = bytes > 0 ? memKb * 1024.0 / bytes : 0;
+    table.add({QStringLiteral("memory of the loaded store: %1 MB for %2 MB of documents (%3 MB on disk)")
+                   .arg(memKb / 1024).arg(bytes / (1024 * 1024)).arg(disk / (1024 * 1024)),
+               "1", QStringLiteral("%1 x").arg(ratio, 0, 'f', 2), "-", QStringLiteral("< 3 x %1").arg(ratio < 3 ? "(met)" : "(missed)")});
+    table.print();
+    QTextStream(stdout) << "(seeded in " << seedMs << " ms)\n";
+    return 0;
+}

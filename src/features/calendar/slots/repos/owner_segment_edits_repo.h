@@ -1,0 +1,59 @@
+#pragma once
+
+// The owner's edits of the segments of an existing segmented reservation: handing one segment
+// or the whole reservation to another employee, and changing one segment's length. Each runs
+// on the desk: it reads the reservation and the documents it depends on, checks the change,
+// and writes the reservation and its used-slots document in one batch (both or neither). A
+// change made by another writer between the reads and the commit is not detected.
+
+#include "features/calendar/slots/models/reservation_block.h"
+
+#include <QtCore/QString>
+
+#include <QCoro/QCoroTask>
+
+namespace docs {
+class Firestore;
+}
+
+namespace reservations {
+
+class OwnerSegmentEditsRepo {
+public:
+    // `firestore`: the documents client (the application's instance when null).
+    explicit OwnerSegmentEditsRepo(docs::Firestore *firestore = nullptr);
+
+    // Every failure a user can meet is an app::AppError state error with the shown message;
+    // read and commit failures of the store pass through unchanged.
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
+                                                       QString cityCollection, QString reservationId,
+                                                       QString targetEmployeeId, QString targetEmployeeName) const;
+    // `targetEmployeeColor`: 0xAARRGGBB.
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, QString businessId,
+                                                              QString cityCollection, QString reservationId,
+                                                              qint64 targetEmployeeColor, QString targetEmployeeId,
+                                                              QString targetEmployeeName) const;
+    // `segmentIndex`: position among the segment-plan entries with a readable start before a
+    // readable end, in stored order.
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(QString businessId, QString cityCollection,
+                                                              int newDurationMin, int slotPeriodMin,
+                                                              QString reservationId, int segmentIndex) const;
+
+private:
+    static QCoro::Task<void> _moveReservationSegmentToEmployeeWindowsSafe(
+        docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+        QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+        QString ownerUid);
+    static QCoro::Task<void> _moveWholeSegmentedReservationToEmployeeWindowsSafe(
+        docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+        QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
+        QString ownerEmail, QString ownerUid);
+    static QCoro::Task<void> _editSegmentedReservationSegmentDurationWindowsSafe(
+        docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin,
+        int slotPeriodMin, QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid);
+
+    docs::Firestore *store() const;
+    docs::Firestore *m_firestore;
+};
+
+}  // namespace reservations
