@@ -4,6 +4,8 @@
 #include "desk_fixture.h"
 
 #include "app/app_error.h"
+#include "cloud/auth/auth_part.h"
+#include "cloud/cli/demo_seed.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
@@ -66,6 +68,18 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
         QVERIFY(testsupport::waitForWidget(QStringLiteral("baseShell")));
         QVERIFY(!visible(QStringLiteral("loginPage")));
+    }
+
+    // What the desk's first start creates lets the demo owner in.
+    void demoOwnerSignsIn() {
+        testsupport::TestCloud &cloud = *m_cloud;
+        const cloud::DemoSeed::Result demo = cloud::DemoSeed::run(
+            cloud.server().part<cloud::AuthPart>()->accounts(),
+            [&cloud](const cloud::DemoSeed::Documents &docs) { cloud.seedAll(docs); });
+        DeskApp desk(cloud);
+        QVERIFY(desk.signInThroughThePage(demo.email, demo.password));
+        QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
+        QCOMPARE(desk.session()->selectedStore()->businessPath, demo.businessPath);
     }
 
     void wrongPasswordShowsTheBackendsMessage() {
