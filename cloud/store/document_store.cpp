@@ -269,14 +269,26 @@ QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const doc
         }
         case Op::GreaterThan:
         case Op::GreaterThanOrEqual:
-            scan(value, [&](const QVariant &v) { return typeRank(v) == typeRank(value); });
-            break;
         case Op::LessThan:
-            scan(kindMinimum(value), [&](const QVariant &v) { return docs::compareValues(v, value) < 0; });
+        case Op::LessThanOrEqual: {
+            // Every bound on this field narrows the scan, so that a time window costs what it
+            // holds and not everything after its start. Bounds of another kind match nothing
+            // of this kind and are left to the matching below (the scan stays a superset).
+            const int rank = typeRank(value);
+            std::optional<QVariant> lower, upper;
+            for (const docs::FieldFilter &f : q.filters) {
+                if (!(f.field == indexed->field) || typeRank(f.value) != rank) continue;
+                if (f.op == Op::GreaterThan || f.op == Op::GreaterThanOrEqual) {
+                    if (!lower || docs::compareValues(f.value, *lower) > 0) lower = f.value;
+                } else if (f.op == Op::LessThan || f.op == Op::LessThanOrEqual) {
+                    if (!upper || docs::compareValues(f.value, *upper) < 0) upper = f.value;
+                }
+            }
+            scan(lower ? *lower : kindMinimum(value), [&](const QVariant &v) {
+                return typeRank(v) == rank && (!upper || docs::compareValues(v, *upper) <= 0);
+            });
             break;
-        case Op::LessThanOrEqual:
-            scan(kindMinimum(value), [&](const QVariant &v) { return docs::compareValues(v, value) <= 0; });
-            break;
+        }
         default:
             break;
         }

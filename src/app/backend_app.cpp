@@ -2,6 +2,7 @@
 
 #include "app/app_error.h"
 #include "platform/auth/auth_client.h"
+#include "platform/auth/id_token_link.h"
 #include "platform/auth/session_storage.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/firestore.h"
@@ -30,8 +31,6 @@ Clients &clients() {
 QString setting(const char *key) {
     return platform::SettingsStore::instance().getString(QString::fromLatin1(key)).value_or(QString()).trimmed();
 }
-
-QCoro::Task<QString> currentIdToken() { co_return co_await platform::IdTokenProvider::currentToken(); }
 
 }  // namespace
 
@@ -81,7 +80,8 @@ void BackendApp::initializeApp() {
     platform::AuthClient::setInstance(c.auth);
 
     c.firestore = new docs::Firestore(url, c.options.projectId, QCoreApplication::instance());
-    c.firestore->setIdTokenProvider(currentIdToken);
+    // Requests and the live-updates channel follow the signed-in user's token.
+    new platform::IdTokenLink(c.auth, c.firestore);
     docs::Firestore::setInstance(c.firestore);
     c.initialized = true;
 }

@@ -46,7 +46,14 @@ bool EmbeddedBackend::start(QString *error) {
     options.projectId = m_options.projectId;
     m_thread = std::make_unique<cloud::CloudThread>(options);
     QString failure;
-    if (!m_thread->start(QHostAddress::LocalHost, 0, &failure)) {
+    bool started = false;
+    if (m_options.preferredPort != 0) {
+        started = m_thread->start(QHostAddress::LocalHost, m_options.preferredPort, &failure);
+        // Taken by another program since the last start: any free port will do.
+        if (!started) m_thread = std::make_unique<cloud::CloudThread>(options);
+    }
+    if (!started) started = m_thread->start(QHostAddress::LocalHost, 0, &failure);
+    if (!started) {
         m_thread.reset();
         if (error) *error = failure;
         return false;

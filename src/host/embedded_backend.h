@@ -22,7 +22,13 @@ public:
         QString projectId = QStringLiteral("zentavo-local");
         QString region = QStringLiteral("europe-west3");
         bool seedDemoOnFirstStart = true;
+        // The port of the previous start, tried first: picture addresses stored by the media
+        // worker name the port, so they keep working while it stays the same. 0: any free port.
+        quint16 preferredPort = 0;
     };
+
+    // The setting that remembers the port between starts.
+    static inline const QString portSetting = QStringLiteral("backend/embeddedPort");
 
     explicit EmbeddedBackend(Options options);
     ~EmbeddedBackend();
@@ -38,6 +44,7 @@ public:
     void stop();
 
     QUrl baseUrl() const { return m_baseUrl; }
+    quint16 port() const { return quint16(m_baseUrl.port()); }
     // The server functions' base: "<origin>/<project id>/<region>".
     QString functionsUrl() const;
     const QString &dataDir() const { return m_options.dataDir; }

@@ -106,12 +106,16 @@ int runHost(int argc, char **argv) {
         EmbeddedBackend::Options backendOptions;
         backendOptions.dataDir = options.dataDir;
         backendOptions.projectId = platform::BackendSettings::projectId();
+        const qint64 lastPort =
+            platform::SettingsStore::instance().getInt(EmbeddedBackend::portSetting).value_or(0);
+        if (lastPort > 0 && lastPort < 65536) backendOptions.preferredPort = quint16(lastPort);
         embedded = std::make_unique<EmbeddedBackend>(backendOptions);
         QString error;
         if (!embedded->start(&error)) {
             qCritical().noquote() << "The desk's backend could not start in" << embedded->dataDir() << ":" << error;
             return 1;
         }
+        platform::SettingsStore::instance().setInt(EmbeddedBackend::portSetting, embedded->port());
         session.insert(platform::BackendSettings::kBackendUrl, embedded->baseUrl().toString());
         session.insert(platform::BackendSettings::kFunctionsUrl, embedded->functionsUrl());
         session.insert(QStringLiteral("backend/embedded"), true);

@@ -1,8 +1,11 @@
 #include "host/host_window.h"
 #include "support/test_support.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,44 @@ bool catchesSigterm(qint64 pid) {
     return false;
 }
 
+// The desk's environment for one test: settings and data in a temporary home, never the user's.
+QProcessEnvironment deskEnvironment(const QString &home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.remove(QStringLiteral("ZENTAVO_DATA_DIR"));
+    return env;
+}
+
+// What one start of the desk printed until its own backend was up, then stopped.
+struct DeskStart {
+    QString output;
+    int port = 0;
+};
+
+DeskStart startAndStop(const QString &home) {
+    DeskStart out;
+    QProcess desk;
+    desk.setProcessEnvironment(deskEnvironment(home));
+    desk.start(QStringLiteral(ZD_DESK_BINARY), {});
+    if (!desk.waitForStarted(10000)) return out;
+    const QRegularExpression listening(QStringLiteral("own backend at http://127\\.0\\.0\\.1:(\\d+)"));
+    testsupport::waitFor(
+        [&] {
+            out.output += QString::fromUtf8(desk.readAllStandardOutput());
+            return listening.match(out.output).hasMatch() && catchesSigterm(desk.processId());
+        },
+        30000);
+    if (const auto m = listening.match(out.output); m.hasMatch()) out.port = m.captured(1).toInt();
+    desk.terminate();
+    desk.waitForFinished(10000);
+    out.output += QString::fromUtf8(desk.readAllStandardOutput());
+    return out;
+}
+
 }  // namespace
 
 class TstHost : public QObject {
@@ -36,10 +77,9 @@ private slots:
     }
 
     void programStopsCleanlyWhenAskedTo() {
+        QTemporaryDir home;
         QProcess desk;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        desk.setProcessEnvironment(env);
+        desk.setProcessEnvironment(deskEnvironment(home.path()));
         desk.start(QStringLiteral(ZD_DESK_BINARY), {});
         QVERIFY2(desk.waitForStarted(10000), qPrintable(desk.errorString()));
         // Under load the program may still be loading its libraries; stop it only once it
@@ -51,6 +91,25 @@ private slots:
         QVERIFY(desk.waitForFinished(10000));
         QCOMPARE(desk.exitStatus(), QProcess::NormalExit);
         QCOMPARE(desk.exitCode(), 0);
+    }
+
+    // The first start makes the demo business once and leaves the password readable only by the
+    // user; the next start keeps the data and, while it is free, the port (stored picture
+    // addresses name it).
+    void ownBackendSeedsTheDemoOnceAndKeepsItsPort() {
+        QTemporaryDir home;
+        const DeskStart first = startAndStop(home.path());
+        QVERIFY2(first.port > 0, qPrintable(first.output));
+        QVERIFY2(first.output.contains(QStringLiteral("credentials are in")), qPrintable(first.output));
+        const QString credentials =
+            home.path() + QStringLiteral("/data/Zentavo/Zentavo Desk/backend/demo-credentials.txt");
+        QVERIFY(QFile::exists(credentials));
+        QCOMPARE(QFile::permissions(credentials) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFile::Permissions());
+
+        const DeskStart second = startAndStop(home.path());
+        QCOMPARE(second.port, first.port);
+        QVERIFY2(!second.output.contains(QStringLiteral("Demo business created")), qPrintable(second.output));
     }
 };
 

@@ -161,15 +161,13 @@ QCoro::Task<> RegisterPage::_register() {
     }
     co_await _show(QStringLiteral("Provjeri email"),
                    QStringLiteral("Poslali smo verification email na:\n") + email +
-                       QStringLiteral("\n\nVerifikuj email, pa se prijavi."),
-                   [self] {
-                       if (self) self->goToLogin();
-                   });
+                       QStringLiteral("\n\nVerifikuj email, pa se prijavi."));
+    // After "OK": on to the sign-in page, once the alert's button has finished its click.
+    if (self) QMetaObject::invokeMethod(self, &RegisterPage::goToLogin, Qt::QueuedConnection);
 }
 
-QCoro::Task<> RegisterPage::_show(QString title, QString text, std::function<void()> afterOk) {
+QCoro::Task<> RegisterPage::_show(QString title, QString text) {
     co_await platform::showAlert(this, title, text, QStringLiteral("OK"));
-    if (afterOk) afterOk();
 }
 
 }  // namespace app

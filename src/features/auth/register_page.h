@@ -32,7 +32,7 @@ public:
 private:
     void setBusy(bool busy);
     void setPasswordHidden(bool hidden);
-    QCoro::Task<> _show(QString title, QString text, std::function<void()> afterOk = {});
+    QCoro::Task<> _show(QString title, QString text);
     void goToLogin();
 
     std::shared_ptr<AuthService> m_auth;

@@ -27,13 +27,19 @@ WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_chi
     m_sidebar = new detail::Sidebar(m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
     m_layout->addWidget(m_sidebar);
 
+    // The card's margin is its own: the sidebar keeps its margin on every side.
+    m_cardHost = new QWidget;
+    m_cardHost->setObjectName(QStringLiteral("shellContentArea"));
+    auto *hostLayout = new QVBoxLayout(m_cardHost);
+    hostLayout->setSpacing(0);
     m_card = new QFrame;
     m_card->setObjectName(QStringLiteral("shellContentCard"));
     auto *cardLayout = new QVBoxLayout(m_card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
     cardLayout->setSpacing(0);
     if (child) cardLayout->addWidget(child);
-    m_layout->addWidget(m_card, 1);
+    hostLayout->addWidget(m_card);
+    m_layout->addWidget(m_cardHost, 1);
 
     if (platform::AppScope *scope = platform::AppScope::of(this)) {
         if (auto *session = scope->get<OwnerSession>())
@@ -78,7 +84,7 @@ void WindowsNav::refresh() {
     m_sidebar->setVisible(!m_fullScreen);
     m_sidebar->refresh();
 
-    m_layout->setContentsMargins(contentMargins());
+    m_cardHost->layout()->setContentsMargins(contentMargins());
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QString css =
         m_fullScreen
@@ -96,7 +102,7 @@ void WindowsNav::refresh() {
 void WindowsNav::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     // The metrics change only at the breakpoints.
-    if (contentMargins() != m_layout->contentsMargins()) refresh();
+    if (contentMargins() != m_cardHost->layout()->contentsMargins()) refresh();
 }
 
 void WindowsNav::showEvent(QShowEvent *event) {

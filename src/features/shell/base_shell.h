@@ -45,6 +45,7 @@ private:
 
     QWidget *m_child;
     detail::Sidebar *m_sidebar;
+    QWidget *m_cardHost;
     QFrame *m_card;
     QHBoxLayout *m_layout;
     int m_selectedIndex = 0;

@@ -28,7 +28,8 @@ namespace app::detail {
 
 namespace {
 
-constexpr int kItemWidth = Sidebar::railWidth - 2 * 8;
+// Leaves room for the rail's border and its always-shown scroll bar.
+constexpr int kItemWidth = Sidebar::railWidth - 24;
 constexpr int kAnimationMs = 180;
 
 QColor withAlpha(QColor c, double alpha) {

@@ -273,6 +273,14 @@ void FirestoreClient::flush() {
         bool pending = false;
         const QList<LocalDoc> view = viewOf(target, &pending);
         const SnapshotMetadata metadata{pending, !target.current};
+        auto snap = [&](const LocalDoc &d) {
+            return DocumentSnapshot(self, d.doc.path, d.doc, SnapshotMetadata{d.pending, !target.current});
+        };
+        // The same for every listener of the target: made once, on first need.
+        QHash<QString, int> newIndex;
+        std::optional<QList<DocumentSnapshot>> viewDocs;
+        if (target.isQuery)
+            for (int i = 0; i < view.size(); ++i) newIndex.insert(view[i].doc.path, i);
         for (quint64 listenerId : target.listeners) {
             auto l = m_listeners.find(listenerId);
             if (l == m_listeners.end() || l->second.failed) continue;
@@ -296,12 +304,8 @@ void FirestoreClient::flush() {
                 continue;
             }
             // Query: the changes against what this listener saw last.
-            QHash<QString, int> oldIndex, newIndex;
+            QHash<QString, int> oldIndex;
             for (int i = 0; i < listener.last.size(); ++i) oldIndex.insert(listener.last[i].doc.path, i);
-            for (int i = 0; i < view.size(); ++i) newIndex.insert(view[i].doc.path, i);
-            auto snap = [&](const LocalDoc &d) {
-                return DocumentSnapshot(self, d.doc.path, d.doc, SnapshotMetadata{d.pending, !target.current});
-            };
             QList<DocumentChange> changes;
             if (first) {
                 for (int i = 0; i < view.size(); ++i) changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
@@ -353,9 +357,12 @@ void FirestoreClient::flush() {
             listener.delivered = true;
             listener.last = view;
             listener.lastMetadata = metadata;
-            QList<DocumentSnapshot> docs;
-            for (const LocalDoc &d : view) docs.push_back(snap(d));
-            QuerySnapshot snapshot(docs, changes, metadata);
+            if (!viewDocs) {
+                viewDocs.emplace();
+                viewDocs->reserve(view.size());
+                for (const LocalDoc &d : view) viewDocs->push_back(snap(d));
+            }
+            QuerySnapshot snapshot(*viewDocs, changes, metadata);
             calls.push_back([self, listenerId, snapshot] {
                 auto it = self->m_listeners.find(listenerId);
                 if (it != self->m_listeners.end() && !it->second.failed && it->second.onQuery) it->second.onQuery(snapshot);

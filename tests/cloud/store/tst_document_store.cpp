@@ -249,6 +249,10 @@ private slots:
         auto ts = [](qint64 s) { return QVariant::fromValue(docs::Timestamp(s, 0)); };
         QTest::newRow(">= time, ordered") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(500)}} << QList<docs::OrderBy>{{at, false}} << -1;
         QTest::newRow("time window") << QList<docs::FieldFilter>{{at, Op::GreaterThanOrEqual, ts(450)}, {at, Op::LessThanOrEqual, ts(550)}} << QList<docs::OrderBy>{} << -1;
+        QTest::newRow("open window, newest first, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(550)}, {at, Op::GreaterThan, ts(450)}}
+                                                          << QList<docs::OrderBy>{{at, true}} << 5;
+        QTest::newRow("integer and double bounds") << QList<docs::FieldFilter>{{n, Op::GreaterThanOrEqual, i(5)}, {n, Op::LessThanOrEqual, 30.5}}
+                                                   << QList<docs::OrderBy>{{n, false}} << -1;
         QTest::newRow("< time, limit") << QList<docs::FieldFilter>{{at, Op::LessThan, ts(450)}} << QList<docs::OrderBy>{{at, true}} << 7;
         QTest::newRow("equal and range") << QList<docs::FieldFilter>{{emp, Op::Equal, "e3"}, {at, Op::GreaterThan, ts(650)}} << QList<docs::OrderBy>{} << -1;
         QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;

@@ -223,6 +223,31 @@ private slots:
         QCOMPARE(rec.snaps.size(), 5);
     }
 
+    // Listeners of one query share what the backend sends, each with its own change history.
+    void listenersOfOneQueryEachSeeTheirOwnChanges() {
+        TestCloud cloud;
+        cloud.seedAll({{"s/a", {{"n", 1}}}, {"s/b", {{"n", 2}}}});
+        auto other = cloud.newClient();
+        const Query q = cloud.firestore().collection("s").orderBy("n");
+        QueryRecorder first;
+        first.listen(q);
+        QVERIFY(waitFor([&] { return first.snaps.size() >= 1; }));
+        await(other->doc("s/c").set({{"n", 3}}));
+        QVERIFY(waitFor([&] { return first.snaps.size() >= 2; }));
+        QueryRecorder second;
+        second.listen(q);
+        QVERIFY(waitFor([&] { return second.snaps.size() >= 1; }));
+        QCOMPARE(second.changes(0), (QStringList{"added:a:-1:0", "added:b:-1:1", "added:c:-1:2"}));
+        await(other->doc("s/a").update(QVariantMap{{"n", 4}}));
+        QVERIFY(waitFor([&] { return first.snaps.size() >= 3 && second.snaps.size() >= 2; }));
+        QCOMPARE(first.changes(1), (QStringList{"added:c:-1:2"}));
+        QCOMPARE(first.changes(2), (QStringList{"modified:a:0:2"}));
+        QCOMPARE(second.changes(1), (QStringList{"modified:a:0:2"}));
+        QCOMPARE(first.ids(), (QStringList{"b", "c", "a"}));
+        QCOMPARE(second.ids(), first.ids());
+        QCOMPARE(second.snaps.last().docs().last().get("n"), i(4));
+    }
+
     void limitQueryPullsInTheNextDocument() {
         TestCloud cloud;
         cloud.seedAll({{"q/a", {{"n", 1}}}, {"q/b", {{"n", 2}}}, {"q/c", {{"n", 3}}}});

@@ -85,8 +85,8 @@ using PrepareMove = detail::SegmentMovePrepared (*)(const detail::SegmentMoveInp
 using FinishMove = detail::SegmentEditWrites (*)(const detail::SegmentMovePrepared &,
                                                  const std::optional<QVariantMap> &);
 
-// Coroutine arguments here are always named values, never braced or moved-from temporaries:
-// g++ 12 destroys such a temporary a second time when the coroutine ends.
+// A struct given to a coroutine by value is always a named value here, never a braced
+// temporary ({...}): g++ 12 destroys the members of such a temporary a second time.
 
 // Both reassignments: the reservation's checks, then its used-slots document, then one batch.
 QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, QString businessId,

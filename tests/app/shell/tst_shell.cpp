@@ -1,0 +1,274 @@
+// The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
+// for a new store, the back guards, deep links and pictures of the shell.
+#include "shell_tests.h"
+
+#include "desk_fixture.h"
+
+#include "app/app_router.h"
+#include "app/placeholder_page.h"
+#include "core/auth/owner_session.h"
+#include "core/theme/theme_manager.h"
+#include "features/notifications/notifications_store.h"
+#include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/shell/back_guards.h"
+#include "features/shell/base_shell.h"
+#include "features/shell/keyed_page.h"
+#include "features/shell/sidebar.h"
+#include "platform/desktop/clock.h"
+#include "platform/ui/app_scope.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/router.h"
+#include "support/test_accounts.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+
+using namespace app;
+using namespace shelltest;
+
+namespace {
+
+const QString kOwner = QStringLiteral("vlasnik@salon.ba");
+
+// The desk signed in as an allowed owner, on "/home".
+struct SignedInDesk {
+    DeskApp desk;
+    explicit SignedInDesk(testsupport::TestCloud &cloud, int width = 1280, int height = 800) : desk(cloud, width, height) {
+        desk.signInThroughThePage(kOwner);
+        testsupport::waitFor([this] { return desk.location() == QStringLiteral("/home"); }, 10000);
+    }
+    WindowsNav *nav() const {
+        auto *shell = testsupport::findWidget<BaseShell>(QStringLiteral("baseShell"), desk.window());
+        return shell ? shell->nav() : nullptr;
+    }
+    detail::Sidebar *sidebar() const { return nav() ? nav()->sidebar() : nullptr; }
+    // The page of the current location inside the content card.
+    QWidget *page() const {
+        const auto pages = desk.window()->findChildren<KeyedPage *>();
+        for (KeyedPage *p : pages)
+            if (p->isVisible() && p->state().location == desk.location()) return p->page();
+        return nullptr;
+    }
+    bool goAndWait(const QString &location) {
+        desk.router()->go(location);
+        return testsupport::waitFor([&] { return desk.location() == location && page(); });
+    }
+};
+
+QString snackText() {
+    auto *label = testsupport::findWidget<QLabel>(QStringLiteral("snackbarText"));
+    return label ? label->text() : QString();
+}
+
+}  // namespace
+
+class TstShell : public QObject {
+    Q_OBJECT
+    std::unique_ptr<testsupport::TestCloud> m_cloud;
+
+private slots:
+    void init() { m_cloud = std::make_unique<testsupport::TestCloud>(); }
+    void cleanup() {
+        platform::Clock::setNowForTesting({});
+        m_cloud.reset();
+    }
+
+    void sidebarByRoleAndFeature_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("owner") << "owner" << false << QList<int>{0, 1, 2, 4, 5, 6};
+        QTest::newRow("owner with sales") << "owner" << true << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("manager") << "manager" << false << QList<int>{0, 1, 2, 4, 5, 6};
+        QTest::newRow("employee_plus") << "employee_plus" << false << QList<int>{0, 1, 2, 4, 5, 6};
+        QTest::newRow("employee") << "employee" << true << QList<int>{0, 2, 3, 4, 5, 6};
+    }
+    void sidebarByRoleAndFeature() {
+        QFETCH(QString, role);
+        QFETCH(bool, sales);
+        QFETCH(QList<int>, shown);
+        QVariantMap extra;
+        if (sales) extra.insert(QStringLiteral("features"), QVariantMap{{QStringLiteral("magacin"), true}});
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, role, QStringLiteral("slots"), QStringLiteral("Salon Alfa"))},
+                          true, extra);
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.sidebar());
+        QCOMPARE(s.sidebar()->shownIndexes(), shown);
+        QCOMPARE(s.sidebar()->selectedIndex(), 0);
+        // One store: a plain face with the name, no menu.
+        QCOMPARE(s.sidebar()->switcher()->name(), QStringLiteral("Salon Alfa"));
+        QVERIFY(!s.sidebar()->switcher()->isMenu());
+
+        // A tap goes to the tab's root and selects it.
+        QVERIFY(testsupport::click(s.sidebar()->item(5)));
+        QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/settings"); }));
+        QCOMPARE(s.sidebar()->selectedIndex(), 5);
+        QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
+        QCOMPARE(s.sidebar()->selectedIndex(), 2);
+    }
+
+    void badge_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("label");  // "" = no badge
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("99") << 99 << "99";
+        QTest::newRow("100") << 100 << "99+";
+    }
+    void badge() {
+        QFETCH(int, count);
+        QFETCH(QString, label);
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.sidebar());
+        for (int i = 0; i < count; ++i)
+            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+        detail::SidebarItem *bell = s.sidebar()->item(6);
+        QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
+        QCOMPARE(bell->badge()->isVisible(), count > 0);
+        if (count > 0) QCOMPARE(platform::Badge::label(bell->badgeCount()), label);
+    }
+
+    // Switching the store discards the page shown and makes it anew for the new store.
+    void storeSwitchRebuildsThePage() {
+        DeskApp::addOwner(*m_cloud, kOwner,
+                          {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+                           accessEntry(kBeta, QStringLiteral("employee"), QStringLiteral("slots"), QStringLiteral("Salon Beta"))});
+        SignedInDesk s(*m_cloud);
+        s.desk.setDark(false);
+        QVERIFY(s.sidebar());
+        QVERIFY(s.sidebar()->switcher()->isMenu());
+        QVERIFY(s.goAndWait(QStringLiteral("/clients")));
+        QPointer<QWidget> before = s.page();
+        QVERIFY(before);
+        QVERIFY(s.nav()->contentKey().endsWith(QStringLiteral("|") + kAlpha));
+
+        const QList<StoreContext> stores = s.desk.session()->access()->stores();
+        testsupport::runTask(s.desk.session()->selectStore(stores.at(1)));
+        QVERIFY(testsupport::waitFor([&] { return !before && s.page(); }));
+        QCOMPARE(s.nav()->contentKey(), QStringLiteral("/clients|light|") + kBeta);
+        QCOMPARE(s.sidebar()->switcher()->name(), QStringLiteral("Salon Beta"));
+        // The new store's role is "employee": no reports.
+        QVERIFY(!s.sidebar()->shownIndexes().contains(1));
+
+        // The theme is part of the key as well.
+        QPointer<QWidget> light = s.page();
+        s.desk.setDark(true);
+        QVERIFY(testsupport::waitFor([&] { return !light && s.page(); }));
+        QCOMPARE(s.nav()->contentKey(), QStringLiteral("/clients|dark|") + kBeta);
+    }
+
+    void backRequests() {
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.page());
+        int exits = 0;
+        ShellExit::setHandlerForTesting([&exits] { ++exits; });
+        QDateTime now = QDateTime::fromMSecsSinceEpoch(1765800000000);
+        platform::Clock::setNowForTesting([&now] { return now; });
+
+        // Home: the notice, again after 2.1 s, then an exit 2.0 s later.
+        QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
+        QVERIFY(testsupport::waitFor([] { return snackText() == QStringLiteral("Pritisni ponovo za izlazak"); }));
+        now = now.addMSecs(2100);
+        QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
+        QCOMPARE(exits, 0);
+        now = now.addMSecs(2000);
+        QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
+        QCOMPARE(exits, 1);
+        QCOMPARE(s.desk.location(), QStringLiteral("/home"));
+
+        // A tab root, and a page inside a tab: back goes home.
+        for (const QString &location : {QStringLiteral("/calendar"), QStringLiteral("/settings/services"),
+                                        QStringLiteral("/calendar/overview")}) {
+            QVERIFY(s.goAndWait(location));
+            QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
+            QVERIFY2(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/home"); }), qPrintable(location));
+        }
+        // A page pushed over a tab root is popped first.
+        QVERIFY(s.goAndWait(QStringLiteral("/settings")));
+        s.desk.router()->push(QStringLiteral("/settings/calendar-view"));
+        QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/settings/calendar-view"); }));
+        QVERIFY(platform::BackRequests::dispatch(s.desk.window()));
+        QVERIFY(testsupport::waitFor([&] { return s.desk.location() != QStringLiteral("/settings/calendar-view"); }));
+        QCOMPARE(exits, 1);
+    }
+
+    void deepLinks() {
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.page());
+        QVERIFY(AppRouter::handleDeeplink(QStringLiteral(
+            "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r1")));
+        QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/calendar/reservation/r1") && s.page(); }));
+        auto *details = qobject_cast<PlaceholderPage *>(s.page());
+        QVERIFY(details);
+        QCOMPARE(details->pageName(), QStringLiteral("ReservationDetailsPage"));
+        QCOMPARE(details->details(), (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("r1")}));
+        QCOMPARE(s.sidebar()->selectedIndex(), 2);
+
+        std::optional<home::OwnerDesktopReservationFocusTarget> focused;
+        auto &bus = home::OwnerDesktopReservationFocusBus::focus();
+        QMetaObject::Connection c = QObject::connect(&bus, &platform::ChangeNotifier::changed, &bus, [&] {
+            if (bus.value()) focused = bus.value();
+        });
+        QVERIFY(AppRouter::handleDeeplink(QStringLiteral(
+            "zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r2"
+            "&startAt=1765800000000")));
+        QVERIFY(testsupport::waitFor([&] { return focused.has_value(); }));
+        QObject::disconnect(c);
+        QCOMPARE(s.desk.location(), QStringLiteral("/calendar"));
+        QCOMPARE(focused->reservationDocId, QStringLiteral("r2"));
+        QCOMPARE(focused->startAt->toMSecsSinceEpoch(), qint64(1765800000000));
+
+        // Refused ids navigate nowhere.
+        QVERIFY(!AppRouter::handleDeeplink(QStringLiteral(
+            "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=..")));
+        QCOMPARE(s.desk.location(), QStringLiteral("/calendar"));
+    }
+
+    void routeArguments() {
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.goAndWait(QStringLiteral("/calendar/overview")));
+        QCOMPARE(s.page()->objectName(), QStringLiteral("missingRouteArguments"));
+        QCOMPARE(testsupport::findWidget<QLabel>(QStringLiteral("routeMessage"), s.page())->text(),
+                 QStringLiteral("Nedostaje citySlugCollection/businessId (state.extra)."));
+        s.desk.router()->go(QStringLiteral("/settings/services"), {{QStringLiteral("businessPath"), kAlpha}});
+        QVERIFY(testsupport::waitFor([&] {
+            auto *p = qobject_cast<PlaceholderPage *>(s.page());
+            return p && p->pageName() == QStringLiteral("ServicesScreen");
+        }));
+        QCOMPARE(qobject_cast<PlaceholderPage *>(s.page())->details(), (QStringList{QStringLiteral("banja_luka"), QStringLiteral("alpha")}));
+        QCOMPARE(s.sidebar()->selectedIndex(), 5);
+        // The router is made once.
+        QCOMPARE(AppRouter::create(nullptr), s.desk.router());
+    }
+
+    void pictures_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void pictures() {
+        QFETCH(bool, dark);
+        DeskApp::addOwner(*m_cloud, kOwner,
+                          {accessEntry(kAlpha, QStringLiteral("owner"), QStringLiteral("slots"), QStringLiteral("Salon Alfa")),
+                           accessEntry(kBeta, QStringLiteral("manager"), QStringLiteral("tables"), QStringLiteral("Bistro Beta"))},
+                          true, {{QStringLiteral("features"), QVariantMap{{QStringLiteral("magacin"), true}}}});
+        SignedInDesk s(*m_cloud, 1400, 860);
+        QVERIFY(s.page());
+        s.desk.setDark(dark);
+        for (int i = 0; i < 3; ++i)
+            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+        QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
+        QTest::qWait(250);  // the selection animation
+        testsupport::savePicture(s.desk.window(), dark ? QStringLiteral("shell_dark") : QStringLiteral("shell_light"));
+    }
+};
+
+static shelltest::Register<TstShell> registerShell;
+
+#include "tst_shell.moc"
