@@ -1,5 +1,7 @@
 #include "owner_backend.h"
 
+#include "app/app_error.h"
+
 #include "features/calendar/slots/manual/used_slot_month_data.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
@@ -8,6 +10,16 @@
 #include "support/test_accounts.h"
 
 namespace slottests {
+
+QString failureOf(QCoro::Task<void> task) {
+    try {
+        testsupport::runTask(std::move(task));
+    } catch (const std::exception &e) {
+        return app::AppError::textOf(e);
+    }
+    return {};
+}
+
 
 namespace {
 

@@ -13,10 +13,15 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariantMap>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
 namespace slottests {
+
+// The error text a task ends with; empty when it succeeds.
+QString failureOf(QCoro::Task<void> task);
 
 class OwnerBackend {
 public:

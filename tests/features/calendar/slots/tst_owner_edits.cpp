@@ -16,18 +16,10 @@
 
 using namespace reservations;
 using slottests::OwnerBackend;
+using slottests::failureOf;
 using testsupport::runTask;
 
 namespace {
-
-QString failureOf(QCoro::Task<void> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
-    }
-    return {};
-}
 
 QStringList lockOwners(const QVariantMap &usedSlots) {
     QStringList owners;

@@ -17,18 +17,10 @@
 
 using namespace reservations;
 using slottests::OwnerBackend;
+using slottests::failureOf;
 using testsupport::runTask;
 
 namespace {
-
-QString failureOf(QCoro::Task<void> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
-    }
-    return {};
-}
 
 // Whether employee `employee` has a lock over [start, end) on the day.
 bool locked(const QVariantMap &usedSlots, const QString &employee, int start, int end) {

@@ -17,6 +17,7 @@
 
 using namespace reservations;
 using slottests::OwnerBackend;
+using slottests::failureOf;
 using testsupport::runTask;
 
 namespace {
@@ -47,15 +48,6 @@ QVariantMap segment(const QString &kind, const QString &employee, const QString 
     QVariantMap m{{"kind", kind}, {"segmentName", name}, {"startAt", ts(h1, m1)}, {"endAt", ts(h2, m2)}};
     if (!employee.isEmpty()) m.insert("employeeId", employee), m.insert("employeeName", "Radnik " + employee);
     return m;
-}
-
-QString failureOf(QCoro::Task<void> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
-    }
-    return {};
 }
 
 // [start, end) of every lock of `employee` on the day, as "s-e", sorted.
