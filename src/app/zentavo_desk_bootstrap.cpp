@@ -6,6 +6,7 @@
 #include "core/local/app_locale_manager.h"
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
+#include "features/calendar/slots/owner_reservation_listener_bridge.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/slot_global_listener.h"
 #include "features/notifications/desktop_owner_notification_service.h"
@@ -73,8 +74,10 @@ ZentavoDeskBootstrap::ZentavoDeskBootstrap(home::NotificationsStore *store,
     provideAppState(m_scope, store);
 
     QVBoxLayout *layout = bareLayout(this);
-    auto *lifecycle = new detail::OwnerNotificationsLifecycleBridge(store, &platform::AppLifecycle::instance(), this);
-    layout->addWidget(lifecycle);
+    auto *reservationsBridge = new reservations::OwnerReservationListenerBridge(this);
+    layout->addWidget(reservationsBridge);
+    auto *lifecycle = new detail::OwnerNotificationsLifecycleBridge(store, &platform::AppLifecycle::instance(), reservationsBridge);
+    reservationsBridge->setChild(lifecycle);
     auto *notifications = new home::DesktopOwnerNotificationsBridge(service, lifecycle);
     lifecycle->setChild(notifications);
     m_app = new ZentavoDeskApp(notifications);

@@ -5,6 +5,8 @@
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslSocket>
 
+#include <QtCore/QTimer>
+
 namespace gatestest {
 
 namespace {
@@ -73,12 +75,21 @@ void InstallerServer::onConnection() {
             if (!received->contains("\r\n\r\n")) return;
             received->clear();
             ++m_requests;
-            socket->write(m_response);
-            socket->flush();
-            if (m_cut)
+            if (m_cut) {
+                socket->write(m_response);
+                socket->flush();
                 socket->abort();
-            else
+                return;
+            }
+            // Two parts a moment apart, so that the client sees the download progress even on
+            // a busy machine that would otherwise read it all at once.
+            const qsizetype half = m_response.size() / 2;
+            socket->write(m_response.left(half));
+            socket->flush();
+            QTimer::singleShot(30, socket, [socket, rest = m_response.mid(half)] {
+                socket->write(rest);
                 socket->disconnectFromHost();
+            });
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }

@@ -1,1 +1,2 @@
 zd_logic_sources(slot_global_listener.cpp)
+zd_view_sources(owner_reservation_listener_bridge.cpp)

@@ -83,7 +83,10 @@ QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityColle
         m_error.reset();
         notifyListeners();
     }
+    // The store is app-wide but still goes when the desk closes, possibly mid-read.
+    QPointer<EmployeesStore> self(this);
     if (!m_cache.contains(key)) co_await _load(businessId, cityCollection);
+    if (!self) co_return;
     if (cleanExpiredVacations) co_await _cleanExpiredVacations(businessId, cityCollection);
 }
 
@@ -102,12 +105,17 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
     m_inFlight.insert(key, load);
     notifyListeners();
     std::exception_ptr failure;
+    QPointer<EmployeesStore> self(this);
     try {
         co_await _readStore(key, businessId, cityCollection);
     } catch (const std::exception &e) {
         failure = std::current_exception();
         // The starter sees no error; the selected business shows it.
-        if (m_selected == key) m_error = app::AppError::textOf(e);
+        if (self && m_selected == key) m_error = app::AppError::textOf(e);
+    }
+    if (!self) {
+        load->finish(failure);
+        co_return;
     }
     m_inFlight.remove(key);
     notifyListeners();
@@ -116,8 +124,10 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
 
 QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QString cityCollection) {
     if (!m_firestore) throw app::AppError::exception(QStringLiteral("Podaci trenutno nisu dostupni."));
+    QPointer<EmployeesStore> self(this);
     const docs::DocumentSnapshot snapshot =
         co_await m_firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list")).get();
+    if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
     m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
 }
@@ -147,13 +157,14 @@ QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString
     if (m_cleaned.contains(key) || !m_plans.contains(key)) co_return;
     m_cleaned.insert(key);
     if (!m_plans.value(key).hasChanges()) co_return;
+    QPointer<EmployeesStore> self(this);
     try {
         const docs::DocumentReference ref =
             m_firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list"));
         // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
         auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
-        _applyVacationCleanupToCache(key, written);
+        if (self) _applyVacationCleanupToCache(key, written);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Vacation cleanup skipped: " + app::AppError::textOf(e);
     }
