@@ -173,10 +173,32 @@ bool FirestoreClient::touches(const Batch &batch, const Target &target) const {
     return false;
 }
 
+std::optional<FirestoreClient::LocalDoc> FirestoreClient::queryDocOf(const Target &target, const QString &path) const {
+    const StructuredQuery &q = target.query;
+    // Without filters, order or limit a document missing from the result does not exist.
+    const bool completeCollection = q.filters.isEmpty() && q.orderBy.isEmpty() && !q.limit;
+    auto it = target.serverDocs.find(path);
+    std::optional<Document> base;
+    bool baseKnown = it != target.serverDocs.end() || completeCollection;
+    Seen docSeen{target.readTime, 0, false};
+    if (it != target.serverDocs.end()) {
+        base = it->second;
+    } else if (const Target *holder = currentTargetHolding(path); holder && !holder->isQuery) {
+        auto h = holder->serverDocs.find(path);
+        if (h != holder->serverDocs.end()) base = h->second;
+        baseKnown = true;
+        docSeen = Seen{holder->readTime, 0, false};
+    }
+    bool pending = false, known = false;
+    auto doc = overlay(path, base, baseKnown, docSeen, &pending, &known);
+    if (!known || !doc || !q.matches(*doc)) return std::nullopt;
+    return LocalDoc{std::move(*doc), pending};
+}
+
 QList<FirestoreClient::LocalDoc> FirestoreClient::viewOf(const Target &target, bool *anyPending) const {
-    const Seen seen{target.readTime, 0, false};
     QList<LocalDoc> out;
     if (!target.isQuery) {
+        const Seen seen{target.readTime, 0, false};
         auto it = target.serverDocs.find(target.documentPath);
         bool pending = false;
         const auto doc = overlay(target.documentPath,
@@ -193,33 +215,36 @@ QList<FirestoreClient::LocalDoc> FirestoreClient::viewOf(const Target &target, b
     for (const Batch &batch : m_batches)
         for (const Write &w : batch.writes)
             if (parentPathOf(w.path) == collection) candidates.insert(w.path);
-    // Without filters, order or limit a document missing from the result does not exist.
-    const bool completeCollection = q.filters.isEmpty() && q.orderBy.isEmpty() && !q.limit;
-    QList<Document> matched;
-    QHash<QString, bool> pendingOf;
-    for (const QString &path : candidates) {
-        auto it = target.serverDocs.find(path);
-        std::optional<Document> base;
-        bool baseKnown = it != target.serverDocs.end() || completeCollection;
-        Seen docSeen = seen;
-        if (it != target.serverDocs.end()) {
-            base = it->second;
-        } else if (const Target *holder = currentTargetHolding(path); holder && !holder->isQuery) {
-            auto h = holder->serverDocs.find(path);
-            if (h != holder->serverDocs.end()) base = h->second;
-            baseKnown = true;
-            docSeen = Seen{holder->readTime, 0, false};
-        }
-        bool pending = false, known = false;
-        const auto doc = overlay(path, base, baseKnown, docSeen, &pending, &known);
-        if (!known || !doc || !q.matches(*doc)) continue;
-        matched.push_back(*doc);
-        pendingOf.insert(path, pending);
-    }
-    q.sortAndLimit(matched);
-    for (const Document &d : matched) out.push_back({d, pendingOf.value(d.path)});
+    out.reserve(candidates.size());
+    for (const QString &path : candidates)
+        if (auto d = queryDocOf(target, path)) out.push_back(std::move(*d));
+    const QList<OrderBy> order = q.effectiveOrder();
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const LocalDoc &a, const LocalDoc &b) { return StructuredQuery::compareBy(order, a.doc, b.doc) < 0; });
+    if (q.limit && out.size() > *q.limit) out.resize(*q.limit);
     if (anyPending) *anyPending = std::any_of(out.begin(), out.end(), [](const LocalDoc &d) { return d.pending; });
     return out;
+}
+
+QList<FirestoreClient::LocalDoc> FirestoreClient::updatedView(const Target &target, const QSet<QString> &paths) const {
+    // Without a limit each document is in the result or not on its own: only the changed ones
+    // need to be looked at again, each put back at its place by the query's order.
+    QList<LocalDoc> view = target.view;
+    const QList<OrderBy> order = target.query.effectiveOrder();
+    for (const QString &path : paths) {
+        for (qsizetype i = 0; i < view.size(); ++i)
+            if (view.at(i).doc.path == path) {
+                view.removeAt(i);
+                break;
+            }
+        auto d = queryDocOf(target, path);
+        if (!d) continue;
+        auto at = std::lower_bound(view.begin(), view.end(), *d, [&](const LocalDoc &a, const LocalDoc &b) {
+            return StructuredQuery::compareBy(order, a.doc, b.doc) < 0;
+        });
+        view.insert(at, std::move(*d));
+    }
+    return view;
 }
 
 void FirestoreClient::releaseBatches() {
@@ -240,14 +265,20 @@ void FirestoreClient::releaseBatches() {
 
 void FirestoreClient::markDirty(const QString &path) {
     const QString collection = parentPathOf(path);
-    for (const auto &[id, target] : m_targets) {
-        if (target.isQuery ? target.query.collectionPath() == collection : target.documentPath == path) m_dirty.insert(id);
+    for (auto &[id, target] : m_targets) {
+        if (target.isQuery ? target.query.collectionPath() == collection : target.documentPath == path) {
+            m_dirty.insert(id);
+            target.changedPaths.insert(path);
+        }
     }
     scheduleFlush();
 }
 
 void FirestoreClient::markAllDirty() {
-    for (const auto &[id, target] : m_targets) m_dirty.insert(id);
+    for (auto &[id, target] : m_targets) {
+        m_dirty.insert(id);
+        target.viewValid = false;
+    }
     scheduleFlush();
 }
 
@@ -278,31 +309,106 @@ void FirestoreClient::flush() {
     for (qint64 id : dirty) {
         auto t = m_targets.find(id);
         if (t == m_targets.end() || !t->second.synced) continue;  // no state yet
-        const Target &target = t->second;
+        Target &target = t->second;
+        // The view is kept from one delivery to the next; a change looks again only at the
+        // documents it touched (and at those of pending writes, which a newer read time may
+        // now include), unless the whole state is new or a limit ties the documents together.
+        const QList<LocalDoc> previous = target.view;
+        const quint64 previousVersion = target.viewVersion;
         bool pending = false;
-        const QList<LocalDoc> view = viewOf(target, &pending);
+        if (target.isQuery && target.viewValid && !target.query.limit) {
+            QSet<QString> paths = std::exchange(target.changedPaths, {});
+            const QString collection = target.query.collectionPath();
+            for (const Batch &batch : m_batches)
+                for (const Write &w : batch.writes)
+                    if (parentPathOf(w.path) == collection) paths.insert(w.path);
+            target.view = updatedView(target, paths);
+            pending = std::any_of(target.view.begin(), target.view.end(), [](const LocalDoc &d) { return d.pending; });
+        } else {
+            target.changedPaths.clear();
+            target.view = viewOf(target, &pending);  // a document removed locally is pending too
+            target.viewValid = true;
+        }
+        ++target.viewVersion;
+        const QList<LocalDoc> &view = target.view;
         const SnapshotMetadata metadata{pending, !target.current};
         auto snap = [&](const LocalDoc &d) {
             return DocumentSnapshot(self, d.doc.path, d.doc, SnapshotMetadata{d.pending, !target.current});
         };
         // The same for every listener of the target: made once, on first need.
-        QHash<QString, int> newIndex;
         std::optional<QList<DocumentSnapshot>> viewDocs;
-        if (target.isQuery)
-            for (int i = 0; i < view.size(); ++i) newIndex.insert(view[i].doc.path, i);
+        std::optional<QHash<QString, int>> newIndex;
+        std::optional<QList<OrderBy>> order;
+        // Changes against the previous view, shared by every listener that saw it (one per
+        // includeMetadata).
+        std::optional<QList<DocumentChange>> sharedChanges[2];
+        auto changesAgainst = [&](const QList<LocalDoc> &last, bool includeMetadata) {
+            if (!newIndex) {
+                newIndex.emplace();
+                newIndex->reserve(view.size());
+                for (int i = 0; i < view.size(); ++i) newIndex->insert(view[i].doc.path, i);
+                order = target.query.effectiveOrder();
+            }
+            auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
+            QHash<QString, int> oldIndex;
+            oldIndex.reserve(last.size());
+            for (int i = 0; i < last.size(); ++i) oldIndex.insert(last[i].doc.path, i);
+            // Applied one after another: removals, then additions, then modifications.
+            QList<DocumentChange> changes;
+            QList<Document> working;
+            working.reserve(last.size());
+            for (const LocalDoc &d : last) working.push_back(d.doc);
+            auto positionFor = [&](const Document &d) {
+                return int(std::lower_bound(working.begin(), working.end(), d,
+                                            [&](const Document &a, const Document &b) { return StructuredQuery::compareBy(*order, a, b) < 0; })
+                           - working.begin());
+            };
+            auto indexIn = [&](const QString &path) {
+                for (int i = 0; i < working.size(); ++i)
+                    if (working[i].path == path) return i;
+                return -1;
+            };
+            for (const LocalDoc &d : last) {
+                if (newIndex->contains(d.doc.path)) continue;
+                const int at = indexIn(d.doc.path);
+                working.removeAt(at);
+                changes.push_back({DocumentChange::Type::Removed, snap(d), at, -1});
+            }
+            for (const LocalDoc &d : view) {
+                if (oldIndex.contains(d.doc.path)) continue;
+                const int at = positionFor(d.doc);
+                working.insert(at, d.doc);
+                changes.push_back({DocumentChange::Type::Added, snap(d), -1, at});
+            }
+            for (const LocalDoc &d : view) {
+                auto o = oldIndex.find(d.doc.path);
+                if (o == oldIndex.end()) continue;
+                const LocalDoc &before = last[*o];
+                const bool changed = !sameDoc(before, d) || (includeMetadata && before.pending != d.pending);
+                if (!changed) continue;
+                const int from = indexIn(d.doc.path);
+                working.removeAt(from);
+                const int to = positionFor(d.doc);
+                working.insert(to, d.doc);
+                changes.push_back({DocumentChange::Type::Modified, snap(d), from, to});
+            }
+            return changes;
+        };
         for (quint64 listenerId : target.listeners) {
             auto l = m_listeners.find(listenerId);
             if (l == m_listeners.end() || l->second.failed) continue;
             Listener &listener = l->second;
             const bool first = !listener.delivered;
-            auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
+            const bool sawPrevious = !first && listener.seenVersion == previousVersion;
+            listener.seenVersion = target.viewVersion;
             if (!target.isQuery) {
+                auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
                 const bool existsNow = !view.isEmpty(), existed = !listener.last.isEmpty();
                 const bool dataChanged = existsNow != existed || (existsNow && !sameDoc(view.first(), listener.last.first()));
                 const bool metadataChanged = metadata != listener.lastMetadata;
+                listener.last = view;
                 if (!first && !dataChanged && !(metadataChanged && listener.includeMetadata)) continue;
                 listener.delivered = true;
-                listener.last = view;
                 listener.lastMetadata = metadata;
                 DocumentSnapshot snapshot(self, target.documentPath, existsNow ? std::optional<Document>(view.first().doc) : std::nullopt,
                                           metadata);
@@ -313,59 +419,21 @@ void FirestoreClient::flush() {
                 continue;
             }
             // Query: the changes against what this listener saw last.
-            QHash<QString, int> oldIndex;
-            for (int i = 0; i < listener.last.size(); ++i) oldIndex.insert(listener.last[i].doc.path, i);
             QList<DocumentChange> changes;
             if (first) {
                 for (int i = 0; i < view.size(); ++i) changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
+            } else if (sawPrevious) {
+                auto &shared = sharedChanges[listener.includeMetadata ? 1 : 0];
+                if (!shared) shared = changesAgainst(previous, listener.includeMetadata);
+                changes = *shared;
             } else {
-                // Applied one after another: removals, then additions, then modifications.
-                QList<Document> working;
-                for (const LocalDoc &d : listener.last) working.push_back(d.doc);
-                auto positionFor = [&](const Document &d) {
-                    int pos = 0;
-                    while (pos < working.size() && target.query.compare(working[pos], d) < 0) ++pos;
-                    return pos;
-                };
-                auto indexIn = [&](const QString &path) {
-                    for (int i = 0; i < working.size(); ++i)
-                        if (working[i].path == path) return i;
-                    return -1;
-                };
-                for (const LocalDoc &d : listener.last) {
-                    if (newIndex.contains(d.doc.path)) continue;
-                    const int at = indexIn(d.doc.path);
-                    working.removeAt(at);
-                    changes.push_back({DocumentChange::Type::Removed, snap(d), at, -1});
-                }
-                for (const LocalDoc &d : view) {
-                    if (oldIndex.contains(d.doc.path)) continue;
-                    const int at = positionFor(d.doc);
-                    working.insert(at, d.doc);
-                    changes.push_back({DocumentChange::Type::Added, snap(d), -1, at});
-                }
-                for (const LocalDoc &d : view) {
-                    auto o = oldIndex.find(d.doc.path);
-                    if (o == oldIndex.end()) continue;
-                    const LocalDoc &before = listener.last[*o];
-                    const bool changed = !sameDoc(before, d) || (listener.includeMetadata && before.pending != d.pending);
-                    if (!changed) continue;
-                    const int from = indexIn(d.doc.path);
-                    working.removeAt(from);
-                    const int to = positionFor(d.doc);
-                    working.insert(to, d.doc);
-                    changes.push_back({DocumentChange::Type::Modified, snap(d), from, to});
-                }
+                changes = changesAgainst(listener.last, listener.includeMetadata);
             }
             const bool metadataChanged = metadata != listener.lastMetadata;
-            if (!first && changes.isEmpty() && !(metadataChanged && listener.includeMetadata)) {
-                listener.lastMetadata = metadata;
-                listener.last = view;
-                continue;
-            }
-            listener.delivered = true;
             listener.last = view;
             listener.lastMetadata = metadata;
+            if (!first && changes.isEmpty() && !(metadataChanged && listener.includeMetadata)) continue;
+            listener.delivered = true;
             if (!viewDocs) {
                 viewDocs.emplace();
                 viewDocs->reserve(view.size());
@@ -578,14 +646,21 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         return;
     }
     const Timestamp readTime = *body.readTime;
-    if (snapshot) target.serverDocs.clear();
+    if (snapshot) {
+        target.serverDocs.clear();
+        target.viewValid = false;
+    }
     for (Document &doc : body.documents) {
         const QString docPath = doc.path;
+        target.changedPaths.insert(docPath);
         target.serverDocs.insert_or_assign(docPath, std::move(doc));
     }
     QString why;
     for (const QString &name : body.removed) {
-        if (auto path = RestCodec::documentPath(m_root, name, &why)) target.serverDocs.erase(*path);
+        if (auto path = RestCodec::documentPath(m_root, name, &why)) {
+            target.changedPaths.insert(*path);
+            target.serverDocs.erase(*path);
+        }
     }
     target.readTime = std::max(target.readTime, readTime);
     if (snapshot) {

@@ -97,6 +97,11 @@ private:
         bool current = false;  // holds the backend's state since the last (re)connection
         Timestamp readTime;
         QList<quint64> listeners;
+        // The result with local writes as last delivered, and what changed since.
+        QList<LocalDoc> view;
+        bool viewValid = false;
+        quint64 viewVersion = 0;
+        QSet<QString> changedPaths;
     };
     struct Listener {
         quint64 id = 0;
@@ -108,6 +113,7 @@ private:
         bool delivered = false;
         bool failed = false;
         QList<LocalDoc> last;
+        quint64 seenVersion = 0;  // the target's view version `last` is
         SnapshotMetadata lastMetadata;
     };
 
@@ -123,6 +129,10 @@ private:
     bool batchIncluded(const Batch &batch, const std::optional<Document> &base, const Seen &seen) const;
     // The target's result with local writes; *pending also counts a document removed locally.
     QList<LocalDoc> viewOf(const Target &target, bool *pending = nullptr) const;
+    // One document of a query target's view, or nullopt when it is not in the result.
+    std::optional<LocalDoc> queryDocOf(const Target &target, const QString &path) const;
+    // The target's kept view with the given documents looked at again (no limit).
+    QList<LocalDoc> updatedView(const Target &target, const QSet<QString> &paths) const;
     bool touches(const Batch &batch, const Target &target) const;
     void releaseBatches();
     void markDirty(const QString &path);

@@ -248,6 +248,56 @@ private slots:
         QCOMPARE(second.snaps.last().docs().last().get("n"), i(4));
     }
 
+    // A listener's view is kept between deliveries and only the touched documents are looked
+    // at again: after every step it must equal a view made afresh from the cache (id and data),
+    // and replaying every snapshot's changes must give its document list.
+    void keptViewAgreesWithAFreshOneThroughLocalAndRemoteChanges() {
+        TestCloud cloud;
+        cloud.seedAll({{"k/a", {{"n", 10}}}, {"k/b", {{"n", 20}}}, {"k/c", {{"n", 30}}}, {"k/d", {{"n", 40}}}});
+        auto other = cloud.newClient();
+        Firestore &db = cloud.firestore();
+        const Query q = db.collection("k").where("n", ">=", 0).orderBy("n");
+        QueryRecorder rec;
+        rec.listen(q, MetadataChanges::Include);
+        QVERIFY(waitFor([&] { return rec.snaps.size() >= 1; }));
+        auto shown = [](const QuerySnapshot &s) {
+            QStringList out;
+            for (const auto &d : s.docs()) out << d.id() + "=" + QString::number(d.get("n").toLongLong());
+            return out;
+        };
+        auto agrees = [&] {
+            return waitFor([&] { return shown(rec.snaps.last()) == shown(await(q.get(Source::Cache))); });
+        };
+        QCoro::Task<> moveA = db.doc("k/a").update(QVariantMap{{"n", 35}});
+        QCoro::Task<> addE = db.doc("k/e").set({{"n", 5}});
+        QVERIFY(waitFor([&] { return shown(rec.snaps.last()) == QStringList({"e=5", "b=20", "c=30", "a=35", "d=40"}); }));
+        await(std::move(moveA));
+        await(std::move(addE));
+        QVERIFY(agrees());
+        await(other->doc("k/b").update(QVariantMap{{"n", 50}}));
+        await(other->doc("k/f").set({{"n", -1}}));
+        await(other->doc("k/c").update(QVariantMap{{"n", -5}}));
+        QVERIFY(waitFor([&] { return shown(rec.snaps.last()) == QStringList({"e=5", "a=35", "d=40", "b=50"}); }));
+        QVERIFY(agrees());
+        WriteBatch batch = db.batch();
+        batch.set(db.doc("k/g"), {{"n", 25}}).update(db.doc("k/missing"), QVariantMap{{"n", 1}});
+        QCOMPARE(codeOf([&] { await(batch.commit()); }), QStringLiteral("not-found"));
+        await(db.doc("k/d").remove());
+        QVERIFY(waitFor([&] { return shown(rec.snaps.last()) == QStringList({"e=5", "a=35", "b=50"}); }));
+        QVERIFY(agrees());
+        QVERIFY(!rec.snaps.last().metadata().hasPendingWrites);
+
+        QStringList replay;
+        for (const QuerySnapshot &s : rec.snaps) {
+            for (const DocumentChange &c : s.docChanges()) {
+                const QString item = c.doc.id() + "=" + QString::number(c.doc.get("n").toLongLong());
+                if (c.oldIndex >= 0) replay.removeAt(c.oldIndex);
+                if (c.newIndex >= 0) replay.insert(c.newIndex, item);
+            }
+            QCOMPARE(replay, shown(s));
+        }
+    }
+
     void limitQueryPullsInTheNextDocument() {
         TestCloud cloud;
         cloud.seedAll({{"q/a", {{"n", 1}}}, {"q/b", {{"n", 2}}}, {"q/c", {{"n", 3}}}});

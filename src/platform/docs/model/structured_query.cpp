@@ -170,8 +170,10 @@ bool StructuredQuery::matches(const Document &d) const {
     return true;
 }
 
-int StructuredQuery::compare(const Document &a, const Document &b) const {
-    for (const OrderBy &o : effectiveOrder()) {
+int StructuredQuery::compare(const Document &a, const Document &b) const { return compareBy(effectiveOrder(), a, b); }
+
+int StructuredQuery::compareBy(const QList<OrderBy> &order, const Document &a, const Document &b) {
+    for (const OrderBy &o : order) {
         int c = o.field.isDocumentId() ? compareDocumentPaths(a.path, b.path)
                                        : compareValues(orderValue(a, o.field), orderValue(b, o.field));
         if (o.descending) c = -c;
@@ -182,15 +184,8 @@ int StructuredQuery::compare(const Document &a, const Document &b) const {
 
 void StructuredQuery::sortAndLimit(QList<Document> &documents) const {
     const QList<OrderBy> order = effectiveOrder();
-    std::stable_sort(documents.begin(), documents.end(), [&](const Document &a, const Document &b) {
-        for (const OrderBy &o : order) {
-            int c = o.field.isDocumentId() ? compareDocumentPaths(a.path, b.path)
-                                           : compareValues(orderValue(a, o.field), orderValue(b, o.field));
-            if (o.descending) c = -c;
-            if (c != 0) return c < 0;
-        }
-        return false;
-    });
+    std::stable_sort(documents.begin(), documents.end(),
+                     [&](const Document &a, const Document &b) { return compareBy(order, a, b) < 0; });
     if (limit && documents.size() > *limit) documents.resize(*limit);
 }
 

@@ -45,6 +45,8 @@ struct StructuredQuery {
     bool matches(const Document &document) const;
     // <0, 0, >0 by the effective order (which always ends with the document name).
     int compare(const Document &a, const Document &b) const;
+    // The same with the effective order made once by the caller (for many comparisons).
+    static int compareBy(const QList<OrderBy> &effectiveOrder, const Document &a, const Document &b);
     // Sorts matching documents and cuts to the limit.
     void sortAndLimit(QList<Document> &documents) const;
     // A text that is equal for equal queries (to share one listen between listeners).
