@@ -4,6 +4,7 @@
 //
 //   bench_docstore            full run (100,000 documents of about 3 KB)
 //   bench_docstore --smoke    a short run that only shows that everything works
+//   bench_docstore --only commit|query|listen   one group of rows (for profiling)
 #include "../bench_table.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/grant_command.h"
@@ -138,6 +139,9 @@ int main(int argc, char **argv) {
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--load-only")) return loadOnly(args.at(2));
     const bool smoke = args.contains(QStringLiteral("--smoke"));
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt >= 0 ? args.value(onlyAt + 1) : QString();
+    auto wanted = [&](const char *group) { return only.isEmpty() || only == QLatin1String(group); };
     // Full: the measured business has 140 days of 143 reservations (two weeks = 2,002), 40 other
     // businesses 2,000 each: 100,020 documents.
     const Shape shape = smoke ? Shape{4, 200, 14, 20, 10, 5} : Shape{40, 2000, 140, 143, 300, 50};
@@ -164,7 +168,7 @@ int main(int argc, char **argv) {
     docs::Firestore &db = *mainDesk;
     bench::Table table({"operation", "rounds", "median", "p90", "goal"});
 
-    {  // single-document commit
+    if (wanted("commit")) {  // single-document commit
         bench::Samples s;
         for (int r = 0; r < shape.rounds + 10; ++r) {
             QElapsedTimer t;
@@ -174,7 +178,7 @@ int main(int argc, char **argv) {
         }
         table.add({"commit, 1 document", QString::number(shape.rounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 1)});
     }
-    {  // 20-write batch
+    if (wanted("commit")) {  // 20-write batch
         bench::Samples s;
         for (int r = 0; r < shape.rounds + 10; ++r) {
             docs::WriteBatch batch = db.batch();
@@ -203,8 +207,10 @@ int main(int argc, char **argv) {
         table.add({name.arg(size), QString::number(queryRounds), bench::ms(s.median()), bench::ms(s.percentile(0.9)),
                    goalMs > 0 ? goal(s.median(), goalMs) : QStringLiteral("grows with the result")});
     };
-    queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);
-    queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0);
+    if (wanted("query")) {
+        queryRow(14, QStringLiteral("runQuery, two weeks (%1 documents)"), 15);
+        queryRow(1, QStringLiteral("runQuery, one day (%1 documents)"), 0);
+    }
 
     auto listenerRow = [&](bool separateDesks) {
         const int listeners = shape.listeners;
@@ -250,10 +256,16 @@ int main(int argc, char **argv) {
         table.add({QStringLiteral("listener delivery, %1 listeners on one query (%2)").arg(listeners).arg(separateDesks ? "one desk each" : "one desk"),
                    QString::number(shape.rounds / 3), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 2)});
     };
-    listenerRow(false);
-    listenerRow(true);
+    if (wanted("listen")) {
+        listenerRow(false);
+        listenerRow(true);
+    }
 
     backend.stop();
+    if (!only.isEmpty()) {
+        table.print();
+        return 0;
+    }
     // A fresh process opens the data folder: start time and the memory the loaded store takes.
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--load-only", data.path()});

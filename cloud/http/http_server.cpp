@@ -323,7 +323,7 @@ void HttpConnection::flushReady() {
 void HttpConnection::writeResponse(const HttpResponse &response, bool keepAlive) {
     if (!m_socket) return;
     QByteArray out;
-    out.reserve(256 + response.body.size());
+    out.reserve(256);
     out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers) {
         if (name == "content-length" || name == "connection") continue;
@@ -331,8 +331,15 @@ void HttpConnection::writeResponse(const HttpResponse &response, bool keepAlive)
     }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-    out += response.body;
-    m_socket->write(out);
+    // A large body goes out as its own chunk, which the socket keeps shared instead of copying;
+    // a small one joins the head in one write (one segment: Nagle is off).
+    if (response.body.size() < 64 * 1024) {
+        out += response.body;
+        m_socket->write(out);
+    } else {
+        m_socket->write(out);
+        m_socket->write(response.body);
+    }
 }
 
 void HttpConnection::fail(int status, const QString &message) {

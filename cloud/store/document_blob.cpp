@@ -4,6 +4,7 @@
 
 #include <QtCore/QLocale>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -259,12 +260,21 @@ bool appendRestValue(Reader &r, QByteArray &out) {
     case TNull: out += "{\"nullValue\":null}"; break;
     case TFalse: out += "{\"booleanValue\":false}"; break;
     case TTrue: out += "{\"booleanValue\":true}"; break;
-    case TInt: out += "{\"integerValue\":\"" + QByteArray::number(r.raw<qint64>()) + "\"}"; break;
+    case TInt: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, r.raw<qint64>()).ptr;
+        out += "{\"integerValue\":\"";
+        out.append(digits, end - digits);
+        out += "\"}";
+        break;
+    }
     case TDouble: out += "{\"doubleValue\":"; appendDouble(out, r.raw<double>()); out += '}'; break;
     case TTime: {
         const qint64 s = r.raw<qint64>();
         const qint32 ns = r.raw<qint32>();
-        out += "{\"timestampValue\":\"" + docs::Timestamp(s, ns).toRfc3339().toLatin1() + "\"}";
+        out += "{\"timestampValue\":\"";
+        docs::Timestamp(s, ns).appendRfc3339(out);
+        out += "\"}";
         break;
     }
     case TString: out += "{\"stringValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;

@@ -98,10 +98,17 @@ docs::Document StoredDocument::decode() const {
 
 void StoredDocument::appendRestJson(QByteArray &out, const QString &root) const {
     out += "{\"name\":";
-    appendJsonString(out, docs::RestCodec::documentName(root, path).toUtf8());
+    QByteArray name = root.toUtf8();
+    name += '/';
+    name += path.toUtf8();
+    appendJsonString(out, name);
     out += ",\"fields\":";
     if (!DocumentBlob::appendRestFields(blob, out)) out += "{}";
-    out += ",\"createTime\":\"" + createTime.toRfc3339().toLatin1() + "\",\"updateTime\":\"" + updateTime.toRfc3339().toLatin1() + "\"}";
+    out += ",\"createTime\":\"";
+    createTime.appendRfc3339(out);
+    out += "\",\"updateTime\":\"";
+    updateTime.appendRfc3339(out);
+    out += "\"}";
 }
 
 // ---------------------------------------------------------------------------------------------

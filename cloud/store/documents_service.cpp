@@ -50,7 +50,12 @@ docs::Precondition preconditionFromQuery(const HttpRequest &request) {
     return docs::Precondition::none();
 }
 
-QByteArray timeJson(const docs::Timestamp &t) { return '"' + t.toRfc3339().toLatin1() + '"'; }
+QByteArray timeJson(const docs::Timestamp &t) {
+    QByteArray out = "\"";
+    t.appendRfc3339(out);
+    out += '"';
+    return out;
+}
 
 }  // namespace
 
@@ -245,7 +250,10 @@ HttpResponse DocumentsService::runQuery(const Caller &caller, const QString &par
     const QByteArray readTime = timeJson(m_store->lastCommitTime());
     const QString root = databaseRoot();
     QByteArray out;
-    out.reserve(64 + docs.size() * 512);
+    // REST JSON takes up to about twice the stored bytes: one allocation for the whole answer.
+    qsizetype estimate = 64;
+    for (const StoredDocument &d : docs) estimate += 160 + d.blob.size() * 2;
+    out.reserve(estimate);
     out += '[';
     if (docs.isEmpty()) out += "{\"readTime\":" + readTime + '}';
     for (qsizetype i = 0; i < docs.size(); ++i) {

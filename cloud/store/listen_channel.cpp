@@ -14,7 +14,12 @@ namespace cloud {
 
 namespace {
 
-QByteArray timeJson(const docs::Timestamp &t) { return '"' + t.toRfc3339().toLatin1() + '"'; }
+QByteArray timeJson(const docs::Timestamp &t) {
+    QByteArray out = "\"";
+    t.appendRfc3339(out);
+    out += '"';
+    return out;
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
+#include "platform/docs/model/rest_json_reader.h"
 #include "platform/net/keep_alive_http_client.h"
 
 #include <QCoro/QCoroSignal>
@@ -29,6 +30,14 @@ QByteArray encodeSegments(const QString &path) {
 
 DocsError protocolError(const QString &what) {
     return DocsError(QStringLiteral("internal"), QStringLiteral("The backend's answer could not be read: %1").arg(what));
+}
+
+// A document answer (GET) read straight from the bytes.
+Document readDocumentAnswer(const QByteArray &bytes, const QString &root) {
+    RestJsonReader reader(bytes);
+    auto doc = reader.readDocument(root);
+    if (!doc || !reader.finish()) throw protocolError(reader.error());
+    return std::move(*doc);
 }
 
 QJsonValue parseJson(const QByteArray &bytes) {
@@ -468,45 +477,114 @@ void FirestoreClient::failTarget(qint64 targetId, const DocsError &error) {
     for (const auto &cb : callbacks) cb(error);
 }
 
-void FirestoreClient::onListenMessage(const QJsonObject &message) {
-    if (!message.contains(QLatin1String("targetId"))) {
-        if (message.contains(QLatin1String("error")))
-            qWarning().noquote() << "documents: live updates:" << message.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+void FirestoreClient::onListenMessage(const QByteArray &text) {
+    // {"targetId": N, "snapshot" | "changes": {"documents": [...], "removed": [...], "readTime": T}}
+    // or {"targetId": N, "error": {...}} or {"error": {...}}; see the backend's listen channel.
+    struct Body {
+        bool present = false;
+        std::optional<Timestamp> readTime;
+        QString readTimeError = QStringLiteral("Invalid timestamp: expected RFC 3339 text.");
+        std::vector<Document> documents;
+        QStringList removed;
+    };
+    RestJsonReader reader(text);
+    std::optional<qint64> targetId;
+    std::optional<QJsonObject> error;
+    Body bodies[2];  // snapshot, changes
+    auto readBody = [&](Body &body) {
+        body = Body();
+        body.present = true;
+        if (reader.peek() != RestJsonReader::Kind::Object) {
+            reader.skipValue();
+            return;
+        }
+        reader.beginObject();
+        while (reader.nextKey()) {
+            if (reader.keyIs(QLatin1StringView("readTime"))) {
+                body.readTime = reader.readTimestamp();
+            } else if (reader.keyIs(QLatin1StringView("documents")) && reader.peek() == RestJsonReader::Kind::Array) {
+                body.documents.clear();
+                reader.beginArray();
+                while (reader.nextElement()) {
+                    QString why;
+                    auto doc = reader.readDocument(m_root, &why);
+                    if (doc) body.documents.push_back(std::move(*doc));
+                    else if (!reader.failed()) qWarning().noquote() << "documents: live updates: unreadable document:" << why;
+                }
+            } else if (reader.keyIs(QLatin1StringView("removed")) && reader.peek() == RestJsonReader::Kind::Array) {
+                body.removed.clear();
+                reader.beginArray();
+                while (reader.nextElement()) {
+                    if (reader.peek() == RestJsonReader::Kind::String) {
+                        if (auto name = reader.readString()) body.removed.push_back(*name);
+                    } else {
+                        reader.skipValue();
+                    }
+                }
+            } else {
+                reader.skipValue();
+            }
+        }
+    };
+    if (reader.beginObject()) {
+        while (reader.nextKey()) {
+            if (reader.keyIs(QLatin1StringView("targetId"))) {
+                targetId = 0;
+                if (reader.peek() == RestJsonReader::Kind::Number) {
+                    if (auto n = reader.readNumber()) targetId = static_cast<qint64>(*n);
+                } else {
+                    reader.skipValue();
+                }
+                // The backend names the target first: a message for a target removed meanwhile is
+                // not worth reading further.
+                if (!m_targets.count(*targetId)) return;
+            } else if (reader.keyIs(QLatin1StringView("error"))) {
+                error = reader.readJson().toObject();
+            } else if (reader.keyIs(QLatin1StringView("snapshot"))) {
+                readBody(bodies[0]);
+            } else if (reader.keyIs(QLatin1StringView("changes"))) {
+                readBody(bodies[1]);
+            } else {
+                reader.skipValue();
+            }
+        }
+    }
+    if (!reader.finish()) {
+        qWarning().noquote() << "documents: live updates: unreadable message:" << reader.error();
         return;
     }
-    const qint64 id = static_cast<qint64>(message.value(QLatin1String("targetId")).toDouble());
+    if (!targetId) {
+        if (error) qWarning().noquote() << "documents: live updates:" << error->value(QLatin1String("message")).toString();
+        return;
+    }
+    const qint64 id = *targetId;
     auto t = m_targets.find(id);
     if (t == m_targets.end()) return;  // removed meanwhile
     Target &target = t->second;
-    if (message.contains(QLatin1String("error"))) {
-        const QJsonObject e = message.value(QLatin1String("error")).toObject();
-        failTarget(id, DocsError(DocsError::codeForStatusName(e.value(QLatin1String("status")).toString()),
-                                 e.value(QLatin1String("message")).toString()));
+    if (error) {
+        failTarget(id, DocsError(DocsError::codeForStatusName(error->value(QLatin1String("status")).toString()),
+                                 error->value(QLatin1String("message")).toString()));
         return;
     }
-    const bool snapshot = message.contains(QLatin1String("snapshot"));
-    const QJsonObject body = message.value(QLatin1String(snapshot ? "snapshot" : "changes")).toObject();
-    QString error;
-    const auto readTime = RestCodec::decodeTimestamp(body.value(QLatin1String("readTime")), &error);
-    if (!readTime) {
-        qWarning().noquote() << "documents: live updates: unreadable message:" << error;
+    const bool snapshot = bodies[0].present;
+    Body &body = bodies[snapshot ? 0 : 1];
+    if (!body.readTime) {
+        qWarning().noquote() << "documents: live updates: unreadable message:" << body.readTimeError;
         return;
     }
+    const Timestamp readTime = *body.readTime;
     if (snapshot) target.serverDocs.clear();
-    for (const QJsonValue &v : body.value(QLatin1String("documents")).toArray()) {
-        auto doc = RestCodec::decodeDocument(v.toObject(), m_root, &error);
-        if (!doc) {
-            qWarning().noquote() << "documents: live updates: unreadable document:" << error;
-            continue;
-        }
-        target.serverDocs.insert_or_assign(doc->path, *doc);
+    for (Document &doc : body.documents) {
+        const QString docPath = doc.path;
+        target.serverDocs.insert_or_assign(docPath, std::move(doc));
     }
-    for (const QJsonValue &v : body.value(QLatin1String("removed")).toArray()) {
-        if (auto path = RestCodec::documentPath(m_root, v.toString(), &error)) target.serverDocs.erase(*path);
+    QString why;
+    for (const QString &name : body.removed) {
+        if (auto path = RestCodec::documentPath(m_root, name, &why)) target.serverDocs.erase(*path);
     }
-    target.readTime = std::max(target.readTime, *readTime);
+    target.readTime = std::max(target.readTime, readTime);
     if (snapshot) {
-        target.readTime = *readTime;
+        target.readTime = readTime;
         target.current = true;
         target.synced = true;
     }
@@ -536,9 +614,7 @@ QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<Fires
     std::optional<Document> base;
     try {
         const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
-        QString error;
-        base = RestCodec::decodeDocument(parseJson(bytes).toObject(), self->m_root, &error);
-        if (!base) throw protocolError(error);
+        base = readDocumentAnswer(bytes, self->m_root);
     } catch (const DocsError &e) {
         if (e.code() != QLatin1String("not-found")) throw;
     }
@@ -552,10 +628,7 @@ QCoro::Task<std::optional<Document>> FirestoreClient::fetch(std::shared_ptr<Fire
     if (!ResourcePath::parseDocument(path, &why)) throw DocsError(QStringLiteral("invalid-argument"), why);
     try {
         const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
-        QString error;
-        auto doc = RestCodec::decodeDocument(parseJson(bytes).toObject(), self->m_root, &error);
-        if (!doc) throw protocolError(error);
-        co_return doc;
+        co_return readDocumentAnswer(bytes, self->m_root);
     } catch (const DocsError &e) {
         if (e.code() != QLatin1String("not-found")) throw;
     }
@@ -591,13 +664,28 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
     Target temporary;
     temporary.isQuery = true;
     temporary.query = query;
-    QString error;
-    for (const QJsonValue &row : parseJson(bytes).toArray()) {
-        const QJsonObject o = row.toObject();
-        if (!o.contains(QLatin1String("document"))) continue;
-        auto doc = RestCodec::decodeDocument(o.value(QLatin1String("document")).toObject(), self->m_root, &error);
-        if (!doc) throw protocolError(error);
-        temporary.serverDocs.emplace(doc->path, std::move(*doc));
+    {
+        // [{"document": {...}, "readTime": T}, ...]: rows without a document only carry the time.
+        RestJsonReader reader(bytes);
+        reader.beginArray();
+        while (reader.nextElement()) {
+            if (reader.peek() != RestJsonReader::Kind::Object) {
+                reader.skipValue();
+                continue;
+            }
+            reader.beginObject();
+            while (reader.nextKey()) {
+                if (!reader.keyIs(QLatin1StringView("document"))) {
+                    reader.skipValue();
+                    continue;
+                }
+                auto doc = reader.readDocument(self->m_root);
+                if (!doc) break;
+                const QString docPath = doc->path;
+                temporary.serverDocs.emplace(docPath, std::move(*doc));
+            }
+        }
+        if (!reader.finish()) throw protocolError(reader.error());
     }
     // A read sent after a confirmation includes it.
     QList<LocalDoc> view;

@@ -135,7 +135,7 @@ private:
 
     quint64 addListener(Listener listener, bool isQuery, const QString &documentPath, const StructuredQuery &query);
     void sendAddTarget(const Target &target);
-    void onListenMessage(const QJsonObject &message);
+    void onListenMessage(const QByteArray &text);
     void onListenConnected();
     void onListenDisconnected();
     void failTarget(qint64 targetId, const DocsError &error);

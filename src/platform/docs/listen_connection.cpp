@@ -67,8 +67,7 @@ void ListenConnection::connectNow() {
         if (state == QAbstractSocket::UnconnectedState) QMetaObject::invokeMethod(this, &ListenConnection::onDisconnected, Qt::QueuedConnection);
     });
     connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
-        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-        if (doc.isObject()) emit messageReceived(doc.object());
+        emit messageReceived(text.toUtf8());
     });
     QNetworkRequest request(m_url);
     if (!m_token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());

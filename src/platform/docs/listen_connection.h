@@ -29,7 +29,7 @@ public:
 signals:
     void connected();
     void disconnected();
-    void messageReceived(const QJsonObject &message);
+    void messageReceived(const QByteArray &message);  // one JSON text, UTF-8
 
 private:
     void connectNow();

@@ -1,6 +1,7 @@
 // The document model on its own: writes, field paths, the REST codec and query semantics.
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/rest_codec.h"
+#include "platform/docs/model/rest_json_reader.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
@@ -33,6 +34,13 @@ Write buildWrite(const writecases::Case &c, const QString &path) {
 QString show(const QVariant &v) { return QString::fromUtf8(QJsonDocument(RestCodec::encodeValue(v)).toJson(QJsonDocument::Compact)); }
 
 Document doc(const QString &path, QVariantMap fields) { return Document{path, std::move(fields), {}, {}}; }
+
+// A map value nested `depth` times around a string.
+QByteArray nestedMaps(int depth) {
+    QByteArray text = R"({"stringValue":"deep"})";
+    for (int i = 0; i < depth; ++i) text = "{\"mapValue\":{\"fields\":{\"m\":" + text + "}}}";
+    return text;
+}
 
 }  // namespace
 
@@ -174,6 +182,160 @@ private slots:
         QString error;
         QVERIFY(!RestCodec::decodeValue(QJsonDocument::fromJson(json).object(), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The text reader beside Qt's own parser: the same texts accepted, the same refused in the
+    // same words, and the REST shapes read with the codec's rules.
+    void readerReadsRestText_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QVariant>("value");  // invalid: refused
+        QTest::addColumn<QString>("reason");  // a REST refusal; empty with no value: malformed JSON
+        const QVariant refused;
+        QTest::newRow("escapes") << QByteArray("{\"stringValue\":\"q\\\"b\\\\s\\/ \\b\\f\\n\\r\\t\\u00e9\"}")
+                                 << QVariant(QStringLiteral("q\"b\\s/ \b\f\n\r\t\u00e9")) << QString();
+        QTest::newRow("surrogate pair") << QByteArray("{\"stringValue\":\"\\ud83d\\ude00x\"}") << QVariant(QString::fromUtf8("\xf0\x9f\x98\x80x")) << QString();
+        QTest::newRow("lone surrogate kept") << QByteArray("{\"stringValue\":\"a\\udc00\"}") << QVariant(QStringLiteral("a") + QChar(0xdc00)) << QString();
+        QTest::newRow("raw UTF-8") << QByteArray("{\"stringValue\":\"\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80\"}")
+                                   << QVariant(QString::fromUtf8("\xc4\x87\xe2\x82\xac\xf0\x9f\x98\x80")) << QString();
+        QTest::newRow("unknown escape stands for itself") << QByteArray("{\"stringValue\":\"\\x\"}") << QVariant(QStringLiteral("x")) << QString();
+        QTest::newRow("escaped type name") << QByteArray("{\"string\\u0056alue\":\"v\"}") << QVariant(QStringLiteral("v")) << QString();
+        QTest::newRow("repeated name keeps the last") << QByteArray("{\"stringValue\":\"a\",\"stringValue\":\"b\"}") << QVariant(QStringLiteral("b")) << QString();
+        QTest::newRow("white space and byte order mark") << QByteArray("\xef\xbb\xbf {\n \"integerValue\" : \"-42\" } ") << QVariant::fromValue<qint64>(-42) << QString();
+        QTest::newRow("integer as a number") << QByteArray("{\"integerValue\":7}") << QVariant::fromValue<qint64>(7) << QString();
+        QTest::newRow("integer text with a sign") << QByteArray("{\"integerValue\":\"+12\"}") << QVariant::fromValue<qint64>(12) << QString();
+        QTest::newRow("double with exponent") << QByteArray("{\"doubleValue\":-1.5e3}") << QVariant(-1500.0) << QString();
+        QTest::newRow("null as text") << QByteArray("{\"nullValue\":\"NULL_VALUE\"}") << nullValue() << QString();
+        QVariant deep(QStringLiteral("deep"));
+        for (int i = 0; i < 300; ++i) deep = QVariantMap{{"m", deep}};
+        QTest::newRow("300 nested maps") << nestedMaps(300) << deep << QString();
+
+        QTest::newRow("integer past 64 bits") << QByteArray("{\"integerValue\":\"99999999999999999999\"}") << refused
+                                              << QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");
+        QTest::newRow("a nested field names its path") << QByteArray("{\"mapValue\":{\"fields\":{\"a\":{\"mapValue\":{\"fields\":{\"b\":{\"stringValue\":1}}}}}}}")
+                                                        << refused << QStringLiteral("Field \"a\": Field \"b\": Invalid stringValue.");
+        QTest::newRow("unknown type") << QByteArray("{\"colourValue\":\"red\"}") << refused << QStringLiteral("Invalid value: unknown value type \"colourValue\".");
+        QTest::newRow("two types, the first bad") << QByteArray("{\"stringValue\":5,\"integerValue\":\"1\"}") << refused
+                                                  << QStringLiteral("Invalid value: more than one value type given.");
+        QTest::newRow("list in list") << QByteArray("{\"arrayValue\":{\"values\":[{\"integerValue\":\"1\"},{\"arrayValue\":{}}]}}") << refused
+                                      << QStringLiteral("Invalid value: an array cannot directly hold another array.");
+
+        QTest::newRow("unterminated string") << QByteArray("{\"stringValue\":\"abc") << refused << QString();
+        QTest::newRow("bad UTF-8") << QByteArray("{\"stringValue\":\"a\xff\"}") << refused << QString();
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"stringValue\":\"\xc0\x80\"}") << refused << QString();
+        QTest::newRow("UTF-8 surrogate") << QByteArray("{\"stringValue\":\"\xed\xa0\x80\"}") << refused << QString();
+        QTest::newRow("cut UTF-8 sequence") << QByteArray("{\"stringValue\":\"\xe2\x82\"}") << refused << QString();
+        QTest::newRow("bad \\u escape") << QByteArray("{\"stringValue\":\"\\u12g4\"}") << refused << QString();
+        QTest::newRow("number out of range") << QByteArray("{\"doubleValue\":1e400}") << refused << QString();
+        QTest::newRow("missing comma") << QByteArray("{\"stringValue\":\"a\" \"b\":1}") << refused << QString();
+        QTest::newRow("trailing comma") << QByteArray("{\"arrayValue\":{\"values\":[{\"nullValue\":null},]}}") << refused << QString();
+        QTest::newRow("garbage after the value") << QByteArray("{\"nullValue\":null} x") << refused << QString();
+        QTest::newRow("ends after a number") << QByteArray("{\"integerValue\":1") << refused << QString();
+        QTest::newRow("ends after a name") << QByteArray("{\"stringValue\"") << refused << QString();
+        QTest::newRow("empty text") << QByteArray() << refused << QString();
+        QTest::newRow("nested too deep") << nestedMaps(400) << refused << QString();
+    }
+    void readerReadsRestText() {
+        QFETCH(QByteArray, text);
+        QFETCH(QVariant, value);
+        QFETCH(QString, reason);
+        QJsonParseError qtError;
+        const QJsonDocument qtDoc = QJsonDocument::fromJson(text, &qtError);
+        RestJsonReader reader(text);
+        const auto read = reader.readValue();
+        const bool ok = read && reader.finish();
+        if (value.isValid()) {
+            QVERIFY2(ok, qPrintable(reader.error()));
+            QVERIFY2(identicalValues(*read, value), qPrintable(show(*read)));
+            QCOMPARE(qtError.error, QJsonParseError::NoError);
+            return;
+        }
+        QVERIFY(!ok);
+        if (reason.isEmpty()) {
+            QVERIFY(reader.syntaxFailed());
+            QVERIFY(qtError.error != QJsonParseError::NoError);
+            QCOMPARE(reader.error(), qtError.errorString());
+            return;
+        }
+        QCOMPARE(reader.error(), reason);
+        // The QJsonValue form says the same.
+        QString error;
+        QVERIFY(!RestCodec::decodeValue(qtDoc.object(), &error));
+        QCOMPARE(error, reason);
+    }
+
+    // A list of documents where one is of the wrong shape: that one is skipped with its reason.
+    void readerSkipsABadDocument() {
+        const QByteArray text = "[{\"name\":\"" + kRoot.toUtf8() + "/c/a\",\"fields\":{\"n\":{\"integerValue\":\"1\"}}},"
+                                "{\"name\":\"" + kRoot.toUtf8() + "/c/b\",\"fields\":{\"n\":{\"integerValue\":\"x\"}}},"
+                                "{\"name\":\"" + kRoot.toUtf8() + "/c/c\",\"updateTime\":\"2026-01-02T03:04:05.5Z\"}]";
+        RestJsonReader reader(text);
+        QStringList paths, reasons;
+        QVERIFY(reader.beginArray());
+        while (reader.nextElement()) {
+            QString why;
+            if (auto d = reader.readDocument(kRoot, &why)) paths.push_back(d->path);
+            else reasons.push_back(why);
+        }
+        QVERIFY2(reader.finish(), qPrintable(reader.error()));
+        QCOMPARE(paths, QStringList({"c/a", "c/c"}));
+        QCOMPARE(reasons, QStringList({"Field \"n\": Invalid integerValue: expected a 64-bit integer as text."}));
+    }
+
+    void timestampText_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<int>("nanos");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("epoch") << qint64(0) << 0 << "1970-01-01T00:00:00Z";
+        QTest::newRow("before the epoch") << qint64(-1) << 500000000 << "1969-12-31T23:59:59.500Z";
+        QTest::newRow("leap day") << qint64(951825600) << 0 << "2000-02-29T12:00:00Z";
+        QTest::newRow("no leap day in 2100") << qint64(4107542400) << 0 << "2100-03-01T00:00:00Z";
+        QTest::newRow("microseconds") << qint64(1700000000) << 123456000 << "2023-11-14T22:13:20.123456Z";
+        QTest::newRow("nanoseconds") << qint64(1700000000) << 5 << "2023-11-14T22:13:20.000000005Z";
+        QTest::newRow("first year") << qint64(-62135596800) << 0 << "0001-01-01T00:00:00Z";
+        QTest::newRow("last second") << qint64(253402300799) << 999999999 << "9999-12-31T23:59:59.999999999Z";
+    }
+    void timestampText() {
+        QFETCH(qint64, seconds);
+        QFETCH(int, nanos);
+        QFETCH(QString, text);
+        const Timestamp t(seconds, nanos);
+        QCOMPARE(t.toRfc3339(), text);
+        QCOMPARE(Timestamp::parseRfc3339(text), std::optional<Timestamp>(t));
+    }
+
+    // Spread over the whole four-digit range, against QDateTime's calendar.
+    void timestampsAgreeWithQDateTime() {
+        quint64 x = 88172645463325252ull;
+        for (int i = 0; i < 5000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            const qint64 seconds = -62135596800 + qint64(x % quint64(253402300800 + 62135596800));
+            const QString expected = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString("yyyy-MM-ddTHH:mm:ss") + "Z";
+            QCOMPARE(Timestamp(seconds, 0).toRfc3339(), expected);
+            QCOMPARE(Timestamp::parseRfc3339(expected), std::optional<Timestamp>(Timestamp(seconds, 0)));
+        }
+    }
+
+    void timestampOffsetsAndCase() {
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("2024-02-29t10:00:00+01:30z").chopped(1)), std::optional<Timestamp>(Timestamp(1709195400, 0)));
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00.1-00:01")), std::optional<Timestamp>(Timestamp(60, 100000000)));
+        QCOMPARE(Timestamp::parseRfc3339(QStringLiteral("1970-01-01T00:00:00z")), std::optional<Timestamp>(Timestamp(0, 0)));
+    }
+
+    void refusesBadTimestamps_data() {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"2023-02-29T00:00:00Z", "2023-01-01T24:00:00Z", "2023-01-01T00:60:00Z", "2023-01-01T00:00:60Z",
+                              "0000-01-01T00:00:00Z", "2023-13-01T00:00:00Z", "2023-00-10T00:00:00Z", "2023-04-31T00:00:00Z",
+                              "2023-01-01T00:00:00.1234567890Z", "2023-01-01T00:00:00.Z", "2023-01-01T00:00:00",
+                              "2023-01-01 00:00:00Z", "2023-01-01T00:00:00Z ", "2023-1-01T00:00:00Z", "2023-01-01T00:00:00+0100",
+                              "2023-01-01T00:00:00+01:0", ""})
+            QTest::newRow(*t ? t : "empty") << QString::fromLatin1(t);
+        QTest::newRow("non-ASCII digit") << QString::fromUtf8("2023-01-0\xd9\xa1T00:00:00Z");
+    }
+    void refusesBadTimestamps() {
+        QFETCH(QString, text);
+        QCOMPARE(Timestamp::parseRfc3339(text), std::nullopt);
     }
 
     void timestampsKeepMicroseconds() {

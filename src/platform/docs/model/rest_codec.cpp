@@ -1,6 +1,9 @@
 #include "platform/docs/model/rest_codec.h"
 
 #include "platform/docs/model/resource_path.h"
+#include "platform/docs/model/rest_json_reader.h"
+
+#include <QtCore/QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -15,98 +18,18 @@ std::optional<T> fail(QString *error, const QString &why) {
     return std::nullopt;
 }
 
-std::optional<QVariant> decodeValueAt(const QJsonValue &json, QString *error, bool insideArray);
+// The QJsonValue forms go through the text reader, the one decoder of the value shapes.
+QByteArray wrapped(const QJsonValue &json) { return QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact); }
 
-std::optional<QVariant> decodeDouble(const QJsonValue &v, QString *error) {
-    if (v.isDouble()) return QVariant(v.toDouble());
-    if (v.isString()) {
-        const QString s = v.toString();
-        if (s == QLatin1String("NaN")) return QVariant(std::numeric_limits<double>::quiet_NaN());
-        if (s == QLatin1String("Infinity")) return QVariant(std::numeric_limits<double>::infinity());
-        if (s == QLatin1String("-Infinity")) return QVariant(-std::numeric_limits<double>::infinity());
-        bool ok = false;
-        const double d = s.toDouble(&ok);
-        if (ok) return QVariant(d);
-    }
-    return fail<QVariant>(error, QStringLiteral("Invalid doubleValue."));
-}
-
-std::optional<QVariant> decodeInteger(const QJsonValue &v, QString *error) {
-    if (v.isString()) {
-        bool ok = false;
-        const qint64 n = v.toString().toLongLong(&ok);
-        if (ok) return QVariant::fromValue<qint64>(n);
-    } else if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::floor(d) == d && std::abs(d) < 9.007199254740992e15) return QVariant::fromValue<qint64>(static_cast<qint64>(d));
-    }
-    return fail<QVariant>(error, QStringLiteral("Invalid integerValue: expected a 64-bit integer as text."));
-}
-
-std::optional<QVariant> decodeValueAt(const QJsonValue &json, QString *error, bool insideArray) {
-    if (!json.isObject()) return fail<QVariant>(error, QStringLiteral("Invalid value: expected an object."));
-    const QJsonObject o = json.toObject();
-    if (o.size() != 1)
-        return fail<QVariant>(error, o.isEmpty() ? QStringLiteral("Invalid value: no value type given.")
-                                                 : QStringLiteral("Invalid value: more than one value type given."));
-    const QString type = o.constBegin().key();
-    const QJsonValue v = o.constBegin().value();
-    if (type == QLatin1String("stringValue")) {
-        if (!v.isString()) return fail<QVariant>(error, QStringLiteral("Invalid stringValue."));
-        return QVariant(v.toString());
-    }
-    if (type == QLatin1String("integerValue")) return decodeInteger(v, error);
-    if (type == QLatin1String("doubleValue")) return decodeDouble(v, error);
-    if (type == QLatin1String("booleanValue")) {
-        if (!v.isBool()) return fail<QVariant>(error, QStringLiteral("Invalid booleanValue."));
-        return QVariant(v.toBool());
-    }
-    if (type == QLatin1String("nullValue")) {
-        if (!v.isNull() && v.toString() != QLatin1String("NULL_VALUE"))
-            return fail<QVariant>(error, QStringLiteral("Invalid nullValue."));
-        return nullValue();
-    }
-    if (type == QLatin1String("timestampValue")) {
-        auto t = RestCodec::decodeTimestamp(v, error);
-        if (!t) return std::nullopt;
-        return QVariant::fromValue(*t);
-    }
-    if (type == QLatin1String("bytesValue")) {
-        if (!v.isString()) return fail<QVariant>(error, QStringLiteral("Invalid bytesValue."));
-        auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) return fail<QVariant>(error, QStringLiteral("Invalid bytesValue: not base64."));
-        return QVariant(*decoded);
-    }
-    if (type == QLatin1String("geoPointValue")) {
-        if (!v.isObject()) return fail<QVariant>(error, QStringLiteral("Invalid geoPointValue."));
-        const QJsonObject g = v.toObject();
-        const QJsonValue lat = g.value(QLatin1String("latitude")), lng = g.value(QLatin1String("longitude"));
-        if ((!lat.isUndefined() && !lat.isDouble()) || (!lng.isUndefined() && !lng.isDouble()))
-            return fail<QVariant>(error, QStringLiteral("Invalid geoPointValue."));
-        return QVariant::fromValue(GeoPoint{lat.toDouble(), lng.toDouble()});
-    }
-    if (type == QLatin1String("arrayValue")) {
-        if (insideArray) return fail<QVariant>(error, QStringLiteral("Invalid value: an array cannot directly hold another array."));
-        if (!v.isObject()) return fail<QVariant>(error, QStringLiteral("Invalid arrayValue."));
-        const QJsonValue values = v.toObject().value(QLatin1String("values"));
-        if (!values.isUndefined() && !values.isArray()) return fail<QVariant>(error, QStringLiteral("Invalid arrayValue."));
-        QVariantList list;
-        const QJsonArray a = values.toArray();
-        list.reserve(a.size());
-        for (const QJsonValue &e : a) {
-            auto d = decodeValueAt(e, error, true);
-            if (!d) return std::nullopt;
-            list.push_back(std::move(*d));
-        }
-        return QVariant(list);
-    }
-    if (type == QLatin1String("mapValue")) {
-        if (!v.isObject()) return fail<QVariant>(error, QStringLiteral("Invalid mapValue."));
-        auto fields = RestCodec::decodeFields(v.toObject().value(QLatin1String("fields")), error);
-        if (!fields) return std::nullopt;
-        return QVariant(*fields);
-    }
-    return fail<QVariant>(error, QStringLiteral("Invalid value: unknown value type \"%1\".").arg(type));
+template <class T, class Read>
+std::optional<T> readWrapped(const QJsonValue &json, QString *error, Read read) {
+    const QByteArray text = wrapped(json);
+    RestJsonReader reader(text);
+    reader.beginArray();
+    reader.nextElement();
+    std::optional<T> out = read(reader);
+    if (!out && error) *error = reader.error();
+    return out;
 }
 
 std::optional<FieldPath> decodeFieldPath(const QJsonValue &v, QString *error) {
@@ -322,7 +245,7 @@ QJsonObject RestCodec::encodeValue(const QVariant &v) {
 }
 
 std::optional<QVariant> RestCodec::decodeValue(const QJsonValue &json, QString *error) {
-    return decodeValueAt(json, error, false);
+    return readWrapped<QVariant>(json, error, [](RestJsonReader &r) { return r.readValue(); });
 }
 
 QJsonObject RestCodec::encodeFields(const QVariantMap &fields) {
@@ -333,19 +256,7 @@ QJsonObject RestCodec::encodeFields(const QVariantMap &fields) {
 
 std::optional<QVariantMap> RestCodec::decodeFields(const QJsonValue &json, QString *error) {
     if (json.isUndefined()) return QVariantMap();
-    if (!json.isObject()) return fail<QVariantMap>(error, QStringLiteral("Invalid fields: expected an object."));
-    QVariantMap out;
-    const QJsonObject o = json.toObject();
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        if (it.key().isEmpty()) return fail<QVariantMap>(error, QStringLiteral("Invalid fields: a field name is empty."));
-        auto v = decodeValue(it.value(), error);
-        if (!v) {
-            if (error) *error = QStringLiteral("Field \"%1\": %2").arg(it.key(), *error);
-            return std::nullopt;
-        }
-        out.insert(it.key(), std::move(*v));
-    }
-    return out;
+    return readWrapped<QVariantMap>(json, error, [](RestJsonReader &r) { return r.readFields(); });
 }
 
 QJsonObject RestCodec::encodeDocument(const Document &d, const QString &root) {
@@ -356,21 +267,7 @@ QJsonObject RestCodec::encodeDocument(const Document &d, const QString &root) {
 }
 
 std::optional<Document> RestCodec::decodeDocument(const QJsonObject &json, const QString &root, QString *error) {
-    Document d;
-    auto path = documentPath(root, json.value(QLatin1String("name")).toString(), error);
-    if (!path) return std::nullopt;
-    d.path = *path;
-    auto fields = decodeFields(json.value(QLatin1String("fields")), error);
-    if (!fields) return std::nullopt;
-    d.fields = std::move(*fields);
-    for (const auto &[key, slot] : {std::pair{QStringLiteral("createTime"), &d.createTime},
-                                    std::pair{QStringLiteral("updateTime"), &d.updateTime}}) {
-        if (!json.contains(key)) continue;
-        auto t = decodeTimestamp(json.value(key), error);
-        if (!t) return std::nullopt;
-        *slot = *t;
-    }
-    return d;
+    return readWrapped<Document>(json, error, [&](RestJsonReader &r) { return r.readDocument(root); });
 }
 
 QJsonObject RestCodec::encodePrecondition(const Precondition &p) {

@@ -1,6 +1,5 @@
 #include "platform/docs/model/value.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTimeZone>
 
 #include <cmath>
@@ -109,35 +108,146 @@ qint64 Timestamp::toMicros() const { return seconds * 1'000'000 + nanoseconds / 
 
 QDateTime Timestamp::toDateTime() const { return QDateTime::fromMSecsSinceEpoch(toMillis()); }
 
-QString Timestamp::toRfc3339() const {
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
-    QString out = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    if (nanoseconds != 0) {
-        QString frac = QString::number(nanoseconds).rightJustified(9, QLatin1Char('0'));
-        if (frac.endsWith(QLatin1String("000000"))) frac.chop(6);
-        else if (frac.endsWith(QLatin1String("000"))) frac.chop(3);
-        out += QLatin1Char('.') + frac;
+namespace {
+
+// Proleptic Gregorian calendar, as QDate counts it; days since 1970-01-01.
+qint64 daysFromCivil(qint64 y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(qint64 z, qint64 *y, int *m, int *d) {
+    z += 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    *y = yoe + era * 400 + (*m <= 2);
+}
+
+int daysInMonth(qint64 y, int m) {
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : days[m - 1];
+}
+
+// 0001-01-01T00:00:00Z and 9999-12-31T23:59:59Z: the years written with four digits.
+constexpr qint64 kFirstFourDigitSecond = -62135596800;
+constexpr qint64 kLastFourDigitSecond = 253402300799;
+
+}  // namespace
+
+void Timestamp::appendRfc3339(QByteArray &out) const {
+    if (seconds < kFirstFourDigitSecond || seconds > kLastFourDigitSecond) {
+        // Outside four-digit years: rare enough to leave to QDateTime's own formatting.
+        const QDateTime utc = QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc());
+        out += utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    } else {
+        const qint64 days = floorDiv(seconds, 86400);
+        const qint64 secOfDay = seconds - days * 86400;
+        qint64 y = 0;
+        int m = 0, d = 0;
+        civilFromDays(days, &y, &m, &d);
+        char buf[19];
+        auto two = [](char *p, int v) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+        };
+        two(buf, static_cast<int>(y / 100));
+        two(buf + 2, static_cast<int>(y % 100));
+        buf[4] = '-';
+        two(buf + 5, m);
+        buf[7] = '-';
+        two(buf + 8, d);
+        buf[10] = 'T';
+        two(buf + 11, static_cast<int>(secOfDay / 3600));
+        buf[13] = ':';
+        two(buf + 14, static_cast<int>(secOfDay / 60 % 60));
+        buf[16] = ':';
+        two(buf + 17, static_cast<int>(secOfDay % 60));
+        out.append(buf, sizeof buf);
     }
-    out += QLatin1Char('Z');
-    return out;
+    if (nanoseconds != 0) {
+        char frac[10];
+        frac[0] = '.';
+        qint32 n = nanoseconds;
+        for (int i = 9; i >= 1; --i, n /= 10) frac[i] = static_cast<char>('0' + n % 10);
+        int digits = 9;
+        if (nanoseconds % 1'000'000 == 0) digits = 3;
+        else if (nanoseconds % 1000 == 0) digits = 6;
+        out.append(frac, 1 + digits);
+    }
+    out += 'Z';
+}
+
+QString Timestamp::toRfc3339() const {
+    QByteArray out;
+    out.reserve(32);
+    appendRfc3339(out);
+    return QString::fromLatin1(out);
+}
+
+std::optional<Timestamp> Timestamp::parseRfc3339(QByteArrayView t) {
+    // yyyy-MM-ddTHH:mm:ss[.f{1,9}](Z|+HH:mm|-HH:mm)
+    auto digitsAt = [&](qsizetype at, int count, int *value) {
+        if (at + count > t.size()) return false;
+        int v = 0;
+        for (int i = 0; i < count; ++i) {
+            const char c = t[at + i];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        *value = v;
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (t.size() < 20 || !digitsAt(0, 4, &year) || t[4] != '-' || !digitsAt(5, 2, &month) || t[7] != '-' || !digitsAt(8, 2, &day)
+        || (t[10] != 'T' && t[10] != 't') || !digitsAt(11, 2, &hour) || t[13] != ':' || !digitsAt(14, 2, &minute) || t[16] != ':'
+        || !digitsAt(17, 2, &second))
+        return std::nullopt;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    qsizetype at = 19;
+    qint32 nanos = 0;
+    if (t[at] == '.') {
+        ++at;
+        int count = 0;
+        while (at < t.size() && t[at] >= '0' && t[at] <= '9' && count < 10) {
+            nanos = nanos * 10 + (t[at] - '0');
+            ++at;
+            ++count;
+        }
+        if (count < 1 || count > 9) return std::nullopt;
+        for (int i = count; i < 9; ++i) nanos *= 10;
+    }
+    qint64 secs = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    if (at < t.size() && (t[at] == 'Z' || t[at] == 'z')) {
+        ++at;
+    } else if (at < t.size() && (t[at] == '+' || t[at] == '-')) {
+        const bool plus = t[at] == '+';
+        int oh = 0, om = 0;
+        if (!digitsAt(at + 1, 2, &oh) || at + 3 >= t.size() || t[at + 3] != ':' || !digitsAt(at + 4, 2, &om)) return std::nullopt;
+        const int offset = oh * 3600 + om * 60;
+        secs += plus ? -offset : offset;
+        at += 6;
+    } else {
+        return std::nullopt;
+    }
+    if (at != t.size()) return std::nullopt;
+    return Timestamp(secs, nanos);
 }
 
 std::optional<Timestamp> Timestamp::parseRfc3339(const QString &text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})[Tt](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,9}))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    qint64 secs = QDateTime(date, time, QTimeZone::utc()).toSecsSinceEpoch();
-    if (m.captured(8).isEmpty()) {
-        const int offset = m.captured(10).toInt() * 3600 + m.captured(11).toInt() * 60;
-        secs += m.captured(9) == QLatin1String("+") ? -offset : offset;
-    }
-    qint32 nanos = 0;
-    if (!m.captured(7).isEmpty()) nanos = m.captured(7).leftJustified(9, QLatin1Char('0')).toInt();
-    return Timestamp(secs, nanos);
+    for (const QChar c : text)
+        if (c.unicode() > 0x7f) return std::nullopt;
+    return parseRfc3339(QByteArrayView(text.toLatin1()));
 }
 
 QVariant FieldValue::serverTimestamp() { return QVariant::fromValue(FieldValue{Kind::ServerTimestamp, {}}); }

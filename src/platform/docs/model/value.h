@@ -33,11 +33,13 @@ struct Timestamp {
     static Timestamp now();
     // RFC 3339 with up to nine fraction digits ("2026-01-02T03:04:05.123456789Z"); invalid -> nullopt.
     static std::optional<Timestamp> parseRfc3339(const QString &text);
+    static std::optional<Timestamp> parseRfc3339(QByteArrayView text);
 
     qint64 toMillis() const;
     qint64 toMicros() const;
     QDateTime toDateTime() const;  // local time zone, millisecond precision
     QString toRfc3339() const;     // UTC, "Z", fraction digits only as many as needed
+    void appendRfc3339(QByteArray &out) const;
 
     friend bool operator==(const Timestamp &, const Timestamp &) = default;
     friend auto operator<=>(const Timestamp &, const Timestamp &) = default;

@@ -1,0 +1,702 @@
+#include "platform/docs/model/rest_json_reader.h"
+
+#include "platform/docs/model/rest_codec.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace docs {
+
+namespace {
+
+// QJsonDocument::fromJson refuses deeper nesting with the same limit.
+constexpr int kMaxDepth = 1024;
+// Enough for the field names of any one kind of document; more are left unshared.
+constexpr qsizetype kMaxInterned = 8192;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The length of the UTF-8 sequence at p (its first byte >= 0x80), or 0 when it is not valid:
+// overlong forms, surrogates and code points past U+10FFFF are refused, as Qt's parser does.
+int utf8SequenceLength(const unsigned char *p, const unsigned char *end) {
+    const unsigned char c = p[0];
+    auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xbf) { return p + i < end && p[i] >= lo && p[i] <= hi; };
+    if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
+    if (c == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
+    if ((c >= 0xe1 && c <= 0xec) || c == 0xee || c == 0xef) return cont(1) && cont(2) ? 3 : 0;
+    if (c == 0xed) return cont(1, 0x80, 0x9f) && cont(2) ? 3 : 0;
+    if (c == 0xf0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    if (c >= 0xf1 && c <= 0xf3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    if (c == 0xf4) return cont(1, 0x80, 0x8f) && cont(2) && cont(3) ? 4 : 0;
+    return 0;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "-12345": the integer text the store writes, read without making a QString of it.
+std::optional<qint64> plainInteger(QByteArrayView t) {
+    qsizetype i = 0;
+    const bool negative = !t.isEmpty() && t[0] == '-';
+    if (negative) ++i;
+    if (t.size() - i < 1 || t.size() - i > 18) return std::nullopt;
+    qint64 v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+QString fieldReason(const QString &name, const QString &why) { return QStringLiteral("Field \"%1\": %2").arg(name, why); }
+
+}  // namespace
+
+RestJsonReader::RestJsonReader(QByteArrayView json) : m_begin(json.data()), m_p(json.data()), m_end(json.data() + json.size()) {
+    if (m_end - m_p >= 3 && static_cast<unsigned char>(m_p[0]) == 0xef && static_cast<unsigned char>(m_p[1]) == 0xbb
+        && static_cast<unsigned char>(m_p[2]) == 0xbf)
+        m_p += 3;
+}
+
+bool RestJsonReader::failSyntax(int code) {
+    if (!m_failed) {
+        m_failed = true;
+        m_syntax = true;
+        QJsonParseError e;
+        e.error = static_cast<QJsonParseError::ParseError>(code);
+        e.offset = static_cast<int>(m_p - m_begin);
+        m_error = e.errorString();
+    }
+    return false;
+}
+
+void RestJsonReader::failWith(const QString &why) {
+    if (m_failed) return;
+    m_failed = true;
+    m_error = why;
+}
+
+template <class T>
+std::optional<T> RestJsonReader::shape(QString *why, const QString &reason) {
+    if (why->isEmpty()) *why = reason;
+    skipValue();
+    return std::nullopt;
+}
+
+void RestJsonReader::skipSpace() {
+    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+}
+
+RestJsonReader::Kind RestJsonReader::peek() {
+    skipSpace();
+    if (m_failed || m_p == m_end) return Kind::Invalid;
+    switch (*m_p) {
+    case '{': return Kind::Object;
+    case '[': return Kind::Array;
+    case '"': return Kind::String;
+    case 't': case 'f': return Kind::Bool;
+    case 'n': return Kind::Null;
+    case '-': case '+': case '.': case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        return Kind::Number;
+    default: return Kind::Invalid;
+    }
+}
+
+bool RestJsonReader::open(char c) {
+    if (peek() == Kind::Invalid || *m_p != c) return failSyntax(QJsonParseError::IllegalValue);
+    if (++m_depth > kMaxDepth) return failSyntax(QJsonParseError::DeepNesting);
+    ++m_p;
+    m_first = true;
+    m_last = Token::Other;
+    return true;
+}
+
+bool RestJsonReader::beginObject() { return open('{'); }
+bool RestJsonReader::beginArray() { return open('['); }
+
+bool RestJsonReader::failAtEnd(int unterminated) {
+    // What QJsonDocument says when the text stops inside a container depends on what came last.
+    if (m_last == Token::Number) return failSyntax(QJsonParseError::TerminationByNumber);
+    if (m_last == Token::String) return failSyntax(QJsonParseError::UnterminatedString);
+    return failSyntax(unterminated);
+}
+
+bool RestJsonReader::nextKey() {
+    if (m_failed) return false;
+    skipSpace();
+    if (m_p == m_end) return failAtEnd(QJsonParseError::UnterminatedObject);
+    if (*m_p == '}') {
+        ++m_p;
+        --m_depth;
+        m_first = false;
+        m_last = Token::Other;
+        return false;
+    }
+    if (!m_first) {
+        if (*m_p != ',') return failSyntax(QJsonParseError::UnterminatedObject);
+        ++m_p;
+        m_last = Token::Other;
+        skipSpace();
+        if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedObject);
+        if (*m_p == '}') return failSyntax(QJsonParseError::MissingObject);
+    }
+    m_first = false;
+    if (*m_p != '"') return failSyntax(QJsonParseError::UnterminatedObject);
+    if (!scanString(&m_key, &m_keyEscaped)) return false;
+    skipSpace();
+    if (m_p == m_end) return failAtEnd(QJsonParseError::MissingNameSeparator);
+    if (*m_p != ':') return failSyntax(QJsonParseError::MissingNameSeparator);
+    ++m_p;
+    m_last = Token::Other;
+    return true;
+}
+
+bool RestJsonReader::keyIs(QLatin1StringView name) const {
+    if (!m_keyEscaped) return m_key == QByteArrayView(name.data(), name.size());
+    return key() == name;
+}
+
+QString RestJsonReader::key() const { return decodeString(m_key, m_keyEscaped); }
+
+QString RestJsonReader::internedKey() {
+    if (m_keyEscaped) return decodeString(m_key, true);
+    auto it = m_keys.constFind(m_key);
+    if (it != m_keys.constEnd()) return *it;
+    QString k = QString::fromUtf8(m_key);
+    if (m_keys.size() < kMaxInterned) m_keys.insert(m_key, k);
+    return k;
+}
+
+bool RestJsonReader::nextElement() {
+    if (m_failed) return false;
+    skipSpace();
+    if (m_p == m_end) return failAtEnd(QJsonParseError::UnterminatedArray);
+    if (*m_p == ']') {
+        ++m_p;
+        --m_depth;
+        m_first = false;
+        m_last = Token::Other;
+        return false;
+    }
+    if (!m_first) {
+        if (*m_p != ',') return failSyntax(QJsonParseError::MissingValueSeparator);
+        ++m_p;
+        m_last = Token::Other;
+        skipSpace();
+        if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedArray);
+        if (*m_p == ']') return failSyntax(QJsonParseError::MissingObject);
+    }
+    m_first = false;
+    return true;
+}
+
+bool RestJsonReader::scanString(QByteArrayView *raw, bool *escaped) {
+    // At the opening quote.
+    ++m_p;
+    const char *start = m_p;
+    bool esc = false;
+    while (true) {
+        while (m_p < m_end) {
+            const unsigned char c = static_cast<unsigned char>(*m_p);
+            if (c == '"' || c == '\\' || c >= 0x80) break;
+            ++m_p;
+        }
+        if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedString);
+        const unsigned char c = static_cast<unsigned char>(*m_p);
+        if (c == '"') break;
+        if (c == '\\') {
+            esc = true;
+            ++m_p;
+            if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedString);
+            if (*m_p == 'u') {
+                if (m_end - m_p < 5) return failSyntax(QJsonParseError::UnterminatedString);
+                for (int i = 1; i <= 4; ++i)
+                    if (hexValue(m_p[i]) < 0) return failSyntax(QJsonParseError::IllegalEscapeSequence);
+                m_p += 5;
+            } else if (static_cast<unsigned char>(*m_p) < 0x80) {
+                ++m_p;  // any other character stands for itself
+            } else {
+                return failSyntax(QJsonParseError::IllegalUTF8String);
+            }
+            continue;
+        }
+        const int n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(m_p), reinterpret_cast<const unsigned char *>(m_end));
+        if (!n) return failSyntax(QJsonParseError::IllegalUTF8String);
+        m_p += n;
+    }
+    *raw = QByteArrayView(start, m_p - start);
+    *escaped = esc;
+    ++m_p;
+    m_last = Token::String;
+    return true;
+}
+
+QString RestJsonReader::decodeString(QByteArrayView raw, bool escaped) const {
+    if (!escaped) return QString::fromUtf8(raw);
+    QString out;
+    out.reserve(raw.size());
+    const char *p = raw.data(), *end = raw.data() + raw.size();
+    const char *run = p;
+    while (p < end) {
+        if (*p != '\\') {
+            ++p;
+            continue;
+        }
+        out += QString::fromUtf8(run, p - run);
+        ++p;
+        const char e = *p;
+        char16_t c = 0;
+        switch (e) {
+        case '"': c = u'"'; break;
+        case '\\': c = u'\\'; break;
+        case '/': c = u'/'; break;
+        case 'b': c = u'\b'; break;
+        case 'f': c = u'\f'; break;
+        case 'n': c = u'\n'; break;
+        case 'r': c = u'\r'; break;
+        case 't': c = u'\t'; break;
+        case 'u':
+            c = static_cast<char16_t>(hexValue(p[1]) << 12 | hexValue(p[2]) << 8 | hexValue(p[3]) << 4 | hexValue(p[4]));
+            p += 4;
+            break;
+        default: c = static_cast<char16_t>(e);
+        }
+        out += QChar(c);
+        ++p;
+        run = p;
+    }
+    out += QString::fromUtf8(run, end - run);
+    return out;
+}
+
+std::optional<QString> RestJsonReader::readString() {
+    if (peek() != Kind::String) {
+        failSyntax(QJsonParseError::IllegalValue);
+        return std::nullopt;
+    }
+    QByteArrayView raw;
+    bool escaped = false;
+    if (!scanString(&raw, &escaped)) return std::nullopt;
+    return decodeString(raw, escaped);
+}
+
+std::optional<double> RestJsonReader::readNumber() {
+    if (peek() != Kind::Number) {
+        failSyntax(QJsonParseError::IllegalValue);
+        return std::nullopt;
+    }
+    const char *start = m_p;
+    if (*m_p == '-' || *m_p == '+') ++m_p;
+    auto digits = [&] {
+        while (m_p < m_end && *m_p >= '0' && *m_p <= '9') ++m_p;
+    };
+    if (m_p < m_end && *m_p == '0') ++m_p;  // no digits after a leading zero
+    else digits();
+    if (m_p < m_end && *m_p == '.') {
+        ++m_p;
+        digits();
+    }
+    if (m_p < m_end && (*m_p == 'e' || *m_p == 'E')) {
+        ++m_p;
+        if (m_p < m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
+        digits();
+    }
+    double d = 0;
+    const auto result = std::from_chars(start, m_p, d);
+    // A plus sign is not JSON (from_chars refuses it too).
+    if (*start == '+' || result.ec != std::errc() || result.ptr != m_p || !std::isfinite(d)) {
+        m_p = start;
+        failSyntax(QJsonParseError::IllegalNumber);
+        return std::nullopt;
+    }
+    m_last = Token::Number;
+    return d;
+}
+
+bool RestJsonReader::skipValue() {
+    switch (peek()) {
+    case Kind::Object:
+        if (!beginObject()) return false;
+        while (nextKey())
+            if (!skipValue()) return false;
+        return !m_failed;
+    case Kind::Array:
+        if (!beginArray()) return false;
+        while (nextElement())
+            if (!skipValue()) return false;
+        return !m_failed;
+    case Kind::String: {
+        QByteArrayView raw;
+        bool escaped = false;
+        return scanString(&raw, &escaped);
+    }
+    case Kind::Number: return readNumber().has_value();
+    case Kind::Bool:
+    case Kind::Null:
+        for (const char *literal : {"true", "false", "null"}) {
+            const qsizetype n = qsizetype(strlen(literal));
+            if (m_end - m_p >= n && QByteArrayView(m_p, n) == QByteArrayView(literal, n)) {
+                m_p += n;
+                m_last = Token::Other;
+                return true;
+            }
+        }
+        return failSyntax(QJsonParseError::IllegalValue);
+    case Kind::Invalid: break;
+    }
+    return failSyntax(QJsonParseError::IllegalValue);
+}
+
+QJsonValue RestJsonReader::readJson() {
+    skipSpace();
+    const char *start = m_p;
+    if (!skipValue()) return QJsonValue();
+    const QByteArray wrapped = '[' + QByteArray(start, m_p - start) + ']';
+    return QJsonDocument::fromJson(wrapped).array().at(0);
+}
+
+bool RestJsonReader::finish() {
+    if (m_failed) return false;
+    skipSpace();
+    if (m_p != m_end) return failSyntax(QJsonParseError::GarbageAtEnd);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// REST shapes
+
+std::optional<QVariant> RestJsonReader::readValue() {
+    QString why;
+    auto v = readValueAt(false, &why);
+    if (!v) failWith(why);
+    return m_failed ? std::nullopt : v;
+}
+
+std::optional<QVariantMap> RestJsonReader::readFields() {
+    QString why;
+    auto v = readFieldsAt(&why);
+    if (!v) failWith(why);
+    return m_failed ? std::nullopt : v;
+}
+
+std::optional<Timestamp> RestJsonReader::readTimestamp() {
+    QString why;
+    auto v = readTimestampAt(&why);
+    if (!v) failWith(why);
+    return m_failed ? std::nullopt : v;
+}
+
+std::optional<QVariant> RestJsonReader::readValueAt(bool insideArray, QString *why) {
+    if (peek() != Kind::Object) return shape<QVariant>(why, QStringLiteral("Invalid value: expected an object."));
+    beginObject();
+    if (!nextKey()) {
+        if (why->isEmpty() && !m_failed) *why = QStringLiteral("Invalid value: no value type given.");
+        return std::nullopt;
+    }
+    // The type's name as UTF-8; a name without escapes is a view into the text itself.
+    const QByteArray decodedType = m_keyEscaped ? key().toUtf8() : QByteArray();
+    const QByteArrayView type = m_keyEscaped ? QByteArrayView(decodedType) : m_key;
+    QString typeWhy;
+    std::optional<QVariant> value = readTypedValue(insideArray, type, &typeWhy);
+    bool several = false;
+    while (nextKey()) {
+        if ((m_keyEscaped ? QByteArrayView(key().toUtf8()) : m_key) == type) {
+            // A repeated name keeps its last value.
+            typeWhy.clear();
+            value = readTypedValue(insideArray, type, &typeWhy);
+        } else {
+            several = true;
+            skipValue();
+        }
+    }
+    if (m_failed) return std::nullopt;
+    if (several) {
+        if (why->isEmpty()) *why = QStringLiteral("Invalid value: more than one value type given.");
+        return std::nullopt;
+    }
+    if (!value && why->isEmpty()) *why = typeWhy;
+    return value;
+}
+
+std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteArrayView type, QString *why) {
+    const Kind kind = peek();
+    if (m_failed) return std::nullopt;
+    if (type == QByteArrayView("stringValue")) {
+        if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid stringValue."));
+        auto s = readString();
+        if (!s) return std::nullopt;
+        return QVariant(std::move(*s));
+    }
+    if (type == QByteArrayView("integerValue")) {
+        const QString reason = QStringLiteral("Invalid integerValue: expected a 64-bit integer as text.");
+        if (kind == Kind::String) {
+            QByteArrayView raw;
+            bool escaped = false;
+            if (!scanString(&raw, &escaped)) return std::nullopt;
+            if (!escaped)
+                if (auto n = plainInteger(raw)) return QVariant::fromValue<qint64>(*n);
+            bool ok = false;
+            const qint64 n = decodeString(raw, escaped).toLongLong(&ok);
+            if (ok) return QVariant::fromValue<qint64>(n);
+            if (why->isEmpty()) *why = reason;
+            return std::nullopt;
+        }
+        if (kind == Kind::Number) {
+            auto d = readNumber();
+            if (!d) return std::nullopt;
+            if (std::floor(*d) == *d && std::abs(*d) < 9.007199254740992e15) return QVariant::fromValue<qint64>(static_cast<qint64>(*d));
+            if (why->isEmpty()) *why = reason;
+            return std::nullopt;
+        }
+        return shape<QVariant>(why, reason);
+    }
+    if (type == QByteArrayView("doubleValue")) {
+        if (kind == Kind::Number) {
+            auto d = readNumber();
+            if (!d) return std::nullopt;
+            return QVariant(*d);
+        }
+        if (kind == Kind::String) {
+            auto s = readString();
+            if (!s) return std::nullopt;
+            if (*s == QLatin1String("NaN")) return QVariant(std::numeric_limits<double>::quiet_NaN());
+            if (*s == QLatin1String("Infinity")) return QVariant(std::numeric_limits<double>::infinity());
+            if (*s == QLatin1String("-Infinity")) return QVariant(-std::numeric_limits<double>::infinity());
+            bool ok = false;
+            const double d = s->toDouble(&ok);
+            if (ok) return QVariant(d);
+            if (why->isEmpty()) *why = QStringLiteral("Invalid doubleValue.");
+            return std::nullopt;
+        }
+        return shape<QVariant>(why, QStringLiteral("Invalid doubleValue."));
+    }
+    if (type == QByteArrayView("booleanValue")) {
+        if (kind != Kind::Bool) return shape<QVariant>(why, QStringLiteral("Invalid booleanValue."));
+        const bool value = *m_p == 't';
+        if (!skipValue()) return std::nullopt;
+        return QVariant(value);
+    }
+    if (type == QByteArrayView("nullValue")) {
+        if (kind == Kind::Null) {
+            if (!skipValue()) return std::nullopt;
+            return nullValue();
+        }
+        if (kind == Kind::String) {
+            auto s = readString();
+            if (!s) return std::nullopt;
+            if (*s == QLatin1String("NULL_VALUE")) return nullValue();
+            if (why->isEmpty()) *why = QStringLiteral("Invalid nullValue.");
+            return std::nullopt;
+        }
+        return shape<QVariant>(why, QStringLiteral("Invalid nullValue."));
+    }
+    if (type == QByteArrayView("timestampValue")) {
+        auto t = readTimestampAt(why);
+        if (!t) return std::nullopt;
+        return QVariant::fromValue(*t);
+    }
+    if (type == QByteArrayView("bytesValue")) {
+        if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid bytesValue."));
+        auto s = readString();
+        if (!s) return std::nullopt;
+        auto decoded = QByteArray::fromBase64Encoding(s->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) {
+            if (why->isEmpty()) *why = QStringLiteral("Invalid bytesValue: not base64.");
+            return std::nullopt;
+        }
+        return QVariant(*decoded);
+    }
+    if (type == QByteArrayView("geoPointValue")) {
+        const QString reason = QStringLiteral("Invalid geoPointValue.");
+        if (kind != Kind::Object) return shape<QVariant>(why, reason);
+        beginObject();
+        GeoPoint g;
+        bool bad = false;
+        while (nextKey()) {
+            const bool lat = keyIs(QLatin1StringView("latitude")), lng = keyIs(QLatin1StringView("longitude"));
+            if (!lat && !lng) {
+                skipValue();
+                continue;
+            }
+            if (peek() != Kind::Number) {
+                bad = true;
+                skipValue();
+                continue;
+            }
+            auto d = readNumber();
+            if (!d) return std::nullopt;
+            (lat ? g.latitude : g.longitude) = *d;
+        }
+        if (m_failed) return std::nullopt;
+        if (bad) {
+            if (why->isEmpty()) *why = reason;
+            return std::nullopt;
+        }
+        return QVariant::fromValue(g);
+    }
+    if (type == QByteArrayView("arrayValue")) {
+        if (insideArray) return shape<QVariant>(why, QStringLiteral("Invalid value: an array cannot directly hold another array."));
+        const QString reason = QStringLiteral("Invalid arrayValue.");
+        if (kind != Kind::Object) return shape<QVariant>(why, reason);
+        beginObject();
+        QVariantList list;
+        QString listWhy;
+        bool bad = false;
+        while (nextKey()) {
+            if (!keyIs(QLatin1StringView("values"))) {
+                skipValue();
+                continue;
+            }
+            // A repeated "values" keeps the last list.
+            list.clear();
+            listWhy.clear();
+            bad = false;
+            if (peek() != Kind::Array) {
+                bad = true;
+                skipValue();
+                continue;
+            }
+            beginArray();
+            while (nextElement()) {
+                auto e = readValueAt(true, &listWhy);
+                if (e) list.push_back(std::move(*e));
+            }
+        }
+        if (m_failed) return std::nullopt;
+        if (bad) {
+            if (why->isEmpty()) *why = reason;
+            return std::nullopt;
+        }
+        if (!listWhy.isEmpty()) {
+            if (why->isEmpty()) *why = listWhy;
+            return std::nullopt;
+        }
+        return QVariant(std::move(list));
+    }
+    if (type == QByteArrayView("mapValue")) {
+        if (kind != Kind::Object) return shape<QVariant>(why, QStringLiteral("Invalid mapValue."));
+        beginObject();
+        std::optional<QVariantMap> fields = QVariantMap();
+        QString fieldsWhy;
+        while (nextKey()) {
+            if (!keyIs(QLatin1StringView("fields"))) {
+                skipValue();
+                continue;
+            }
+            fieldsWhy.clear();
+            fields = readFieldsAt(&fieldsWhy);
+        }
+        if (m_failed) return std::nullopt;
+        if (!fields) {
+            if (why->isEmpty()) *why = fieldsWhy;
+            return std::nullopt;
+        }
+        return QVariant(std::move(*fields));
+    }
+    return shape<QVariant>(why, QStringLiteral("Invalid value: unknown value type \"%1\".").arg(QString::fromUtf8(type)));
+}
+
+std::optional<QVariantMap> RestJsonReader::readFieldsAt(QString *why) {
+    if (peek() != Kind::Object) return shape<QVariantMap>(why, QStringLiteral("Invalid fields: expected an object."));
+    beginObject();
+    QVariantMap out;
+    QString firstWhy;
+    while (nextKey()) {
+        if (m_key.isEmpty()) {
+            if (firstWhy.isEmpty()) firstWhy = QStringLiteral("Invalid fields: a field name is empty.");
+            skipValue();
+            continue;
+        }
+        QString name = internedKey();
+        QString valueWhy;
+        auto v = readValueAt(false, &valueWhy);
+        if (!v) {
+            if (firstWhy.isEmpty() && !valueWhy.isEmpty()) firstWhy = fieldReason(name, valueWhy);
+            continue;
+        }
+        if (!firstWhy.isEmpty()) continue;
+        // The store writes names in order: the hint makes each insertion constant time.
+        out.insert(out.cend(), std::move(name), std::move(*v));
+    }
+    if (m_failed) return std::nullopt;
+    if (!firstWhy.isEmpty()) {
+        if (why->isEmpty()) *why = firstWhy;
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<Timestamp> RestJsonReader::readTimestampAt(QString *why) {
+    if (peek() != Kind::String) return shape<Timestamp>(why, QStringLiteral("Invalid timestamp: expected RFC 3339 text."));
+    QByteArrayView raw;
+    bool escaped = false;
+    if (!scanString(&raw, &escaped)) return std::nullopt;
+    if (!escaped)
+        if (auto t = Timestamp::parseRfc3339(raw)) return Timestamp(t->seconds, t->nanoseconds - t->nanoseconds % 1000);
+    QString reason;
+    auto t = RestCodec::decodeTimestamp(QJsonValue(decodeString(raw, escaped)), &reason);
+    if (!t && why->isEmpty()) *why = reason;
+    return t;
+}
+
+std::optional<Document> RestJsonReader::readDocument(const QString &root) {
+    QString why;
+    auto d = readDocument(root, &why);
+    if (!d) failWith(why);
+    return m_failed ? std::nullopt : d;
+}
+
+std::optional<Document> RestJsonReader::readDocument(const QString &root, QString *why) {
+    why->clear();
+    QString name, fieldsWhy, timeWhy[2];
+    std::optional<QVariantMap> fields = QVariantMap();
+    std::optional<Timestamp> times[2] = {Timestamp(), Timestamp()};
+    if (peek() == Kind::Object) {
+        beginObject();
+        while (nextKey()) {
+            if (keyIs(QLatin1StringView("name"))) {
+                name.clear();
+                if (peek() == Kind::String) {
+                    if (auto s = readString()) name = *s;
+                } else {
+                    skipValue();
+                }
+            } else if (keyIs(QLatin1StringView("fields"))) {
+                fieldsWhy.clear();
+                fields = readFieldsAt(&fieldsWhy);
+            } else if (const int slot = keyIs(QLatin1StringView("createTime")) ? 0 : keyIs(QLatin1StringView("updateTime")) ? 1 : -1;
+                       slot >= 0) {
+                timeWhy[slot].clear();
+                times[slot] = readTimestampAt(&timeWhy[slot]);
+            } else {
+                skipValue();
+            }
+        }
+    } else {
+        skipValue();
+    }
+    if (m_failed) return std::nullopt;
+    // Reasons in the order the REST codec has always checked them.
+    auto path = RestCodec::documentPath(root, name, why);
+    if (!path) return std::nullopt;
+    if (!fields) {
+        *why = fieldsWhy;
+        return std::nullopt;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (!times[i]) {
+            *why = timeWhy[i];
+            return std::nullopt;
+        }
+    return Document{*path, std::move(*fields), *times[0], *times[1]};
+}
+
+}  // namespace docs

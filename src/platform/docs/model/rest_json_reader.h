@@ -1,0 +1,103 @@
+#pragma once
+
+// Reads REST JSON text straight into document values: no JSON tree is built in between, so a
+// large answer (a query result of several megabytes, a listen snapshot) costs one pass over its
+// bytes and the values it holds. It is the one decoder of the REST value shapes; RestCodec's
+// QJsonValue decoders go through it too.
+//
+// The JSON it accepts is what QJsonDocument::fromJson accepts (including its leniency: a byte
+// order mark, unknown escapes taken literally, lone surrogate escapes kept, ".5"), and a
+// malformed text fails with QJsonParseError's wording. Field names that repeat in an object keep
+// the last value, as QJsonObject does.
+//
+// A pull reader: the caller walks objects and arrays with beginObject/nextKey and
+// beginArray/nextElement, and hands the parts it knows to readValue, readFields or readDocument.
+// After a failure every call returns false / nullopt and error() tells why.
+
+#include "platform/docs/model/document.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QHash>
+#include <QtCore/QJsonValue>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace docs {
+
+class RestJsonReader {
+public:
+    enum class Kind { Object, Array, String, Number, Bool, Null, Invalid };
+
+    // `json` must outlive the reader.
+    explicit RestJsonReader(QByteArrayView json);
+
+    bool failed() const { return m_failed; }
+    // Why reading failed: QJsonParseError's text for malformed JSON, else the REST reason.
+    const QString &error() const { return m_error; }
+    bool syntaxFailed() const { return m_syntax; }
+
+    Kind peek();
+    bool beginObject();
+    // The next member's name, or false at the end of the object (or on failure). The name stays
+    // valid until the next call.
+    bool nextKey();
+    bool keyIs(QLatin1StringView name) const;
+    QString key() const;
+    bool beginArray();
+    bool nextElement();
+    bool skipValue();
+    std::optional<QString> readString();
+    std::optional<double> readNumber();
+    // The next value as a QJsonValue, for the small generic parts of a message.
+    QJsonValue readJson();
+    // Only white space may follow the top-level value.
+    bool finish();
+
+    // REST shapes, with RestCodec's rules and reasons.
+    std::optional<QVariant> readValue();
+    // A "fields" object.
+    std::optional<QVariantMap> readFields();
+    std::optional<Document> readDocument(const QString &root);
+    // The same, but a document of the wrong shape only gives its reason in *why and the reader
+    // goes on with what follows (a list of documents where one bad document is skipped).
+    std::optional<Document> readDocument(const QString &root, QString *why);
+    std::optional<Timestamp> readTimestamp();
+
+private:
+    // The shape readers below read their value to its end even when it has the wrong shape (the
+    // reason goes to *why), so that the caller can go on with what follows; only malformed JSON
+    // stops the reader.
+    std::optional<QVariant> readValueAt(bool insideArray, QString *why);
+    std::optional<QVariant> readTypedValue(bool insideArray, QByteArrayView type, QString *why);
+    std::optional<QVariantMap> readFieldsAt(QString *why);
+    std::optional<Timestamp> readTimestampAt(QString *why);
+    template <class T>
+    std::optional<T> shape(QString *why, const QString &reason);
+    bool failSyntax(int code);
+    bool failAtEnd(int unterminated);
+    void failWith(const QString &why);
+    void skipSpace();
+    bool scanString(QByteArrayView *raw, bool *escaped);
+    QString decodeString(QByteArrayView raw, bool escaped) const;
+    QString internedKey();
+    bool open(char c);
+    bool drainObject();
+    bool drainArray();
+
+    const char *m_begin;
+    const char *m_p;
+    const char *m_end;
+    int m_depth = 0;
+    bool m_first = false;
+    enum class Token { Other, String, Number } m_last = Token::Other;  // at the first member or element of the container just opened
+    bool m_failed = false;
+    bool m_syntax = false;
+    QString m_error;
+    QByteArrayView m_key;
+    bool m_keyEscaped = false;
+    // Field names repeat across the documents of one answer: one shared string each.
+    QHash<QByteArrayView, QString> m_keys;
+};
+
+}  // namespace docs
