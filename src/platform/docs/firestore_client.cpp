@@ -5,15 +5,13 @@
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/rest_json_reader.h"
+#include "platform/net/keep_alive_http_client.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
 
 #include <algorithm>
 
@@ -53,7 +51,7 @@ QJsonValue parseJson(const QByteArray &bytes) {
 
 FirestoreClient::FirestoreClient(QUrl baseUrl, QString projectId)
     : m_baseUrl(std::move(baseUrl)), m_projectId(std::move(projectId)), m_root(RestCodec::databaseRoot(m_projectId)),
-      m_nam(new QNetworkAccessManager(this)) {
+      m_http(new platform::KeepAliveHttpClient(m_baseUrl, this)) {
     QUrl listenUrl = m_baseUrl;
     listenUrl.setScheme(m_baseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     listenUrl.setPath(QStringLiteral("/v1/listen"));
@@ -88,22 +86,19 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
         token = co_await self->m_tokenProvider();
         if (token != self->m_token) self->setIdToken(token);
     }
-    QNetworkRequest request(QUrl::fromEncoded(self->m_baseUrl.toEncoded(QUrl::RemovePath | QUrl::StripTrailingSlash) + restPath));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json; charset=utf-8"));
-    request.setTransferTimeout(self->m_requestTimeoutMs);
-    if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        self->m_nam->sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) {
-        const auto error = reply->error();
-        const bool timedOut = error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
-        throw DocsError(timedOut ? QStringLiteral("deadline-exceeded") : QStringLiteral("unavailable"),
-                        timedOut ? QStringLiteral("The backend did not answer in time.")
-                                 : QStringLiteral("The backend cannot be reached: %1").arg(reply->errorString()));
+    platform::HttpHeaders headers{{"Content-Type", "application/json; charset=utf-8"}};
+    if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toUtf8()});
+    platform::HttpResponse response;
+    try {
+        response = co_await self->m_http->send(std::move(method), restPath, std::move(headers), std::move(body),
+                                               self->m_requestTimeoutMs);
+    } catch (const platform::HttpTimeoutError &) {
+        throw DocsError(QStringLiteral("deadline-exceeded"), QStringLiteral("The backend did not answer in time."));
+    } catch (const platform::NetworkError &e) {
+        throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The backend cannot be reached: %1").arg(e.message()));
     }
-    const QByteArray data = reply->readAll();
+    const int status = response.status;
+    const QByteArray data = std::move(response.body);
     if (status >= 400) {
         const QJsonObject error = QJsonDocument::fromJson(data).object().value(QLatin1String("error")).toObject();
         const QString statusName = error.value(QLatin1String("status")).toString();

@@ -28,7 +28,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+namespace platform {
+class KeepAliveHttpClient;
+}
 
 namespace docs::detail {
 
@@ -152,7 +154,7 @@ private:
     QUrl m_baseUrl;
     QString m_projectId;
     QString m_root;
-    QNetworkAccessManager *m_nam;
+    platform::KeepAliveHttpClient *m_http;
     ListenConnection *m_listen;
     QString m_token;
     std::function<QCoro::Task<QString>()> m_tokenProvider;

@@ -110,11 +110,18 @@ private slots:
 
         QString code;
         try {
+            const qsizetype before = rec.snaps.size();
             QCoro::Task<> task = applyCase(ref, c);
             if (c.error.isEmpty()) {
-                // Shown before the backend answers.
-                QVERIFY(waitFor([&] { return rec.snaps.last().metadata().hasPendingWrites; }));
-                const DocumentSnapshot local = rec.snaps.last();
+                // Shown before the backend answers (the answer may follow in the same turn of
+                // the event loop, so look at every snapshot since the write).
+                auto pendingAt = [&] {
+                    for (qsizetype i = before; i < rec.snaps.size(); ++i)
+                        if (rec.snaps.at(i).metadata().hasPendingWrites) return i;
+                    return qsizetype(-1);
+                };
+                QVERIFY(waitFor([&] { return pendingAt() >= 0; }));
+                const DocumentSnapshot local = rec.snaps.at(pendingAt());
                 QCOMPARE(local.exists(), c.after.has_value());
                 if (c.after) {
                     const QVariant expected = writecases::resolve(*c.after, nullValue());
