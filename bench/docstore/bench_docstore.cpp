@@ -22,6 +22,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
+
 using docs::Timestamp;
 
 namespace {
@@ -242,19 +244,39 @@ int main(int argc, char **argv) {
         std::unique_ptr<docs::Firestore> writerDesk = desk();
         docs::Firestore &writer = *writerDesk;
         const QString path = QStringLiteral("business_sa/b0/reservations_slots/r%1").arg(3 * shape.perDay + 1);
-        bench::Samples s;
+        // The moment the backend's store has made the commit durable, taken on the backend's
+        // thread before anything else hears of it (the listen channel included).
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<qint64> durableNs{-1};
+        int observer = 0;
+        backend.runOnThread([&](cloud::CloudServer &server) {
+            observer = server.part<cloud::DocumentsService>()->store().addFirstObserver([&](const cloud::CommitEvent &event) {
+                for (const auto &c : event.changes)
+                    if (c.path == path) durableNs = clock.nsecsElapsed();
+            });
+        });
+        bench::Samples s, fromDurable;
         for (int r = 0; r < shape.rounds / 3 + 5; ++r) {
             seen = 0;
             expected = 1000 + r;
-            QElapsedTimer t;
-            t.start();
+            durableNs = -1;
+            const qint64 start = clock.nsecsElapsed();
             QCoro::Task<> commit = writer.doc(path).update(QVariantMap{{"editCount", expected}});
             while (seen < listeners) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (r >= 5) s.add(t.nsecsElapsed() / 1000.0);
+            const qint64 end = clock.nsecsElapsed();
+            if (r >= 5) {
+                s.add((end - start) / 1000.0);
+                fromDurable.add((end - durableNs) / 1000.0);
+            }
             testsupport::await(std::move(commit));
         }
-        table.add({QStringLiteral("listener delivery, %1 listeners on one query (%2)").arg(listeners).arg(separateDesks ? "one desk each" : "one desk"),
+        backend.runOnThread([&](cloud::CloudServer &server) { server.part<cloud::DocumentsService>()->store().removeObserver(observer); });
+        const QString who = separateDesks ? QStringLiteral("one desk each") : QStringLiteral("one desk");
+        table.add({QStringLiteral("listener delivery, %1 listeners on one query (%2)").arg(listeners).arg(who),
                    QString::number(shape.rounds / 3), bench::ms(s.median()), bench::ms(s.percentile(0.9)), goal(s.median(), 2)});
+        table.add({QStringLiteral("  the same, from the commit's durable point (%1)").arg(who), QString::number(shape.rounds / 3),
+                   bench::ms(fromDurable.median()), bench::ms(fromDurable.percentile(0.9)), goal(fromDurable.median(), 2)});
     };
     if (wanted("listen")) {
         listenerRow(false);

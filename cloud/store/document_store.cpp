@@ -480,6 +480,13 @@ int DocumentStore::addObserver(Observer observer) {
     return id;
 }
 
+int DocumentStore::addFirstObserver(Observer observer) {
+    QMutexLocker lock(&m_observerMutex);
+    const int id = m_nextFirstObserver--;  // observers run in id order
+    m_observers.emplace(id, std::move(observer));
+    return id;
+}
+
 void DocumentStore::removeObserver(int id) {
     QMutexLocker lock(&m_observerMutex);
     m_observers.erase(id);

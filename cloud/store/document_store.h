@@ -89,8 +89,12 @@ public:
     void checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                      const docs::Document *existing) const;
 
+    // Observers are told of every commit after it is durable, in the order they were added, on
+    // the committing thread. One added with addFirstObserver is told before all others (what a
+    // benchmark uses to take the moment a commit became durable).
     using Observer = std::function<void(const CommitEvent &)>;
     int addObserver(Observer observer);
+    int addFirstObserver(Observer observer);
     void removeObserver(int id);
 
     qsizetype documentCount() const;
@@ -145,6 +149,7 @@ private:
     QMutex m_observerMutex;
     std::map<int, Observer> m_observers;
     int m_nextObserver = 1;
+    int m_nextFirstObserver = -1;
 };
 
 }  // namespace cloud
