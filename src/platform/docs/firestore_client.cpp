@@ -311,6 +311,7 @@ void FirestoreClient::flush() {
         const QList<LocalDoc> previous = target.view;
         const quint64 previousVersion = target.viewVersion;
         bool pending = false;
+        std::optional<QSet<QString>> lookedAt;  // set when only these can differ from `previous`
         if (target.isQuery && target.viewValid && !target.query.limit) {
             QSet<QString> paths = std::exchange(target.changedPaths, {});
             const QString collection = target.query.collectionPath();
@@ -318,6 +319,7 @@ void FirestoreClient::flush() {
                 for (const Write &w : batch.writes)
                     if (parentPathOf(w.path) == collection) paths.insert(w.path);
             target.view = updatedView(target, paths);
+            lookedAt = std::move(paths);
             pending = std::any_of(target.view.begin(), target.view.end(), [](const LocalDoc &d) { return d.pending; });
         } else {
             target.changedPaths.clear();
@@ -332,26 +334,59 @@ void FirestoreClient::flush() {
         };
         // The same for every listener of the target: made once, on first need.
         std::optional<QList<DocumentSnapshot>> viewDocs;
-        std::optional<QHash<QString, int>> newIndex;
         std::optional<QList<OrderBy>> order;
         // Changes against the previous view, shared by every listener that saw it (one per
         // includeMetadata).
         std::optional<QList<DocumentChange>> sharedChanges[2];
-        auto changesAgainst = [&](const QList<LocalDoc> &last, bool includeMetadata) {
-            if (!newIndex) {
-                newIndex.emplace();
-                newIndex->reserve(view.size());
-                for (int i = 0; i < view.size(); ++i) newIndex->insert(view[i].doc.path, i);
-                order = target.query.effectiveOrder();
+        // The changes from `last` to the view. With `only` (the documents looked at again since
+        // `last`, which then is the previous view) just those are compared; otherwise all are.
+        auto changesAgainst = [&](const QList<LocalDoc> &last, bool includeMetadata, const QSet<QString> *only) {
+            if (!order) order = target.query.effectiveOrder();
+            QList<int> removed, added, kept;  // indices into last, view, view; ascending
+            QList<int> keptFrom;              // for each kept: its index in last
+            if (only) {
+                auto indexOf = [](const QList<LocalDoc> &list, const QString &path) {
+                    for (int i = 0; i < list.size(); ++i)
+                        if (list.at(i).doc.path == path) return i;
+                    return -1;
+                };
+                std::vector<std::pair<int, int>> both;
+                for (const QString &path : *only) {
+                    const int o = indexOf(last, path), n = indexOf(view, path);
+                    if (o >= 0 && n < 0) removed.push_back(o);
+                    else if (o < 0 && n >= 0) added.push_back(n);
+                    else if (o >= 0) both.emplace_back(n, o);
+                }
+                std::sort(removed.begin(), removed.end());
+                std::sort(added.begin(), added.end());
+                std::sort(both.begin(), both.end());
+                for (const auto &[n, o] : both) {
+                    kept.push_back(n);
+                    keptFrom.push_back(o);
+                }
+            } else {
+                QHash<QString, int> oldIndex, newIndex;
+                oldIndex.reserve(last.size());
+                newIndex.reserve(view.size());
+                for (int i = 0; i < last.size(); ++i) oldIndex.insert(last[i].doc.path, i);
+                for (int i = 0; i < view.size(); ++i) newIndex.insert(view[i].doc.path, i);
+                for (int i = 0; i < last.size(); ++i)
+                    if (!newIndex.contains(last[i].doc.path)) removed.push_back(i);
+                for (int i = 0; i < view.size(); ++i) {
+                    auto o = oldIndex.constFind(view[i].doc.path);
+                    if (o == oldIndex.constEnd()) {
+                        added.push_back(i);
+                    } else {
+                        kept.push_back(i);
+                        keptFrom.push_back(*o);
+                    }
+                }
             }
             auto sameDoc = [](const LocalDoc &a, const LocalDoc &b) { return identicalMaps(a.doc.fields, b.doc.fields); };
-            QHash<QString, int> oldIndex;
-            oldIndex.reserve(last.size());
-            for (int i = 0; i < last.size(); ++i) oldIndex.insert(last[i].doc.path, i);
             // Applied one after another: removals, then additions, then modifications.
             QList<DocumentChange> changes;
             QList<Document> working;
-            working.reserve(last.size());
+            working.reserve(last.size() + added.size());
             for (const LocalDoc &d : last) working.push_back(d.doc);
             auto positionFor = [&](const Document &d) {
                 return int(std::lower_bound(working.begin(), working.end(), d,
@@ -363,22 +398,21 @@ void FirestoreClient::flush() {
                     if (working[i].path == path) return i;
                 return -1;
             };
-            for (const LocalDoc &d : last) {
-                if (newIndex->contains(d.doc.path)) continue;
+            for (int i : removed) {
+                const LocalDoc &d = last[i];
                 const int at = indexIn(d.doc.path);
                 working.removeAt(at);
                 changes.push_back({DocumentChange::Type::Removed, snap(d), at, -1});
             }
-            for (const LocalDoc &d : view) {
-                if (oldIndex.contains(d.doc.path)) continue;
+            for (int i : added) {
+                const LocalDoc &d = view[i];
                 const int at = positionFor(d.doc);
                 working.insert(at, d.doc);
                 changes.push_back({DocumentChange::Type::Added, snap(d), -1, at});
             }
-            for (const LocalDoc &d : view) {
-                auto o = oldIndex.find(d.doc.path);
-                if (o == oldIndex.end()) continue;
-                const LocalDoc &before = last[*o];
+            for (qsizetype k = 0; k < kept.size(); ++k) {
+                const LocalDoc &d = view[kept[k]];
+                const LocalDoc &before = last[keptFrom[k]];
                 const bool changed = !sameDoc(before, d) || (includeMetadata && before.pending != d.pending);
                 if (!changed) continue;
                 const int from = indexIn(d.doc.path);
@@ -419,10 +453,10 @@ void FirestoreClient::flush() {
                 for (int i = 0; i < view.size(); ++i) changes.push_back({DocumentChange::Type::Added, snap(view[i]), -1, i});
             } else if (sawPrevious) {
                 auto &shared = sharedChanges[listener.includeMetadata ? 1 : 0];
-                if (!shared) shared = changesAgainst(previous, listener.includeMetadata);
+                if (!shared) shared = changesAgainst(previous, listener.includeMetadata, lookedAt ? &*lookedAt : nullptr);
                 changes = *shared;
             } else {
-                changes = changesAgainst(listener.last, listener.includeMetadata);
+                changes = changesAgainst(listener.last, listener.includeMetadata, nullptr);
             }
             const bool metadataChanged = metadata != listener.lastMetadata;
             listener.last = view;
