@@ -770,9 +770,7 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), RestCodec::encodeQuery(query)}}).toJson(QJsonDocument::Compact);
     const QByteArray bytes = co_await send(self, "POST", parentPath + ":runQuery", body);
     // The result as a temporary target, so that local writes are laid over it the same way.
-    Target temporary;
-    temporary.isQuery = true;
-    temporary.query = query;
+    std::vector<Document> arrived;  // in the query's order, as the backend sorted them
     {
         // [{"document": {...}, "readTime": T}, ...]: rows without a document only carry the time.
         RestJsonReader reader(bytes);
@@ -790,18 +788,34 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
                 }
                 auto doc = reader.readDocument(self->m_root);
                 if (!doc) break;
-                const QString docPath = doc->path;
-                temporary.serverDocs.emplace(docPath, std::move(*doc));
+                arrived.push_back(std::move(*doc));
             }
         }
         if (!reader.finish()) throw protocolError(reader.error());
     }
-    // A read sent after a confirmation includes it.
+    const QString collection = query.collectionPath();
+    bool localWrites = false;
+    for (const Batch &batch : self->m_batches)
+        for (const Write &w : batch.writes)
+            if (parentPathOf(w.path) == collection) localWrites = true;
     QList<LocalDoc> view;
+    if (!localWrites) {
+        // Nothing of ours to lay over it: the backend's answer is the result (matched, ordered
+        // and cut by the same model).
+        view.reserve(qsizetype(arrived.size()));
+        for (Document &d : arrived) view.push_back({std::move(d), false});
+        co_return allAdded(view, false);
+    }
+    // The result as a temporary target's state, so that local writes are laid over it the
+    // same way; a read sent after a confirmation includes it.
+    std::map<QString, Document> serverDocs;
+    for (Document &d : arrived) {
+        const QString docPath = d.path;
+        serverDocs.emplace(docPath, std::move(d));
+    }
     {
-        const QString collection = query.collectionPath();
         QSet<QString> candidates;
-        for (const auto &[path, doc] : temporary.serverDocs) candidates.insert(path);
+        for (const auto &[path, doc] : serverDocs) candidates.insert(path);
         for (const Batch &batch : self->m_batches)
             for (const Write &w : batch.writes)
                 if (parentPathOf(w.path) == collection) candidates.insert(w.path);
@@ -809,8 +823,8 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
         QList<Document> matched;
         QHash<QString, bool> pendingOf;
         for (const QString &path : candidates) {
-            auto it = temporary.serverDocs.find(path);
-            const bool inResult = it != temporary.serverDocs.end();
+            auto it = serverDocs.find(path);
+            const bool inResult = it != serverDocs.end();
             bool pending = false, known = false;
             const auto doc = self->overlay(path, inResult ? std::optional<Document>(it->second) : std::nullopt,
                                            inResult || completeCollection, Seen{std::nullopt, seenAcks, true}, &pending, &known);
