@@ -23,6 +23,7 @@ class Router;
 
 namespace shelltest {
 
+inline const QString kOwner = QStringLiteral("vlasnik@salon.ba");
 inline const QString kPassword = QStringLiteral("lozinka1");
 inline const QString kAlpha = QStringLiteral("business_banja_luka/alpha");
 inline const QString kBeta = QStringLiteral("business_banja_luka/beta");

@@ -23,8 +23,6 @@ using reservations::SlotGlobalListener;
 
 namespace {
 
-const QString kOwner = QStringLiteral("vlasnik@salon.ba");
-
 // A confirmed reservation tomorrow, named after its business.
 void seedReservation(testsupport::TestCloud &cloud, const QString &businessPath, const QString &id) {
     const QDateTime tomorrow = QDateTime::currentDateTime().addDays(1);

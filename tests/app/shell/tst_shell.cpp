@@ -30,8 +30,6 @@ using namespace shelltest;
 
 namespace {
 
-const QString kOwner = QStringLiteral("vlasnik@salon.ba");
-
 // The desk signed in as an allowed owner, on "/home".
 struct SignedInDesk {
     DeskApp desk;

@@ -28,8 +28,6 @@ using namespace shelltest;
 
 namespace {
 
-const QString kOwner = QStringLiteral("vlasnik@salon.ba");
-
 QString textOf(const QString &objectName) {
     auto *label = testsupport::findWidget<QLabel>(objectName);
     return label ? label->text() : QStringLiteral("<no %1>").arg(objectName);

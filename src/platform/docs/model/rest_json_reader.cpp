@@ -129,11 +129,14 @@ bool RestJsonReader::failAtEnd(int unterminated) {
     return failSyntax(unterminated);
 }
 
-bool RestJsonReader::nextKey() {
+// Steps past the container's closing bracket (false: the container is done) or, after its
+// first entry, past the comma before the next one (true). False with the reader failed on a
+// syntax error; the error codes are QJsonDocument's for the same text.
+bool RestJsonReader::stepInContainer(char close, int unterminated, int badSeparator) {
     if (m_failed) return false;
     skipSpace();
-    if (m_p == m_end) return failAtEnd(QJsonParseError::UnterminatedObject);
-    if (*m_p == '}') {
+    if (m_p == m_end) return failAtEnd(unterminated);
+    if (*m_p == close) {
         ++m_p;
         --m_depth;
         m_first = false;
@@ -141,14 +144,19 @@ bool RestJsonReader::nextKey() {
         return false;
     }
     if (!m_first) {
-        if (*m_p != ',') return failSyntax(QJsonParseError::UnterminatedObject);
+        if (*m_p != ',') return failSyntax(badSeparator);
         ++m_p;
         m_last = Token::Other;
         skipSpace();
-        if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedObject);
-        if (*m_p == '}') return failSyntax(QJsonParseError::MissingObject);
+        if (m_p == m_end) return failSyntax(unterminated);
+        if (*m_p == close) return failSyntax(QJsonParseError::MissingObject);
     }
     m_first = false;
+    return true;
+}
+
+bool RestJsonReader::nextKey() {
+    if (!stepInContainer('}', QJsonParseError::UnterminatedObject, QJsonParseError::UnterminatedObject)) return false;
     if (*m_p != '"') return failSyntax(QJsonParseError::UnterminatedObject);
     if (!scanString(&m_key, &m_keyEscaped)) return false;
     skipSpace();
@@ -176,26 +184,7 @@ QString RestJsonReader::internedKey() {
 }
 
 bool RestJsonReader::nextElement() {
-    if (m_failed) return false;
-    skipSpace();
-    if (m_p == m_end) return failAtEnd(QJsonParseError::UnterminatedArray);
-    if (*m_p == ']') {
-        ++m_p;
-        --m_depth;
-        m_first = false;
-        m_last = Token::Other;
-        return false;
-    }
-    if (!m_first) {
-        if (*m_p != ',') return failSyntax(QJsonParseError::MissingValueSeparator);
-        ++m_p;
-        m_last = Token::Other;
-        skipSpace();
-        if (m_p == m_end) return failSyntax(QJsonParseError::UnterminatedArray);
-        if (*m_p == ']') return failSyntax(QJsonParseError::MissingObject);
-    }
-    m_first = false;
-    return true;
+    return stepInContainer(']', QJsonParseError::UnterminatedArray, QJsonParseError::MissingValueSeparator);
 }
 
 bool RestJsonReader::scanString(QByteArrayView *raw, bool *escaped) {

@@ -74,6 +74,7 @@ private:
     std::optional<Timestamp> readTimestampAt(QString *why);
     template <class T>
     std::optional<T> shape(QString *why, const QString &reason);
+    bool stepInContainer(char close, int unterminated, int badSeparator);
     bool failSyntax(int code);
     bool failAtEnd(int unterminated);
     void failWith(const QString &why);
