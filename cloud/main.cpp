@@ -1,5 +1,5 @@
 #include "cloud/cli/cloud_cli.h"
-#include "platform/desktop/quit_on_signal.h"
+#include "shared/base/quit_on_signal.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "cloud/cli/serve_command.h"
 
 #include "cloud/http/cloud_server.h"
-#include "platform/desktop/quit_on_signal.h"
+#include "shared/base/quit_on_signal.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>

@@ -1,8 +1,8 @@
 #include "cloud/functions/reservation_function_plans.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
-#include "features/calendar/slots/manual/used_slot_keys.h"
-#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 

@@ -1,6 +1,6 @@
 #include "app/app_entry.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/backend_app.h"
 #include "app/notifications_bootstrap.h"
 #include "app/zentavo_desk_bootstrap.h"

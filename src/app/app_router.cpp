@@ -1,7 +1,7 @@
 #include "app/app_router.h"
 
-#include "app/app_bar.h"
-#include "app/placeholder_page.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/placeholder_page.h"
 #include "app/reservation_focus_link.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/login_page.h"
@@ -58,13 +58,19 @@ Builder tab(const QString &root, Builder page) {
     };
 }
 
-Builder placeholder(const QString &name) {
-    return [name](const RouteState &) -> QWidget * { return new PlaceholderPage(name); };
-}
-
 std::shared_ptr<const AppLocalizations> l10nOrBosnian() {
     if (auto l10n = AppLocalizations::of(nullptr)) return l10n;
     return std::make_shared<AppLocalizationsBs>();
+}
+
+QWidget *placeholderPage(const QString &name, const QStringList &details = {}) {
+    const auto language = l10nOrBosnian()->isEnglish() ? PlaceholderPage::NoteLanguage::English
+                                                       : PlaceholderPage::NoteLanguage::Bosnian;
+    return new PlaceholderPage(name, details, language);
+}
+
+Builder placeholder(const QString &name) {
+    return [name](const RouteState &) -> QWidget * { return placeholderPage(name); };
 }
 
 // A page with an app bar and a centred message, for a route opened without its arguments.
@@ -112,7 +118,7 @@ QWidget *buildReservationsOverview(const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return new PlaceholderPage(QStringLiteral("ReservationsOverviewPage"), {city, business});
+        return placeholderPage(QStringLiteral("ReservationsOverviewPage"), {city, business});
     const auto l10n = l10nOrBosnian();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Pregled"), QStringLiteral("Overview")),
@@ -125,7 +131,7 @@ QWidget *buildReservationDetails(const RouteState &state) {
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return new PlaceholderPage(QStringLiteral("ReservationDetailsPage"), {city, business, docId});
+        return placeholderPage(QStringLiteral("ReservationDetailsPage"), {city, business, docId});
     const auto l10n = l10nOrBosnian();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),
@@ -155,7 +161,7 @@ QWidget *buildCatalogScreen(const QString &screen, const RouteState &state) {
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
-    return new PlaceholderPage(screen, {args.citySlug, args.businessId});
+    return placeholderPage(screen, {args.citySlug, args.businessId});
 }
 
 QWidget *buildMagacin(const RouteState &) {
@@ -171,7 +177,7 @@ QWidget *buildMagacin(const RouteState &) {
         }
     }
     if (store)
-        return new TabBackToHomeGuard(new PlaceholderPage(QStringLiteral("MagacinPage"), {store->businessPath}),
+        return new TabBackToHomeGuard(placeholderPage(QStringLiteral("MagacinPage"), {store->businessPath}),
                                       QStringLiteral("/magacin"));
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
 }
@@ -188,7 +194,7 @@ std::vector<Route> AppRouter::routes() {
 
     std::vector<Route> shell;
     shell.push_back(Route::page(QStringLiteral("/home"), shellPage([](const RouteState &) -> QWidget * {
-                                    return new detail::HomeDoubleBackExitGuard(new PlaceholderPage(QStringLiteral("HomePage")));
+                                    return new detail::HomeDoubleBackExitGuard(placeholderPage(QStringLiteral("HomePage")));
                                 })));
     shell.push_back(Route::page(QStringLiteral("/reports"),
                                 shellPage(tab(QStringLiteral("/reports"), placeholder(QStringLiteral("ReportsRouterPage"))))));

@@ -1,6 +1,6 @@
 #include "app/backend_app.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "platform/auth/auth_client.h"
 #include "platform/auth/id_token_link.h"
 #include "platform/auth/session_storage.h"

@@ -1,6 +1,6 @@
 #include "app/reservation_runtime_gate.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/owner_runtime_service.h"
 #include "app/time_limit.h"
 #include "platform/desktop/app_lifecycle.h"

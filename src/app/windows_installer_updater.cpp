@@ -1,6 +1,6 @@
 #include "app/windows_installer_updater.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/windows_update_exception.h"
 #include "platform/net/http_client.h"
 

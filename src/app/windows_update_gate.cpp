@@ -1,6 +1,6 @@
 #include "app/windows_update_gate.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/time_limit.h"
 #include "app/windows_installer_updater.h"
 #include "app/windows_update_exception.h"

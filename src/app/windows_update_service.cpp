@@ -1,6 +1,6 @@
 #include "app/windows_update_service.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/owner_runtime_decision.h"
 #include "app/owner_runtime_service.h"
 #include "core/utils/document_values.h"

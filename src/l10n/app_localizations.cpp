@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>

@@ -1,4 +1,4 @@
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "l10n/app_localizations.h"
 
 #include <QtTest/QTest>

@@ -1,6 +1,6 @@
 #include "core/auth/owner_access.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/utils/document_values.h"
 

@@ -1,6 +1,6 @@
 #include "core/auth/owner_repository.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/business/canonical_business_doc.h"
 #include "core/utils/document_values.h"

@@ -1,6 +1,6 @@
 #include "core/auth/owner_session.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/local/app_locale_manager.h"
 #include "l10n/app_localizations.h"

@@ -1,6 +1,6 @@
 #include "core/firebase/callable_fallback.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/http_client.h"
 #include "platform/net/id_token_provider.h"

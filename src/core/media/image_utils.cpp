@@ -1,6 +1,6 @@
 #include "core/media/image_utils.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/file_dialogs.h"
 

@@ -1,6 +1,6 @@
 #include "core/utils/document_values.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QRegularExpression>

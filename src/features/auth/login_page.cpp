@@ -1,6 +1,6 @@
 #include "features/auth/login_page.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/auth_form.h"
 #include "l10n/app_localizations.h"

@@ -1,7 +1,7 @@
 #include "features/auth/register_page.h"
 
-#include "app/app_bar.h"
-#include "app/app_error.h"
+#include "platform/ui/app_bar.h"
+#include "shared/base/app_error.h"
 #include "features/auth/auth_form.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"

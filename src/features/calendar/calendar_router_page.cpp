@@ -1,7 +1,7 @@
 #include "features/calendar/calendar_router_page.h"
 
-#include "app/app_bar.h"
-#include "app/placeholder_page.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/placeholder_page.h"
 #include "core/auth/owner_session.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_scope.h"
@@ -128,6 +128,9 @@ void CalendarRouterPage::refresh() {
 }
 
 QWidget *CalendarRouterPage::build(const Choice &c) const {
+    const auto l10n = AppLocalizations::of(this);
+    const auto note = l10n && l10n->isEnglish() ? app::PlaceholderPage::NoteLanguage::English
+                                                : app::PlaceholderPage::NoteLanguage::Bosnian;
     switch (c.kind) {
     case Choice::Kind::NoAccess:
     case Choice::Kind::NoStore:
@@ -136,9 +139,10 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
         return new app::PlaceholderPage(
             QStringLiteral("CalendarSlotsDesktopPage"),
             {c.cityCollection, c.businessId, c.displayName, c.categorySlug, c.categoryName,
-             c.dense ? QStringLiteral("dense") : QStringLiteral("standard")});
+             c.dense ? QStringLiteral("dense") : QStringLiteral("standard")},
+            note);
     case Choice::Kind::TablesDashboard:
-        return new app::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId});
+        return new app::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:
         break;
     }

@@ -1,6 +1,6 @@
 #include "features/shell/sidebar.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/desktop_layout.h"
 #include "core/auth/owner_session.h"
 #include "features/notifications/notifications_store.h"

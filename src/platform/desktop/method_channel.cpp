@@ -1,6 +1,6 @@
 #include "platform/desktop/method_channel.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QHash>
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/share.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "platform/desktop/unavailable.h"
 
 namespace platform {

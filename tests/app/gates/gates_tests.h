@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "app/windows_update_exception.h"
 
 #include <QtCore/QObject>

@@ -5,7 +5,7 @@
 #include "desk_fixture.h"
 
 #include "app/app_router.h"
-#include "app/placeholder_page.h"
+#include "platform/ui/placeholder_page.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
 #include "features/notifications/notifications_store.h"

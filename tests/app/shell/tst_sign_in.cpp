@@ -3,7 +3,7 @@
 
 #include "desk_fixture.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
 #include "core/auth/auth_service.h"

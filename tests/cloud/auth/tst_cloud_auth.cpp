@@ -11,7 +11,7 @@
 #include "cloud/store/document_store.h"
 #include "core/auth/owner_access.h"
 #include "core/business/canonical_business_doc.h"
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/settings/slots/services/services_list_doc.h"

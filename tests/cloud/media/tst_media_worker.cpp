@@ -2,7 +2,7 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "cloud/media/upload_signer.h"
 #include "core/media/r2_media_service.h"
 

@@ -1,5 +1,5 @@
 // The owner access reader, the store context, and the sign-in session against a real backend.
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/feature_flags.h"
 #include "core/auth/owner_access.h"
 #include "core/auth/owner_doc.h"

@@ -4,7 +4,7 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/functions/functions_client.h"

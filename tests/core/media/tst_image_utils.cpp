@@ -1,4 +1,4 @@
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/media/desktop_slideshow_crop_dialog.h"
 #include "core/media/image_utils.h"
 #include "core/theme/apply_app_theme.h"

@@ -3,7 +3,7 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/media/r2_media_service.h"
 
 #include <QtTest/QTest>

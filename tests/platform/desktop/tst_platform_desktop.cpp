@@ -1,4 +1,4 @@
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/desktop_notifier.h"
 #include "platform/desktop/file_dialogs.h"

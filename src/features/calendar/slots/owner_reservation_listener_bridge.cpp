@@ -1,6 +1,6 @@
 #include "features/calendar/slots/owner_reservation_listener_bridge.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/auth/owner_session.h"
 #include "core/local/equipment_color_preferences.h"
 #include "features/calendar/slots/repos/employees_store.h"

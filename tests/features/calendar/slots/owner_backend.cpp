@@ -1,8 +1,8 @@
 #include "owner_backend.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"

@@ -3,7 +3,7 @@
 
 #include "slot_tests.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "cloud/store/document_store.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "platform/desktop/clock.h"

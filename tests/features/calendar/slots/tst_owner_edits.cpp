@@ -4,8 +4,8 @@
 #include "owner_backend.h"
 #include "slot_tests.h"
 
-#include "app/app_error.h"
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"

@@ -1,7 +1,7 @@
 // Reservation model readers: calendar blocks, the listener's document parse, the employees
 // cache's schedules and vacation retention, and the owner-edit employee with its availability.
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/global_reservation_doc.h"
 #include "features/calendar/slots/models/owner_edit_employee_models.h"

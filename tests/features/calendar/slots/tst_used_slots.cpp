@@ -1,9 +1,9 @@
 // The used-slot library: key parsing, document parsing with legacy keys, the release maps,
 // and the lock rules of the owner's edits.
 
-#include "features/calendar/slots/manual/used_slot_keys.h"
-#include "features/calendar/slots/manual/used_slot_month_data.h"
-#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_month_data.h"
+#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/docs/model/value.h"
 
 #include "slot_tests.h"

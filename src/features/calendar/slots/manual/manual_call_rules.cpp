@@ -1,6 +1,6 @@
 #include "features/calendar/slots/manual/manual_call_rules.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 
 namespace booking {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QString>
 

@@ -1,6 +1,6 @@
 #include "features/calendar/slots/models/employee_schedule.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QStringList>

@@ -1,6 +1,6 @@
 #include "features/calendar/slots/models/global_reservation_doc.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 namespace reservations {

@@ -1,6 +1,6 @@
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 namespace reservations {

@@ -1,7 +1,7 @@
 #include "features/calendar/slots/models/reservation_block.h"
 
 #include "features/calendar/slots/manual/manual_call_rules.h"
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>

@@ -1,6 +1,6 @@
 #include "features/calendar/slots/models/reservation_service_details.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "features/settings/slots/services/catalog_readers.h"
 #include "platform/docs/model/value.h"
 

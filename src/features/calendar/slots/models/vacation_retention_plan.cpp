@@ -1,7 +1,7 @@
 #include "features/calendar/slots/models/vacation_retention_plan.h"
 
 #include "features/calendar/slots/models/employee_schedule.h"
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <algorithm>

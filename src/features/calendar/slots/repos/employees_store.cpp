@@ -1,8 +1,8 @@
 #include "features/calendar/slots/repos/employees_store.h"
 
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 #include "core/utils/client_booking_access.h"
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"

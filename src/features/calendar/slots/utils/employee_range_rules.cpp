@@ -1,8 +1,8 @@
 #include "features/calendar/slots/utils/employee_range_rules.h"
 
-#include "app/app_error.h"
-#include "features/calendar/slots/manual/stored_value.h"
-#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_lock_rules.h"
 
 #include <QtCore/QStringList>
 

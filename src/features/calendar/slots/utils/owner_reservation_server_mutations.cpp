@@ -1,7 +1,7 @@
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 
-#include "app/app_error.h"
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/stored_value.h"
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/value.h"
 

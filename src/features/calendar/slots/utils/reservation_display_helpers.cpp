@@ -1,7 +1,7 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 
 #include "core/utils/document_values.h"
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>

@@ -1,8 +1,8 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 
-#include "app/app_error.h"
-#include "features/calendar/slots/manual/stored_value.h"
-#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "features/calendar/slots/utils/owner_edit_stamp.h"
 #include "platform/docs/model/value.h"

@@ -6,7 +6,7 @@
 
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/utils/field_path_update.h"
-#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_lock_rules.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>

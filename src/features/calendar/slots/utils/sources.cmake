@@ -1,4 +1,3 @@
-# used_slot_lock_rules is part of the shared library "used_slots" (src/CMakeLists.txt).
 zd_logic_sources(employee_range_rules.cpp owner_edit_stamp.cpp segment_reassignment.cpp
     segment_duration_edit.cpp owner_reservation_server_mutations.cpp)
 zd_logic_sources(reservation_display_helpers.cpp)

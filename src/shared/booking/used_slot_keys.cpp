@@ -1,6 +1,6 @@
-#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "shared/booking/used_slot_keys.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/app_error.h"
+#include "shared/base/app_error.h"
 
 #include "platform/docs/model/docs_error.h"
 

@@ -5,7 +5,7 @@
 // the reservation data, and the merge that releases them. Shared by the desk's repository and
 // the backend's reservation functions, so both release exactly the same entries.
 
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>

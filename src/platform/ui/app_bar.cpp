@@ -1,4 +1,4 @@
-#include "app/app_bar.h"
+#include "platform/ui/app_bar.h"
 
 #include "platform/ui/icon.h"
 

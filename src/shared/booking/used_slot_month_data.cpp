@@ -1,7 +1,7 @@
-#include "features/calendar/slots/manual/used_slot_month_data.h"
+#include "shared/booking/used_slot_month_data.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
-#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_keys.h"
 
 #include <algorithm>
 #include <climits>

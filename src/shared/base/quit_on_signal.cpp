@@ -1,4 +1,4 @@
-#include "platform/desktop/quit_on_signal.h"
+#include "shared/base/quit_on_signal.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QSocketNotifier>

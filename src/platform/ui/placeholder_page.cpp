@@ -1,6 +1,5 @@
-#include "app/placeholder_page.h"
+#include "platform/ui/placeholder_page.h"
 
-#include "l10n/app_localizations.h"
 #include "platform/ui/icon.h"
 
 #include <QtWidgets/QLabel>
@@ -8,10 +7,10 @@
 
 namespace app {
 
-PlaceholderPage::PlaceholderPage(const QString &pageName, const QStringList &details, QWidget *parent)
+PlaceholderPage::PlaceholderPage(const QString &pageName, const QStringList &details, NoteLanguage language,
+                                 QWidget *parent)
     : QWidget(parent), m_pageName(pageName), m_details(details) {
     setObjectName(QStringLiteral("placeholderPage:") + pageName);
-    const auto l10n = AppLocalizations::of(parent ? static_cast<QObject *>(parent) : this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
@@ -28,9 +27,8 @@ PlaceholderPage::PlaceholderPage(const QString &pageName, const QStringList &det
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
 
-    auto *note = new QLabel(l10n ? l10n->text(QStringLiteral("Ovaj ekran još nije dostupan."),
-                                              QStringLiteral("This screen is not available yet."))
-                                 : QStringLiteral("Ovaj ekran još nije dostupan."));
+    auto *note = new QLabel(language == NoteLanguage::English ? QStringLiteral("This screen is not available yet.")
+                                                              : QStringLiteral("Ovaj ekran još nije dostupan."));
     note->setObjectName(QStringLiteral("placeholderNote"));
     note->setProperty("zdRole", QStringLiteral("subtitle"));
     note->setAlignment(Qt::AlignCenter);

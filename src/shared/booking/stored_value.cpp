@@ -1,4 +1,4 @@
-#include "features/calendar/slots/manual/stored_value.h"
+#include "shared/booking/stored_value.h"
 
 #include "platform/docs/model/value.h"
 

@@ -1,7 +1,7 @@
-#include "features/calendar/slots/utils/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_lock_rules.h"
 
-#include "features/calendar/slots/manual/stored_value.h"
-#include "features/calendar/slots/manual/used_slot_keys.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_keys.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QHash>
