@@ -1,6 +1,6 @@
 #include "cloud/functions/reservation_function_plans.h"
 
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 #include "platform/docs/model/docs_error.h"
@@ -17,7 +17,7 @@ namespace {
 }
 
 QString statusOf(const QVariantMap &reservation) {
-    return booking::textForm(reservation.value(QStringLiteral("status"))).trimmed().toLower();
+    return base::textForm(reservation.value(QStringLiteral("status"))).trimmed().toLower();
 }
 
 bool isTerminal(const QString &status) {
@@ -101,13 +101,13 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
                                        bool approve, const QString &reason, const QString &reviewerUid,
                                        const QString &reviewerEmail) {
     const QVariantMap &data = existing(reservation);
-    if (booking::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
+    if (base::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
         fail("failed-precondition", QStringLiteral("Rezervacija ne čeka odobrenje."));
     }
     QStringList required;
     const QVariant requirements = data.value(QStringLiteral("approvalRequirements"));
     if (requirements.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &r : requirements.toList()) required << booking::textForm(r);
+        for (const QVariant &r : requirements.toList()) required << base::textForm(r);
     }
     if (!required.contains(requirement)) {
         fail("failed-precondition", QStringLiteral("Rezervacija ne traži ovo odobrenje."));
@@ -135,7 +135,7 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
     for (const QString &r : required) {
         const QVariant rv = reviews.value(r);
         const QString s = rv.typeId() == QMetaType::QVariantMap
-                              ? booking::textForm(rv.toMap().value(QStringLiteral("status"), QStringLiteral("pending")))
+                              ? base::textForm(rv.toMap().value(QStringLiteral("status"), QStringLiteral("pending")))
                               : QStringLiteral("pending");
         if (s == QLatin1String("pending")) pending = true;
     }

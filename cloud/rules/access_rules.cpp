@@ -1,6 +1,7 @@
 #include "cloud/rules/access_rules.h"
 
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
 
@@ -16,14 +17,6 @@ const QString kAccessLevels = QStringLiteral("accessLevels");
 const QString kAssigned = QStringLiteral("assignedBusinesses");
 const QString kBusinessPathKey = QStringLiteral("businessPath");
 
-bool isTrue(const QVariant &v) {
-    return v.typeId() == QMetaType::Bool && v.toBool();
-}
-
-bool isFalse(const QVariant &v) {
-    return v.typeId() == QMetaType::Bool && !v.toBool();
-}
-
 QString entryPath(const QVariant &element) {
     if (element.typeId() != QMetaType::QVariantMap) return QString();
     const QVariant p = element.toMap().value(kBusinessPathKey);
@@ -33,12 +26,12 @@ QString entryPath(const QVariant &element) {
 // The active access entries of an active owner record, by business path.
 QList<AccessRules::BusinessAccess> grants(const docs::Document &record) {
     QList<AccessRules::BusinessAccess> out;
-    if (!isTrue(record.fields.value(QStringLiteral("active")))) return out;
+    if (!base::isTrue(record.fields.value(QStringLiteral("active")))) return out;
     for (const QVariant &element : record.fields.value(kAccessLevels).toList()) {
         const QString path = entryPath(element);
         if (path.isEmpty() || AccessRules::businessPathOf(path) != path) continue;
         const QVariantMap entry = element.toMap();
-        if (isFalse(entry.value(QStringLiteral("active")))) continue;  // absent counts as active
+        if (base::isFalse(entry.value(QStringLiteral("active")))) continue;  // absent counts as active
         out.append({path, entry.value(QStringLiteral("role")).toString(), entry});
     }
     return out;
@@ -69,7 +62,7 @@ QSet<QString> grantableFeatures(const docs::Document &record) {
     QSet<QString> out{QStringLiteral("calendar"), QStringLiteral("clients")};
     const QVariantMap features = record.fields.value(QStringLiteral("features")).toMap();
     for (auto it = features.cbegin(); it != features.cend(); ++it)
-        if (isTrue(it.value())) out.insert(it.key());
+        if (base::isTrue(it.value())) out.insert(it.key());
     return out;
 }
 
@@ -80,7 +73,7 @@ QSet<QString> grantedFeatures(const QVariantMap &fields, const QString &business
         if (entryPath(element) != businessPath) continue;
         const QVariantMap granted = element.toMap().value(QStringLiteral("grantedFeatures")).toMap();
         for (auto it = granted.cbegin(); it != granted.cend(); ++it)
-            if (isTrue(it.value())) out.insert(it.key());
+            if (base::isTrue(it.value())) out.insert(it.key());
     }
     return out;
 }

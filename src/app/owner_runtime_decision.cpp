@@ -1,6 +1,6 @@
 #include "app/owner_runtime_decision.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ QList<qint64> OwnerRuntimeDecision::_parts(const QString &version) {
     core = core.left(core.indexOf(QLatin1Char('-')));
     QList<qint64> parts;
     for (const QString &piece : core.split(QLatin1Char('.')))
-        parts << parseIntegerText(piece.trimmed()).value_or(0);
+        parts << base::parseIntegerText(piece.trimmed()).value_or(0);
     return parts;
 }
 

@@ -2,13 +2,13 @@
 
 #include "app/package_info.h"
 #include "core/firebase/callable_fallback.h"
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 namespace app {
 
 std::optional<QString> OwnerRuntimeService::_text(const QVariant &value) {
-    if (isNone(value)) return std::nullopt;
-    const QString text = textForm(value).trimmed();
+    if (base::isNone(value)) return std::nullopt;
+    const QString text = base::textForm(value).trimmed();
     if (text.isEmpty()) return std::nullopt;
     return text;
 }
@@ -17,7 +17,7 @@ OwnerRuntimeDecision OwnerRuntimeService::decisionFrom(const QVariantMap &answer
     OwnerRuntimeDecision decision;
     // Only the boolean true blocks: a text "true" is somebody's typing mistake, not a decision.
     const QVariant blocked = answer.value(QStringLiteral("maintenanceBlocked"));
-    decision.maintenanceBlocked = isBool(blocked) && blocked.toBool();
+    decision.maintenanceBlocked = base::isBool(blocked) && blocked.toBool();
     decision.maintenanceMessage = _text(answer.value(QStringLiteral("maintenanceMessage"))).value_or(QString());
     decision.minimumVersion = _text(answer.value(QStringLiteral("minimumVersion")));
     decision.currentVersion = currentVersion.trimmed();

@@ -3,7 +3,7 @@
 #include "shared/base/app_error.h"
 #include "app/owner_runtime_decision.h"
 #include "app/owner_runtime_service.h"
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/firestore.h"
 
@@ -40,7 +40,7 @@ AppUpdateConfigDoc AppUpdateConfigDoc::fromMap(const QVariantMap &map, const QSt
     const auto integer = [](const QVariant &v) { return WindowsUpdateService::_readInt(v); };
     AppUpdateConfigDoc doc;
     const QVariant enabled = map.value(QStringLiteral("windowsOwnerUpdateEnabled"));
-    doc.updateEnabled = !(isBool(enabled) && !enabled.toBool());
+    doc.updateEnabled = !(base::isBool(enabled) && !enabled.toBool());
     doc.minimumVersion = text(map.value(QStringLiteral("windowsOwnerMinimumVersion")));
     doc.minimumBuildNumber = integer(map.value(QStringLiteral("windowsOwnerMinimumBuildNumber")));
     doc.releasedVersion = firstReadable(map, {"windowsOwnerReleasedVersion", "windowsOwnerLatestVersion"}, text);
@@ -74,17 +74,17 @@ bool WindowsUpdateService::isBelowMinimum(qint64 buildNumber, const QString &ver
 }
 
 std::optional<qint64> WindowsUpdateService::_readInt(const QVariant &value) {
-    if (isNone(value)) return std::nullopt;
-    if (isNumber(value)) {
-        if (value.metaType() == QMetaType::fromType<double>()) return truncateToInteger(value.toDouble());
+    if (base::isNone(value)) return std::nullopt;
+    if (base::isNumber(value)) {
+        if (value.metaType() == QMetaType::fromType<double>()) return base::truncateToInteger(value.toDouble());
         return value.toLongLong();
     }
-    return parseIntegerText(textForm(value).trimmed());
+    return base::parseIntegerText(base::textForm(value).trimmed());
 }
 
 std::optional<QString> WindowsUpdateService::_readSha256(const QVariant &value) {
-    if (isNone(value)) return std::nullopt;
-    QString text = textForm(value).trimmed().toLower();
+    if (base::isNone(value)) return std::nullopt;
+    QString text = base::textForm(value).trimmed().toLower();
     text.removeIf([](QChar c) { return c.isSpace(); });
     if (text.size() != 64) return std::nullopt;
     for (const QChar c : text) {
@@ -112,7 +112,7 @@ std::optional<WindowsUpdateDecision> WindowsUpdateService::decide(const QVariant
     if (!minimumVersion && !minimumBuild) return std::nullopt;
 
     const QString version = package.version.trimmed();
-    const qint64 build = parseIntegerText(package.buildNumber.trimmed()).value_or(0);
+    const qint64 build = base::parseIntegerText(package.buildNumber.trimmed()).value_or(0);
     if (!isBelowMinimum(build, version, minimumBuild, minimumVersion)) return std::nullopt;
     return WindowsUpdateDecision{doc.downloadUrl, doc.installerUrl, doc.installerSha256};
 }

@@ -1,26 +1,26 @@
 #include "core/auth/feature_flags.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
 namespace app {
 
 bool FeatureFlags::_toBool(const QVariant &v) {
-    return isYes(v);
+    return base::isYes(v);
 }
 
 FeatureFlags FeatureFlags::fromDynamic(const QVariant &value) {
     QHash<QString, bool> values;
-    if (const auto map = asMap(value)) {
+    if (const auto map = base::asMap(value)) {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
             const QString key = it.key().trimmed();
             if (!key.isEmpty()) values.insert(key, _toBool(it.value()));
         }
         return FeatureFlags(std::move(values));
     }
-    if (const auto list = asList(value)) {
+    if (const auto list = base::asList(value)) {
         for (const QVariant &element : *list) {
-            const QString key = textForm(element).trimmed();
+            const QString key = base::textForm(element).trimmed();
             if (!key.isEmpty()) values.insert(key, true);
         }
         return FeatureFlags(std::move(values));

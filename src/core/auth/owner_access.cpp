@@ -2,7 +2,7 @@
 
 #include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 namespace app {
 
@@ -19,28 +19,28 @@ OwnerAccess OwnerAccess::fromMap(const QVariantMap &data) {
     OwnerAccess access;
 
     const QVariant levels = data.value(OwnerDoc::accessLevelsKey());
-    if (!isNone(levels)) {
-        const auto list = asList(levels);
+    if (!base::isNone(levels)) {
+        const auto list = base::asList(levels);
         if (!list) unreadable(OwnerDoc::accessLevelsKey(), QStringLiteral("lista"));
         for (const QVariant &element : *list) {
-            const auto entry = asMap(element);
+            const auto entry = base::asMap(element);
             if (!entry) unreadable(OwnerDoc::accessLevelsKey(), QStringLiteral("lista mapa"));
             access.accessLevels.append(*entry);
         }
     }
 
     const QVariant assigned = data.value(OwnerDoc::assignedBusinessesKey());
-    if (!isNone(assigned) && !asList(assigned)) unreadable(OwnerDoc::assignedBusinessesKey(), QStringLiteral("lista"));
+    if (!base::isNone(assigned) && !base::asList(assigned)) unreadable(OwnerDoc::assignedBusinessesKey(), QStringLiteral("lista"));
     for (const QString &key : {OwnerDoc::displayNameKey(), OwnerDoc::emailKey()}) {
         const QVariant v = data.value(key);
-        if (!isNone(v) && !isText(v)) unreadable(key, QStringLiteral("tekst"));
+        if (!base::isNone(v) && !base::isText(v)) unreadable(key, QStringLiteral("tekst"));
     }
 
-    const QString language = textForm(data.value(OwnerDoc::defaultLanguageKey())).trimmed();
+    const QString language = base::textForm(data.value(OwnerDoc::defaultLanguageKey())).trimmed();
     if (!language.isEmpty()) access.defaultLanguage = language;
 
     const QVariant active = data.value(OwnerDoc::activeKey());
-    access.active = isBool(active) && active.toBool();
+    access.active = base::isBool(active) && active.toBool();
     access.features = FeatureFlags::fromDynamic(data.value(OwnerDoc::featuresKey()));
     return access;
 }

@@ -1,6 +1,6 @@
 #include "core/auth/owner_doc.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 namespace app {
 
@@ -11,7 +11,7 @@ const QStringList &OwnerRole::values() {
 
 bool AccessLevelEntry::grantsAccess(const QVariantMap &entry) {
     const QVariant active = entry.value(activeKey());
-    return !(isBool(active) && !active.toBool());
+    return !(base::isBool(active) && !active.toBool());
 }
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/business/canonical_business_doc.h"
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/firestore.h"
 
 namespace app {
@@ -81,7 +81,7 @@ StoreContext OwnerRepository::hydratedFrom(const StoreContext &store, const QVar
 
     const QVariant mode = doc.value(QStringLiteral("calendarLayoutMode"));
     values.calendarLayoutMode =
-        isNone(mode) ? CalendarLayoutMode::standard() : textForm(mode).trimmed().toLower();
+        base::isNone(mode) ? CalendarLayoutMode::standard() : base::textForm(mode).trimmed().toLower();
     return store.copyWith(values);
 }
 

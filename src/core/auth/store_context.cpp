@@ -2,7 +2,7 @@
 
 #include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 namespace app {
 
@@ -12,8 +12,8 @@ namespace {
 // fails the conversion.
 QString entryText(const QVariantMap &entry, const QString &key, const QString &fallback) {
     const QVariant v = entry.value(key);
-    if (isNone(v)) return fallback;
-    if (!isText(v)) {
+    if (base::isNone(v)) return fallback;
+    if (!base::isText(v)) {
         throw AppError::formatError(
             QStringLiteral("Neispravan pristup u zapisu vlasnika: \"%1\" nije tekst.").arg(key));
     }
@@ -22,7 +22,7 @@ QString entryText(const QVariantMap &entry, const QString &key, const QString &f
 
 QString entryTextForm(const QVariantMap &entry, const QString &key, const QString &fallback) {
     const QVariant v = entry.value(key);
-    return isNone(v) ? fallback : textForm(v);
+    return base::isNone(v) ? fallback : base::textForm(v);
 }
 
 QString lastPathPart(const QString &path) { return path.section(u'/', -1); }
@@ -39,9 +39,9 @@ StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
     store.flow = entryText(entry, E::flowKey(), QString());
     store.role = entryText(entry, E::roleKey(), QString());
     // "businessName" is looked at only when "displayName" is missing; an empty display name stays.
-    if (!isNone(entry.value(E::displayNameKey()))) {
+    if (!base::isNone(entry.value(E::displayNameKey()))) {
         store.displayName = entryText(entry, E::displayNameKey(), QString());
-    } else if (!isNone(entry.value(E::businessNameKey()))) {
+    } else if (!base::isNone(entry.value(E::businessNameKey()))) {
         store.displayName = entryText(entry, E::businessNameKey(), QString());
     } else {
         store.displayName = lastPathPart(store.businessPath);

@@ -1,6 +1,6 @@
 #include "core/business/canonical_business_doc.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>
@@ -28,27 +28,27 @@ const QStringList &CanonicalBusinessDoc::shortDayKeys() {
 // ---- loose conversions --------------------------------------------------------------------
 
 bool CanonicalBusinessDoc::_toBool(const QVariant &v) {
-    return isYes(v);
+    return base::isYes(v);
 }
 
 std::optional<qint64> CanonicalBusinessDoc::_asInt(const QVariant &v) {
     if (docs::isInteger(v)) return v.toLongLong();
-    if (docs::isDouble(v)) return truncateToInteger(v.toDouble());
-    return parseIntegerText(textForm(v).trimmed());
+    if (docs::isDouble(v)) return base::truncateToInteger(v.toDouble());
+    return base::parseIntegerText(base::textForm(v).trimmed());
 }
 
 std::optional<double> CanonicalBusinessDoc::_asDouble(const QVariant &v) {
     if (docs::isDouble(v)) return v.toDouble();
     if (docs::isInteger(v)) return static_cast<double>(v.toLongLong());
-    return parseDecimalText(textForm(v).trimmed());
+    return base::parseDecimalText(base::textForm(v).trimmed());
 }
 
 QString CanonicalBusinessDoc::_readString(const QVariantMap &map, const QString &key,
                                           const QStringList &fallbackKeys) {
-    const QString first = textForm(map.value(key)).trimmed();
+    const QString first = base::textForm(map.value(key)).trimmed();
     if (!first.isEmpty()) return first;
     for (const QString &k : fallbackKeys) {
-        const QString text = textForm(map.value(k)).trimmed();
+        const QString text = base::textForm(map.value(k)).trimmed();
         if (!text.isEmpty()) return text;
     }
     return QString();
@@ -61,19 +61,19 @@ QString CanonicalBusinessDoc::_readMapString(const QVariantMap &map, const QStri
 
 QVariantMap CanonicalBusinessDoc::_readMap(const QVariantMap &doc, const QString &key,
                                            const QStringList &legacyKeys) {
-    if (const auto m = asMap(doc.value(key))) return *m;
+    if (const auto m = base::asMap(doc.value(key))) return *m;
     for (const QString &k : legacyKeys) {
-        if (const auto m = asMap(doc.value(k))) return *m;
+        if (const auto m = base::asMap(doc.value(k))) return *m;
     }
     return QVariantMap();
 }
 
 QStringList CanonicalBusinessDoc::_readStringList(const QVariant &v) {
-    const auto list = asList(v);
+    const auto list = base::asList(v);
     if (!list) return {};
     QStringList out;
     for (const QVariant &e : *list) {
-        const QString text = textForm(e).trimmed();
+        const QString text = base::textForm(e).trimmed();
         if (!text.isEmpty()) out.append(text);
     }
     return out;
@@ -129,10 +129,10 @@ QStringList CanonicalBusinessDoc::readBusinessFcms(const QVariantMap &doc) {
 }
 
 CanonicalBusinessDoc::Geo CanonicalBusinessDoc::readGeo(const QVariantMap &doc) {
-    if (const auto gp = asList(doc.value(s("gp"))); gp && gp->size() >= 2) {
+    if (const auto gp = base::asList(doc.value(s("gp"))); gp && gp->size() >= 2) {
         return Geo{_asDouble(gp->at(0)), _asDouble(gp->at(1))};
     }
-    const QVariantMap geo = asMap(doc.value(s("geo"))).value_or(QVariantMap());
+    const QVariantMap geo = base::asMap(doc.value(s("geo"))).value_or(QVariantMap());
     return Geo{_asDouble(geo.value(s("lat"))), _asDouble(geo.value(s("lng")))};
 }
 
@@ -152,16 +152,16 @@ QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
     if (wh.isEmpty()) return out;
     for (int i = 0; i < 7; ++i) {
         QVariant value = wh.value(shortDayKeys().at(i));
-        if (isNone(value)) value = wh.value(longDayKeys().at(i));
+        if (base::isNone(value)) value = wh.value(longDayKeys().at(i));
 
         QVariantMap day;
-        if (const auto m = asMap(value)) {
+        if (const auto m = base::asMap(value)) {
             day = {{s("open"), _toBool(m->value(s("open")))},
-                   {s("start"), textForm(m->value(s("start")))},
-                   {s("end"), textForm(m->value(s("end")))}};
-        } else if (const auto list = asList(value); list && list->size() >= 2) {
-            day = {{s("open"), true}, {s("start"), textForm(list->at(0))}, {s("end"), textForm(list->at(1))}};
-        } else if ((isNumber(value) && value.toDouble() == 0) || (isBool(value) && !value.toBool())) {
+                   {s("start"), base::textForm(m->value(s("start")))},
+                   {s("end"), base::textForm(m->value(s("end")))}};
+        } else if (const auto list = base::asList(value); list && list->size() >= 2) {
+            day = {{s("open"), true}, {s("start"), base::textForm(list->at(0))}, {s("end"), base::textForm(list->at(1))}};
+        } else if ((base::isNumber(value) && value.toDouble() == 0) || (base::isBool(value) && !value.toBool())) {
             day = {{s("open"), false}, {s("start"), docs::nullValue()}, {s("end"), docs::nullValue()}};
         } else {
             continue;
@@ -207,7 +207,7 @@ bool CanonicalBusinessDoc::readAllowMultipleServices(const QVariantMap &doc) {
     const QVariantMap rr = _readReservationRules(doc);
     for (const QString &key : {s("ms"), s("allowMultipleServices")}) {
         const QVariant v = rr.value(key);
-        if (!isNone(v)) return _toBool(v);
+        if (!base::isNone(v)) return _toBool(v);
     }
     return true;
 }
@@ -235,11 +235,11 @@ std::optional<qint64> CanonicalBusinessDoc::readMultiSlotThreshold(const QVarian
 QVariantMap CanonicalBusinessDoc::buildCanonicalWorkingHours(const QVariantMap &days) {
     QVariantMap wh;
     for (int i = 0; i < 7; ++i) {
-        const auto day = asMap(days.value(longDayKeys().at(i)));
+        const auto day = base::asMap(days.value(longDayKeys().at(i)));
         if (!day) continue;
         if (_toBool(day->value(s("open")))) {
             wh.insert(shortDayKeys().at(i),
-                      QVariantList{textForm(day->value(s("start"))), textForm(day->value(s("end")))});
+                      QVariantList{base::textForm(day->value(s("start"))), base::textForm(day->value(s("end")))});
         } else {
             wh.insert(shortDayKeys().at(i), integer(0));
         }

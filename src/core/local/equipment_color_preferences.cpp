@@ -1,6 +1,6 @@
 #include "core/local/equipment_color_preferences.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/desktop/settings_store.h"
 
 #include <QtCore/QJsonDocument>
@@ -49,7 +49,7 @@ QCoro::Task<> EquipmentColorPreferences::load() {
         const QJsonObject object = json.object();  // empty unless the text is a JSON object
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             if (!it.value().isDouble()) continue;
-            const auto value = truncateToInteger(it.value().toDouble());
+            const auto value = base::truncateToInteger(it.value().toDouble());
             if (!value) continue;  // beyond any integer: not a colour
             m_colors.insert(it.key(), opaque(static_cast<quint32>(*value & 0xFFFFFFFF)));
         }

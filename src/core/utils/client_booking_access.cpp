@@ -1,6 +1,6 @@
 #include "core/utils/client_booking_access.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QCryptographicHash>
 
@@ -15,16 +15,16 @@ QString clientUidHash(const QString &uid) {
 }
 
 std::optional<QSet<QString>> parseAllowedClientUidHashes(const QVariantMap &employeeEntry) {
-    const auto filter = asMap(employeeEntry.value(QStringLiteral("clientBookingFilter")));
+    const auto filter = base::asMap(employeeEntry.value(QStringLiteral("clientBookingFilter")));
     if (!filter) return std::nullopt;
     const QVariant enabled = filter->value(QStringLiteral("enabled"));
-    if (!isBool(enabled) || !enabled.toBool()) return std::nullopt;
+    if (!base::isBool(enabled) || !enabled.toBool()) return std::nullopt;
 
     QSet<QString> allowed;
-    const auto hashes = asMap(filter->value(QStringLiteral("allowedClientUidHashes")));
+    const auto hashes = base::asMap(filter->value(QStringLiteral("allowedClientUidHashes")));
     if (!hashes) return allowed;
     for (auto it = hashes->cbegin(); it != hashes->cend(); ++it) {
-        if (!isBool(it.value()) || !it.value().toBool()) continue;
+        if (!base::isBool(it.value()) || !it.value().toBool()) continue;
         const QString hash = it.key().trimmed().toLower();
         if (!hash.isEmpty()) allowed.insert(hash);
     }

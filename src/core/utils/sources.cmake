@@ -1,5 +1,4 @@
 zd_logic_sources(
-    document_values.cpp
     value_coercion.cpp
     firestore_doc_helper.cpp
     person_name_script.cpp

@@ -1,6 +1,6 @@
 #include "core/utils/value_coercion.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
 namespace app {
@@ -8,11 +8,11 @@ namespace app {
 QVariant firestoreNumber(const QVariant &v) {
     if (docs::isInteger(v)) return QVariant::fromValue<qint64>(v.toLongLong());
     if (docs::isDouble(v)) return QVariant(v.toDouble());
-    if (!isText(v)) return {};
+    if (!base::isText(v)) return {};
     QString text = v.toString().trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (const auto i = parseIntegerText(text)) return QVariant::fromValue<qint64>(*i);
-    if (const auto d = parseDecimalText(text)) return QVariant(*d);
+    if (const auto i = base::parseIntegerText(text)) return QVariant::fromValue<qint64>(*i);
+    if (const auto d = base::parseDecimalText(text)) return QVariant(*d);
     return {};
 }
 
@@ -20,7 +20,7 @@ std::optional<qint64> firestoreInt(const QVariant &v) {
     const QVariant n = firestoreNumber(v);
     if (!n.isValid()) return std::nullopt;
     if (docs::isInteger(n)) return n.toLongLong();
-    return truncateToInteger(n.toDouble());
+    return base::truncateToInteger(n.toDouble());
 }
 
 std::optional<double> firestoreDouble(const QVariant &v) {
@@ -32,7 +32,7 @@ std::optional<double> firestoreDouble(const QVariant &v) {
 
 std::optional<QVariantMap> firestoreStringMap(const QVariant &v) {
     // Document maps always have text keys here, so the copy is the whole conversion.
-    return asMap(v);
+    return base::asMap(v);
 }
 
 }  // namespace app

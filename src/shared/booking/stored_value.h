@@ -1,7 +1,7 @@
 #pragma once
 
-// Readers of loosely typed stored values that the used-slot library and the reservation
-// model share (desk and backend alike).
+// Readers of the time values of reservations and used slots, shared by the desk and the
+// backend. The readers of any stored value (text form, numbers, maps) are shared/base's.
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -10,20 +10,6 @@
 #include <optional>
 
 namespace booking {
-
-// The text form of a stored value: a text unchanged, a whole number in decimal, a double as
-// the shortest form that reads back ("5.0" for a whole double), a bool as "true"/"false";
-// null and absent give the empty text. Lists and maps give a bracketed rendering.
-QString textForm(const QVariant &v);
-
-// True for an integer or a double (not a bool).
-bool isNumber(const QVariant &v);
-
-// An integer unchanged, a finite double truncated toward zero; none otherwise.
-std::optional<qint64> truncatedNumber(const QVariant &v);
-
-// A decimal integer with an optional sign and surrounding blanks; none otherwise.
-std::optional<qint64> parseDecimalInt(const QString &text);
 
 // The local date-time of an instant: the wall-clock time at the system zone's offset of that
 // instant. A LocalTime conversion consults the time-zone data on every call (on Linux it

@@ -1,6 +1,6 @@
 #include "shared/booking/used_slot_keys.h"
 
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ namespace detail {
 std::optional<int> parseHmToMinute(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
-    const auto h = parseDecimalInt(parts[0]);
-    const auto m = parseDecimalInt(parts[1]);
+    const auto h = base::parseIntegerText(parts[0]);
+    const auto m = base::parseIntegerText(parts[1]);
     if (!h || !m) return std::nullopt;
     if (*h < 0 || *h > 23 || *m < 0 || *m > 59) return std::nullopt;
     return static_cast<int>(*h * 60 + *m);
@@ -44,14 +44,14 @@ QString minuteToHm(int minute) {
 }
 
 std::optional<qint64> readInt(const QVariant &value) {
-    if (const auto n = truncatedNumber(value)) return n;
-    if (isNumber(value)) return std::nullopt;  // a non-finite double
-    return parseDecimalInt(textForm(value));
+    if (const auto n = base::truncatedNumber(value)) return n;
+    if (base::isNumber(value)) return std::nullopt;  // a non-finite double
+    return base::parseIntegerText(base::textForm(value));
 }
 
 QVariantMap mapField(const QVariantMap &data, const QString &field) {
     const auto it = data.constFind(field);
-    if (it == data.cend() || docs::isNull(*it) || docs::isAbsent(*it)) return {};
+    if (it == data.cend() || base::isNone(*it)) return {};
     if (it->typeId() != QMetaType::QVariantMap) throw UsedSlotsFormatError(field);
     return it->toMap();
 }
@@ -80,7 +80,7 @@ QStringList allReservationUsedSlotKeys(const QVariantMap &reservation) {
     const auto addList = [&keys](const QVariant &value) {
         if (value.typeId() != QMetaType::QVariantList) return;
         for (const QVariant &element : value.toList()) {
-            const QString text = textForm(element).trimmed();
+            const QString text = base::textForm(element).trimmed();
             if (!text.isEmpty()) keys.insert(text);
         }
     };
@@ -109,7 +109,7 @@ QVariantMap buildReleasedUsedSlotMaps(const QVariantMap &stored, const QSet<QStr
     for (auto it = l.begin(); it != l.end();) {
         bool release = ids.contains(it.key());
         if (!release && it.value().typeId() == QMetaType::QVariantMap) {
-            release = textForm(it.value().toMap().value(QStringLiteral("r"))).trimmed() == reservationId;
+            release = base::textForm(it.value().toMap().value(QStringLiteral("r"))).trimmed() == reservationId;
         }
         it = release ? l.erase(it) : std::next(it);
     }

@@ -1,5 +1,6 @@
 #include "shared/booking/used_slot_lock_rules.h"
 
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
 #include "platform/docs/model/value.h"
@@ -12,7 +13,7 @@
 
 namespace reservations::detail {
 
-using booking::textForm;
+using base::textForm;
 using booking::UsedSlotEmployeeLock;
 using booking::UsedSlotLockId;
 
@@ -24,7 +25,7 @@ QString trimmedText(const QVariantMap &data, const char *key) {
 
 bool hasValue(const QVariantMap &data, const QString &key) {
     const auto it = data.constFind(key);
-    return it != data.cend() && !docs::isNull(*it) && !docs::isAbsent(*it);
+    return it != data.cend() && !base::isNone(*it);
 }
 
 UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employeeId, const QString &day,
@@ -79,8 +80,8 @@ QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString
 
 bool _parseBool(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
-    if (booking::isNumber(value)) return value.toDouble() != 0;
-    if (docs::isNull(value) || docs::isAbsent(value)) return false;
+    if (base::isNumber(value)) return value.toDouble() != 0;
+    if (base::isNone(value)) return false;
     const QString t = textForm(value).trimmed().toLower();
     return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
 }
@@ -94,7 +95,7 @@ KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value) {
         if (employee.isEmpty() || it.value().typeId() != QMetaType::QVariantList) continue;
         QStringList keys;
         for (const QVariant &e : it.value().toList()) {
-            if (docs::isNull(e) || docs::isAbsent(e)) continue;
+            if (base::isNone(e)) continue;
             keys << textForm(e);
         }
         const auto existing = std::find_if(out.begin(), out.end(),
@@ -108,8 +109,8 @@ KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value) {
 std::optional<int> _parseKeyMinute(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
-    const auto h = booking::parseDecimalInt(parts[0]);
-    const auto m = booking::parseDecimalInt(parts[1]);
+    const auto h = base::parseIntegerText(parts[0]);
+    const auto m = base::parseIntegerText(parts[1]);
     if (!h || !m) return std::nullopt;
     const qint64 minute = *h * 60 + *m;
     if (minute < INT_MIN || minute > INT_MAX) return std::nullopt;

@@ -1,6 +1,6 @@
 #include "shared/booking/used_slot_month_data.h"
 
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
 
 #include <algorithm>
@@ -18,9 +18,9 @@ std::optional<UsedSlotEmployeeLock> UsedSlotEmployeeLock::fromMap(const QString 
                                                                   const QVariant &value) {
     if (value.typeId() != QMetaType::QVariantMap) return std::nullopt;
     const QVariantMap m = value.toMap();
-    const QString i = textForm(m.value(QStringLiteral("i"))).trimmed();
-    const QString d = textForm(m.value(QStringLiteral("d"))).trimmed();
-    const QString r = textForm(m.value(QStringLiteral("r"))).trimmed();
+    const QString i = base::textForm(m.value(QStringLiteral("i"))).trimmed();
+    const QString d = base::textForm(m.value(QStringLiteral("d"))).trimmed();
+    const QString r = base::textForm(m.value(QStringLiteral("r"))).trimmed();
     const auto s = detail::readInt(m.value(QStringLiteral("s")));
     const auto e = detail::readInt(m.value(QStringLiteral("e")));
     if (i.isEmpty() || d.isEmpty() || r.isEmpty() || !s || !e || *s >= *e) return std::nullopt;

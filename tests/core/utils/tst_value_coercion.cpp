@@ -1,4 +1,4 @@
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "core/utils/firestore_doc_helper.h"
 #include "core/utils/value_coercion.h"
 #include "platform/docs/document_reference.h"
@@ -148,7 +148,7 @@ private slots:
     void textForm() {
         QFETCH(QVariant, value);
         QFETCH(QString, text);
-        QCOMPARE(app::textForm(value), text);
+        QCOMPARE(base::textForm(value), text);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/models/employee_schedule.h"
 
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
@@ -9,21 +10,9 @@
 
 namespace reservations {
 
-using booking::textForm;
+using base::textForm;
 
 namespace {
-
-bool hasValue(const QVariant &v) { return !docs::isNull(v) && !docs::isAbsent(v); }
-
-QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys) {
-    for (const char *k : keys) {
-        const QVariant v = m.value(QString::fromLatin1(k));
-        if (hasValue(v)) return v;
-    }
-    return {};
-}
-
-bool isExactlyTrue(const QVariant &v) { return v.typeId() == QMetaType::Bool && v.toBool(); }
 
 QList<EmployeeMinuteRange> rangesOf(const QVariant &list) {
     QList<EmployeeMinuteRange> out;
@@ -44,8 +33,8 @@ namespace detail {
 std::optional<int> _hmToMinutes(const QVariant &value) {
     const QStringList parts = textForm(value).trimmed().split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
-    const auto h = booking::parseDecimalInt(parts[0]);
-    const auto m = booking::parseDecimalInt(parts[1]);
+    const auto h = base::parseIntegerText(parts[0]);
+    const auto m = base::parseIntegerText(parts[1]);
     if (!h || !m || *h < 0 || *h > 24 || *m < 0 || *m > 59) return std::nullopt;
     if (*h == 24 && *m != 0) return std::nullopt;
     return static_cast<int>(*h * 60 + *m);
@@ -68,10 +57,10 @@ QList<EmployeeMinuteRange> _normalizedRanges(const QList<EmployeeMinuteRange> &r
 
 bool _isClosedVacationValue(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
-    if (!hasValue(value)) return false;
+    if (base::isNone(value)) return false;
     if (value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = value.toMap();
-        const QVariant flag = firstNonNull(m, {"isClosed", "closed"});
+        const QVariant flag = base::firstNonNull(m, {"isClosed", "closed"});
         if (flag.typeId() == QMetaType::Bool) return flag.toBool();
         const QString type = textForm(m.value(QStringLiteral("type"))).trimmed().toLower();
         if (!type.isEmpty()) return type == QLatin1String("closed");
@@ -106,8 +95,8 @@ QString weekdayKey(const QDate &day) { return QString::fromLatin1(kWeekdays[day.
 }  // namespace detail
 
 std::optional<EmployeeMinuteRange> EmployeeMinuteRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_hmToMinutes(firstNonNull(map, {"startHm", "start"}));
-    const auto end = detail::_hmToMinutes(firstNonNull(map, {"endHm", "end"}));
+    const auto start = detail::_hmToMinutes(base::firstNonNull(map, {"startHm", "start"}));
+    const auto end = detail::_hmToMinutes(base::firstNonNull(map, {"endHm", "end"}));
     if (!start || !end || *start >= *end) return std::nullopt;
     return EmployeeMinuteRange{*start, *end};
 }
@@ -120,8 +109,8 @@ EmployeeWorkDay EmployeeWorkDay::fromMap(const QVariantMap &map) {
     } else {
         day.shift = EmployeeMinuteRange::fromMap(map).value_or(EmployeeMinuteRange{540, 1020});
     }
-    day.enabled = isExactlyTrue(map.value(QStringLiteral("enabled")));
-    day.manual = isExactlyTrue(map.value(QStringLiteral("manual")));
+    day.enabled = base::isTrue(map.value(QStringLiteral("enabled")));
+    day.manual = base::isTrue(map.value(QStringLiteral("manual")));
     day.breaks = rangesOf(map.value(QStringLiteral("breaks")));
     day.slots_ = rangesOf(map.value(QStringLiteral("slots")));
     return day;
@@ -148,8 +137,8 @@ QList<EmployeeMinuteRange> EmployeeWorkDay::workingWindows() const {
 }
 
 std::optional<EmployeeDateRange> EmployeeDateRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_dateOnlyFrom(firstNonNull(map, {"startDate", "startAt", "from", "start"}));
-    const auto end = detail::_dateOnlyFrom(firstNonNull(map, {"endDate", "endAt", "to", "end"}));
+    const auto start = detail::_dateOnlyFrom(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
+    const auto end = detail::_dateOnlyFrom(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
     if (!start || !end || *end < *start) return std::nullopt;
     return EmployeeDateRange{*start, *end};
 }
@@ -181,7 +170,7 @@ EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
             if (detail::_isClosedVacationValue(it.value())) s.closedDays.insert(it.key());
         }
     }
-    const QVariant ranges = firstNonNull(entry, {"vacationRanges", "vacationsRanges", "vacationPeriods", "vacations"});
+    const QVariant ranges = base::firstNonNull(entry, {"vacationRanges", "vacationsRanges", "vacationPeriods", "vacations"});
     if (ranges.typeId() == QMetaType::QVariantList) {
         for (const QVariant &e : ranges.toList()) {
             if (e.typeId() != QMetaType::QVariantMap) continue;

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/models/global_reservation_doc.h"
 
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
@@ -31,14 +32,14 @@ std::optional<QDateTime> timeLikeToLocal(const QVariant &value) {
         QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
         if (!dt.isValid()) dt = QDateTime::fromString(iso, Qt::ISODate);
         if (dt.isValid()) return dt.toLocalTime();
-        if (const auto ms = booking::parseDecimalInt(text)) return booking::localDateTimeFromMs(*ms);
+        if (const auto ms = base::parseIntegerText(text)) return booking::localDateTimeFromMs(*ms);
     }
     return std::nullopt;
 }
 
 QString _normalizeStatus(const QVariant &value) {
-    if (docs::isNull(value) || docs::isAbsent(value)) return {};
-    const QString s = booking::textForm(value).trimmed().toLower();
+    if (base::isNone(value)) return {};
+    const QString s = base::textForm(value).trimmed().toLower();
     return s == QLatin1String("no-show") ? QStringLiteral("no_show") : s;
 }
 
@@ -59,7 +60,7 @@ std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, con
     QVariant raw = copy.value(QStringLiteral("status"));
     if (isConsultation) {
         const QVariant cs = copy.value(QStringLiteral("consultationStatus"));
-        if (!docs::isNull(cs) && !docs::isAbsent(cs)) raw = cs;
+        if (!base::isNone(cs)) raw = cs;
     }
     const QString status = _normalizeStatus(raw);
     // Written only where it differs, so that the copy shares the document's map until then.

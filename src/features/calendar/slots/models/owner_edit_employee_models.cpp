@@ -1,27 +1,18 @@
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
 
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
 namespace reservations {
 
-using booking::textForm;
+using base::textForm;
 
 namespace {
 
-bool hasValue(const QVariant &v) { return !docs::isNull(v) && !docs::isAbsent(v); }
-
-QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys) {
-    for (const char *k : keys) {
-        const QVariant v = m.value(QString::fromLatin1(k));
-        if (hasValue(v)) return v;
-    }
-    return {};
-}
-
 QString textOr(const QVariantMap &m, std::initializer_list<const char *> keys, const char *fallback) {
-    const QVariant v = firstNonNull(m, keys);
-    return hasValue(v) ? textForm(v) : QString::fromLatin1(fallback);
+    const QVariant v = base::firstNonNull(m, keys);
+    return !base::isNone(v) ? textForm(v) : QString::fromLatin1(fallback);
 }
 
 template <typename T>
@@ -42,7 +33,7 @@ namespace detail {
 
 std::optional<bool> _asBool(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
-    if (booking::isNumber(value)) return value.toDouble() != 0;
+    if (base::isNumber(value)) return value.toDouble() != 0;
     if (value.typeId() == QMetaType::QString) {
         const QString t = value.toString().trimmed().toLower();
         if (t == QLatin1String("true") || t == QLatin1String("1")) return true;
@@ -52,7 +43,7 @@ std::optional<bool> _asBool(const QVariant &value) {
 }
 
 std::optional<qint64> _asInt(const QVariant &value) {
-    if (const auto n = booking::truncatedNumber(value)) return n;
+    if (const auto n = base::truncatedNumber(value)) return n;
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     QString t = value.toString().trimmed();
     bool negative = false;
@@ -66,7 +57,7 @@ std::optional<qint64> _asInt(const QVariant &value) {
         if (!ok || t.size() <= 2) return std::nullopt;
         return negative ? -n : n;
     }
-    const auto n = booking::parseDecimalInt(t);
+    const auto n = base::parseIntegerText(t);
     if (!n || t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) return std::nullopt;
     return negative ? -*n : *n;
 }
@@ -85,7 +76,7 @@ QVariantMap _extractAvailabilityMap(const QVariant &value) {
 }
 
 std::optional<QDateTime> _parseDateOnly(const QVariant &value) {
-    if (!hasValue(value)) return std::nullopt;
+    if (base::isNone(value)) return std::nullopt;
     if (docs::isDateTime(value)) return QDateTime(booking::localDate(value.toDateTime()), QTime(0, 0));
     if (const auto ts = docs::asTimestamp(value)) return booking::localDateTimeFromMs(ts->toMillis());
     if (docs::isInteger(value)) {
@@ -170,8 +161,8 @@ AvailabilityDay EmployeeAvailability::day(const QString &weekdayKey) const {
 }
 
 std::optional<EmployeeVacationRange> EmployeeVacationRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_parseDateOnly(firstNonNull(map, {"startDate", "startAt", "from", "start"}));
-    const auto end = detail::_parseDateOnly(firstNonNull(map, {"endDate", "endAt", "to", "end"}));
+    const auto start = detail::_parseDateOnly(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
+    const auto end = detail::_parseDateOnly(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
     if (!start || !end) return std::nullopt;
     return EmployeeVacationRange{*start, *end};
 }
@@ -196,7 +187,7 @@ Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
     const QVariantMap availability = detail::_extractAvailabilityMap(map.value(QStringLiteral("availability")));
 
     QVariant days = map.value(QStringLiteral("vacationsMap"));
-    if (!hasValue(days)) days = map.value(QStringLiteral("vacations"));
+    if (base::isNone(days)) days = map.value(QStringLiteral("vacations"));
     if (days.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = days.toMap();
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
@@ -205,8 +196,8 @@ Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
         }
     }
 
-    QVariant ranges = firstNonNull(map, {"vacationRanges", "vacationsRanges", "vacationPeriods"});
-    if (!hasValue(ranges) && map.value(QStringLiteral("vacations")).typeId() == QMetaType::QVariantList) {
+    QVariant ranges = base::firstNonNull(map, {"vacationRanges", "vacationsRanges", "vacationPeriods"});
+    if (base::isNone(ranges) && map.value(QStringLiteral("vacations")).typeId() == QMetaType::QVariantList) {
         ranges = map.value(QStringLiteral("vacations"));
     }
     if (ranges.typeId() == QMetaType::QVariantList) {

@@ -1,6 +1,7 @@
 #include "features/calendar/slots/models/reservation_block.h"
 
 #include "features/calendar/slots/manual/manual_call_rules.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
@@ -10,20 +11,9 @@
 
 namespace reservations {
 
-using booking::textForm;
+using base::textForm;
 
 namespace {
-
-bool hasValue(const QVariant &v) { return !docs::isNull(v) && !docs::isAbsent(v); }
-
-// The first of `keys` whose value is not null.
-QVariant firstNonNull(const QVariantMap &m, std::initializer_list<QString> keys) {
-    for (const QString &k : keys) {
-        const auto it = m.constFind(k);
-        if (it != m.cend() && hasValue(*it)) return *it;
-    }
-    return {};
-}
 
 const QString kClientName = QStringLiteral("clientName"), kClientEmail = QStringLiteral("clientEmail"),
               kClientUid = QStringLiteral("clientUid"), kUserId = QStringLiteral("userId"),
@@ -42,22 +32,22 @@ bool isBlockStatus(const QString &status) {
 qint64 ownerUnread(const QVariant &chatUnread) {
     if (chatUnread.typeId() != QMetaType::QVariantMap) return 0;
     const QVariant owner = chatUnread.toMap().value(QStringLiteral("owner"));
-    if (const auto n = booking::truncatedNumber(owner)) return *n;
-    if (booking::isNumber(owner) || !hasValue(owner)) return 0;
-    return booking::parseDecimalInt(textForm(owner)).value_or(0);
+    if (const auto n = base::truncatedNumber(owner)) return *n;
+    if (base::isNumber(owner) || base::isNone(owner)) return 0;
+    return base::parseIntegerText(textForm(owner)).value_or(0);
 }
 
 void addServiceRuleIds(const QVariantMap &m, QSet<QString> &ids) {
     const QString single = textForm(m.value(QStringLiteral("equipmentId"))).trimmed();
     if (!single.isEmpty()) ids.insert(single);
-    const QVariant list = firstNonNull(m, {kEquipmentIds, kPriborIds, kResourceIds});
+    const QVariant list = base::firstNonNull(m, {kEquipmentIds, kPriborIds, kResourceIds});
     if (list.typeId() == QMetaType::QVariantList) {
         for (const QVariant &e : list.toList()) {
             const QString id = textForm(e).trimmed();
             if (!id.isEmpty()) ids.insert(id);
         }
     }
-    const QVariant map = firstNonNull(m, {kEquipment, kEquipmentRequirements, kPribor, kResources});
+    const QVariant map = base::firstNonNull(m, {kEquipment, kEquipmentRequirements, kPribor, kResources});
     if (map.typeId() == QMetaType::QVariantMap) {
         const QVariantMap req = map.toMap();
         for (auto it = req.cbegin(); it != req.cend(); ++it) {
@@ -78,7 +68,7 @@ QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
     QList<ReservationEquipmentSegment> out;
     const QVariant version = data.value(QStringLiteral("equipmentPlanVersion"));
     const QVariant plan = data.value(QStringLiteral("equipmentPlan"));
-    if (!start || !booking::isNumber(version) || version.toDouble() != 2 ||
+    if (!start || !base::isNumber(version) || version.toDouble() != 2 ||
         plan.typeId() != QMetaType::QVariantList) {
         return out;
     }
@@ -86,8 +76,8 @@ QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
         if (e.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap m = e.toMap();
         const QString id = textForm(m.value(QStringLiteral("equipmentId"))).trimmed();
-        const auto from = booking::truncatedNumber(m.value(QStringLiteral("startOffsetMin")));
-        const auto to = booking::truncatedNumber(m.value(QStringLiteral("endOffsetMin")));
+        const auto from = base::truncatedNumber(m.value(QStringLiteral("startOffsetMin")));
+        const auto to = base::truncatedNumber(m.value(QStringLiteral("endOffsetMin")));
         if (id.isEmpty() || !from || !to || *from >= *to) continue;
         out.append({id, start->addSecs(*from * 60), start->addSecs(*to * 60)});
     }
@@ -151,12 +141,12 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
     const QVariant color = data.value(QStringLiteral("employeeColor"));
     base.employeeColor = docs::isInteger(color) ? color.toLongLong() : kDefaultEmployeeColor;
     const QVariant status = data.value(QStringLiteral("status"));
-    base.status = hasValue(status) ? textForm(status) : QStringLiteral("pending");
+    base.status = !base::isNone(status) ? textForm(status) : QStringLiteral("pending");
     if (isBlockStatus(base.status)) {
         base.blockLabel = textForm(data.value(QStringLiteral("blockLabel"))).trimmed();
-        base.blockColor = booking::truncatedNumber(data.value(QStringLiteral("blockColor")));
+        base.blockColor = base::truncatedNumber(data.value(QStringLiteral("blockColor")));
     }
-    base.clientLine = textForm(firstNonNull(data, {kClientName, kClientEmail}));
+    base.clientLine = textForm(base::firstNonNull(data, {kClientName, kClientEmail}));
     base.isImported = booking::isVarnoskaImportedReservation(data);
     if (base.isImported) {
         base.isManualClient = false;
@@ -165,7 +155,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
     } else {
         base.isManualClient =
             textForm(data.value(QStringLiteral("bookingSource"))) == QLatin1String("owner_app") &&
-            textForm(firstNonNull(data, {kClientUid, kUserId})).trimmed().isEmpty() &&
+            textForm(base::firstNonNull(data, {kClientUid, kUserId})).trimmed().isEmpty() &&
             !textForm(data.value(QStringLiteral("clientId"))).trimmed().isEmpty() &&
             base.clientLine != QLatin1String("BLOCK");
     }
@@ -177,21 +167,21 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
         for (const QVariant &s : services.toList()) {
             if (s.typeId() != QMetaType::QVariantMap) continue;
             const QVariant name = s.toMap().value(QStringLiteral("name"));
-            if (hasValue(name)) base.serviceNames << textForm(name);
+            if (!base::isNone(name)) base.serviceNames << textForm(name);
         }
     }
     if (base.serviceNames.isEmpty()) {
         const QVariant names = data.value(QStringLiteral("serviceNames"));
         if (names.typeId() == QMetaType::QVariantList) {
             for (const QVariant &n : names.toList()) {
-                if (hasValue(n)) base.serviceNames << textForm(n);
+                if (!base::isNone(n)) base.serviceNames << textForm(n);
             }
         }
     }
     const QVariant count = data.value(QStringLiteral("servicesCount"));
     base.servicesCount = docs::isInteger(count) ? count.toLongLong() : base.serviceNames.size();
     const QVariant reservationId = data.value(QStringLiteral("reservationId"));
-    base.reservationId = hasValue(reservationId) ? textForm(reservationId) : docId;
+    base.reservationId = !base::isNone(reservationId) ? textForm(reservationId) : docId;
 
     const QVariant startValue = data.value(QStringLiteral("startAt"));
     const QVariant endValue = data.value(QStringLiteral("endAt"));
@@ -227,7 +217,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
                 b.end = *endAt;
                 b.employeeId = ids[i];
                 b.employeeName = i < names.size() ? names[i] : ids[i];
-                b.employeeColor = booking::truncatedNumber(colors.value(ids[i])).value_or(base.employeeColor);
+                b.employeeColor = base::truncatedNumber(colors.value(ids[i])).value_or(base.employeeColor);
                 out.append(std::move(b));
             }
             return out;
@@ -247,7 +237,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             const auto en = detail::_toDate(m.value(QStringLiteral("endAt")));
             if (employee.isEmpty() || !s || !en) continue;
             const QVariant name = m.value(QStringLiteral("employeeName"));
-            kept.append({employee, hasValue(name) ? textForm(name) : base.employeeName,
+            kept.append({employee, !base::isNone(name) ? textForm(name) : base.employeeName,
                          textForm(m.value(QStringLiteral("segmentName"))).trimmed(), *s, *en,
                          textForm(m.value(QStringLiteral("serviceName"))).trimmed()});
         }

@@ -1,7 +1,6 @@
 #include "features/calendar/slots/models/reservation_service_details.h"
 
-#include "shared/booking/stored_value.h"
-#include "features/settings/slots/services/catalog_readers.h"
+#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QRegularExpression>
@@ -11,10 +10,10 @@
 
 namespace reservations {
 
-using catalog::detail::asList;
-using catalog::detail::asMap;
-using catalog::detail::isMissing;
-using catalog::detail::textOf;
+using base::asList;
+using base::asMap;
+using base::isNone;
+using base::textForm;
 
 namespace detail {
 
@@ -24,7 +23,7 @@ QVariant asNum(const QVariant &v) {
     if (v.typeId() != QMetaType::QString) return {};
     const QString text = v.toString().trimmed();
     static const QRegularExpression real(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (const auto n = booking::parseDecimalInt(text)) return QVariant::fromValue(*n);
+    if (const auto n = base::parseIntegerText(text)) return QVariant::fromValue(*n);
     if (real.match(text).hasMatch()) {
         bool ok = false;
         const double d = text.toDouble(&ok);
@@ -34,12 +33,12 @@ QVariant asNum(const QVariant &v) {
 }
 
 std::optional<qint64> asInt(const QVariant &v) {
-    if (booking::isNumber(v)) return booking::truncatedNumber(v);
+    if (base::isNumber(v)) return base::truncatedNumber(v);
     if (v.typeId() != QMetaType::QString) return std::nullopt;
-    return booking::parseDecimalInt(v.toString());
+    return base::parseIntegerText(v.toString());
 }
 
-QString numberText(const QVariant &n) { return n.isValid() ? textOf(n) : QString(); }
+QString numberText(const QVariant &n) { return n.isValid() ? textForm(n) : QString(); }
 
 }  // namespace detail
 
@@ -52,10 +51,10 @@ ReservationServiceResourceFieldDetail fieldFrom(const QVariantMap &m, const QStr
     ReservationServiceResourceFieldDetail f;
     f.label = label;
     const QVariant type = m.value(QStringLiteral("type"));
-    f.type = isMissing(type) ? QStringLiteral("text") : textOf(type).toLower();
-    const QString optionLabel = textOf(m.value(QStringLiteral("selectedOptionLabel"))).trimmed();
+    f.type = isNone(type) ? QStringLiteral("text") : textForm(type).toLower();
+    const QString optionLabel = textForm(m.value(QStringLiteral("selectedOptionLabel"))).trimmed();
     if (!optionLabel.isEmpty()) f.selectedOptionLabel = optionLabel;
-    f.textValue = textOf(m.value(QStringLiteral("textValue")));
+    f.textValue = textForm(m.value(QStringLiteral("textValue")));
     f.numberValue = detail::asNum(m.value(QStringLiteral("numberValue")));
     return f;
 }
@@ -63,7 +62,7 @@ ReservationServiceResourceFieldDetail fieldFrom(const QVariantMap &m, const QStr
 std::optional<int> durationOf(const QVariantMap &service) {
     for (const char *key : {"durationMin", "duration", "durationMinutes"}) {
         const QVariant v = service.value(QString::fromLatin1(key));
-        if (isMissing(v)) continue;
+        if (isNone(v)) continue;
         // The first key that holds something decides, even when it is not a whole number.
         const auto n = detail::asInt(v);
         if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max()) return std::nullopt;
@@ -93,14 +92,14 @@ QList<ReservationServiceDetail> parseReservationServiceDetails(const QVariantMap
             const auto service = asMap(element);
             if (!service) continue;
             ReservationServiceDetail d;
-            d.name = textOf(service->value(QStringLiteral("name"))).trimmed();
+            d.name = textForm(service->value(QStringLiteral("name"))).trimmed();
             if (d.name.isEmpty()) continue;
             if (const auto answers = asList(service->value(QStringLiteral("questionnaireAnswers")))) {
                 for (const QVariant &a : *answers) {
                     const auto answer = asMap(a);
                     if (!answer) continue;
-                    const QString question = textOf(answer->value(QStringLiteral("question"))).trimmed();
-                    const QString text = textOf(answer->value(QStringLiteral("answer"))).trimmed();
+                    const QString question = textForm(answer->value(QStringLiteral("question"))).trimmed();
+                    const QString text = textForm(answer->value(QStringLiteral("answer"))).trimmed();
                     if (question.isEmpty() && text.isEmpty()) continue;
                     d.questionnaireAnswers.append({text, detail::asNum(answer->value(QStringLiteral("extraPrice")))});
                 }
@@ -109,7 +108,7 @@ QList<ReservationServiceDetail> parseReservationServiceDetails(const QVariantMap
                 for (const QVariant &f : *fields) {
                     const auto field = asMap(f);
                     if (!field) continue;
-                    const QString label = textOf(field->value(QStringLiteral("label"))).trimmed();
+                    const QString label = textForm(field->value(QStringLiteral("label"))).trimmed();
                     if (label.isEmpty()) continue;
                     d.resourceFields.append(fieldFrom(*field, label));
                 }
@@ -124,7 +123,7 @@ QList<ReservationServiceDetail> parseReservationServiceDetails(const QVariantMap
     // Older documents only list the names of the booked services.
     if (const auto names = asList(reservation.value(QStringLiteral("serviceNames")))) {
         for (const QVariant &n : *names) {
-            const QString name = textOf(n).trimmed();
+            const QString name = textForm(n).trimmed();
             if (name.isEmpty()) continue;
             ReservationServiceDetail d;
             d.name = name;

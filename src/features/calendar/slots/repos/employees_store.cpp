@@ -2,7 +2,7 @@
 
 #include "shared/base/app_error.h"
 #include "core/utils/client_booking_access.h"
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
@@ -46,11 +46,11 @@ QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data) {
         EmployeeMini e;
         e.id = id;
         QVariant name = entry.value(QStringLiteral("displayName"));
-        if (docs::isNull(name) || docs::isAbsent(name)) name = entry.value(QStringLiteral("firstName"));
-        e.displayName = (docs::isNull(name) || docs::isAbsent(name)) ? id : booking::textForm(name).trimmed();
+        if (base::isNone(name)) name = entry.value(QStringLiteral("firstName"));
+        e.displayName = (base::isNone(name)) ? id : base::textForm(name).trimmed();
         const QVariant color = entry.value(QStringLiteral("color"));
         e.color = docs::isInteger(color) ? color.toLongLong() : kDefaultEmployeeColor;
-        e.sortOrder = booking::truncatedNumber(entry.value(QStringLiteral("sortOrder"))).value_or(0);
+        e.sortOrder = base::truncatedNumber(entry.value(QStringLiteral("sortOrder"))).value_or(0);
         e.schedule = EmployeeSchedule::fromEmployeeMap(entry);
         e.allowedClientUidHashes = app::parseAllowedClientUidHashes(entry);
         out.insert(id, e);

@@ -1,7 +1,7 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 
 #include "shared/base/app_error.h"
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
@@ -14,7 +14,6 @@ namespace reservations {
 
 namespace {
 
-bool isTrue(const QVariant &v) { return v.typeId() == QMetaType::Bool && v.toBool(); }
 
 [[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
 
@@ -55,13 +54,13 @@ void OwnerReservationsRepo::checkServicesForUpdate(const QList<QVariantMap> &ser
     if (services.isEmpty()) fail(QStringLiteral("Moraš izabrati barem jednu uslugu."));
     for (const QVariantMap &s : services) {
         const QVariant segments = s.value(QStringLiteral("segments"));
-        if (isTrue(s.value(QStringLiteral("segmentedEnabled"))) && segments.typeId() == QMetaType::QVariantList &&
+        if (base::isTrue(s.value(QStringLiteral("segmentedEnabled"))) && segments.typeId() == QMetaType::QVariantList &&
             !segments.toList().isEmpty()) {
             fail(QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
         }
     }
     for (const QVariantMap &s : services) {
-        if (isTrue(s.value(QStringLiteral("dualEmployee")))) {
+        if (base::isTrue(s.value(QStringLiteral("dualEmployee")))) {
             fail(QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
         }
     }
@@ -77,8 +76,8 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
 QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                            QVariantMap data, QString documentId) {
     const QString docId = detail::_resolveUsedSlotsDocId(data);
-    const QString businessId = booking::textForm(data.value(QStringLiteral("businessId")));
-    const QString citySlug = booking::textForm(data.value(QStringLiteral("citySlug")));
+    const QString businessId = base::textForm(data.value(QStringLiteral("businessId")));
+    const QString citySlug = base::textForm(data.value(QStringLiteral("citySlug")));
     const QStringList keys = booking::allReservationUsedSlotKeys(data);
     // Without keys the locks are still released (by id and by "r").
     if (docId.isEmpty() || businessId.isEmpty() || citySlug.isEmpty()) co_return;
@@ -105,7 +104,7 @@ QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString busine
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
     const QVariantMap data = detail::_withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
-    const QString status = booking::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
+    const QString status = base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
     if (status != QLatin1String("blocked") && status != QLatin1String("block")) {
         fail(QStringLiteral("Dokument nije blok (status: ") + status + QStringLiteral(")."));
     }
@@ -123,7 +122,7 @@ QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::Docu
     const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap data = snapshot.data();
-    if (booking::textForm(data.value(QStringLiteral("status"))).trimmed().toLower() != QLatin1String("done")) {
+    if (base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower() != QLatin1String("done")) {
         fail(QStringLiteral("Možeš ponovo otvoriti samo završenu rezervaciju."));
     }
     if (detail::_resolveReservationDateYmd(data) != detail::_ymdFromDate(platform::Clock::now())) {

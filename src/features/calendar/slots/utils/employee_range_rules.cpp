@@ -1,7 +1,7 @@
 #include "features/calendar/slots/utils/employee_range_rules.h"
 
 #include "shared/base/app_error.h"
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
 #include <QtCore/QStringList>
@@ -14,8 +14,8 @@ namespace reservations::detail {
 int _hmToMin(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) throw app::AppError::stateError(QStringLiteral("Neispravan HH:mm: ") + text);
-    const auto h = booking::parseDecimalInt(parts[0]);
-    const auto m = booking::parseDecimalInt(parts[1]);
+    const auto h = base::parseIntegerText(parts[0]);
+    const auto m = base::parseIntegerText(parts[1]);
     if (!h) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[0]);
     if (!m) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[1]);
     return static_cast<int>(*h * 60 + *m);

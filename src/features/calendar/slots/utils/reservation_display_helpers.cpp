@@ -1,6 +1,6 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 
-#include "core/utils/document_values.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
@@ -27,21 +27,21 @@ QString fmtHm(const QDateTime &dateTime) {
 }
 
 std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool uppercase) {
-    if (app::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
+    if (base::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
         return std::nullopt;
     }
     QSet<QString> required;
-    if (const auto list = app::asList(data.value(QStringLiteral("approvalRequirements")))) {
-        for (const QVariant &e : *list) required.insert(app::textForm(e));
+    if (const auto list = base::asList(data.value(QStringLiteral("approvalRequirements")))) {
+        for (const QVariant &e : *list) required.insert(base::textForm(e));
     }
-    const QVariantMap reviews = app::asMap(data.value(QStringLiteral("approvalReviews"))).value_or(QVariantMap());
+    const QVariantMap reviews = base::asMap(data.value(QStringLiteral("approvalReviews"))).value_or(QVariantMap());
 
     auto pending = [&](const QString &type) {
         if (!required.contains(type)) return false;
-        const auto review = app::asMap(reviews.value(type));
+        const auto review = base::asMap(reviews.value(type));
         if (!review) return true;
         const QVariant status = review->value(QStringLiteral("status"));
-        const QString text = app::isNone(status) ? QStringLiteral("pending") : app::textForm(status);
+        const QString text = base::isNone(status) ? QStringLiteral("pending") : base::textForm(status);
         return text == QLatin1String("pending");
     };
     const bool consultation = pending(QStringLiteral("consultation"));
@@ -62,12 +62,12 @@ std::optional<QDateTime> _timestampLikeToDateTime(const QVariant &value) {
 }
 
 QStringList _parseStringList(const QVariant &value) {
-    const auto list = app::asList(value);
+    const auto list = base::asList(value);
     if (!list) return {};
     QStringList out;
     for (const QVariant &e : *list) {
-        if (app::isNone(e)) continue;
-        const QString text = app::textForm(e).trimmed();
+        if (base::isNone(e)) continue;
+        const QString text = base::textForm(e).trimmed();
         if (!text.isEmpty() && !out.contains(text)) out.append(text);
     }
     std::sort(out.begin(), out.end());

@@ -1,6 +1,7 @@
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 
 #include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_month_data.h"
@@ -16,7 +17,7 @@
 
 namespace reservations::detail {
 
-using booking::textForm;
+using base::textForm;
 
 namespace {
 
@@ -39,7 +40,7 @@ QDate _parseYmd(const QString &text) {
     if (parts.size() != 3) fail(QStringLiteral("Neispravan dateYmd: ") + text);
     int numbers[3];
     for (int i = 0; i < 3; ++i) {
-        const auto n = booking::parseDecimalInt(parts[i]);
+        const auto n = base::parseIntegerText(parts[i]);
         if (!n) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[i]);
         numbers[i] = static_cast<int>(*n);
     }
@@ -65,8 +66,8 @@ QList<std::pair<QString, qint64>> _parseEquipmentRequirements(const QVariant &va
     const QVariantMap m = value.toMap();
     for (auto it = m.cbegin(); it != m.cend(); ++it) {
         const QString id = it.key().trimmed();
-        std::optional<qint64> count = booking::truncatedNumber(it.value());
-        if (!count && !booking::isNumber(it.value())) count = booking::parseDecimalInt(textForm(it.value()));
+        std::optional<qint64> count = base::truncatedNumber(it.value());
+        if (!count && !base::isNumber(it.value())) count = base::parseIntegerText(textForm(it.value()));
         if (!id.isEmpty() && count && *count > 0) out.append({id, *count});
     }
     return out;
@@ -138,7 +139,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     }
     const QVariant plan = reservation.value(QStringLiteral("segmentPlan"));
     const QVariant segFirst = reservation.value(QStringLiteral("segmentedservices"));
-    const bool segmented = _parseBool(!docs::isNull(segFirst) && !docs::isAbsent(segFirst)
+    const bool segmented = _parseBool(!base::isNone(segFirst)
                                           ? segFirst
                                           : reservation.value(QStringLiteral("segmentedServices")));
     if (!segmented && !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema segmentirani plan."));
@@ -191,7 +192,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     const auto occupiedLocks = _occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
 
     const QVariant empsValue = employeesListData.value(QStringLiteral("emps"));
-    if (!docs::isAbsent(empsValue) && !docs::isNull(empsValue) && empsValue.typeId() != QMetaType::QVariantMap) {
+    if (!base::isNone(empsValue) && empsValue.typeId() != QMetaType::QVariantMap) {
         fail(QStringLiteral("Neispravan dokument zaposlenih: polje \"emps\" nije mapa."));
     }
     QHash<QString, Employee> employees;
@@ -227,7 +228,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     QVariant requirementsValue;
     for (const char *field : {"equipmentRequirements", "equipment", "pribor", "resources"}) {
         const QVariant v = reservation.value(QString::fromLatin1(field));
-        if (!docs::isNull(v) && !docs::isAbsent(v)) {
+        if (!base::isNone(v)) {
             requirementsValue = v;
             break;
         }

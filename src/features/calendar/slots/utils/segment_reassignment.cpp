@@ -1,7 +1,7 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 
 #include "shared/base/app_error.h"
-#include "shared/booking/stored_value.h"
+#include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "features/calendar/slots/utils/owner_edit_stamp.h"
@@ -13,7 +13,7 @@
 
 namespace reservations::detail {
 
-using booking::textForm;
+using base::textForm;
 using booking::UsedSlotEmployeeLock;
 
 namespace {
@@ -33,7 +33,7 @@ QString lowerStatus(const QVariantMap &data) {
 
 bool segmentedFlag(const QVariantMap &data) {
     const QVariant first = data.value(QStringLiteral("segmentedservices"));
-    const bool hasFirst = !docs::isNull(first) && !docs::isAbsent(first);
+    const bool hasFirst = !base::isNone(first);
     return _parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
 }
 
@@ -126,7 +126,7 @@ QStringList normalizedEquipmentKeys(const QVariantMap &reservation) {
     if (list.typeId() != QMetaType::QVariantList) return {};
     QStringList out;
     for (const QVariant &e : list.toList()) {
-        if (docs::isNull(e) || docs::isAbsent(e)) continue;
+        if (base::isNone(e)) continue;
         const QString k = textForm(e).trimmed();
         if (!k.isEmpty()) out << k;
     }
@@ -152,7 +152,7 @@ int slotPeriodForNewLocks(const QVariantMap &reservation, const KeysByEmployee &
         }
     }
     if (best > 0) return best;
-    const auto snap = booking::truncatedNumber(reservation.value(QStringLiteral("snapMinutes")));
+    const auto snap = base::truncatedNumber(reservation.value(QStringLiteral("snapMinutes")));
     if (snap && *snap > 0 && *snap <= 1440) return static_cast<int>(*snap);
     return 15;
 }

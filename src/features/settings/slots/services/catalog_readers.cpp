@@ -1,5 +1,6 @@
 #include "features/settings/slots/services/catalog_readers.h"
 
+#include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
@@ -12,9 +13,13 @@ namespace catalog::detail {
 
 namespace {
 
-bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
-bool isBool(const QVariant &v) { return v.typeId() == QMetaType::Bool; }
-bool isNumber(const QVariant &v) { return docs::isInteger(v) || docs::isDouble(v); }
+using base::asList;
+using base::asMap;
+using base::isBool;
+using base::isNone;
+using base::isNumber;
+using base::isText;
+using base::textForm;
 
 // What a wrong value is, for the message.
 QString kindName(const QVariant &v) {
@@ -33,22 +38,18 @@ const QString kFlag = QStringLiteral("logička vrijednost");
 
 }  // namespace
 
-bool isMissing(const QVariant &v) { return docs::isAbsent(v) || docs::isNull(v); }
-
-QString textOf(const QVariant &v) { return booking::textForm(v); }
-
-bool isEmptyAsText(const QVariant &v) { return textOf(v).isEmpty(); }
+bool isEmptyAsText(const QVariant &v) { return textForm(v).isEmpty(); }
 
 std::optional<QString> strictText(const QVariantMap &m, const QString &key) {
     const QVariant v = m.value(key);
-    if (isMissing(v)) return std::nullopt;
+    if (isNone(v)) return std::nullopt;
     if (!isText(v)) throw CatalogTypeError(key, kText, kindName(v));
     return v.toString();
 }
 
 std::optional<int> strictInt(const QVariantMap &m, const QString &key) {
     const QVariant v = m.value(key);
-    if (isMissing(v)) return std::nullopt;
+    if (isNone(v)) return std::nullopt;
     if (docs::isInteger(v)) {
         const qint64 n = v.toLongLong();
         return int(std::clamp<qint64>(n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -56,7 +57,7 @@ std::optional<int> strictInt(const QVariantMap &m, const QString &key) {
     if (docs::isDouble(v)) {
         const double d = v.toDouble();
         // A whole part of NaN or infinity does not exist.
-        if (!std::isfinite(d)) throw CatalogTypeError(key, kNumber, textOf(v));
+        if (!std::isfinite(d)) throw CatalogTypeError(key, kNumber, textForm(v));
         const double t = std::trunc(d);
         if (t <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
         if (t >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
@@ -67,44 +68,24 @@ std::optional<int> strictInt(const QVariantMap &m, const QString &key) {
 
 std::optional<double> strictReal(const QVariantMap &m, const QString &key) {
     const QVariant v = m.value(key);
-    if (isMissing(v)) return std::nullopt;
+    if (isNone(v)) return std::nullopt;
     if (!isNumber(v)) throw CatalogTypeError(key, kNumber, kindName(v));
     return docs::isInteger(v) ? double(v.toLongLong()) : v.toDouble();
 }
 
 std::optional<bool> strictBool(const QVariantMap &m, const QString &key) {
     const QVariant v = m.value(key);
-    if (isMissing(v)) return std::nullopt;
+    if (isNone(v)) return std::nullopt;
     if (!isBool(v)) throw CatalogTypeError(key, kFlag, kindName(v));
     return v.toBool();
 }
 
 void requireNumberIfPresent(const QVariantMap &m, const QString &key) {
     const QVariant v = m.value(key);
-    if (!isMissing(v) && !isNumber(v)) throw CatalogTypeError(key, kNumber, kindName(v));
+    if (!isNone(v) && !isNumber(v)) throw CatalogTypeError(key, kNumber, kindName(v));
 }
 
-bool exactlyTrue(const QVariantMap &m, const QString &key) {
-    const QVariant v = m.value(key);
-    return isBool(v) && v.toBool();
-}
-
-std::optional<QVariantMap> asMap(const QVariant &v) {
-    if (v.typeId() == QMetaType::QVariantMap) return v.toMap();
-    if (v.typeId() == QMetaType::QVariantHash) {
-        const QVariantHash h = v.toHash();
-        QVariantMap m;
-        for (auto it = h.cbegin(); it != h.cend(); ++it) m.insert(it.key(), it.value());
-        return m;
-    }
-    return std::nullopt;
-}
-
-std::optional<QVariantList> asList(const QVariant &v) {
-    if (v.typeId() == QMetaType::QVariantList) return v.toList();
-    if (v.typeId() == QMetaType::QStringList) return v.toList();
-    return std::nullopt;
-}
+bool exactlyTrue(const QVariantMap &m, const QString &key) { return base::isTrue(m.value(key)); }
 
 std::optional<QDateTime> tsToDate(const QVariant &v) { return booking::timestampOrDateTime(v); }
 
@@ -114,7 +95,7 @@ LocalizedStrings localizedStringsMap(const QVariant &v) {
     if (!m) return out;
     for (auto it = m->cbegin(); it != m->cend(); ++it) {
         const QString tag = it.key().trimmed();
-        const QString text = textOf(it.value()).trimmed();
+        const QString text = textForm(it.value()).trimmed();
         if (!tag.isEmpty() && !text.isEmpty()) out.insert(tag, text);
     }
     return out;
@@ -131,7 +112,7 @@ QStringList stringList(const QVariant &v) {
     const auto list = asList(v);
     if (!list) return out;
     for (const QVariant &e : *list) {
-        const QString s = textOf(e).trimmed();
+        const QString s = textForm(e).trimmed();
         if (!s.isEmpty()) out.append(s);
     }
     return out;

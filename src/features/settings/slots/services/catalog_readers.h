@@ -5,6 +5,7 @@
 // CatalogTypeError; absent and null read as "no value".
 
 #include "features/settings/slots/services/catalog_type_error.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QMap>
@@ -21,14 +22,6 @@ namespace catalog {
 using LocalizedStrings = QMap<QString, QString>;
 
 namespace detail {
-
-// Absent (QVariant()) or the document null.
-bool isMissing(const QVariant &v);
-
-// The text form of a value as the stored catalogs were made: a text as it is, an integer in
-// digits, a real number with its decimal part ("3.0"), a flag as "true"/"false"; null and
-// absent as "".
-QString textOf(const QVariant &v);
 
 // Absent, null, or a value whose text form is "".
 bool isEmptyAsText(const QVariant &v);
@@ -47,11 +40,6 @@ void requireNumberIfPresent(const QVariantMap &m, const QString &key);
 // True only when the value under `key` is exactly the flag true.
 bool exactlyTrue(const QVariantMap &m, const QString &key);
 
-// The map inside `v` (QVariantMap or QVariantHash), or nullopt.
-std::optional<QVariantMap> asMap(const QVariant &v);
-// The list inside `v`, or nullopt.
-std::optional<QVariantList> asList(const QVariant &v);
-
 // A store timestamp as a local date-time; a date-time as itself; anything else: none.
 std::optional<QDateTime> tsToDate(const QVariant &v);
 // The localised text rule: keeps entries whose trimmed tag and trimmed text are both non-empty.
@@ -66,10 +54,10 @@ template <typename T>
 QList<T> parsedList(const QVariant &value, const std::function<T(const QVariantMap &)> &parse,
                     const std::function<bool(const T &)> &keep) {
     QList<T> out;
-    const auto list = asList(value);
+    const auto list = base::asList(value);
     if (!list) return out;
     for (qsizetype i = 0; i < list->size(); ++i) {
-        const auto element = asMap(list->at(i));
+        const auto element = base::asMap(list->at(i));
         if (!element) continue;
         try {
             T parsed = parse(*element);

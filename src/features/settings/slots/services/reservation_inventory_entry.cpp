@@ -72,11 +72,11 @@ QVariantMap ReservationInventoryEntry::toMap() const {
 }
 
 std::optional<QList<ReservationInventoryEntry>> storedReservationInventory(const QVariantMap &reservation) {
-    const auto list = asList(reservation.value(QStringLiteral("inventory")));
+    const auto list = base::asList(reservation.value(QStringLiteral("inventory")));
     if (!list || list->isEmpty()) return std::nullopt;
     QList<ReservationInventoryEntry> out;
     for (qsizetype i = 0; i < list->size(); ++i) {
-        const auto m = asMap(list->at(i));
+        const auto m = base::asMap(list->at(i));
         if (!m) continue;
         out.append(readWithin(QStringLiteral("inventory[%1]").arg(i), [&] { return ReservationInventoryEntry::fromMap(*m); }));
     }
@@ -86,19 +86,19 @@ std::optional<QList<ReservationInventoryEntry>> storedReservationInventory(const
 QList<ReservationInventoryEntry> reservationInventoryFromTemplates(const QVariantMap &reservation,
                                                                    const ServicesInventoryDoc &inventory) {
     QList<ReservationInventoryEntry> out;
-    const auto services = asList(reservation.value(QStringLiteral("services")));
+    const auto services = base::asList(reservation.value(QStringLiteral("services")));
     if (!services) return out;
     for (const QVariant &element : *services) {
-        const auto service = asMap(element);
+        const auto service = base::asMap(element);
         if (!service || !exactlyTrue(*service, QStringLiteral("inventory"))) continue;
-        const QString id = textOf(service->value(QStringLiteral("id"))).trimmed();
+        const QString id = base::textForm(service->value(QStringLiteral("id"))).trimmed();
         if (id.isEmpty()) continue;
         ReservationInventoryEntry entry;
         const auto tpl = inventory.templates.constFind(id);
         const bool hasTemplate = tpl != inventory.templates.cend();
         entry.serviceId = hasTemplate ? tpl->serviceId : id;
         entry.serviceName = hasTemplate && !tpl->serviceName.isEmpty() ? tpl->serviceName
-                                                                      : textOf(service->value(QStringLiteral("name")));
+                                                                      : base::textForm(service->value(QStringLiteral("name")));
         if (hasTemplate)
             for (const auto &field : tpl->fields) entry.fields.append(ReservationInventoryFieldValue::fromTemplate(field));
         out.append(std::move(entry));

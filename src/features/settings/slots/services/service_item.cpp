@@ -12,15 +12,6 @@ bool anyExactlyTrue(const QVariantMap &m, std::initializer_list<const char *> ke
     return false;
 }
 
-// The first of `keys` whose value is present and not null.
-QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys) {
-    for (const char *k : keys) {
-        const QVariant v = m.value(QString::fromLatin1(k));
-        if (!isMissing(v)) return v;
-    }
-    return {};
-}
-
 bool hasText(const std::optional<QString> &s) { return s && !s->trimmed().isEmpty(); }
 
 }  // namespace
@@ -50,7 +41,7 @@ ServiceItem ServiceItem::fromMap(const QVariantMap &m) {
                             [&] { return serviceSegmentList(m.value(QStringLiteral("segments"))); });
     s.resourceFields = readWithin(QStringLiteral("resourceFields"),
                                   [&] { return resourceFieldList(m.value(QStringLiteral("resourceFields"))); });
-    s.equipmentIds = stringList(firstNonNull(m, {"equipmentIds", "priborIds", "resourceIds"}));
+    s.equipmentIds = stringList(base::firstNonNull(m, {"equipmentIds", "priborIds", "resourceIds"}));
     s.consultationRequired = exactlyTrue(m, QStringLiteral("consultationRequired"));
     s.serviceOnDemand = anyExactlyTrue(m, {"serviceOnDemand", "service_on_demand"});
     s.healthCardRequired = anyExactlyTrue(m, {"healthCardRequired", "requiresHealthCard"});

@@ -12,9 +12,9 @@ namespace {
 // when the entry has none.
 template <typename F>
 void forEachEntry(const QVariant &value, const QString &mapName, const QString &idKey, F &&take) {
-    const QVariantMap map = asMap(value).value_or(QVariantMap());
+    const QVariantMap map = base::asMap(value).value_or(QVariantMap());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        auto entry = asMap(it.value());
+        auto entry = base::asMap(it.value());
         if (!entry) continue;
         if (isEmptyAsText(entry->value(idKey))) entry->insert(idKey, it.key());
         try {

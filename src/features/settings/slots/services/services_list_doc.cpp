@@ -12,9 +12,9 @@ namespace {
 // the key when the entry has none.
 template <typename F>
 void forEachEntry(const QVariant &value, const QString &mapName, F &&take) {
-    const QVariantMap map = asMap(value).value_or(QVariantMap());
+    const QVariantMap map = base::asMap(value).value_or(QVariantMap());
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        QVariantMap entry = asMap(it.value()).value_or(QVariantMap());
+        QVariantMap entry = base::asMap(it.value()).value_or(QVariantMap());
         if (entry.isEmpty()) continue;
         if (isEmptyAsText(entry.value(QStringLiteral("id")))) entry.insert(QStringLiteral("id"), it.key());
         try {
@@ -37,7 +37,7 @@ ServicesListDoc ServicesListDoc::fromMap(const QVariantMap &data) {
     // Older catalogs kept the equipment as "pribor", older still as "resources".
     QString equipmentKey = QStringLiteral("equipment");
     for (const char *k : {"equipment", "pribor", "resources"}) {
-        if (!isMissing(data.value(QString::fromLatin1(k)))) {
+        if (!base::isNone(data.value(QString::fromLatin1(k)))) {
             equipmentKey = QString::fromLatin1(k);
             break;
         }

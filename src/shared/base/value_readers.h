@@ -1,22 +1,24 @@
 #pragma once
 
-// Small readers over loosely typed document values (QVariant as the documents client gives them).
-// Every reader that coerces stored values builds on these, so that "the text form of a value"
-// and "a text that spells a number" mean the same thing everywhere. The text form and the
-// integer readers are those of the stored-value library that the backend links as well.
+// Small readers over loosely typed document values (QVariant as the documents client and the
+// backend's store give them). Every reader that coerces stored values, in the desk and in the
+// backend, builds on these, so that "absent", "a number" or "the text form of a value" mean the
+// same thing everywhere.
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
+#include <initializer_list>
 #include <optional>
 
-namespace app {
+namespace base {
 
 // The value's text representation: a text is itself; absent and null give ""; integers in
 // decimal; doubles in their shortest round-trip form with ".0" for whole numbers ("12.0",
-// "NaN", "Infinity"); booleans "true"/"false"; lists "[a, b]"; maps "{k: v}".
+// "NaN", "Infinity"); booleans "true"/"false"; time stamps "Timestamp(seconds=…, nanoseconds=…)";
+// in-memory date-times in ISO form; lists "[a, b]"; maps "{k: v}".
 QString textForm(const QVariant &v);
 
 bool isText(const QVariant &v);
@@ -25,6 +27,13 @@ bool isBool(const QVariant &v);
 bool isNumber(const QVariant &v);
 // Absent or the document null.
 bool isNone(const QVariant &v);
+// Exactly the flag true (or false): no number or text stands for a flag here.
+bool isTrue(const QVariant &v);
+bool isFalse(const QVariant &v);
+
+// The value of the first key whose value is present and not null; absent when none is.
+QVariant firstNonNull(const QVariantMap &m, std::initializer_list<const char *> keys);
+QVariant firstNonNull(const QVariantMap &m, std::initializer_list<QString> keys);
 
 // A map value (QVariantMap, or a QVariantHash built in memory) as a QVariantMap.
 std::optional<QVariantMap> asMap(const QVariant &v);
@@ -44,5 +53,7 @@ bool isYes(const QVariant &v);
 
 // A double truncated toward zero; none when it is not finite or does not fit in 64 bits.
 std::optional<qint64> truncateToInteger(double d);
+// An integer unchanged, a double as truncateToInteger; none for anything else.
+std::optional<qint64> truncatedNumber(const QVariant &v);
 
-}  // namespace app
+}  // namespace base
