@@ -5,6 +5,7 @@
 #include "cloud/auth/private_files.h"
 #include "cloud/auth/random_token.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
@@ -114,7 +115,7 @@ QVariantMap availabilityDays() {
 }  // namespace
 
 QString DemoSeed::businessPath(const Options &options) {
-    return QStringLiteral("business_") + options.citySlug + QLatin1Char('/') + options.businessId;
+    return base::BusinessPath::fromParts(options.citySlug, options.businessId).path();
 }
 
 DemoSeed::Documents DemoSeed::documents(const Options &options) {

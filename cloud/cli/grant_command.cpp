@@ -7,6 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QRegularExpression>
@@ -27,10 +28,12 @@ QString textOf(const QVariantMap &doc, const char *shortKey, const char *longKey
     return QString();
 }
 
-// "business_<city>/<id>" with plain segments only.
-bool isBusinessPath(const QString &path) {
-    static const QRegularExpression form(QStringLiteral("^business_[a-z0-9_-]+/[A-Za-z0-9_-]+$"));
-    return form.match(path).hasMatch();
+// "business_<city>/<id>" with plain segments only: what an administrator types by hand.
+bool isBusinessPath(const QString &text) {
+    static const QRegularExpression slug(QStringLiteral("^[a-z0-9_-]+$"));
+    static const QRegularExpression id(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const base::BusinessPath path = base::BusinessPath::parse(text);
+    return path.isValid() && slug.match(path.citySlug()).hasMatch() && id.match(path.businessId()).hasMatch();
 }
 
 int runGrant(const QStringList &args) {

@@ -52,8 +52,7 @@ const QVariantMap &existing(const std::optional<QVariantMap> &reservation) {
 
 bool isSafePathSegment(const QString &segment) {
     static const QRegularExpression reserved(QStringLiteral("^__.*__$"));
-    return !segment.isEmpty() && segment.size() <= 200 && segment == segment.trimmed() &&
-           !segment.contains(QLatin1Char('/')) && segment != QLatin1String(".") && segment != QLatin1String("..") &&
+    return base::BusinessPath::isValidSegment(segment) && segment.size() <= 200 && segment == segment.trimmed() &&
            !reserved.match(segment).hasMatch();
 }
 

@@ -4,6 +4,8 @@
 // the writes of a terminal status, an approval decision and the work allocations. The
 // function bodies read the documents, call these and commit the writes atomically.
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
@@ -18,13 +20,17 @@ struct ReservationTarget {
     QString businessId;
     QString reservationId;
 
-    QString businessPath() const { return QStringLiteral("business_") + citySlug + QLatin1Char('/') + businessId; }
-    QString reservationPath() const { return businessPath() + QStringLiteral("/reservations_slots/") + reservationId; }
-    QString usedSlotsPath(const QString &docId) const { return businessPath() + QStringLiteral("/used_slots/") + docId; }
+    QString businessPath() const { return business().path(); }
+    QString reservationPath() const { return business().documentPath(QStringLiteral("reservations_slots/") + reservationId); }
+    QString usedSlotsPath(const QString &docId) const { return business().documentPath(QStringLiteral("used_slots/") + docId); }
+
+private:
+    base::BusinessPath business() const { return base::BusinessPath::fromParts(citySlug, businessId); }
 };
 
-// One path segment that names exactly one document: not empty, no "/", no surrounding
-// blanks, not "." or "..", not of the reserved form "__x__", at most 200 characters.
+// One path segment that names exactly one document: a valid business path segment (not empty,
+// no "/", not "." or "..") without surrounding blanks, not of the reserved form "__x__", at most
+// 200 characters.
 bool isSafePathSegment(const QString &segment);
 
 // "citySlug", "businessId" and "reservationId" of the arguments, each a safe segment.

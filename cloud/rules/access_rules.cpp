@@ -1,6 +1,7 @@
 #include "cloud/rules/access_rules.h"
 
 #include "platform/docs/model/value.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
@@ -197,12 +198,8 @@ QString AccessRules::normalizeBusinessPath(const QString &path) {
 }
 
 QString AccessRules::businessPathOf(const QString &path) {
-    const QStringList segments = path.split(QLatin1Char('/'));
-    if (segments.size() < 2) return QString();
-    const QString &collection = segments[0];
-    if (!collection.startsWith(QLatin1String("business_")) || collection.size() == 9 || segments[1].isEmpty())
-        return QString();
-    return collection + QLatin1Char('/') + segments[1];
+    const base::BusinessPath business = base::BusinessPath::enclosing(path);
+    return business.isValid() ? business.path() : QString();
 }
 
 std::optional<AccessRules::BusinessAccess> AccessRules::businessAccess(const Caller &caller, const QString &path,

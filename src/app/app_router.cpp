@@ -1,5 +1,6 @@
 #include "app/app_router.h"
 
+#include "shared/base/business_path.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/placeholder_page.h"
 #include "app/reservation_focus_link.h"
@@ -140,14 +141,8 @@ QWidget *buildReservationDetails(const RouteState &state) {
 }
 
 CatalogRouteArgs catalogRouteArgs(const QString &businessPath) {
-    const QStringList parts = businessPath.split(u'/');
-    CatalogRouteArgs out;
-    out.businessId = parts.last();
-    QString city = parts.first();
-    const qsizetype at = city.indexOf(QLatin1String("business_"));
-    if (at >= 0) city.remove(at, 9);
-    out.citySlug = city;
-    return out;
+    const base::BusinessPath path = base::BusinessPath::parse(businessPath);
+    return {path.businessId(), path.citySlug()};
 }
 
 QWidget *buildCatalogScreen(const QString &screen, const RouteState &state) {

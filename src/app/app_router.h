@@ -63,7 +63,7 @@ QWidget *buildCatalogScreen(const QString &screen, const platform::RouteState &s
 QWidget *buildMagacin(const platform::RouteState &state);
 
 // "business_<city>/<id>" -> the business id (the last part) and the city slug (the first part
-// with its first "business_" removed).
+// without its leading "business_").
 struct CatalogRouteArgs {
     QString businessId;
     QString citySlug;

@@ -1,7 +1,8 @@
 #include "core/auth/store_context.h"
 
-#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
 namespace app {
@@ -25,8 +26,6 @@ QString entryTextForm(const QVariantMap &entry, const QString &key, const QStrin
     return base::isNone(v) ? fallback : base::textForm(v);
 }
 
-QString lastPathPart(const QString &path) { return path.section(u'/', -1); }
-
 }  // namespace
 
 StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
@@ -44,7 +43,7 @@ StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
     } else if (!base::isNone(entry.value(E::businessNameKey()))) {
         store.displayName = entryText(entry, E::businessNameKey(), QString());
     } else {
-        store.displayName = lastPathPart(store.businessPath);
+        store.displayName = store.businessId();
     }
     store.businessName = store.displayName;
     store.categorySlug = entryText(entry, E::categorySlugKey(), QStringLiteral("unknown"));
@@ -52,15 +51,13 @@ StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
     return store;
 }
 
-QString StoreContext::businessId() const { return lastPathPart(businessPath); }
+base::BusinessPath StoreContext::parsedBusinessPath() const { return base::BusinessPath::parse(businessPath); }
 
-QString StoreContext::citySlugCollection() const { return businessPath.section(u'/', 0, 0); }
+QString StoreContext::businessId() const { return parsedBusinessPath().businessId(); }
 
-QString StoreContext::citySlug() const {
-    const QString first = citySlugCollection();
-    static const QString prefix = QStringLiteral("business_");
-    return first.startsWith(prefix) ? first.mid(prefix.size()) : first;
-}
+QString StoreContext::citySlugCollection() const { return parsedBusinessPath().cityCollection(); }
+
+QString StoreContext::citySlug() const { return parsedBusinessPath().citySlug(); }
 
 QString StoreContext::effectiveDisplayName() const {
     const QString name = businessName.trimmed();

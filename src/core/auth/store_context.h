@@ -5,6 +5,8 @@
 // layout mode. Built from an access entry with every switch off, then completed from the
 // business document (OwnerRepository::hydrateStore).
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
@@ -55,6 +57,8 @@ struct StoreContext {
     // from "displayName" or "businessName") holds something other than a text.
     static StoreContext fromAccessLevel(const QVariantMap &entry);
 
+    // The business path as read (not checked: an odd text keeps its first and last parts).
+    base::BusinessPath parsedBusinessPath() const;
     // The business id: the last part of the path split at "/".
     QString businessId() const;
     // The city collection: the first part of the path split at "/".

@@ -1,5 +1,6 @@
 #include "features/calendar/calendar_router_page.h"
 
+#include "shared/base/business_path.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/placeholder_page.h"
 #include "core/auth/owner_session.h"
@@ -67,11 +68,9 @@ CalendarRouterPage::Choice CalendarRouterPage::choose(app::OwnerState state, con
                             .srLatn = QStringLiteral("Izaberi lokaciju na početnoj strani.")});
         return c;
     }
-    const QStringList rawParts = store->businessPath.split(u'/');
-    QStringList parts;
-    for (const QString &p : rawParts)
-        if (!p.trimmed().isEmpty()) parts << p;
-    const QString lastPart = rawParts.last();
+    const QStringList parts =
+        base::BusinessPath::parse(store->businessPath, base::BusinessPath::Parts::NonBlank).parts();
+    const QString lastPart = base::BusinessPath::parse(store->businessPath).businessId();
     c.title = l10n.text(QStringLiteral("Kalendar"), QStringLiteral("Calendar"));
     c.flow = store->flow;
     if (parts.size() < 2) {
@@ -92,7 +91,7 @@ CalendarRouterPage::Choice CalendarRouterPage::choose(app::OwnerState state, con
     }
     if (store->flow == app::StoreFlow::tablesFlow()) {
         c.kind = Choice::Kind::TablesDashboard;
-        c.cityCollection = QStringLiteral("business_") + store->citySlug();
+        c.cityCollection = base::BusinessPath::cityCollectionOf(store->citySlug());
         c.businessId = lastPart;
         return c;
     }

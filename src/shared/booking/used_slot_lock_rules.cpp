@@ -1,5 +1,6 @@
 #include "shared/booking/used_slot_lock_rules.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
@@ -72,8 +73,8 @@ QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString
                                           const QString &cityCollection) {
     QVariantMap out = data;
     if (trimmedText(data, "businessId").isEmpty()) out.insert(QStringLiteral("businessId"), businessId);
-    if (trimmedText(data, "citySlug").isEmpty() && cityCollection.startsWith(QLatin1String("business_"))) {
-        out.insert(QStringLiteral("citySlug"), cityCollection.mid(9));
+    if (trimmedText(data, "citySlug").isEmpty() && base::BusinessPath::hasCityCollectionPrefix(cityCollection)) {
+        out.insert(QStringLiteral("citySlug"), base::BusinessPath::citySlugOf(cityCollection));
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/owner_reservation_listener_bridge.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/app_error.h"
 #include "core/auth/owner_session.h"
 #include "core/local/equipment_color_preferences.h"
@@ -88,13 +89,12 @@ QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
     }
 
     const app::StoreContext &store = *session->selectedStore();
-    QStringList parts;
-    for (const QString &part : store.businessPath.split(QLatin1Char('/')))
-        if (!part.trimmed().isEmpty()) parts.append(part);
+    const QStringList parts =
+        base::BusinessPath::parse(store.businessPath, base::BusinessPath::Parts::NonBlank).parts();
     if (parts.size() < 2) co_return;
     const QString cityCollection = parts.at(0);
     const QString businessId = parts.at(1);
-    colors->setBusinessPath(cityCollection + QLatin1Char('/') + businessId);
+    colors->setBusinessPath(base::BusinessPath::fromCityCollection(cityCollection, businessId).path());
     const bool cleanExpiredVacations = store.role == QLatin1String("owner") || store.role == QLatin1String("manager");
 
     if (m_lastCityCollection == cityCollection && m_lastBusinessId == businessId) {

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/slot_global_listener.h"
 
+#include "shared/base/business_path.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/query.h"
@@ -38,7 +39,8 @@ QCoro::Task<> SlotGlobalListener::attach(QString businessId, QString cityCollect
     }
     try {
         const docs::Query query =
-            m_firestore->collection(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/reservations_slots"))
+            m_firestore->collection(base::BusinessPath::fromCityCollection(cityCollection, businessId)
+                                        .documentPath(QStringLiteral("reservations_slots")))
                 .where(QStringLiteral("startAt"), QStringLiteral(">="),
                        QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(day, QTime(0, 0)))))
                 .orderBy(QStringLiteral("startAt"));

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/manual/used_slots_repo.h"
 
+#include "shared/base/business_path.h"
 #include "platform/docs/firestore.h"
 
 namespace booking {
@@ -8,7 +9,7 @@ UsedSlotsRepo::UsedSlotsRepo(docs::Firestore *firestore)
     : m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
 
 QString UsedSlotsRepo::_monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
-    return QStringLiteral("business_") + citySlug + QLatin1Char('/') + businessId + QStringLiteral("/used_slots/") + docId;
+    return base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId);
 }
 
 namespace {

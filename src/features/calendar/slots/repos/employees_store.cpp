@@ -1,5 +1,6 @@
 #include "features/calendar/slots/repos/employees_store.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/app_error.h"
 #include "core/utils/client_booking_access.h"
 #include "shared/base/value_readers.h"
@@ -125,8 +126,10 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
 QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QString cityCollection) {
     if (!m_firestore) throw app::AppError::exception(QStringLiteral("Podaci trenutno nisu dostupni."));
     QPointer<EmployeesStore> self(this);
-    const docs::DocumentSnapshot snapshot =
-        co_await m_firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list")).get();
+    // Named before the co_await: g++ 12 mishandles a temporary built inside one.
+    const docs::DocumentReference ref = m_firestore->doc(
+        base::BusinessPath::fromCityCollection(cityCollection, businessId).documentPath(QStringLiteral("employees/list")));
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
     m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
@@ -159,8 +162,8 @@ QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString
     if (!m_plans.value(key).hasChanges()) co_return;
     QPointer<EmployeesStore> self(this);
     try {
-        const docs::DocumentReference ref =
-            m_firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list"));
+        const docs::DocumentReference ref = m_firestore->doc(
+            base::BusinessPath::fromCityCollection(cityCollection, businessId).documentPath(QStringLiteral("employees/list")));
         // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
         auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));

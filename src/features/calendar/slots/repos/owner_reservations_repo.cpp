@@ -1,5 +1,6 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
@@ -24,7 +25,7 @@ docs::Firestore *store() {
 }
 
 QString businessDoc(const QString &cityCollection, const QString &businessId) {
-    return cityCollection + QLatin1Char('/') + businessId;
+    return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
 }
 
 QString reservationDoc(const QString &cityCollection, const QString &businessId, const QString &reservationId) {
@@ -82,8 +83,8 @@ QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *fire
     // Without keys the locks are still released (by id and by "r").
     if (docId.isEmpty() || businessId.isEmpty() || citySlug.isEmpty()) co_return;
 
-    const docs::DocumentReference ref = firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') +
-                                                       businessId + QStringLiteral("/used_slots/") + docId);
+    const docs::DocumentReference ref =
+        firestore->doc(base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId));
     const QString lockReservationId = detail::_resolveReservationIdForLocks(data, documentId);
     const auto locks = detail::_buildEmployeeLocksFromReservationData(data, lockReservationId);
     const docs::DocumentSnapshot used = co_await ref.get();

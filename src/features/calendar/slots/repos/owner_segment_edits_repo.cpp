@@ -1,5 +1,6 @@
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/app_error.h"
 #include "core/business/canonical_business_doc.h"
 #include "shared/booking/used_slot_keys.h"
@@ -20,7 +21,7 @@ namespace {
 [[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
 
 QString businessPath(const QString &cityCollection, const QString &businessId) {
-    return cityCollection + QLatin1Char('/') + businessId;
+    return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
 }
 
 // An id read from a document names one document of its collection, never a path below it.

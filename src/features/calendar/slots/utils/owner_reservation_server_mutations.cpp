@@ -1,5 +1,6 @@
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 
+#include "shared/base/business_path.h"
 #include "shared/base/app_error.h"
 #include "shared/booking/stored_value.h"
 #include "core/firebase/callable_fallback.h"
@@ -53,16 +54,17 @@ QVariant OwnerReservationServerMutations::_encode(const QVariant &value) {
 
 QString OwnerReservationServerMutations::_citySlug(const QString &cityCollection) {
     const QString t = cityCollection.trimmed();
-    if (t.startsWith(QLatin1String("business_")) && t.size() > 9) return t.mid(9);
+    if (base::BusinessPath::isCityCollection(t)) return base::BusinessPath::citySlugOf(t);
     throw app::AppError::stateError(QStringLiteral("Neispravna business kolekcija."));
 }
 
 QVariantMap OwnerReservationServerMutations::_parseBusinessPath(const QString &path) {
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() != 2 || !parts[0].startsWith(QLatin1String("business_"))) {
+    const base::BusinessPath parsed = base::BusinessPath::parse(path, base::BusinessPath::Parts::NonEmpty);
+    if (parsed.parts().size() != 2 || !base::BusinessPath::hasCityCollectionPrefix(parsed.cityCollection())) {
         throw app::AppError::stateError(QStringLiteral("Neispravna putanja salona."));
     }
-    return {{QStringLiteral("citySlug"), _citySlug(parts[0])}, {QStringLiteral("businessId"), parts[1]}};
+    return {{QStringLiteral("citySlug"), _citySlug(parsed.cityCollection())},
+            {QStringLiteral("businessId"), parsed.businessId()}};
 }
 
 QString OwnerReservationServerMutations::_ymd(const QDateTime &date) {

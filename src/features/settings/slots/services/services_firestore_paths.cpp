@@ -1,5 +1,6 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 
+#include "shared/base/business_path.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 
@@ -12,10 +13,10 @@ QString servicesDoc(const QString &businessId, const QString &citySlug, const ch
 }
 }  // namespace
 
-QString ServicesFirestorePaths::cityCollection(const QString &citySlug) { return QStringLiteral("business_") + citySlug; }
+QString ServicesFirestorePaths::cityCollection(const QString &citySlug) { return base::BusinessPath::cityCollectionOf(citySlug); }
 
 QString ServicesFirestorePaths::businessDocPath(const QString &businessId, const QString &citySlug) {
-    return cityCollection(citySlug) + QLatin1Char('/') + businessId;
+    return base::BusinessPath::fromParts(citySlug, businessId).path();
 }
 
 QString ServicesFirestorePaths::servicesListPathString(const QString &businessId, const QString &citySlug) {

@@ -1,0 +1,1 @@
+zd_add_test(tst_shared_base tst_business_path.cpp)
