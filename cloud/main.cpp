@@ -4,7 +4,7 @@
 #include <QtCore/QCoreApplication>
 
 int main(int argc, char **argv) {
-    platform::QuitOnSignal::install();
+    base::QuitOnSignal::install();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zentavo-cloud"));
     QCoreApplication::setOrganizationName(QStringLiteral("Zentavo"));

@@ -8,7 +8,7 @@
 
 #include <ctime>
 
-using namespace reservations;
+using namespace calendar;
 
 namespace {
 

@@ -62,7 +62,7 @@ int runServe(const QStringList &args) {
         err << error << "\n";
         return 1;
     }
-    platform::QuitOnSignal::connect(QCoreApplication::instance());
+    base::QuitOnSignal::connect(QCoreApplication::instance());
     out << "listening on " << server.baseUrl().toString() << "\n";
     out.flush();
     const int code = QCoreApplication::exec();

@@ -32,10 +32,10 @@ void addRelease(ReservationWrites &w, const ReservationTarget &target, const QVa
     const QString docId = usedSlotsDocIdOf(reservation);
     if (docId.isEmpty() || !usedSlots) return;
     const QString lockReservationId =
-        reservations::detail::_resolveReservationIdForLocks(reservation, target.reservationId);
-    const auto locks = reservations::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+        booking::detail::_resolveReservationIdForLocks(reservation, target.reservationId);
+    const auto locks = booking::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     try {
-        w.usedSlotsMerge = reservations::detail::_releaseUsedSlotDeleteMergeData(
+        w.usedSlotsMerge = booking::detail::_releaseUsedSlotDeleteMergeData(
             locks, lockReservationId, *usedSlots, booking::allReservationUsedSlotKeys(reservation));
     } catch (const booking::UsedSlotsFormatError &e) {
         fail("failed-precondition", e.message());
@@ -73,7 +73,7 @@ ReservationTarget parseTarget(const QVariantMap &args) {
 }
 
 QString usedSlotsDocIdOf(const QVariantMap &reservation) {
-    const QString id = reservations::detail::_resolveUsedSlotsDocId(reservation);
+    const QString id = booking::detail::_resolveUsedSlotsDocId(reservation);
     return isSafePathSegment(id) ? id : QString();
 }
 

@@ -14,13 +14,13 @@ namespace app {
 
 QCoro::Task<ZentavoDeskBootstrap *> appMain() {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        throw AppError::stateError(QStringLiteral("The screen library has not been started."));
+        throw base::AppError::stateError(QStringLiteral("The screen library has not been started."));
     BackendApp::initializeApp();
 
     // Both live for the whole run.
-    auto *store = new home::NotificationsStore(QCoreApplication::instance());
+    auto *store = new notifications::NotificationsStore(QCoreApplication::instance());
     co_await store->load();
-    auto *service = new home::DesktopOwnerNotificationService(store, QCoreApplication::instance());
+    auto *service = new notifications::DesktopOwnerNotificationService(store, QCoreApplication::instance());
 
     platform::DesktopNotifier::instance().setup(QStringLiteral("Zentavo Desk"));
     co_await NotificationsBootstrap::instance().init(store);

@@ -43,31 +43,31 @@ using Builder = std::function<QWidget *(const RouteState &)>;
 // Pages inside the shell are made anew when the content key changes.
 PageBuilder shellPage(Builder build) {
     return [build = std::move(build)](const RouteState &state) -> QWidget * {
-        return new KeyedPage(state, build, KeyedPage::Key::Shell);
+        return new shell::KeyedPage(state, build, shell::KeyedPage::Key::Shell);
     };
 }
 
 PageBuilder rootPage(Builder build) {
     return [build = std::move(build)](const RouteState &state) -> QWidget * {
-        return new KeyedPage(state, build, KeyedPage::Key::LanguageOnly);
+        return new shell::KeyedPage(state, build, shell::KeyedPage::Key::LanguageOnly);
     };
 }
 
 Builder tab(const QString &root, Builder page) {
     return [root, page = std::move(page)](const RouteState &state) -> QWidget * {
-        return new detail::TabBackToHomeGuard(page(state), root);
+        return new shell::detail::TabBackToHomeGuard(page(state), root);
     };
 }
 
-std::shared_ptr<const AppLocalizations> l10nOrBosnian() {
-    if (auto l10n = AppLocalizations::of(nullptr)) return l10n;
-    return std::make_shared<AppLocalizationsBs>();
+std::shared_ptr<const l10n::AppLocalizations> l10nOrBosnian() {
+    if (auto l10n = l10n::AppLocalizations::of(nullptr)) return l10n;
+    return std::make_shared<l10n::AppLocalizationsBs>();
 }
 
 QWidget *placeholderPage(const QString &name, const QStringList &details = {}) {
-    const auto language = l10nOrBosnian()->isEnglish() ? PlaceholderPage::NoteLanguage::English
-                                                       : PlaceholderPage::NoteLanguage::Bosnian;
-    return new PlaceholderPage(name, details, language);
+    const auto language = l10nOrBosnian()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                                       : platform::PlaceholderPage::NoteLanguage::Bosnian;
+    return new platform::PlaceholderPage(name, details, language);
 }
 
 Builder placeholder(const QString &name) {
@@ -81,7 +81,7 @@ QWidget *messagePage(const QString &objectName, const QString &title, const QStr
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new AppBar(title));
+    layout->addWidget(new platform::AppBar(title));
     auto *label = new QLabel(message);
     label->setObjectName(QStringLiteral("routeMessage"));
     label->setAlignment(Qt::AlignCenter);
@@ -106,9 +106,9 @@ QWidget *centredTextPage(const QString &objectName, const QString &text) {
 
 QString extraText(const RouteState &state, const QString &key) { return state.extra.value(key).toString(); }
 
-OwnerSession *sessionInScope() {
+core::OwnerSession *sessionInScope() {
     platform::AppScope *scope = platform::AppScope::of(nullptr);
-    return scope ? scope->get<OwnerSession>() : nullptr;
+    return scope ? scope->get<core::OwnerSession>() : nullptr;
 }
 
 }  // namespace
@@ -160,19 +160,19 @@ QWidget *buildCatalogScreen(const QString &screen, const RouteState &state) {
 }
 
 QWidget *buildMagacin(const RouteState &) {
-    std::optional<StoreContext> store;
-    if (OwnerSession *session = sessionInScope()) {
+    std::optional<core::StoreContext> store;
+    if (core::OwnerSession *session = sessionInScope()) {
         store = session->selectedStore();
         if (!store && session->access()) {
             try {
-                const QList<StoreContext> stores = session->access()->stores();
+                const QList<core::StoreContext> stores = session->access()->stores();
                 if (!stores.isEmpty()) store = stores.first();
             } catch (const std::exception &) {
             }
         }
     }
     if (store)
-        return new TabBackToHomeGuard(placeholderPage(QStringLiteral("MagacinPage"), {store->businessPath}),
+        return new shell::detail::TabBackToHomeGuard(placeholderPage(QStringLiteral("MagacinPage"), {store->businessPath}),
                                       QStringLiteral("/magacin"));
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
 }
@@ -182,20 +182,20 @@ QWidget *buildMagacin(const RouteState &) {
 std::vector<Route> AppRouter::routes() {
     std::vector<Route> calendar;
     calendar.push_back(Route::page(QStringLiteral("/calendar"), shellPage(tab(QStringLiteral("/calendar"), [](const RouteState &) -> QWidget * {
-                                       return new reservations::CalendarRouterPage;
+                                       return new calendar::CalendarRouterPage;
                                    }))));
     calendar.push_back(Route::page(QStringLiteral("/calendar/overview"), shellPage(detail::buildReservationsOverview)));
     calendar.push_back(Route::page(QStringLiteral("/calendar/reservation/:docId"), shellPage(detail::buildReservationDetails)));
 
     std::vector<Route> shell;
     shell.push_back(Route::page(QStringLiteral("/home"), shellPage([](const RouteState &) -> QWidget * {
-                                    return new detail::HomeDoubleBackExitGuard(placeholderPage(QStringLiteral("HomePage")));
+                                    return new shell::detail::HomeDoubleBackExitGuard(placeholderPage(QStringLiteral("HomePage")));
                                 })));
     shell.push_back(Route::page(QStringLiteral("/reports"),
                                 shellPage(tab(QStringLiteral("/reports"), placeholder(QStringLiteral("ReportsRouterPage"))))));
     shell.push_back(Route::shell(
         calendarShellNavigator,
-        [](const RouteState &, Navigator *navigator) -> QWidget * { return new reservations::CalendarFlowScope(navigator); },
+        [](const RouteState &, Navigator *navigator) -> QWidget * { return new calendar::CalendarFlowScope(navigator); },
         std::move(calendar)));
     shell.push_back(Route::page(QStringLiteral("/clients"),
                                 shellPage(tab(QStringLiteral("/clients"), placeholder(QStringLiteral("ClientsRouterPage"))))));
@@ -217,30 +217,30 @@ std::vector<Route> AppRouter::routes() {
     }
 
     std::vector<Route> table;
-    table.push_back(Route::page(QStringLiteral("/login"), rootPage([](const RouteState &) -> QWidget * { return new LoginPage; }),
+    table.push_back(Route::page(QStringLiteral("/login"), rootPage([](const RouteState &) -> QWidget * { return new auth::LoginPage; }),
                                 {}, QStringLiteral("login")));
     table.push_back(Route::page(QStringLiteral("/register"),
-                                rootPage([](const RouteState &) -> QWidget * { return new RegisterPage; }), {},
+                                rootPage([](const RouteState &) -> QWidget * { return new auth::RegisterPage; }), {},
                                 QStringLiteral("register")));
     table.push_back(Route::shell(
-        shellNavigator, [](const RouteState &, Navigator *navigator) -> QWidget * { return new BaseShell(navigator); },
+        shellNavigator, [](const RouteState &, Navigator *navigator) -> QWidget * { return new shell::BaseShell(navigator); },
         std::move(shell)));
     return table;
 }
 
-std::optional<QString> AppRouter::redirect(OwnerState state, const QString &location) {
+std::optional<QString> AppRouter::redirect(core::OwnerState state, const QString &location) {
     const bool signInPage = location.startsWith(QLatin1String("/login")) || location.startsWith(QLatin1String("/register"));
-    if (state == OwnerState::allowed) return signInPage ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
+    if (state == core::OwnerState::allowed) return signInPage ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
     if (signInPage) return std::nullopt;
     return QStringLiteral("/login");
 }
 
-platform::Router *AppRouter::create(OwnerSession *session) {
+platform::Router *AppRouter::create(core::OwnerSession *session) {
     if (theRouter()) return theRouter();
     auto *router = new platform::Router(routes(), QStringLiteral("/login"), QCoreApplication::instance());
-    QPointer<OwnerSession> watched(session);
+    QPointer<core::OwnerSession> watched(session);
     router->setRedirect([watched](const RouteState &target) -> std::optional<QString> {
-        const OwnerState state = watched ? watched->state() : OwnerState::signedOut;
+        const core::OwnerState state = watched ? watched->state() : core::OwnerState::signedOut;
         return redirect(state, target.location);
     });
     router->setRefreshListenable(session);
@@ -293,9 +293,9 @@ bool AppRouter::handleDeeplink(const QString &link) {
         return true;
     }
     router->go(QStringLiteral("/calendar"));
-    const home::OwnerDesktopReservationFocusTarget target{parsed.cityCollection, parsed.businessId,
+    const notifications::OwnerDesktopReservationFocusTarget target{parsed.cityCollection, parsed.businessId,
                                                           parsed.reservationDocId, parsed.startAt};
-    router->afterNavigation([target] { home::OwnerDesktopReservationFocusBus::emit_(target); });
+    router->afterNavigation([target] { notifications::OwnerDesktopReservationFocusBus::emit_(target); });
     return true;
 }
 

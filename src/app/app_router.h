@@ -16,9 +16,11 @@ class Router;
 struct Route;
 }  // namespace platform
 
-namespace app {
-
+namespace core {
 class OwnerSession;
+}  // namespace core
+
+namespace app {
 
 // The application's navigation: the route table of every page, the redirect that keeps a user
 // who is not let in on the sign-in pages, the three navigators ("root", the shell's "shell" and
@@ -31,7 +33,7 @@ public:
 
     // The router, made on the first call and kept for the run; later calls return it whatever
     // session they pass.
-    static platform::Router *create(OwnerSession *session);
+    static platform::Router *create(core::OwnerSession *session);
     // The router once made, else null.
     static platform::Router *router();
 
@@ -40,7 +42,7 @@ public:
     static bool handleDeeplink(const QString &link);
 
     // Where a navigation to `location` goes instead (none: it stays) in the session's state.
-    static std::optional<QString> redirect(OwnerState state, const QString &location);
+    static std::optional<QString> redirect(core::OwnerState state, const QString &location);
 
     // The route table.
     static std::vector<platform::Route> routes();

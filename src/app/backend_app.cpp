@@ -68,7 +68,7 @@ void BackendApp::initializeApp() {
     const QUrl url(base);
     if (base.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
         url.host().isEmpty())
-        throw AppError::exception(QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
+        throw base::AppError::exception(QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
                                       .arg(base));
     c.options = BackendProjectOptions::fromSettings();
 

@@ -11,10 +11,10 @@ NotificationsBootstrap &NotificationsBootstrap::instance() {
     return bootstrap;
 }
 
-QCoro::Task<> NotificationsBootstrap::init(home::NotificationsStore *store) {
+QCoro::Task<> NotificationsBootstrap::init(notifications::NotificationsStore *store) {
     if (store) co_await store->load();
 }
 
-QCoro::Task<> NotificationsBootstrap::refresh(home::NotificationsStore *) { co_return; }
+QCoro::Task<> NotificationsBootstrap::refresh(notifications::NotificationsStore *) { co_return; }
 
 }  // namespace app

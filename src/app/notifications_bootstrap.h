@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace home {
+namespace notifications {
 class NotificationsStore;
 }
 
@@ -15,9 +15,9 @@ public:
     static NotificationsBootstrap &instance();
 
     // Awaits the store's load (which happens once; a second load completes at once).
-    QCoro::Task<> init(home::NotificationsStore *store);
+    QCoro::Task<> init(notifications::NotificationsStore *store);
     // The refresh step after a return to the foreground: nothing to do on the desk.
-    QCoro::Task<> refresh(home::NotificationsStore *store);
+    QCoro::Task<> refresh(notifications::NotificationsStore *store);
 
 private:
     NotificationsBootstrap() = default;

@@ -32,7 +32,7 @@ QCoro::Task<OwnerRuntimeDecision> OwnerRuntimeService::load() {
         {QStringLiteral("version"), package.version},
         {QStringLiteral("buildNumber"), package.buildNumber},
     };
-    const QVariantMap answer = co_await CallableFallback::call(kFunctionName, args);
+    const QVariantMap answer = co_await core::CallableFallback::call(kFunctionName, args);
     co_return decisionFrom(answer, package.version);
 }
 

@@ -123,7 +123,7 @@ QCoro::Task<void> ReservationRuntimeGate::_refresh() {
         if (self) _decision = std::move(decision);
     } catch (const std::exception &e) {
         // The user keeps working, or keeps seeing the card, as before.
-        qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + base::AppError::textOf(e);
     }
     if (!self) co_return;
     _checking = false;

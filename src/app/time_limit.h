@@ -14,10 +14,10 @@
 namespace app {
 
 // The failure of work that did not finish within its time limit.
-class TimeLimitExceeded : public AppError {
+class TimeLimitExceeded : public base::AppError {
 public:
     explicit TimeLimitExceeded(std::chrono::milliseconds limit)
-        : AppError(QStringLiteral("TimeoutException after %1 ms: no answer in time").arg(limit.count()), Kind::Plain) {}
+        : base::AppError(QStringLiteral("TimeoutException after %1 ms: no answer in time").arg(limit.count()), Kind::Plain) {}
 };
 
 namespace detail {

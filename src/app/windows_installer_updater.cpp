@@ -58,8 +58,8 @@ bool isSha256Hex(const QString &text) {
            });
 }
 
-AppError fileError(const QString &what, const QString &path, const QString &reason) {
-    return AppError::exception(QStringLiteral("%1: %2 (%3)").arg(what, QDir::toNativeSeparators(path), reason));
+base::AppError fileError(const QString &what, const QString &path, const QString &reason) {
+    return base::AppError::exception(QStringLiteral("%1: %2 (%3)").arg(what, QDir::toNativeSeparators(path), reason));
 }
 
 QString statusMessage(int status) {
@@ -292,7 +292,7 @@ QCoro::Task<void> WindowsInstallerUpdater::runHelperProcess(QString program, QSt
     if (!co_await qCoro(process).waitForStarted(kHelperStartMs)) {
         const QString reason = process->errorString();
         process->deleteLater();
-        throw AppError::exception(QStringLiteral("Windows update helper se ne može pokrenuti: %1").arg(reason));
+        throw base::AppError::exception(QStringLiteral("Windows update helper se ne može pokrenuti: %1").arg(reason));
     }
     const bool finished = co_await qCoro(process).waitForFinished(kHelperGraceMs);
     if (finished || process->state() == QProcess::NotRunning) {

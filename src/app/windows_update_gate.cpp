@@ -198,7 +198,7 @@ QCoro::Task<void> WindowsUpdateGate::_checkVersion() {
         decision = co_await withTimeLimit(WindowsUpdateService::loadDecision(), limit);
     } catch (const std::exception &e) {
         // A failed check lets the application through.
-        qDebug().noquote() << QStringLiteral("Windows update check failed: ") + AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Windows update check failed: ") + base::AppError::textOf(e);
         decision.reset();
     }
     if (!self) co_return;
@@ -225,7 +225,7 @@ QCoro::Task<void> WindowsUpdateGate::_downloadAndInstall() {
     try {
         co_await WindowsInstallerUpdater::downloadAndLaunch(decision.installerSha256, decision.installerUrl, onProgress);
     } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Windows automatic update failed: ") + AppError::textOf(e);
+        qDebug().noquote() << QStringLiteral("Windows automatic update failed: ") + base::AppError::textOf(e);
         if (!self) co_return;
         const auto *update = dynamic_cast<const WindowsUpdateException *>(&e);
         _installing = false;

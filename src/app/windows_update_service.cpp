@@ -16,7 +16,7 @@ namespace {
 // Always the server's copy: a desk that stayed offline must not decide from an old minimum.
 QCoro::Task<QVariantMap> readConfig() {
     docs::Firestore *firestore = docs::Firestore::instance();
-    if (!firestore) throw AppError::exception(QStringLiteral("The documents client is not set up."));
+    if (!firestore) throw base::AppError::exception(QStringLiteral("The documents client is not set up."));
     const docs::DocumentReference ref =
         firestore->doc(WindowsUpdateService::kConfigCollection + QLatin1Char('/') + WindowsUpdateService::kConfigDocument);
     const docs::DocumentSnapshot snapshot = co_await ref.get(docs::Source::Server);

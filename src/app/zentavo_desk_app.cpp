@@ -31,13 +31,13 @@ ZentavoDeskApp::ZentavoDeskApp(QWidget *parent) : QWidget(parent) {
     layout->setSpacing(0);
 
     platform::AppScope *scope = platform::AppScope::of(this);
-    m_theme = scope ? scope->get<ThemeManager>() : nullptr;
-    m_locale = scope ? scope->get<AppLocaleManager>() : nullptr;
-    m_session = scope ? scope->get<OwnerSession>() : nullptr;
+    m_theme = scope ? scope->get<core::ThemeManager>() : nullptr;
+    m_locale = scope ? scope->get<core::AppLocaleManager>() : nullptr;
+    m_session = scope ? scope->get<core::OwnerSession>() : nullptr;
     // Connected before any page exists, so the theme and the language are switched before the
     // pages that follow them are made anew.
-    if (m_theme) connect(m_theme, &ThemeManager::changed, this, &ZentavoDeskApp::refresh);
-    if (m_locale) connect(m_locale, &AppLocaleManager::changed, this, &ZentavoDeskApp::refresh);
+    if (m_theme) connect(m_theme, &core::ThemeManager::changed, this, &ZentavoDeskApp::refresh);
+    if (m_locale) connect(m_locale, &core::AppLocaleManager::changed, this, &ZentavoDeskApp::refresh);
     refresh();
 
     m_router = AppRouter::create(m_session);
@@ -58,15 +58,15 @@ void ZentavoDeskApp::applyTheme() {
     const bool dark = m_theme ? m_theme->isDark() : true;
     if (int(dark) == m_appliedDark) return;
     m_appliedDark = int(dark);
-    applyAppTheme(dark);
+    core::applyAppTheme(dark);
 }
 
 void ZentavoDeskApp::applyLocale() {
     const std::optional<QLocale> chosen = m_locale ? m_locale->locale() : std::nullopt;
-    const QLocale resolved = resolveAppLocale(chosen);
-    if (resolved.bcp47Name() == m_appliedLocale && AppLocalizations::of(this)) return;
+    const QLocale resolved = l10n::resolveAppLocale(chosen);
+    if (resolved.bcp47Name() == m_appliedLocale && l10n::AppLocalizations::of(this)) return;
     m_appliedLocale = resolved.bcp47Name();
-    AppLocalizationsScope::install(this, resolved);
+    l10n::AppLocalizationsScope::install(this, resolved);
     QLocale::setDefault(resolved);
 }
 

@@ -5,11 +5,19 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-namespace app {
-
-class AppLocaleManager;
-class OwnerSession;
+namespace core {
 class ThemeManager;
+}  // namespace core
+
+namespace core {
+class OwnerSession;
+}  // namespace core
+
+namespace core {
+class AppLocaleManager;
+}  // namespace core
+
+namespace app {
 
 // The root application view: applies the dark or light theme and the chosen language, makes
 // the router once and shows its pages behind the update and maintenance gates.
@@ -32,9 +40,9 @@ private:
     void applyTheme();
     void applyLocale();
 
-    QPointer<ThemeManager> m_theme;
-    QPointer<AppLocaleManager> m_locale;
-    QPointer<OwnerSession> m_session;
+    QPointer<core::ThemeManager> m_theme;
+    QPointer<core::AppLocaleManager> m_locale;
+    QPointer<core::OwnerSession> m_session;
     QPointer<platform::Router> m_router;
     QPointer<QWidget> m_view;
     int m_appliedDark = -1;

@@ -42,43 +42,43 @@ QCoro::Task<> startLoad(QCoro::Task<> load) {
 
 }  // namespace
 
-void ZentavoDeskBootstrap::provideAppState(platform::AppScope *scope, home::NotificationsStore *store) {
-    scope->provide<ThemeManager>([] { return new ThemeManager; });
-    scope->provide<OwnerSession>([] {
-        auto *session = new OwnerSession;
+void ZentavoDeskBootstrap::provideAppState(platform::AppScope *scope, notifications::NotificationsStore *store) {
+    scope->provide<core::ThemeManager>([] { return new core::ThemeManager; });
+    scope->provide<core::OwnerSession>([] {
+        auto *session = new core::OwnerSession;
         session->start();
         return session;
     });
-    scope->provide<AppLocaleManager>([] {
-        auto *manager = new AppLocaleManager;
+    scope->provide<core::AppLocaleManager>([] {
+        auto *manager = new core::AppLocaleManager;
         startLoad(manager->load());
         return manager;
     });
-    scope->provide<EquipmentColorPreferences>([] {
-        auto *prefs = new EquipmentColorPreferences;
+    scope->provide<core::EquipmentColorPreferences>([] {
+        auto *prefs = new core::EquipmentColorPreferences;
         startLoad(prefs->load());
         return prefs;
     });
     scope->provide<settings::CalendarViewSettingsManager>([] { return new settings::CalendarViewSettingsManager; });
-    scope->provide<reservations::EmployeesStore>([] { return new reservations::EmployeesStore; });
-    scope->provide<reservations::SlotGlobalListener>([] { return new reservations::SlotGlobalListener; });
+    scope->provide<calendar::EmployeesStore>([] { return new calendar::EmployeesStore; });
+    scope->provide<calendar::SlotGlobalListener>([] { return new calendar::SlotGlobalListener; });
     scope->provide<reports::ReportsController>([] { return new reports::ReportsController; });
-    scope->provideValue<home::NotificationsStore>(store);
+    scope->provideValue<notifications::NotificationsStore>(store);
 }
 
-ZentavoDeskBootstrap::ZentavoDeskBootstrap(home::NotificationsStore *store,
-                                           home::DesktopOwnerNotificationService *service, QWidget *parent)
+ZentavoDeskBootstrap::ZentavoDeskBootstrap(notifications::NotificationsStore *store,
+                                           notifications::DesktopOwnerNotificationService *service, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("zentavoDeskBootstrap"));
     m_scope = new platform::AppScope(this);
     provideAppState(m_scope, store);
 
     QVBoxLayout *layout = bareLayout(this);
-    auto *reservationsBridge = new reservations::OwnerReservationListenerBridge(this);
+    auto *reservationsBridge = new calendar::OwnerReservationListenerBridge(this);
     layout->addWidget(reservationsBridge);
     auto *lifecycle = new detail::OwnerNotificationsLifecycleBridge(store, &platform::AppLifecycle::instance(), reservationsBridge);
     reservationsBridge->setChild(lifecycle);
-    auto *notifications = new home::DesktopOwnerNotificationsBridge(service, lifecycle);
+    auto *notifications = new notifications::DesktopOwnerNotificationsBridge(service, lifecycle);
     lifecycle->setChild(notifications);
     m_app = new ZentavoDeskApp(notifications);
     notifications->setChild(m_app);
@@ -86,7 +86,7 @@ ZentavoDeskBootstrap::ZentavoDeskBootstrap(home::NotificationsStore *store,
 
 namespace detail {
 
-OwnerNotificationsLifecycleBridge::OwnerNotificationsLifecycleBridge(home::NotificationsStore *store,
+OwnerNotificationsLifecycleBridge::OwnerNotificationsLifecycleBridge(notifications::NotificationsStore *store,
                                                                      platform::AppLifecycle *lifecycle, QWidget *parent)
     : QWidget(parent), m_store(store) {
     setObjectName(QStringLiteral("ownerNotificationsLifecycleBridge"));

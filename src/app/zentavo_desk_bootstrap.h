@@ -4,10 +4,10 @@
 
 #include <QCoro/QCoroTask>
 
-namespace home {
+namespace notifications {
 class DesktopOwnerNotificationService;
 class NotificationsStore;
-}  // namespace home
+}  // namespace notifications
 
 namespace platform {
 class AppLifecycle;
@@ -25,14 +25,14 @@ class ZentavoDeskApp;
 class ZentavoDeskBootstrap : public QWidget {
     Q_OBJECT
 public:
-    ZentavoDeskBootstrap(home::NotificationsStore *store, home::DesktopOwnerNotificationService *service,
+    ZentavoDeskBootstrap(notifications::NotificationsStore *store, notifications::DesktopOwnerNotificationService *service,
                          QWidget *parent = nullptr);
 
     platform::AppScope *scope() const { return m_scope; }
     ZentavoDeskApp *app() const { return m_app; }
 
     // Registers the providers of the nine objects on `scope`.
-    static void provideAppState(platform::AppScope *scope, home::NotificationsStore *store);
+    static void provideAppState(platform::AppScope *scope, notifications::NotificationsStore *store);
 
 private:
     platform::AppScope *m_scope;
@@ -46,7 +46,7 @@ namespace detail {
 class OwnerNotificationsLifecycleBridge : public QWidget {
     Q_OBJECT
 public:
-    OwnerNotificationsLifecycleBridge(home::NotificationsStore *store, platform::AppLifecycle *lifecycle,
+    OwnerNotificationsLifecycleBridge(notifications::NotificationsStore *store, platform::AppLifecycle *lifecycle,
                                       QWidget *parent = nullptr);
 
     // Places the child (the next view inwards).
@@ -57,7 +57,7 @@ public:
     QCoro::Task<> _merge();
 
 private:
-    home::NotificationsStore *m_store;
+    notifications::NotificationsStore *m_store;
     bool m_busy = false;
     int m_started = 0;
 };

@@ -28,7 +28,7 @@ namespace {
 
 QCoro::Task<> showDemoNotice(QPointer<QWidget> context, QString credentialsPath, QString email) {
     if (!context) co_return;
-    const auto l10n = app::AppLocalizations::of(context);
+    const auto l10n = l10n::AppLocalizations::of(context);
     const bool english = l10n && l10n->isEnglish();
     const QString title = english ? QStringLiteral("Demo data") : QStringLiteral("Demo podaci");
     const QString text =
@@ -49,7 +49,7 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
     try {
         root = co_await app::appMain();
     } catch (const std::exception &e) {
-        failure = app::AppError::textOf(e);
+        failure = base::AppError::textOf(e);
     }
     if (!guard) co_return;
     if (!root) {
@@ -82,7 +82,7 @@ HostOptions HostOptions::parse(const QStringList &arguments) {
 }
 
 int runHost(int argc, char **argv) {
-    platform::QuitOnSignal::install();
+    base::QuitOnSignal::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavo Desk"));
     QApplication::setOrganizationName(QStringLiteral("Zentavo"));
@@ -137,7 +137,7 @@ int runHost(int argc, char **argv) {
         return 1;
     }
     // A stop request closes the window first, so that it ends the way a click on "close" does.
-    platform::QuitOnSignal::connect(&application, [&window] {
+    base::QuitOnSignal::connect(&application, [&window] {
         if (window) window->close();
         QApplication::quit();
     });

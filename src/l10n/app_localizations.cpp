@@ -5,7 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
-namespace app {
+namespace l10n {
 
 namespace {
 
@@ -52,7 +52,7 @@ std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const QLocale &lo
     case QLocale::Serbian: return std::make_shared<AppLocalizationsSr>();
     default: break;
     }
-    throw AppError::plain(
+    throw base::AppError::plain(
         QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"%1\". This is likely an "
                        "issue with the localizations generation tool. Please file an issue with a reproducible "
                        "sample app and the localizations configuration that was used.")
@@ -106,4 +106,4 @@ std::shared_ptr<const AppLocalizations> AppLocalizationsDelegate::load(const QLo
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace l10n

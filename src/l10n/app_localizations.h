@@ -3,7 +3,7 @@
 // The localisation object: one per view tree, chosen from the locale the root view resolves.
 // Screens carry their own texts and let the object's language pick among them:
 //
-//     const auto l10n = app::AppLocalizations::of(this);
+//     const auto l10n = l10n::AppLocalizations::of(this);
 //     label->setText(l10n->text(u"Sačuvaj"_s, u"Save"_s));
 //     title->setText(l10n->text({.bs = "Cijena", .en = "Price", .sr = "Cena"}));
 
@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace app {
+namespace l10n {
 
 class AppLocalizations {
 public:
@@ -122,4 +122,4 @@ public:
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace l10n

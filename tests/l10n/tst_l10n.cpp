@@ -3,10 +3,11 @@
 
 #include <QtTest/QTest>
 
-using namespace app;
+using namespace base;
+using namespace l10n;
 using Language = AppLocalizations::Language;
 
-Q_DECLARE_METATYPE(app::AppLocalizations::Language)
+Q_DECLARE_METATYPE(l10n::AppLocalizations::Language)
 
 class TstL10n : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "core/auth/auth_service.h"
 
-namespace app {
+namespace core {
 
 AuthService::AuthService() = default;
 
@@ -48,4 +48,4 @@ QCoro::Task<> AuthService::signOut() const {
     co_await client->signOut();
 }
 
-}  // namespace app
+}  // namespace core

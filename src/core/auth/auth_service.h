@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace app {
+namespace core {
 
 // The desk's thin wrapper of e-mail and password authentication. It holds no state of its own
 // beyond its two clients: every AuthService acts on the one signed-in user of the default
@@ -39,4 +39,4 @@ private:
     mutable platform::GoogleSignIn m_google{{QStringLiteral("email"), QStringLiteral("profile")}};
 };
 
-}  // namespace app
+}  // namespace core

@@ -3,7 +3,7 @@
 #include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
-namespace app {
+namespace core {
 
 bool FeatureFlags::_toBool(const QVariant &v) {
     return base::isYes(v);
@@ -39,4 +39,4 @@ bool FeatureFlags::isEnabled(const QString &key) const {
     return m_values.value(k, false);
 }
 
-}  // namespace app
+}  // namespace core

@@ -4,7 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 
-namespace app {
+namespace core {
 
 // The owner's own feature switches, as the owner access document holds them under "features".
 // Immutable once read.
@@ -39,4 +39,4 @@ private:
     QHash<QString, bool> m_values;
 };
 
-}  // namespace app
+}  // namespace core

@@ -4,12 +4,12 @@
 #include "core/auth/owner_doc.h"
 #include "shared/base/value_readers.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
 [[noreturn]] void unreadable(const QString &key, const QString &expected) {
-    throw AppError::formatError(
+    throw base::AppError::formatError(
         QStringLiteral("Neispravan zapis vlasnika: \"%1\" nije %2.").arg(key, expected));
 }
 
@@ -58,4 +58,4 @@ QList<StoreContext> OwnerAccess::stores() const {
     return out;
 }
 
-}  // namespace app
+}  // namespace core

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace app {
+namespace core {
 
 // The signed-in person's owner access document as read at sign-in. Immutable.
 struct OwnerAccess {
@@ -32,4 +32,4 @@ struct OwnerAccess {
     bool operator==(const OwnerAccess &) const = default;
 };
 
-}  // namespace app
+}  // namespace core

@@ -2,7 +2,7 @@
 
 #include "shared/base/value_readers.h"
 
-namespace app {
+namespace core {
 
 const QStringList &OwnerRole::values() {
     static const QStringList roles{owner(), manager(), employee(), employeePlus()};
@@ -14,4 +14,4 @@ bool AccessLevelEntry::grantsAccess(const QVariantMap &entry) {
     return !(base::isBool(active) && !active.toBool());
 }
 
-}  // namespace app
+}  // namespace core

@@ -9,7 +9,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
-namespace app {
+namespace core {
 
 // The stored role texts of an access entry.
 struct OwnerRole {
@@ -57,4 +57,4 @@ struct OwnerDoc {
     static QString displayNameKey() { return QStringLiteral("displayName"); }
 };
 
-}  // namespace app
+}  // namespace core

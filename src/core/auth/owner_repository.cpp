@@ -6,7 +6,7 @@
 #include "shared/base/value_readers.h"
 #include "platform/docs/firestore.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -38,7 +38,7 @@ const Switch kSwitches[] = {
 
 docs::Firestore *OwnerRepository::db() const {
     docs::Firestore *database = m_db ? m_db : docs::Firestore::instance();
-    if (!database) throw AppError::stateError(QStringLiteral("The document database has not been set up."));
+    if (!database) throw base::AppError::stateError(QStringLiteral("The document database has not been set up."));
     return database;
 }
 
@@ -85,4 +85,4 @@ StoreContext OwnerRepository::hydratedFrom(const StoreContext &store, const QVar
     return store.copyWith(values);
 }
 
-}  // namespace app
+}  // namespace core

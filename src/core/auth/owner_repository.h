@@ -13,7 +13,7 @@ namespace docs {
 class Firestore;
 }
 
-namespace app {
+namespace core {
 
 // Reads the owner access document of an e-mail and completes a store from its business
 // document. Holds nothing but the document database it reads.
@@ -40,4 +40,4 @@ private:
     docs::Firestore *m_db = nullptr;
 };
 
-}  // namespace app
+}  // namespace core

@@ -9,15 +9,15 @@
 
 #include <QtCore/QPointer>
 
-namespace app {
+namespace core {
 
 namespace {
 
 // The text of a failure as the sign-in page shows it after its own notice.
 QString failureText(const std::exception &e) {
-    if (const auto *a = dynamic_cast<const AppError *>(&e)) return a->message();
+    if (const auto *a = dynamic_cast<const base::AppError *>(&e)) return a->message();
     if (const auto *a = dynamic_cast<const platform::AuthException *>(&e)) return a->message();
-    return AppError::textOf(e);
+    return base::AppError::textOf(e);
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ QCoro::Task<> OwnerSession::selectStore(StoreContext store) {
             }
         }
     }
-    if (!granted) throw AppError::exception(QStringLiteral("Nemaš pristup ovoj radnji."));
+    if (!granted) throw base::AppError::exception(QStringLiteral("Nemaš pristup ovoj radnji."));
 
     QPointer<OwnerSession> self(this);
     const quint64 run = m_run;
@@ -241,8 +241,8 @@ bool OwnerSession::loyaltyEnabled() const { return _features().loyalty(); }
 
 bool OwnerSession::isFeatureEnabled(const QString &key) const { return _features().isEnabled(key); }
 
-QString OwnerSession::loadFailedNotice(const AppLocalizations *l10n, const QString &failure) {
-    const AppLocalizations::Texts texts{
+QString OwnerSession::loadFailedNotice(const l10n::AppLocalizations *l10n, const QString &failure) {
+    const l10n::AppLocalizations::Texts texts{
         .bs = QStringLiteral("Provjera pristupa nije uspjela: %1"),
         .en = QStringLiteral("Checking your access failed: %1"),
         .sr = QStringLiteral("Provera pristupa nije uspela: %1"),
@@ -252,9 +252,9 @@ QString OwnerSession::loadFailedNotice(const AppLocalizations *l10n, const QStri
     return pattern.arg(failure);
 }
 
-QString OwnerSession::retryLabel(const AppLocalizations *l10n) {
+QString OwnerSession::retryLabel(const l10n::AppLocalizations *l10n) {
     const QString bs = QStringLiteral("Pokušaj ponovo");
     return l10n ? l10n->text(bs, QStringLiteral("Try again")) : bs;
 }
 
-}  // namespace app
+}  // namespace core

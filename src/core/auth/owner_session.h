@@ -16,9 +16,11 @@ namespace docs {
 class Firestore;
 }
 
-namespace app {
-
+namespace l10n {
 class AppLocalizations;
+}  // namespace l10n
+
+namespace core {
 
 // Who is signed in and what that user may do: follows the authentication state, insists on a
 // verified address for password accounts, reads the user's owner access document, picks the
@@ -61,8 +63,8 @@ public:
     static QString currentStorePathKey() { return QStringLiteral("current_store_path"); }
 
     // The sign-in page's notice for OwnerState::loadFailed and its retry button.
-    static QString loadFailedNotice(const AppLocalizations *l10n, const QString &failure);
-    static QString retryLabel(const AppLocalizations *l10n);
+    static QString loadFailedNotice(const l10n::AppLocalizations *l10n, const QString &failure);
+    static QString retryLabel(const l10n::AppLocalizations *l10n);
 
 private:
     void _onAuthChanged(const std::optional<platform::AuthUser> &user);
@@ -91,4 +93,4 @@ private:
     quint64 m_storeChoice = 0;
 };
 
-}  // namespace app
+}  // namespace core

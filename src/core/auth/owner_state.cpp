@@ -1,6 +1,6 @@
 #include "core/auth/owner_state.h"
 
-namespace app {
+namespace core {
 
 QString toText(OwnerState state) {
     const char *name = "signedOut";
@@ -17,4 +17,4 @@ QString toText(OwnerState state) {
     return QStringLiteral("OwnerState.") + QLatin1String(name);
 }
 
-}  // namespace app
+}  // namespace core

@@ -2,7 +2,7 @@
 
 #include <QtCore/QString>
 
-namespace app {
+namespace core {
 
 // Where the signed-in user stands. No code depends on the order of the values.
 enum class OwnerState {
@@ -19,4 +19,4 @@ enum class OwnerState {
 // "OwnerState." followed by the value's name.
 QString toText(OwnerState state);
 
-}  // namespace app
+}  // namespace core

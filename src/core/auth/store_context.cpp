@@ -5,7 +5,7 @@
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -15,7 +15,7 @@ QString entryText(const QVariantMap &entry, const QString &key, const QString &f
     const QVariant v = entry.value(key);
     if (base::isNone(v)) return fallback;
     if (!base::isText(v)) {
-        throw AppError::formatError(
+        throw base::AppError::formatError(
             QStringLiteral("Neispravan pristup u zapisu vlasnika: \"%1\" nije tekst.").arg(key));
     }
     return v.toString();
@@ -85,4 +85,4 @@ StoreContext StoreContext::copyWith(const StoreContext &values) const {
     return out;
 }
 
-}  // namespace app
+}  // namespace core

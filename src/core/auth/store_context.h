@@ -10,7 +10,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
-namespace app {
+namespace core {
 
 // The booking flows a business may use ("slots" is a Qt keyword, hence the suffix).
 struct StoreFlow {
@@ -79,4 +79,4 @@ struct StoreContext {
     bool operator==(const StoreContext &) const = default;
 };
 
-}  // namespace app
+}  // namespace core

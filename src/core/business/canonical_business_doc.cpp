@@ -5,7 +5,7 @@
 
 #include <QtCore/QSet>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -301,4 +301,4 @@ ZD_ALIASES(waitingListAliases, s("waiting"))
 
 }  // namespace business_features
 
-}  // namespace app
+}  // namespace core

@@ -9,7 +9,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -38,7 +38,7 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
         const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body);
         if (!parsed) {
             if (response.isSuccess())
-                throw AppError::exception(QStringLiteral("Callable %1 returned an invalid server response.").arg(name));
+                throw base::AppError::exception(QStringLiteral("Callable %1 returned an invalid server response.").arg(name));
         } else if (parsed->isObject()) {
             answer = parsed->toObject();
         }
@@ -47,16 +47,16 @@ QCoro::Task<QVariantMap> post(QString name, QUrl url, QString token, QVariantMap
     const QJsonValue error = answer.value(QStringLiteral("error"));
     if (!response.isSuccess()) {
         if (error.isObject()) {
-            throw AppError::exception(messageOf(error.toObject())
+            throw base::AppError::exception(messageOf(error.toObject())
                                           .value_or(QStringLiteral("Callable failed with %1").arg(response.status)));
         }
         QString message = QStringLiteral("Callable %1 failed with HTTP %2").arg(name).arg(response.status);
         const QString cleaned = CallableFallback::cleanBody(text);
         if (!cleaned.isEmpty()) message += QStringLiteral(": ") + cleaned;
-        throw AppError::exception(message);
+        throw base::AppError::exception(message);
     }
     if (error.isObject())
-        throw AppError::exception(messageOf(error.toObject()).value_or(QStringLiteral("Callable failed.")));
+        throw base::AppError::exception(messageOf(error.toObject()).value_or(QStringLiteral("Callable failed.")));
 
     const QJsonValue result = answer.value(QStringLiteral("result"));
     if (result.isObject()) co_return result.toObject().toVariantMap();
@@ -79,9 +79,9 @@ QString CallableFallback::cleanBody(const QString &body) {
 QCoro::Task<QVariantMap> CallableFallback::call(QString name, QVariantMap args) {
     const QString token = co_await platform::IdTokenProvider::currentToken();
     const QString projectId = platform::BackendSettings::projectId();
-    if (projectId.isEmpty()) throw AppError::exception(QStringLiteral("Missing Firebase projectId."));
+    if (projectId.isEmpty()) throw base::AppError::exception(QStringLiteral("Missing Firebase projectId."));
     const QUrl url = platform::BackendSettings::functionUrl(kRegion, projectId, name);
     co_return co_await post(std::move(name), url, token, std::move(args));
 }
 
-}  // namespace app
+}  // namespace core

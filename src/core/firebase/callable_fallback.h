@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace app {
+namespace core {
 
 // The one client of the server functions: one POST of {"data": args} per call, the signed-in
 // user's ID token as bearer token, the answer unwrapped from "result" or "error". No state, no
@@ -24,4 +24,4 @@ public:
     static QString cleanBody(const QString &body);
 };
 
-}  // namespace app
+}  // namespace core

@@ -3,7 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
 
-namespace app {
+namespace core {
 
 QString AppLocaleManager::settingsKey() { return QStringLiteral("app_locale_tag"); }
 
@@ -37,7 +37,7 @@ QCoro::Task<> AppLocaleManager::setLocaleTag(std::optional<QString> tag) {
     co_return;
 }
 
-QString AppLocaleManager::labelForTag(const AppLocalizations *l10n, const std::optional<QString> &tag) {
+QString AppLocaleManager::labelForTag(const l10n::AppLocalizations *l10n, const std::optional<QString> &tag) {
     const bool english = l10n && l10n->isEnglish();
     const QString t = tag.value_or(QString());
     if (t == QLatin1String("bs")) return english ? QStringLiteral("Bosnian") : QStringLiteral("Bosanski");
@@ -49,8 +49,8 @@ QString AppLocaleManager::labelForTag(const AppLocalizations *l10n, const std::o
 }
 
 QString AppLocaleManager::labelForTag(const QObject *context, const std::optional<QString> &tag) {
-    const auto l10n = AppLocalizations::of(context);
+    const auto l10n = l10n::AppLocalizations::of(context);
     return labelForTag(l10n.get(), tag);
 }
 
-}  // namespace app
+}  // namespace core

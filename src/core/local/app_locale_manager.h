@@ -10,9 +10,11 @@
 
 #include <optional>
 
-namespace app {
-
+namespace l10n {
 class AppLocalizations;
+}  // namespace l10n
+
+namespace core {
 
 class AppLocaleManager : public platform::ChangeNotifier {
     Q_OBJECT
@@ -31,7 +33,7 @@ public:
     // The label of a tag in the interface's language (English for the English localisation,
     // Bosnian for every other).
     static QString labelForTag(const QObject *context, const std::optional<QString> &tag);
-    static QString labelForTag(const AppLocalizations *l10n, const std::optional<QString> &tag);
+    static QString labelForTag(const l10n::AppLocalizations *l10n, const std::optional<QString> &tag);
 
     // The locale of a tag: only "bs", "en" and "sr-Latn" (exactly) have one.
     static std::optional<QLocale> localeForTag(const std::optional<QString> &tag);
@@ -45,4 +47,4 @@ private:
     std::optional<QLocale> m_locale;
 };
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -114,4 +114,4 @@ QCoro::Task<> EquipmentColorPreferences::_persist() {
     co_return;
 }
 
-}  // namespace app
+}  // namespace core

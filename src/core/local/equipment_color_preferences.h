@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace app {
+namespace core {
 
 // The stable colour of an equipment id (any letter case, blanks around it ignored): one of
 // twelve palette colours, chosen by the id's FNV-1a hash.
@@ -58,4 +58,4 @@ private:
     QHash<QString, quint32> m_colors;
 };
 
-}  // namespace app
+}  // namespace core

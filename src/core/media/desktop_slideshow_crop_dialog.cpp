@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace core {
 
 namespace detail {
 
@@ -198,4 +198,4 @@ QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUplo
     co_return _compressDesktopImage(*cropped, kSlideshowWidth, kSlideshowHeight, kSlideshowQuality);
 }
 
-}  // namespace app
+}  // namespace core

@@ -9,7 +9,7 @@
 
 class QPushButton;
 
-namespace app::detail {
+namespace core::detail {
 
 // The crop frame: the picture under a pan-and-zoom transform, clipped to a 16:9 frame on black.
 // Dragging moves it, the wheel zooms around the pointer; when a gesture ends the picture snaps
@@ -78,4 +78,4 @@ private:
     QPushButton *m_apply;
 };
 
-}  // namespace app::detail
+}  // namespace core::detail

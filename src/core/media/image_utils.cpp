@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace app {
+namespace core {
 
 namespace detail {
 
@@ -85,7 +85,7 @@ const QString kUndecodable = QStringLiteral("Odabrani fajl nije podržana slika.
 QByteArray readWholeFile(const QString &path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError::exception(
+        throw base::AppError::exception(
             QStringLiteral("Fajl se ne može pročitati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
     return file.readAll();
 }
@@ -109,7 +109,7 @@ QByteArray encodeJpeg(const QImage &image, int quality) {
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(std::clamp(quality, 1, 100));
     if (!writer.write(image))
-        throw AppError::exception(QStringLiteral("Slika se ne može kodirati kao JPEG: %1").arg(writer.errorString()));
+        throw base::AppError::exception(QStringLiteral("Slika se ne može kodirati kao JPEG: %1").arg(writer.errorString()));
     return bytes;
 }
 
@@ -122,7 +122,7 @@ QImage ImageUtils::decodeUpright(const QString &path, const QString &undecodable
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);  // applies the EXIF orientation; the result carries none
     QImage image = reader.read();
-    if (image.isNull()) throw AppError::exception(undecodableMessage);
+    if (image.isNull()) throw base::AppError::exception(undecodableMessage);
     return image;
 }
 
@@ -160,10 +160,10 @@ QString ImageUtils::writeSlideshowCrop(const QImage &upright, const detail::Desk
         QDir(QDir::tempPath()).filePath(QStringLiteral("slideshow_crop_%1.png").arg(platform::Clock::nowMs()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError::exception(
+        throw base::AppError::exception(
             QStringLiteral("Fajl se ne može zapisati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
     if (!cropped.save(&file, "png") || !file.flush())
-        throw AppError::exception(
+        throw base::AppError::exception(
             QStringLiteral("Fajl se ne može zapisati: %1 (%2)").arg(QDir::toNativeSeparators(path), file.errorString()));
     return path;
 }
@@ -177,4 +177,4 @@ QCoro::Task<QStringList> ImageUtils::pickMultiFromGallery(QWidget *context) {
     co_return co_await platform::FileDialogs::instance().openImages(context, QStringLiteral("Odaberi slike"));
 }
 
-}  // namespace app
+}  // namespace core

@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace app {
+namespace core {
 
 // An image ready for upload: always JPEG.
 struct PreparedUploadImage {
@@ -109,4 +109,4 @@ private:
     static QCoro::Task<std::optional<QString>> _cropSlideshowDesktop16x9(QString path, QWidget *context);
 };
 
-}  // namespace app
+}  // namespace core

@@ -8,7 +8,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -32,16 +32,16 @@ QCoro::Task<platform::HttpResponse> postToWorker(QString baseUrl, QString path, 
 }
 
 [[noreturn]] void fail(const QString &what, const platform::HttpResponse &response) {
-    throw AppError::exception(QStringLiteral("%1 (%2): %3").arg(what).arg(response.status).arg(response.text()));
+    throw base::AppError::exception(QStringLiteral("%1 (%2): %3").arg(what).arg(response.status).arg(response.text()));
 }
 
 // A success answer must be a JSON object; anything else fails as the decoding does.
 QVariantMap objectOf(const platform::HttpResponse &response) {
     QString error;
     const std::optional<QJsonValue> parsed = platform::HttpClient::parseJson(response.body, &error);
-    if (!parsed) throw AppError::formatError(error);
+    if (!parsed) throw base::AppError::formatError(error);
     if (!parsed->isObject())
-        throw AppError::plain(QStringLiteral("Odgovor servera za slike nije JSON objekat: %1").arg(response.text()));
+        throw base::AppError::plain(QStringLiteral("Odgovor servera za slike nije JSON objekat: %1").arg(response.text()));
     return parsed->toObject().toVariantMap();
 }
 
@@ -122,4 +122,4 @@ QCoro::Task<qint64> R2MediaService::deleteEmployeePrefix(QString businessId, QSt
     return removePrefix(m_baseUrl, std::move(businessId), std::move(employeeId));
 }
 
-}  // namespace app
+}  // namespace core

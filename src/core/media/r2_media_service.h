@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace app {
+namespace core {
 
 // The answer of a presign call; each text is "" when the worker left it out.
 struct PresignedUpload {
@@ -41,4 +41,4 @@ private:
     QString m_baseUrl;
 };
 
-}  // namespace app
+}  // namespace core

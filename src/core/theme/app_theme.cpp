@@ -1,6 +1,6 @@
 #include "core/theme/app_theme.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -60,4 +60,4 @@ platform::ThemeTokens AppTheme::light() {
     return t;
 }
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,7 @@
 
 #include "platform/ui/theme_tokens.h"
 
-namespace app {
+namespace core {
 
 class AppTheme {
 public:
@@ -17,4 +17,4 @@ public:
     static platform::ThemeTokens forDark(bool isDark) { return isDark ? dark() : light(); }
 };
 
-}  // namespace app
+}  // namespace core

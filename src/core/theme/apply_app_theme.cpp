@@ -3,8 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "platform/ui/theme.h"
 
-namespace app {
+namespace core {
 
 void applyAppTheme(bool isDark) { platform::applyTheme(AppTheme::forDark(isDark)); }
 
-}  // namespace app
+}  // namespace core

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace app {
+namespace core {
 
 // Makes the dark or the light look the look of the whole application (palette, style sheet,
 // the tokens custom painters read). Needs a QApplication.
 void applyAppTheme(bool isDark);
 
-}  // namespace app
+}  // namespace core

@@ -2,7 +2,7 @@
 
 #include "platform/desktop/settings_store.h"
 
-namespace app {
+namespace core {
 
 QString ThemeManager::settingsKey() { return QStringLiteral("owner_dark_mode"); }
 
@@ -24,4 +24,4 @@ QCoro::Task<> ThemeManager::setDark(bool value) {
 
 QCoro::Task<> ThemeManager::toggleTheme() { co_await setDark(!m_isDark); }
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace app {
+namespace core {
 
 class ThemeManager : public platform::ChangeNotifier {
     Q_OBJECT
@@ -29,4 +29,4 @@ private:
     bool m_isDark = true;
 };
 
-}  // namespace app
+}  // namespace core

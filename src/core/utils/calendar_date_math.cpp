@@ -1,6 +1,6 @@
 #include "core/utils/calendar_date_math.h"
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -36,4 +36,4 @@ QList<QDate> calendarVisibleDayStrip(const QDate &month, const QDateTime &now) {
     return days;
 }
 
-}  // namespace app
+}  // namespace core

@@ -7,7 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 
-namespace app {
+namespace core {
 
 // Whole calendar days from `a` to `b` (negative when `b` is earlier).
 int calendarDayDifference(const QDate &a, const QDate &b);
@@ -21,4 +21,4 @@ int calendarDayDifference(const QDateTime &a, const QDateTime &b);
 // - a later month: its first to its last day.
 QList<QDate> calendarVisibleDayStrip(const QDate &month, const QDateTime &now);
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace app {
+namespace core {
 
 QString clientUidHash(const QString &uid) {
     const QString trimmed = uid.trimmed();
@@ -51,4 +51,4 @@ QVariantMap clientBookingFilterMap(const QSet<QString> &hashes) {
     return clientBookingFilterMap(QStringList(hashes.cbegin(), hashes.cend()));
 }
 
-}  // namespace app
+}  // namespace core

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace app {
+namespace core {
 
 // The SHA-256 of the trimmed uid's UTF-8 bytes as 64 lower-case hexadecimal digits; "" for a
 // blank uid. The uid's letter case is kept.
@@ -27,4 +27,4 @@ std::optional<QSet<QString>> parseAllowedClientUidHashes(const QVariantMap &empl
 QVariantMap clientBookingFilterMap(const QStringList &hashes);
 QVariantMap clientBookingFilterMap(const QSet<QString> &hashes);
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,7 @@
 
 #include <QtCore/QSet>
 
-namespace app {
+namespace core {
 
 QVariantMap FirestoreDocHelper::metaUpdate() {
     return QVariantMap{
@@ -46,4 +46,4 @@ QStringList FirestoreDocHelper::cleanupOrder(const QVariantMap &map, const QStri
     return out;
 }
 
-}  // namespace app
+}  // namespace core

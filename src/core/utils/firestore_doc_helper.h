@@ -11,7 +11,7 @@ namespace docs {
 class DocumentReference;
 }
 
-namespace app {
+namespace core {
 
 class FirestoreDocHelper {
 public:
@@ -30,4 +30,4 @@ public:
     static QStringList cleanupOrder(const QVariantMap &map, const QStringList &order);
 };
 
-}  // namespace app
+}  // namespace core

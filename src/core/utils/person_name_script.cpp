@@ -2,7 +2,7 @@
 
 #include <QtCore/QHash>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -136,4 +136,4 @@ QString _toSerbianCyrillic(const QString &text) {
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace core

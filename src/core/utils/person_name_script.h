@@ -5,7 +5,7 @@
 
 #include <QtCore/QString>
 
-namespace app {
+namespace core {
 
 // True for "ru", "ru-…" and any tag containing "cyrl" (after trimming, any letter case).
 bool prefersCyrillicScript(const QString &localeTag);
@@ -26,4 +26,4 @@ QString _toSerbianCyrillic(const QString &text);
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace core

@@ -3,7 +3,7 @@
 #include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
 
-namespace app {
+namespace core {
 
 QVariant firestoreNumber(const QVariant &v) {
     if (docs::isInteger(v)) return QVariant::fromValue<qint64>(v.toLongLong());
@@ -35,4 +35,4 @@ std::optional<QVariantMap> firestoreStringMap(const QVariant &v) {
     return base::asMap(v);
 }
 
-}  // namespace app
+}  // namespace core

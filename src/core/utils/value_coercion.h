@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace app {
+namespace core {
 
 // A number stays as it is (an integer as qint64, a floating-point number as double). A text is
 // trimmed, every "," becomes ".", and it is read as an integer when it spells one, else as a
@@ -26,4 +26,4 @@ std::optional<double> firestoreDouble(const QVariant &v);
 // A map with text keys (a copy); none for anything that is not a map.
 std::optional<QVariantMap> firestoreStringMap(const QVariant &v);
 
-}  // namespace app
+}  // namespace core

@@ -8,7 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollArea>
 
-namespace app::detail {
+namespace auth::detail {
 
 QLineEdit *addLabelledField(QBoxLayout *column, const QString &objectName, const QString &label, QLabel **labelOut) {
     auto *caption = new QLabel(label);
@@ -76,4 +76,4 @@ QBoxLayout *centredColumn(QWidget *page, QBoxLayout *pageLayout) {
     return column;
 }
 
-}  // namespace app::detail
+}  // namespace auth::detail

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 
-namespace app::detail {
+namespace auth::detail {
 
 // A field with its label above it, added to `column`.
 QLineEdit *addLabelledField(QBoxLayout *column, const QString &objectName, const QString &label,
@@ -23,4 +23,4 @@ void setEyeIcon(QAction *eye, bool hidden);
 // The centred column, at most 420 wide, of both screens; `page` gets the scrolling frame.
 QBoxLayout *centredColumn(QWidget *page, QBoxLayout *pageLayout);
 
-}  // namespace app::detail
+}  // namespace auth::detail

@@ -18,27 +18,27 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace app {
+namespace auth {
 
 namespace {
 
-OwnerSession *sessionOf(const QObject *context) {
+core::OwnerSession *sessionOf(const QObject *context) {
     platform::AppScope *scope = platform::AppScope::of(context);
-    return scope ? scope->get<OwnerSession>() : nullptr;
+    return scope ? scope->get<core::OwnerSession>() : nullptr;
 }
 
-QString noticeFor(OwnerState state, const AppLocalizations &l10n) {
+QString noticeFor(core::OwnerState state, const l10n::AppLocalizations &l10n) {
     switch (state) {
-    case OwnerState::emailUnverified:
+    case core::OwnerState::emailUnverified:
         return l10n.text({.bs = QStringLiteral("Email nije verifikovan. Provjeri inbox i klikni verification link."),
                           .en = QStringLiteral("Email is not verified. Check your inbox and click the verification link."),
                           .sr = QStringLiteral("Email nije verifikovan. Proveri inbox i klikni verification link."),
                           .srLatn = QString()});
-    case OwnerState::notOwner:
+    case core::OwnerState::notOwner:
         return l10n.text(QStringLiteral("Nemaš owner pristup."), QStringLiteral("You do not have owner access."));
-    case OwnerState::inactive:
+    case core::OwnerState::inactive:
         return l10n.text(QStringLiteral("Owner nalog je deaktiviran."), QStringLiteral("The owner account is deactivated."));
-    case OwnerState::noAccess:
+    case core::OwnerState::noAccess:
         return l10n.text(QStringLiteral("Nemaš accessLevels. Kontaktiraj podršku."),
                          QStringLiteral("You do not have access levels. Contact support."));
     default:
@@ -48,11 +48,11 @@ QString noticeFor(OwnerState state, const AppLocalizations &l10n) {
 
 }  // namespace
 
-LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<AuthService>()) {
+LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<core::AuthService>()) {
     setObjectName(QStringLiteral("loginPage"));
-    const auto l10n = AppLocalizations::of(this);
-    const AppLocalizationsBs bosnian;
-    const AppLocalizations &tr = l10n ? *l10n : static_cast<const AppLocalizations &>(bosnian);
+    const auto l10n = l10n::AppLocalizations::of(this);
+    const l10n::AppLocalizationsBs bosnian;
+    const l10n::AppLocalizations &tr = l10n ? *l10n : static_cast<const l10n::AppLocalizations &>(bosnian);
 
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,11 +102,11 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared
     connect(m_resend, &QPushButton::clicked, this, [this] { resendVerification(); });
     form->addWidget(m_resend);
 
-    m_retry = new QPushButton(OwnerSession::retryLabel(&tr));
+    m_retry = new QPushButton(core::OwnerSession::retryLabel(&tr));
     m_retry->setObjectName(QStringLiteral("loginRetryButton"));
     platform::setButtonVariant(m_retry, QStringLiteral("outlined"));
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (OwnerSession *session = sessionOf(this)) session->retry();
+        if (core::OwnerSession *session = sessionOf(this)) session->retry();
     });
     form->addWidget(m_retry);
     form->addSpacing(4);
@@ -135,24 +135,24 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared
         });
     form->addWidget(m_submit);
 
-    if (OwnerSession *session = sessionOf(this)) connect(session, &OwnerSession::changed, this, &LoginPage::refresh);
+    if (core::OwnerSession *session = sessionOf(this)) connect(session, &core::OwnerSession::changed, this, &LoginPage::refresh);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &LoginPage::refresh);
     refresh();
 }
 
 void LoginPage::refresh() {
-    OwnerSession *session = sessionOf(this);
-    const auto l10n = AppLocalizations::of(this);
-    const AppLocalizationsBs bosnian;
-    const AppLocalizations &tr = l10n ? *l10n : static_cast<const AppLocalizations &>(bosnian);
-    const OwnerState state = session ? session->state() : OwnerState::signedOut;
+    core::OwnerSession *session = sessionOf(this);
+    const auto l10n = l10n::AppLocalizations::of(this);
+    const l10n::AppLocalizationsBs bosnian;
+    const l10n::AppLocalizations &tr = l10n ? *l10n : static_cast<const l10n::AppLocalizations &>(bosnian);
+    const core::OwnerState state = session ? session->state() : core::OwnerState::signedOut;
 
     QString notice = noticeFor(state, tr);
-    if (state == OwnerState::loadFailed) notice = OwnerSession::loadFailedNotice(&tr, session->failure());
+    if (state == core::OwnerState::loadFailed) notice = core::OwnerSession::loadFailedNotice(&tr, session->failure());
     m_noticeText->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
-    m_resend->setVisible(state == OwnerState::emailUnverified);
-    m_retry->setVisible(state == OwnerState::loadFailed);
+    m_resend->setVisible(state == core::OwnerState::emailUnverified);
+    m_retry->setVisible(state == core::OwnerState::loadFailed);
 
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     QColor tint = t.primary;
@@ -180,7 +180,7 @@ void LoginPage::setPasswordHidden(bool hidden) {
 
 QCoro::Task<> LoginPage::_loginEmail() {
     QPointer<LoginPage> self(this);
-    std::shared_ptr<AuthService> auth = m_auth;
+    std::shared_ptr<core::AuthService> auth = m_auth;
     setBusy(true);
     bool failed = false;
     QString failure;
@@ -188,7 +188,7 @@ QCoro::Task<> LoginPage::_loginEmail() {
         co_await auth->signInEmail(m_email->text(), m_password->text());
     } catch (const std::exception &e) {
         failed = true;
-        failure = AppError::textOf(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     setBusy(false);
@@ -196,21 +196,21 @@ QCoro::Task<> LoginPage::_loginEmail() {
 }
 
 QCoro::Task<> LoginPage::_showError(QString message) {
-    const auto l10n = AppLocalizations::of(this);
+    const auto l10n = l10n::AppLocalizations::of(this);
     const QString title = l10n ? l10n->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"))
                                : QStringLiteral("Greška pri prijavi");
     co_await platform::showAlert(this, title, message, QStringLiteral("OK"));
 }
 
 QCoro::Task<> LoginPage::resendVerification() {
-    OwnerSession *session = sessionOf(this);
+    core::OwnerSession *session = sessionOf(this);
     if (!session || m_busy) co_return;
     // Neither the success nor a failure is shown: the notice above already says what to do.
     try {
         co_await session->resendVerification();
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Resending the verification e-mail failed:" << AppError::textOf(e);
+        qWarning().noquote() << "Resending the verification e-mail failed:" << base::AppError::textOf(e);
     }
 }
 
-}  // namespace app
+}  // namespace auth

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace auth {
 
 // The sign-in screen every user who is not let in sees. It signs in with e-mail and password
 // and says, from the session's state, why a signed-in user is still kept out. It never
@@ -38,7 +38,7 @@ private:
     QCoro::Task<> resendVerification();
 
     // Shared with the running attempt, which may outlive the page.
-    std::shared_ptr<AuthService> m_auth;
+    std::shared_ptr<core::AuthService> m_auth;
     bool m_busy = false;
     bool m_passwordHidden = true;
 
@@ -55,4 +55,4 @@ private:
     QPushButton *m_submit;
 };
 
-}  // namespace app
+}  // namespace auth

@@ -18,14 +18,14 @@
 
 #include <QCoro/QCoroTimer>
 
-namespace app {
+namespace auth {
 
 namespace {
 
 // A failed final sign-out leaves the new, unverified user signed in; it is tried again a few
 // times, and a last failure only reaches the log (the sign-in page then shows the unverified
 // notice for that user).
-QCoro::Task<bool> signOutWithRetries(std::shared_ptr<AuthService> auth) {
+QCoro::Task<bool> signOutWithRetries(std::shared_ptr<core::AuthService> auth) {
     constexpr int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         QString failure;
@@ -33,7 +33,7 @@ QCoro::Task<bool> signOutWithRetries(std::shared_ptr<AuthService> auth) {
             co_await auth->signOut();
             co_return true;
         } catch (const std::exception &e) {
-            failure = AppError::textOf(e);
+            failure = base::AppError::textOf(e);
         }
         qWarning().noquote() << "Signing out after the registration failed (attempt" << attempt << "):" << failure;
         if (attempt < attempts) {
@@ -48,12 +48,12 @@ QCoro::Task<bool> signOutWithRetries(std::shared_ptr<AuthService> auth) {
 
 }  // namespace
 
-RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<AuthService>()) {
+RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<core::AuthService>()) {
     setObjectName(QStringLiteral("registerPage"));
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
-    auto *bar = new AppBar(QStringLiteral("Registracija"));
+    auto *bar = new platform::AppBar(QStringLiteral("Registracija"));
     bar->addBackButton([this] {
         if (!m_busy) goToLogin();
     }, QStringLiteral("Nazad na login"));
@@ -139,7 +139,7 @@ QCoro::Task<> RegisterPage::_register() {
     }
 
     QPointer<RegisterPage> self(this);
-    std::shared_ptr<AuthService> auth = m_auth;
+    std::shared_ptr<core::AuthService> auth = m_auth;
     setBusy(true);
     bool failed = false;
     QString failure;
@@ -148,7 +148,7 @@ QCoro::Task<> RegisterPage::_register() {
         co_await auth->sendVerificationEmail();
     } catch (const std::exception &e) {
         failed = true;
-        failure = AppError::textOf(e);
+        failure = base::AppError::textOf(e);
     }
     // The account exists and its e-mail is on its way: a failing sign-out does not make that a
     // failed registration; it is retried.
@@ -170,4 +170,4 @@ QCoro::Task<> RegisterPage::_show(QString title, QString text) {
     co_await platform::showAlert(this, title, text, QStringLiteral("OK"));
 }
 
-}  // namespace app
+}  // namespace auth

@@ -12,7 +12,7 @@
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace auth {
 
 // Creates an account, has the verification e-mail sent and signs out again: the new user signs
 // in on "/login" once the address is verified. Its texts are Bosnian in every language.
@@ -35,7 +35,7 @@ private:
     QCoro::Task<> _show(QString title, QString text);
     void goToLogin();
 
-    std::shared_ptr<AuthService> m_auth;
+    std::shared_ptr<core::AuthService> m_auth;
     bool m_busy = false;
     bool m_passwordHidden = true;
 
@@ -47,4 +47,4 @@ private:
     QPushButton *m_back;
 };
 
-}  // namespace app
+}  // namespace auth

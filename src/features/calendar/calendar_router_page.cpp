@@ -12,19 +12,19 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace reservations {
+namespace calendar {
 
-using app::AppLocalizations;
+using l10n::AppLocalizations;
 
 namespace {
 
-QString invalidPathMessage(const AppLocalizations &l10n, const QString &businessPath) {
+QString invalidPathMessage(const l10n::AppLocalizations &l10n, const QString &businessPath) {
     return l10n.text(QStringLiteral("Neispravan businessPath.\nOčekujem format \"collection/docId\".\nDobijeno: \""),
                      QStringLiteral("Invalid businessPath.\nExpected format \"collection/docId\".\nReceived: \"")) +
            businessPath + u'"';
 }
 
-QString flowMessage(const AppLocalizations &l10n, const QString &flow) {
+QString flowMessage(const l10n::AppLocalizations &l10n, const QString &flow) {
     if (flow == QLatin1String("date"))
         return l10n.text(QStringLiteral("Ova lokacija koristi \"date\" flow.\nDesktop kalendar za date još nije implementiran."),
                          QStringLiteral("This location uses the \"date\" flow.\nDesktop calendar for date is not implemented yet."));
@@ -51,10 +51,10 @@ QWidget *centredText(const QString &text) {
 
 }  // namespace
 
-CalendarRouterPage::Choice CalendarRouterPage::choose(app::OwnerState state, const std::optional<app::StoreContext> &store,
-                                                      const AppLocalizations &l10n) {
+CalendarRouterPage::Choice CalendarRouterPage::choose(core::OwnerState state, const std::optional<core::StoreContext> &store,
+                                                      const l10n::AppLocalizations &l10n) {
     Choice c;
-    if (state != app::OwnerState::allowed) {
+    if (state != core::OwnerState::allowed) {
         c.kind = Choice::Kind::NoAccess;
         c.text = l10n.text(QStringLiteral("Nisi prijavljen ili nemaš pristup."),
                            QStringLiteral("You are not signed in or do not have access."));
@@ -79,17 +79,17 @@ CalendarRouterPage::Choice CalendarRouterPage::choose(app::OwnerState state, con
         c.businessId = lastPart;
         return c;
     }
-    if (store->flow == app::StoreFlow::slotsFlow()) {
+    if (store->flow == core::StoreFlow::slotsFlow()) {
         c.kind = Choice::Kind::SlotsCalendar;
         c.cityCollection = parts.at(0);
         c.businessId = parts.at(1);
         c.displayName = store->displayName;
         c.categorySlug = store->categorySlug;
         c.categoryName = store->categoryName;
-        c.dense = store->calendarLayoutMode == app::CalendarLayoutMode::dense();
+        c.dense = store->calendarLayoutMode == core::CalendarLayoutMode::dense();
         return c;
     }
-    if (store->flow == app::StoreFlow::tablesFlow()) {
+    if (store->flow == core::StoreFlow::tablesFlow()) {
         c.kind = Choice::Kind::TablesDashboard;
         c.cityCollection = base::BusinessPath::cityCollectionOf(store->citySlug());
         c.businessId = lastPart;
@@ -106,17 +106,17 @@ CalendarRouterPage::CalendarRouterPage(QWidget *parent) : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (platform::AppScope *scope = platform::AppScope::of(this))
-        if (auto *session = scope->get<app::OwnerSession>())
-            connect(session, &app::OwnerSession::changed, this, &CalendarRouterPage::refresh);
+        if (auto *session = scope->get<core::OwnerSession>())
+            connect(session, &core::OwnerSession::changed, this, &CalendarRouterPage::refresh);
     refresh();
 }
 
 void CalendarRouterPage::refresh() {
     platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<app::OwnerSession>() : nullptr;
-    const auto l10n = AppLocalizations::of(this);
-    const app::AppLocalizationsBs fallback;
-    m_choice = choose(session ? session->state() : app::OwnerState::signedOut,
+    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
+    const auto l10n = l10n::AppLocalizations::of(this);
+    const l10n::AppLocalizationsBs fallback;
+    m_choice = choose(session ? session->state() : core::OwnerState::signedOut,
                       session ? session->selectedStore() : std::nullopt, l10n ? *l10n : fallback);
     if (m_content) {
         m_content->hide();
@@ -127,21 +127,21 @@ void CalendarRouterPage::refresh() {
 }
 
 QWidget *CalendarRouterPage::build(const Choice &c) const {
-    const auto l10n = AppLocalizations::of(this);
-    const auto note = l10n && l10n->isEnglish() ? app::PlaceholderPage::NoteLanguage::English
-                                                : app::PlaceholderPage::NoteLanguage::Bosnian;
+    const auto l10n = l10n::AppLocalizations::of(this);
+    const auto note = l10n && l10n->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                                : platform::PlaceholderPage::NoteLanguage::Bosnian;
     switch (c.kind) {
     case Choice::Kind::NoAccess:
     case Choice::Kind::NoStore:
         return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        return new app::PlaceholderPage(
+        return new platform::PlaceholderPage(
             QStringLiteral("CalendarSlotsDesktopPage"),
             {c.cityCollection, c.businessId, c.displayName, c.categorySlug, c.categoryName,
              c.dense ? QStringLiteral("dense") : QStringLiteral("standard")},
             note);
     case Choice::Kind::TablesDashboard:
-        return new app::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
+        return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:
         break;
     }
@@ -154,14 +154,14 @@ FlowNotImplemented::FlowNotImplemented(const QString &title_, const QString &mes
                                        const QString &businessId_, QWidget *parent)
     : QWidget(parent), title(title_), message(message_), flow(flow_), businessId(businessId_) {
     setObjectName(QStringLiteral("flowNotImplemented"));
-    const auto l10n = AppLocalizations::of(this);
+    const auto l10n = l10n::AppLocalizations::of(this);
     const bool english = l10n && l10n->isEnglish();
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new app::AppBar(title));
+    layout->addWidget(new platform::AppBar(title));
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -198,4 +198,4 @@ FlowNotImplemented::FlowNotImplemented(const QString &title_, const QString &mes
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

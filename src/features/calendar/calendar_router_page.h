@@ -8,11 +8,11 @@
 
 #include <optional>
 
-namespace app {
+namespace l10n {
 class AppLocalizations;
-}
+}  // namespace l10n
 
-namespace reservations {
+namespace calendar {
 
 // The calendar tab: the calendar page that fits the selected store's flow ("slots": the desktop
 // slot calendar, "tables": the table dashboard), a notice for flows without a desktop calendar,
@@ -36,8 +36,8 @@ public:
         QString categoryName;
         bool dense = false;
     };
-    static Choice choose(app::OwnerState state, const std::optional<app::StoreContext> &store,
-                         const app::AppLocalizations &l10n);
+    static Choice choose(core::OwnerState state, const std::optional<core::StoreContext> &store,
+                         const l10n::AppLocalizations &l10n);
 
     explicit CalendarRouterPage(QWidget *parent = nullptr);
 
@@ -70,4 +70,4 @@ public:
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace home {
+namespace notifications {
 
 // Turns reservation changes of the bound store into notifications. Until the notification
 // rules arrive it only keeps its store and its binding; nothing is emitted yet.
@@ -19,16 +19,16 @@ public:
 
     NotificationsStore *store() const { return m_store; }
     // The store the service follows, or none.
-    void bindTo(const std::optional<app::StoreContext> &store) { m_bound = store; }
-    const std::optional<app::StoreContext> &boundStore() const { return m_bound; }
+    void bindTo(const std::optional<core::StoreContext> &store) { m_bound = store; }
+    const std::optional<core::StoreContext> &boundStore() const { return m_bound; }
 
 signals:
     // A new notification (the broadcast stream the desktop bridge listens to).
-    void notificationAdded(const home::AppNotificationItem &item);
+    void notificationAdded(const notifications::AppNotificationItem &item);
 
 private:
     NotificationsStore *m_store;
-    std::optional<app::StoreContext> m_bound;
+    std::optional<core::StoreContext> m_bound;
 };
 
-}  // namespace home
+}  // namespace notifications

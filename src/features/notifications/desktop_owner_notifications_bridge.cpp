@@ -6,7 +6,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-namespace home {
+namespace notifications {
 
 DesktopOwnerNotificationsBridge::DesktopOwnerNotificationsBridge(DesktopOwnerNotificationService *service,
                                                                  QWidget *parent)
@@ -15,8 +15,8 @@ DesktopOwnerNotificationsBridge::DesktopOwnerNotificationsBridge(DesktopOwnerNot
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    if (platform::AppScope *scope = platform::AppScope::of(this)) m_session = scope->get<app::OwnerSession>();
-    if (m_session) connect(m_session, &app::OwnerSession::changed, this, &DesktopOwnerNotificationsBridge::follow);
+    if (platform::AppScope *scope = platform::AppScope::of(this)) m_session = scope->get<core::OwnerSession>();
+    if (m_session) connect(m_session, &core::OwnerSession::changed, this, &DesktopOwnerNotificationsBridge::follow);
     follow();
 }
 
@@ -26,8 +26,8 @@ void DesktopOwnerNotificationsBridge::setChild(QWidget *child) {
 
 void DesktopOwnerNotificationsBridge::follow() {
     if (!m_service) return;
-    if (m_session && m_session->state() == app::OwnerState::allowed) m_service->bindTo(m_session->selectedStore());
+    if (m_session && m_session->state() == core::OwnerState::allowed) m_service->bindTo(m_session->selectedStore());
     else m_service->bindTo(std::nullopt);
 }
 
-}  // namespace home
+}  // namespace notifications

@@ -3,11 +3,11 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
-namespace app {
+namespace core {
 class OwnerSession;
-}
+}  // namespace core
 
-namespace home {
+namespace notifications {
 
 class DesktopOwnerNotificationService;
 
@@ -26,7 +26,7 @@ private:
     void follow();
 
     DesktopOwnerNotificationService *m_service;
-    QPointer<app::OwnerSession> m_session;
+    QPointer<core::OwnerSession> m_session;
 };
 
-}  // namespace home
+}  // namespace notifications

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace home {
+namespace notifications {
 
 QCoro::Task<> NotificationsStore::load() {
     if (_loaded) co_return;
@@ -34,4 +34,4 @@ int NotificationsStore::unreadCount() const {
     return int(std::count_if(_items.cbegin(), _items.cend(), [](const AppNotificationItem &i) { return !i.isRead; }));
 }
 
-}  // namespace home
+}  // namespace notifications

@@ -13,7 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace home {
+namespace notifications {
 
 struct AppNotificationItem {
     QString id;
@@ -46,4 +46,4 @@ private:
     bool _loaded = false;
 };
 
-}  // namespace home
+}  // namespace notifications

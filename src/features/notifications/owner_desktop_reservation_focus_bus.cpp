@@ -1,6 +1,6 @@
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 
-namespace home {
+namespace notifications {
 
 platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> &OwnerDesktopReservationFocusBus::focus() {
     static platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> value;
@@ -12,4 +12,4 @@ void OwnerDesktopReservationFocusBus::emit_(const OwnerDesktopReservationFocusTa
     focus().setValue(target);
 }
 
-}  // namespace home
+}  // namespace notifications

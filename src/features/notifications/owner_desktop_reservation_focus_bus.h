@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace home {
+namespace notifications {
 
 // The reservation to bring into view in the desktop calendar.
 struct OwnerDesktopReservationFocusTarget {
@@ -28,4 +28,4 @@ public:
     static void emit_(const OwnerDesktopReservationFocusTarget &target);
 };
 
-}  // namespace home
+}  // namespace notifications

@@ -8,7 +8,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 
-namespace app {
+namespace shell {
 
 namespace {
 
@@ -38,7 +38,7 @@ void ShellExit::request(QWidget *context) {
 void ShellExit::setHandlerForTesting(std::function<void()> handler) { exitHandler() = std::move(handler); }
 
 void showPressAgainToExit(QWidget *context) {
-    const auto l10n = AppLocalizations::of(context);
+    const auto l10n = l10n::AppLocalizations::of(context);
     const QString text = l10n ? l10n->text(QStringLiteral("Pritisni ponovo za izlazak"), QStringLiteral("Press again to exit"))
                               : QStringLiteral("Pritisni ponovo za izlazak");
     platform::Snackbar::clear(context);
@@ -78,4 +78,4 @@ TabBackToHomeGuard::TabBackToHomeGuard(QWidget *page, const QString &tabRoot, QW
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace shell

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace app {
+namespace shell {
 
 // How the desk closes itself after the second back request on the home page: by closing its
 // window (which ends the run as a click on "close" does). Tests set their own.
@@ -52,4 +52,4 @@ private:
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace shell

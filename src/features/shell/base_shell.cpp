@@ -15,7 +15,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QVBoxLayout>
 
-namespace app {
+namespace shell {
 
 WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child) {
     setObjectName(QStringLiteral("windowsNav"));
@@ -42,9 +42,9 @@ WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_chi
     m_layout->addWidget(m_cardHost, 1);
 
     if (platform::AppScope *scope = platform::AppScope::of(this)) {
-        if (auto *session = scope->get<OwnerSession>())
-            connect(session, &OwnerSession::changed, this, &WindowsNav::refresh);
-        if (auto *theme = scope->get<ThemeManager>()) connect(theme, &ThemeManager::changed, this, &WindowsNav::refresh);
+        if (auto *session = scope->get<core::OwnerSession>())
+            connect(session, &core::OwnerSession::changed, this, &WindowsNav::refresh);
+        if (auto *theme = scope->get<core::ThemeManager>()) connect(theme, &core::ThemeManager::changed, this, &WindowsNav::refresh);
     }
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &WindowsNav::refresh);
     connect(&DesktopShellController::instance().calendarFullScreen, &platform::ChangeNotifier::changed, this,
@@ -61,7 +61,7 @@ QString WindowsNav::location() const {
 
 QMargins WindowsNav::contentMargins() const {
     if (m_fullScreen) return {};
-    const int m = m_dense ? 4 : int(DesktopLayout::of(this).shellMargin());
+    const int m = m_dense ? 4 : int(app::DesktopLayout::of(this).shellMargin());
     return QMargins(0, m, m, m);
 }
 
@@ -70,11 +70,11 @@ void WindowsNav::refresh() {
     m_selectedIndex = detail::_locationToIndex(loc);
 
     platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<OwnerSession>() : nullptr;
-    auto *theme = scope ? scope->get<ThemeManager>() : nullptr;
-    const std::optional<StoreContext> store = session ? session->selectedStore() : std::nullopt;
+    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
+    auto *theme = scope ? scope->get<core::ThemeManager>() : nullptr;
+    const std::optional<core::StoreContext> store = session ? session->selectedStore() : std::nullopt;
 
-    m_dense = m_selectedIndex == ShellTabs::calendar && store && store->calendarLayoutMode == CalendarLayoutMode::dense();
+    m_dense = m_selectedIndex == ShellTabs::calendar && store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
     m_fullScreen = m_selectedIndex == ShellTabs::calendar && DesktopShellController::instance().calendarFullScreen.value();
     m_contentKey = shellContentKey(loc, theme ? theme->isDark() : true,
                                    store ? std::optional<QString>(store->businessPath) : std::nullopt);
@@ -140,4 +140,4 @@ bool BaseShell::_onWillPop() {
     return false;
 }
 
-}  // namespace app
+}  // namespace shell

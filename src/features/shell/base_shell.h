@@ -8,7 +8,7 @@
 
 class QHBoxLayout;
 
-namespace app {
+namespace shell {
 
 namespace detail {
 class Sidebar;
@@ -73,4 +73,4 @@ private:
     HomeDoubleBack m_homeBack;
 };
 
-}  // namespace app
+}  // namespace shell

@@ -1,10 +1,10 @@
 #include "features/shell/desktop_shell_controller.h"
 
-namespace app {
+namespace shell {
 
 DesktopShellController &DesktopShellController::instance() {
     static DesktopShellController controller;
     return controller;
 }
 
-}  // namespace app
+}  // namespace shell

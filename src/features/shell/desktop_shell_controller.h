@@ -2,7 +2,7 @@
 
 #include "platform/ui/change_notifier.h"
 
-namespace app {
+namespace shell {
 
 // The calendar's full-screen switch for the whole run: the desktop calendar sets it when the
 // owner enters or leaves its focus mode, and the shell hides its sidebar while it is on and the
@@ -20,4 +20,4 @@ private:
     DesktopShellController() = default;
 };
 
-}  // namespace app
+}  // namespace shell

@@ -2,7 +2,7 @@
 
 #include "platform/desktop/clock.h"
 
-namespace app {
+namespace shell {
 
 HomeDoubleBack::Outcome HomeDoubleBack::onBack() {
     const QDateTime now = platform::Clock::now();
@@ -13,4 +13,4 @@ HomeDoubleBack::Outcome HomeDoubleBack::onBack() {
     return Outcome::Exit;
 }
 
-}  // namespace app
+}  // namespace shell

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace app {
+namespace shell {
 
 // The home page's "press back twice to leave": the first back request, and one that comes more
 // than two seconds after the one before, only shows the notice; a second one within two
@@ -23,4 +23,4 @@ private:
     std::optional<QDateTime> m_lastBack;
 };
 
-}  // namespace app
+}  // namespace shell

@@ -9,7 +9,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-namespace app {
+namespace shell {
 
 KeyedPage::KeyedPage(const platform::RouteState &state, Builder builder, Key key, QWidget *parent)
     : QWidget(parent), m_state(state), m_builder(std::move(builder)), m_kind(key) {
@@ -18,13 +18,13 @@ KeyedPage::KeyedPage(const platform::RouteState &state, Builder builder, Key key
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (platform::AppScope *scope = platform::AppScope::of(this)) {
-        if (auto *locale = scope->get<AppLocaleManager>())
-            connect(locale, &AppLocaleManager::changed, this, &KeyedPage::refresh);
+        if (auto *locale = scope->get<core::AppLocaleManager>())
+            connect(locale, &core::AppLocaleManager::changed, this, &KeyedPage::refresh);
         if (m_kind == Key::Shell) {
-            if (auto *theme = scope->get<ThemeManager>())
-                connect(theme, &ThemeManager::changed, this, &KeyedPage::refresh);
-            if (auto *session = scope->get<OwnerSession>())
-                connect(session, &OwnerSession::changed, this, &KeyedPage::refresh);
+            if (auto *theme = scope->get<core::ThemeManager>())
+                connect(theme, &core::ThemeManager::changed, this, &KeyedPage::refresh);
+            if (auto *session = scope->get<core::OwnerSession>())
+                connect(session, &core::OwnerSession::changed, this, &KeyedPage::refresh);
         }
     }
     m_key = currentKey();
@@ -35,11 +35,11 @@ QString KeyedPage::currentKey() const {
     platform::AppScope *scope = platform::AppScope::of(this);
     // The language of the localisation scope, which the root view switches before pages hear of
     // the change.
-    const auto l10n = AppLocalizations::of(this);
+    const auto l10n = l10n::AppLocalizations::of(this);
     const QString language = l10n ? l10n->localeName() : QString();
     if (m_kind == Key::LanguageOnly) return language;
-    auto *theme = scope ? scope->get<ThemeManager>() : nullptr;
-    auto *session = scope ? scope->get<OwnerSession>() : nullptr;
+    auto *theme = scope ? scope->get<core::ThemeManager>() : nullptr;
+    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
     std::optional<QString> businessPath;
     if (session && session->selectedStore()) businessPath = session->selectedStore()->businessPath;
     return shellContentKey(m_state.location, theme ? theme->isDark() : true, businessPath) + u'|' + language;
@@ -63,4 +63,4 @@ void KeyedPage::build() {
     layout()->addWidget(m_page);
 }
 
-}  // namespace app
+}  // namespace shell

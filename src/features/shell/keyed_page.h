@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace app {
+namespace shell {
 
 // Holds the page of one location and makes it anew, discarding its state, whenever its key
 // changes: inside the shell the key is the content key (location, theme brightness, selected
@@ -40,4 +40,4 @@ private:
     QPointer<QWidget> m_page;
 };
 
-}  // namespace app
+}  // namespace shell

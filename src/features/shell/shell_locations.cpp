@@ -1,6 +1,6 @@
 #include "features/shell/shell_locations.h"
 
-namespace app {
+namespace shell {
 
 const QStringList &ShellTabs::roots() {
     static const QStringList list{QStringLiteral("/home"),     QStringLiteral("/reports"),
@@ -40,4 +40,4 @@ bool _isTab(const QString &location) {
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace shell

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace app {
+namespace shell {
 
 struct ShellTabs {
     static constexpr int home = 0;
@@ -40,4 +40,4 @@ bool _isTab(const QString &location);
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace shell

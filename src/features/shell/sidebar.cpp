@@ -24,7 +24,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace app::detail {
+namespace shell::detail {
 
 namespace {
 
@@ -90,11 +90,11 @@ QFont labelFont(bool bold) {
 
 // Selects the chosen store; a refusal (a store the access does not grant, a failed read) is
 // shown, never swallowed.
-QCoro::Task<> selectStoreAndReport(OwnerSession *session, StoreContext store, QPointer<QWidget> context) {
+QCoro::Task<> selectStoreAndReport(core::OwnerSession *session, core::StoreContext store, QPointer<QWidget> context) {
     try {
         co_await session->selectStore(std::move(store));
     } catch (const std::exception &e) {
-        if (context) platform::Snackbar::show(context, AppError::textOf(e));
+        if (context) platform::Snackbar::show(context, base::AppError::textOf(e));
     }
 }
 
@@ -239,7 +239,7 @@ void SidebarItem::paintEvent(QPaintEvent *) {
 
 // ---------------------------------------------------------------------------------------------
 
-StoreSwitcherRail::StoreSwitcherRail(const std::optional<StoreContext> &current, const QList<StoreContext> &stores,
+StoreSwitcherRail::StoreSwitcherRail(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
                                      bool canSwitch, Callback onSelect, QWidget *parent)
     : QWidget(parent), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("storeSwitcher"));
@@ -269,11 +269,11 @@ StoreSwitcherRail::StoreSwitcherRail(const std::optional<StoreContext> &current,
     update(current, stores, canSwitch);
 }
 
-QString StoreSwitcherRail::nameOf(const std::optional<StoreContext> &current) {
+QString StoreSwitcherRail::nameOf(const std::optional<core::StoreContext> &current) {
     return current ? current->effectiveDisplayName() : QStringLiteral("Radnja");
 }
 
-void StoreSwitcherRail::update(const std::optional<StoreContext> &current, const QList<StoreContext> &stores,
+void StoreSwitcherRail::update(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
                                bool canSwitch) {
     m_stores = stores;
     m_name = nameOf(current);
@@ -282,7 +282,7 @@ void StoreSwitcherRail::update(const std::optional<StoreContext> &current, const
     const bool menu = canSwitch && !stores.isEmpty();
     QList<platform::PopupMenuButton::Item> items;
     if (menu) {
-        for (const StoreContext &s : stores) {
+        for (const core::StoreContext &s : stores) {
             platform::PopupMenuButton::Item item;
             item.value = s.businessPath;
             item.text = s.effectiveDisplayName();
@@ -300,7 +300,7 @@ void StoreSwitcherRail::update(const std::optional<StoreContext> &current, const
 bool StoreSwitcherRail::isMenu() const { return m_arrow->isVisibleTo(const_cast<StoreSwitcherRail *>(this)); }
 
 void StoreSwitcherRail::choose(const QString &businessPath) {
-    for (const StoreContext &s : m_stores) {
+    for (const core::StoreContext &s : m_stores) {
         if (s.businessPath != businessPath) continue;
         if (m_onSelect) m_onSelect(s);
         return;
@@ -352,7 +352,7 @@ Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dens
     column->setContentsMargins(2, 8, 2, 8);
     column->setSpacing(4);
     m_switcher = new StoreSwitcherRail(std::nullopt, {}, false,
-                                       [this](const StoreContext &store) { onStoreChosen(store); });
+                                       [this](const core::StoreContext &store) { onStoreChosen(store); });
     column->addWidget(m_switcher);
     column->addSpacing(6);
     column->addWidget(platform::makeDivider());
@@ -371,16 +371,16 @@ Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dens
     m_scroll->setWidget(content);
 
     if (platform::AppScope *scope = platform::AppScope::of(this)) {
-        if (auto *session = scope->get<OwnerSession>())
-            connect(session, &OwnerSession::changed, this, &Sidebar::refresh);
-        if (auto *store = scope->get<home::NotificationsStore>())
-            connect(store, &home::NotificationsStore::changed, this, &Sidebar::refresh);
+        if (auto *session = scope->get<core::OwnerSession>())
+            connect(session, &core::OwnerSession::changed, this, &Sidebar::refresh);
+        if (auto *store = scope->get<notifications::NotificationsStore>())
+            connect(store, &notifications::NotificationsStore::changed, this, &Sidebar::refresh);
     }
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &Sidebar::refresh);
     refresh();
 }
 
-int Sidebar::outerMargin() const { return m_dense ? 4 : int(DesktopLayout::of(this).shellMargin()); }
+int Sidebar::outerMargin() const { return m_dense ? 4 : int(app::DesktopLayout::of(this).shellMargin()); }
 
 void Sidebar::setSelectedIndex(int index) {
     if (index == m_selectedIndex) return;
@@ -405,11 +405,11 @@ QList<int> Sidebar::shownIndexes() const {
 
 void Sidebar::refresh() {
     platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<OwnerSession>() : nullptr;
-    auto *notifications = scope ? scope->get<home::NotificationsStore>() : nullptr;
-    const auto l10n = AppLocalizations::of(this);
+    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
+    auto *notifications = scope ? scope->get<notifications::NotificationsStore>() : nullptr;
+    const auto l10n = l10n::AppLocalizations::of(this);
 
-    QList<StoreContext> stores;
+    QList<core::StoreContext> stores;
     if (session && session->access()) {
         try {
             stores = session->access()->stores();
@@ -418,8 +418,8 @@ void Sidebar::refresh() {
             // one leaves the switcher showing the selected store only.
         }
     }
-    const std::optional<StoreContext> selected = session ? session->selectedStore() : std::nullopt;
-    std::optional<StoreContext> current = selected;
+    const std::optional<core::StoreContext> selected = session ? session->selectedStore() : std::nullopt;
+    std::optional<core::StoreContext> current = selected;
     if (!current && !stores.isEmpty()) current = stores.first();
     m_switcher->update(current, stores, stores.size() >= 2);
 
@@ -443,11 +443,11 @@ void Sidebar::refresh() {
     if (m_rail->styleSheet() != css) m_rail->setStyleSheet(css);
 }
 
-void Sidebar::onStoreChosen(const StoreContext &store) {
+void Sidebar::onStoreChosen(const core::StoreContext &store) {
     platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<OwnerSession>() : nullptr;
+    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
     if (!session) return;
     selectStoreAndReport(session, store, QPointer<QWidget>(this));
 }
 
-}  // namespace app::detail
+}  // namespace shell::detail

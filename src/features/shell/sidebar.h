@@ -18,7 +18,7 @@ class Badge;
 class PopupMenuButton;
 }  // namespace platform
 
-namespace app {
+namespace shell {
 
 namespace detail {
 
@@ -72,24 +72,24 @@ private:
 class StoreSwitcherRail : public QWidget {
     Q_OBJECT
 public:
-    using Callback = std::function<void(const StoreContext &)>;
+    using Callback = std::function<void(const core::StoreContext &)>;
 
-    StoreSwitcherRail(const std::optional<StoreContext> &current, const QList<StoreContext> &stores,
+    StoreSwitcherRail(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores,
                       bool canSwitch, Callback onSelect, QWidget *parent = nullptr);
 
-    void update(const std::optional<StoreContext> &current, const QList<StoreContext> &stores, bool canSwitch);
+    void update(const std::optional<core::StoreContext> &current, const QList<core::StoreContext> &stores, bool canSwitch);
 
     QString name() const { return m_name; }
     bool isMenu() const;
     platform::PopupMenuButton *button() const { return m_button; }
 
     // The current store's name, or "Radnja".
-    static QString nameOf(const std::optional<StoreContext> &current);
+    static QString nameOf(const std::optional<core::StoreContext> &current);
 
 private:
     void choose(const QString &businessPath);
 
-    QList<StoreContext> m_stores;
+    QList<core::StoreContext> m_stores;
     Callback m_onSelect;
     QString m_name;
     platform::PopupMenuButton *m_button;
@@ -130,7 +130,7 @@ public:
     static constexpr int railWidth = 112;
 
 private:
-    void onStoreChosen(const StoreContext &store);
+    void onStoreChosen(const core::StoreContext &store);
 
     int m_selectedIndex;
     std::function<void(int)> m_onSelect;
@@ -143,4 +143,4 @@ private:
 
 }  // namespace detail
 
-}  // namespace app
+}  // namespace shell

@@ -13,17 +13,17 @@ std::unique_ptr<Geolocation> &slot() {
 }  // namespace
 
 QCoro::Task<Geolocation::Permission> Geolocation::checkPermission() {
-    throw app::AppError::plain(notAvailableOnThisPlatform());
+    throw base::AppError::plain(notAvailableOnThisPlatform());
     co_return Permission::UnableToDetermine;
 }
 
 QCoro::Task<Geolocation::Permission> Geolocation::requestPermission() {
-    throw app::AppError::plain(notAvailableOnThisPlatform());
+    throw base::AppError::plain(notAvailableOnThisPlatform());
     co_return Permission::UnableToDetermine;
 }
 
 QCoro::Task<Geolocation::Position> Geolocation::currentPosition() {
-    throw app::AppError::plain(notAvailableOnThisPlatform());
+    throw base::AppError::plain(notAvailableOnThisPlatform());
     co_return Position{};
 }
 

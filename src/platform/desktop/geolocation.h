@@ -17,7 +17,7 @@ public:
     };
 
     virtual ~Geolocation() = default;
-    // Each throws app::AppError where there is no position service.
+    // Each throws base::AppError where there is no position service.
     virtual QCoro::Task<Permission> checkPermission();
     virtual QCoro::Task<Permission> requestPermission();
     virtual QCoro::Task<Position> currentPosition();

@@ -16,7 +16,7 @@ QHash<QString, MethodChannel::Handler> &handlers() {
 QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant arguments) const {
     const Handler handler = handlers().value(m_name);
     if (!handler)
-        throw app::AppError::plain(QStringLiteral("MissingPluginException(No implementation found for method %1 on "
+        throw base::AppError::plain(QStringLiteral("MissingPluginException(No implementation found for method %1 on "
                                                   "channel %2)")
                                        .arg(method, m_name));
     co_return handler(method, arguments);

@@ -18,7 +18,7 @@ public:
     explicit MethodChannel(QString name) : m_name(std::move(name)) {}
     QString name() const { return m_name; }
 
-    // The answer of the channel's handler; throws app::AppError when none answers.
+    // The answer of the channel's handler; throws base::AppError when none answers.
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant arguments = {}) const;
 
     // Installs (or, with an empty handler, removes) the native side of a channel.

@@ -13,7 +13,7 @@ std::unique_ptr<Share> &slot() {
 }  // namespace
 
 QCoro::Task<void> Share::shareFiles(QStringList, QString, QRect) {
-    throw app::AppError::plain(notAvailableOnThisPlatform());
+    throw base::AppError::plain(notAvailableOnThisPlatform());
     co_return;
 }
 

@@ -14,7 +14,7 @@ namespace platform {
 class Share {
 public:
     virtual ~Share() = default;
-    // Throws app::AppError where sharing is not available.
+    // Throws base::AppError where sharing is not available.
     virtual QCoro::Task<void> shareFiles(QStringList paths, QString title, QRect anchor);
 
     static Share &instance();

@@ -6,7 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
-namespace app {
+namespace platform {
 
 AppBar::AppBar(const QString &title, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("appBar"));
@@ -39,4 +39,4 @@ QToolButton *AppBar::addBackButton(std::function<void()> onBack, const QString &
     return m_back;
 }
 
-}  // namespace app
+}  // namespace platform

@@ -7,7 +7,7 @@
 class QLabel;
 class QToolButton;
 
-namespace app {
+namespace platform {
 
 // A page's top bar: an optional back button and the title.
 class AppBar : public QFrame {
@@ -24,4 +24,4 @@ private:
     QToolButton *m_back = nullptr;
 };
 
-}  // namespace app
+}  // namespace platform

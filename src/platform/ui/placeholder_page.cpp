@@ -5,7 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
-namespace app {
+namespace platform {
 
 PlaceholderPage::PlaceholderPage(const QString &pageName, const QStringList &details, NoteLanguage language,
                                  QWidget *parent)
@@ -46,4 +46,4 @@ PlaceholderPage::PlaceholderPage(const QString &pageName, const QStringList &det
     layout->addStretch();
 }
 
-}  // namespace app
+}  // namespace platform

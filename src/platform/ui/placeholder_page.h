@@ -3,7 +3,7 @@
 #include <QtCore/QStringList>
 #include <QtWidgets/QWidget>
 
-namespace app {
+namespace platform {
 
 // The page of a route whose screen is not built yet: the page's name in the middle, a note that
 // the screen is not available yet, and the values it was opened with below it. Named
@@ -25,4 +25,4 @@ private:
     QStringList m_details;
 };
 
-}  // namespace app
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 #include "platform/docs/model/docs_error.h"
 
-namespace app {
+namespace base {
 
 namespace {
 QString prefixFor(AppError::Kind kind) {
@@ -27,4 +27,4 @@ QString AppError::textOf(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
-}  // namespace app
+}  // namespace base

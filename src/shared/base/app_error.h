@@ -5,7 +5,7 @@
 #include <exception>
 #include <string>
 
-namespace app {
+namespace base {
 
 // The failure of an application operation, carrying the text a user is shown.
 // `what()` gives the text in the form screens embed it ("Exception: <message>" for an
@@ -43,4 +43,4 @@ private:
     std::string m_what;
 };
 
-}  // namespace app
+}  // namespace base

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace base {
 
 namespace {
 #ifdef Q_OS_UNIX
@@ -53,4 +53,4 @@ void QuitOnSignal::connect(QObject *context, std::function<void()> handler) {
 #endif
 }
 
-}  // namespace platform
+}  // namespace base

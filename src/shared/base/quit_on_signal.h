@@ -4,7 +4,7 @@
 
 class QObject;
 
-namespace platform {
+namespace base {
 
 // Turns SIGINT and SIGTERM into a call on the event loop, so a program stops the way it stops
 // when its window closes (state saved, exit code 0). Install it first thing in main(): a signal
@@ -18,4 +18,4 @@ public:
     static void connect(QObject *context, std::function<void()> onSignal = {});
 };
 
-}  // namespace platform
+}  // namespace base

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace reservations::detail {
+namespace booking::detail {
 
 using base::textForm;
 using booking::UsedSlotEmployeeLock;
@@ -265,4 +265,4 @@ QVariantMap _releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &l
     return out;
 }
 
-}  // namespace reservations::detail
+}  // namespace booking::detail

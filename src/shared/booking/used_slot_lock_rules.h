@@ -16,7 +16,7 @@
 #include <optional>
 #include <utility>
 
-namespace reservations {
+namespace booking {
 
 // Employee id -> slot keys, in the order the entries were read (an employee that is added
 // later comes last).
@@ -67,4 +67,4 @@ int minuteOfDay(const QDateTime &dt);
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace booking

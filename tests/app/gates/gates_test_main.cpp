@@ -14,7 +14,7 @@ std::vector<Factory> &registry() {
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
-    app::applyAppTheme(false);  // the look the pictures show
+    core::applyAppTheme(false);  // the look the pictures show
     int failures = 0;
     for (const gatestest::Factory &make : gatestest::registry()) {
         std::unique_ptr<QObject> test(make());

@@ -37,7 +37,7 @@ inline QCoro::Task<void> runCatching(QCoro::Task<void> task, std::shared_ptr<Out
     } catch (const app::WindowsUpdateException &e) {
         out->updateError = e.message();
     } catch (const std::exception &e) {
-        out->otherError = app::AppError::textOf(e);
+        out->otherError = base::AppError::textOf(e);
     }
     out->done = true;
 }

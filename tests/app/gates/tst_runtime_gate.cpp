@@ -242,8 +242,8 @@ private slots:
     }
     void picture() {
         QFETCH(bool, dark);
-        app::applyAppTheme(dark);
-        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
+        core::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { core::applyAppTheme(false); });
         setMaintenance(true, QStringLiteral("Sistem se nadograđuje. Pokušajte ponovo za nekoliko minuta."));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));

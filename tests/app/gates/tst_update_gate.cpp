@@ -312,8 +312,8 @@ private slots:
     }
     void picture() {
         QFETCH(bool, dark);
-        app::applyAppTheme(dark);
-        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
+        core::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { core::applyAppTheme(false); });
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));

@@ -35,16 +35,16 @@ void DeskApp::addOwner(testsupport::TestCloud &cloud, const QString &email, cons
     QVariantMap doc{{QStringLiteral("email"), email}, {QStringLiteral("active"), true},
                     {QStringLiteral("accessLevels"), levels}};
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) doc.insert(it.key(), it.value());
-    cloud.seed(app::OwnerDoc::pathForEmail(email), doc);
+    cloud.seed(core::OwnerDoc::pathForEmail(email), doc);
 }
 
 DeskApp::DeskApp(testsupport::TestCloud &cloud, int width, int height) {
     platform::SettingsStore::useFolder(m_settings.path());
     platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl, cloud.baseUrl().toString());
     app::BackendApp::initializeApp();
-    m_store = new home::NotificationsStore;
+    m_store = new notifications::NotificationsStore;
     testsupport::runTask(m_store->load());
-    m_service = new home::DesktopOwnerNotificationService(m_store);
+    m_service = new notifications::DesktopOwnerNotificationService(m_store);
     m_window = std::make_unique<QWidget>();
     m_window->setObjectName(QStringLiteral("testHostWindow"));
     auto *layout = new QVBoxLayout(m_window.get());
@@ -53,7 +53,7 @@ DeskApp::DeskApp(testsupport::TestCloud &cloud, int width, int height) {
     layout->addWidget(m_root);
     m_window->resize(width, height);
     m_window->show();
-    app::ShellExit::setHandlerForTesting({});
+    shell::ShellExit::setHandlerForTesting({});
 }
 
 DeskApp::~DeskApp() {
@@ -62,15 +62,15 @@ DeskApp::~DeskApp() {
     app::BackendApp::shutdownForTesting();
     delete m_service;
     delete m_store;
-    app::ShellExit::setHandlerForTesting({});
+    shell::ShellExit::setHandlerForTesting({});
     testsupport::waitFor([] { return false; }, 10);  // lets deleted widgets go
 }
 
-app::OwnerSession *DeskApp::session() const { return m_root->scope()->get<app::OwnerSession>(); }
+core::OwnerSession *DeskApp::session() const { return m_root->scope()->get<core::OwnerSession>(); }
 platform::Router *DeskApp::router() const { return app::AppRouter::router(); }
 QString DeskApp::location() const { return router() ? router()->location() : QString(); }
 
-void DeskApp::setDark(bool dark) { testsupport::runTask(m_root->scope()->get<app::ThemeManager>()->setDark(dark)); }
+void DeskApp::setDark(bool dark) { testsupport::runTask(m_root->scope()->get<core::ThemeManager>()->setDark(dark)); }
 
 bool DeskApp::signInThroughThePage(const QString &email, const QString &password) {
     if (!testsupport::waitForWidget(QStringLiteral("loginPage"), m_window.get())) return false;
@@ -82,8 +82,8 @@ bool DeskApp::signInThroughThePage(const QString &email, const QString &password
 bool DeskApp::waitForSettled(int timeoutMs) const {
     return testsupport::waitFor(
         [this] {
-            const app::OwnerState s = session()->state();
-            return s != app::OwnerState::loading && s != app::OwnerState::signedOut;
+            const core::OwnerState s = session()->state();
+            return s != core::OwnerState::loading && s != core::OwnerState::signedOut;
         },
         timeoutMs);
 }

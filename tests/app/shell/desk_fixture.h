@@ -10,13 +10,15 @@
 #include <memory>
 
 namespace app {
-class OwnerSession;
 class ZentavoDeskBootstrap;
 }  // namespace app
-namespace home {
+namespace core {
+class OwnerSession;
+}  // namespace core
+namespace notifications {
 class DesktopOwnerNotificationService;
 class NotificationsStore;
-}  // namespace home
+}  // namespace notifications
 namespace platform {
 class Router;
 }
@@ -42,9 +44,9 @@ public:
 
     QWidget *window() const { return m_window.get(); }
     app::ZentavoDeskBootstrap *root() const { return m_root; }
-    app::OwnerSession *session() const;
+    core::OwnerSession *session() const;
     platform::Router *router() const;
-    home::NotificationsStore *notifications() const { return m_store; }
+    notifications::NotificationsStore *notifications() const { return m_store; }
     QString location() const;
     // Switches the theme as the settings page does, and waits for it.
     void setDark(bool dark);
@@ -61,8 +63,8 @@ public:
 private:
     QTemporaryDir m_settings;
     std::unique_ptr<QWidget> m_window;
-    home::NotificationsStore *m_store = nullptr;
-    home::DesktopOwnerNotificationService *m_service = nullptr;
+    notifications::NotificationsStore *m_store = nullptr;
+    notifications::DesktopOwnerNotificationService *m_service = nullptr;
     app::ZentavoDeskBootstrap *m_root = nullptr;
 };
 

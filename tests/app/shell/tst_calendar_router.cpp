@@ -7,15 +7,15 @@
 
 #include <QtTest/QTest>
 
-using reservations::CalendarRouterPage;
+using calendar::CalendarRouterPage;
 using Kind = CalendarRouterPage::Choice::Kind;
 
 Q_DECLARE_METATYPE(CalendarRouterPage::Choice::Kind)
 
 namespace {
 
-app::StoreContext store(const QString &businessPath, const QString &flow, const QString &layout = QString()) {
-    app::StoreContext s;
+core::StoreContext store(const QString &businessPath, const QString &flow, const QString &layout = QString()) {
+    core::StoreContext s;
     s.businessPath = businessPath;
     s.flow = flow;
     s.displayName = QStringLiteral("Salon Alfa");
@@ -83,10 +83,10 @@ private slots:
         QFETCH(QString, cityCollection);
         QFETCH(QString, businessId);
         QFETCH(QString, shown);
-        const auto l10n = app::lookupAppLocalizations(QLocale(language));
-        const std::optional<app::StoreContext> s = hasStore ? std::optional(store(businessPath, flow, layout)) : std::nullopt;
+        const auto l10n = l10n::lookupAppLocalizations(QLocale(language));
+        const std::optional<core::StoreContext> s = hasStore ? std::optional(store(businessPath, flow, layout)) : std::nullopt;
         const CalendarRouterPage::Choice c =
-            CalendarRouterPage::choose(allowed ? app::OwnerState::allowed : app::OwnerState::noAccess, s, *l10n);
+            CalendarRouterPage::choose(allowed ? core::OwnerState::allowed : core::OwnerState::noAccess, s, *l10n);
         QCOMPARE(c.kind, kind);
         QCOMPARE(c.cityCollection, cityCollection);
         QCOMPARE(c.businessId, businessId);
@@ -100,9 +100,9 @@ private slots:
 
     // The slot calendar gets the store's names and whether its layout is dense.
     void slotsCalendarValues() {
-        const auto l10n = app::lookupAppLocalizations(QLocale(QStringLiteral("bs")));
+        const auto l10n = l10n::lookupAppLocalizations(QLocale(QStringLiteral("bs")));
         for (const QString &layout : {QStringLiteral("dense"), QStringLiteral("standard")}) {
-            const auto c = CalendarRouterPage::choose(app::OwnerState::allowed,
+            const auto c = CalendarRouterPage::choose(core::OwnerState::allowed,
                                                       store(QStringLiteral("business_banja_luka/alpha"), QStringLiteral("slots"), layout), *l10n);
             QCOMPARE(c.displayName, QStringLiteral("Salon Alfa"));
             QCOMPARE(c.categorySlug, QStringLiteral("frizer"));

@@ -18,8 +18,8 @@
 #include <QtTest/QTest>
 
 using namespace shelltest;
-using reservations::EmployeesStore;
-using reservations::SlotGlobalListener;
+using calendar::EmployeesStore;
+using calendar::SlotGlobalListener;
 
 namespace {
 
@@ -81,7 +81,7 @@ private slots:
         platform::AppScope *scope = desk.root()->scope();
         auto *listener = scope->get<SlotGlobalListener>();
         auto *employees = scope->get<EmployeesStore>();
-        auto *colors = scope->get<app::EquipmentColorPreferences>();
+        auto *colors = scope->get<core::EquipmentColorPreferences>();
         QVERIFY(!listener->businessId());
 
         QVERIFY(desk.signInThroughThePage(kOwner));
@@ -96,7 +96,7 @@ private slots:
         seedReservation(*m_cloud, kAlpha, QStringLiteral("alpha-2"));
         QVERIFY(testsupport::waitFor([&] { return activeIds(listener).size() == 2; }));
 
-        const QList<app::StoreContext> stores = desk.session()->access()->stores();
+        const QList<core::StoreContext> stores = desk.session()->access()->stores();
         testsupport::runTask(desk.session()->selectStore(stores.at(1)));
         QVERIFY(testsupport::waitFor([&] { return activeIds(listener) == QStringList{"beta-1"}; }));
         QCOMPARE(*listener->businessId(), QStringLiteral("beta"));

@@ -14,9 +14,11 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(app::OwnerState)
+Q_DECLARE_METATYPE(core::OwnerState)
 
 using namespace app;
+using namespace core;
+using namespace shell;
 
 namespace {
 
@@ -133,8 +135,8 @@ private slots:
         QFETCH(QString, location);
         QFETCH(int, index);
         QFETCH(bool, isHome);
-        QCOMPARE(detail::_locationToIndex(location), index);
-        QCOMPARE(detail::_isHome(location), isHome);
+        QCOMPARE(shell::detail::_locationToIndex(location), index);
+        QCOMPARE(shell::detail::_isHome(location), isHome);
     }
 
     void layoutMetrics_data() {

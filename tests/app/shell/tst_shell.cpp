@@ -26,6 +26,9 @@
 #include <QtWidgets/QLabel>
 
 using namespace app;
+using namespace core;
+using namespace platform;
+using namespace shell;
 using namespace shelltest;
 
 namespace {
@@ -41,7 +44,7 @@ struct SignedInDesk {
         auto *shell = testsupport::findWidget<BaseShell>(QStringLiteral("baseShell"), desk.window());
         return shell ? shell->nav() : nullptr;
     }
-    detail::Sidebar *sidebar() const { return nav() ? nav()->sidebar() : nullptr; }
+    shell::detail::Sidebar *sidebar() const { return nav() ? nav()->sidebar() : nullptr; }
     // The page of the current location inside the content card.
     QWidget *page() const {
         const auto pages = desk.window()->findChildren<KeyedPage *>();
@@ -123,7 +126,7 @@ private slots:
         QVERIFY(s.sidebar());
         for (int i = 0; i < count; ++i)
             testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
-        detail::SidebarItem *bell = s.sidebar()->item(6);
+        shell::detail::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
         if (count > 0) QCOMPARE(platform::Badge::label(bell->badgeCount()), label);
@@ -207,8 +210,8 @@ private slots:
         QCOMPARE(details->details(), (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("r1")}));
         QCOMPARE(s.sidebar()->selectedIndex(), 2);
 
-        std::optional<home::OwnerDesktopReservationFocusTarget> focused;
-        auto &bus = home::OwnerDesktopReservationFocusBus::focus();
+        std::optional<notifications::OwnerDesktopReservationFocusTarget> focused;
+        auto &bus = notifications::OwnerDesktopReservationFocusBus::focus();
         QMetaObject::Connection c = QObject::connect(&bus, &platform::ChangeNotifier::changed, &bus, [&] {
             if (bus.value()) focused = bus.value();
         });

@@ -24,6 +24,9 @@
 #include <QtWidgets/QPushButton>
 
 using namespace app;
+using namespace auth;
+using namespace base;
+using namespace core;
 using namespace shelltest;
 
 namespace {

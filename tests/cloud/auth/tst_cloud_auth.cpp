@@ -542,7 +542,7 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     // The records grant what the rules and the desk's sign-in read.
     store.setAccessPolicy(AccessRules::policy());
     QVERIFY(store.get(Caller::user("u1", "ana@salon.ba", true), b1 + "/employees/list") == std::nullopt);
-    const auto novi = app::OwnerAccess::fromMap(store.get(Caller::system(), "owners/novi@salon.ba")->fields);
+    const auto novi = core::OwnerAccess::fromMap(store.get(Caller::system(), "owners/novi@salon.ba")->fields);
     QVERIFY(novi.active);
     QCOMPARE(novi.stores().size(), 1);
     QCOMPARE(novi.stores().first().flow, QStringLiteral("slots"));
@@ -600,28 +600,28 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     const Caller owner = accounts.callerFor(accounts.signIn(result.email, result.password).idToken);
     QVERIFY(owner.emailVerified);
     DocumentStore &store = cloud.store();
-    const auto access = app::OwnerAccess::fromMap(store.get(owner, "owners/" + result.email)->fields);
+    const auto access = core::OwnerAccess::fromMap(store.get(owner, "owners/" + result.email)->fields);
     QVERIFY(access.active);
     QCOMPARE(access.stores().size(), 1);
-    const app::StoreContext shop = access.stores().first();
+    const core::StoreContext shop = access.stores().first();
     QCOMPARE(shop.businessPath, result.businessPath);
     QCOMPARE(shop.role, QStringLiteral("owner"));
 
     const QVariantMap business = store.get(owner, result.businessPath)->fields;
-    QCOMPARE(app::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));
-    QVERIFY(!app::CanonicalBusinessDoc::readName(business).isEmpty());
-    QVERIFY(app::CanonicalBusinessDoc::readActive(business));
-    const QVariantMap hours = app::CanonicalBusinessDoc::readWorkingHours(business);
+    QCOMPARE(core::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));
+    QVERIFY(!core::CanonicalBusinessDoc::readName(business).isEmpty());
+    QVERIFY(core::CanonicalBusinessDoc::readActive(business));
+    const QVariantMap hours = core::CanonicalBusinessDoc::readWorkingHours(business);
     QCOMPARE(hours.value("mon").toMap().value("start").toString(), QStringLiteral("09:00"));
     QCOMPARE(hours.value("sun").toMap().value("open"), QVariant(false));
 
-    const auto services = catalog::ServicesListDoc::fromMap(store.get(owner, result.businessPath + "/services/list")->fields);
+    const auto services = settings::ServicesListDoc::fromMap(store.get(owner, result.businessPath + "/services/list")->fields);
     QCOMPARE(services.services.size(), 5);
 
     const QVariantMap emps = store.get(owner, result.businessPath + "/employees/list")->fields.value("emps").toMap();
     QCOMPARE(emps.size(), 3);
     for (const QVariant &e : emps)
-        QVERIFY(reservations::EmployeeSchedule::fromEmployeeMap(e.toMap()).hasAvailability);
+        QVERIFY(calendar::EmployeeSchedule::fromEmployeeMap(e.toMap()).hasAvailability);
 
     const QVariantMap index = store.get(owner, result.businessPath + "/meta/clients_index")->fields;
     QCOMPARE(index.value("clients").toMap().size(), 6);
@@ -641,7 +641,7 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
         QVERIFY(d.id().startsWith(ymd + "_"));
         QCOMPARE(r.value("status").toString(),
                  QDate::fromString(ymd, "yyyy-MM-dd") < options.today ? QStringLiteral("done") : QStringLiteral("confirmed"));
-        QCOMPARE(reservations::ReservationBlock::fromDocMany(d.id(), r).size(), 1);
+        QCOMPARE(calendar::ReservationBlock::fromDocMany(d.id(), r).size(), 1);
         const auto used = booking::UsedSlotMonthData::fromStoredMap(
             store.get(owner, result.businessPath + "/used_slots/" + ymd)->fields);
         bool locked = false;

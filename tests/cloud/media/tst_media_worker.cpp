@@ -35,15 +35,15 @@ platform::HttpResponse get(const QString &url) {
 // A backend where "alice" owns business "b1" and "bob" business "b2"; alice is signed in.
 struct Fixture {
     testkit::Backend backend;
-    app::R2MediaService service{QString()};
+    core::R2MediaService service{QString()};
     Fixture() {
         backend.addUser("alice", {"business_sarajevo/b1"});
         backend.addUser("bob", {"business_mostar/b2"});
-        service = app::R2MediaService(backend.url("/worker/"));
+        service = core::R2MediaService(backend.url("/worker/"));
         backend.signIn("alice");
     }
-    app::PresignedUpload presignPhoto(const QString &employee = "emp_1") {
-        return testkit::run(service.presignEmployeeProfilePut("b1", employee)).value.value_or(app::PresignedUpload{});
+    core::PresignedUpload presignPhoto(const QString &employee = "emp_1") {
+        return testkit::run(service.presignEmployeeProfilePut("b1", employee)).value.value_or(core::PresignedUpload{});
     }
     QString uploadError(const QByteArray &bytes, const QString &type, const QString &url) {
         return testkit::run(service.uploadImageToPresignedUrl(bytes, type, url)).errorText();
@@ -87,7 +87,7 @@ void TstMediaWorker::chatImageRoundTrip() {
     Fixture f;
     const auto presigned = testkit::run(f.service.presignReservationChatImagePut("b1", "2024-05-01_10-00emp_1", "m1"));
     QVERIFY2(presigned.ok(), qPrintable(presigned.errorText()));
-    const app::PresignedUpload p = *presigned.value;
+    const core::PresignedUpload p = *presigned.value;
     QCOMPARE(p.key, QStringLiteral("b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
     QCOMPARE(p.publicUrl, f.backend.url("/media/b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
     QCOMPARE(get(p.publicUrl).status, 404);
@@ -114,9 +114,9 @@ void TstMediaWorker::chatImageRoundTrip() {
 
 void TstMediaWorker::employeePhotosAndPrefixDelete() {
     Fixture f;
-    const app::PresignedUpload first = f.presignPhoto();
-    const app::PresignedUpload second = f.presignPhoto();
-    const app::PresignedUpload other = f.presignPhoto("emp_2");
+    const core::PresignedUpload first = f.presignPhoto();
+    const core::PresignedUpload second = f.presignPhoto();
+    const core::PresignedUpload other = f.presignPhoto("emp_2");
     QVERIFY(first.key.startsWith("b1/employees/emp_1/"));
     QVERIFY2(first.publicUrl != second.publicUrl, "a new photo gets a new address");
     for (const auto &p : {first, second, other}) QCOMPARE(f.uploadError(jpeg(), "image/jpeg", p.uploadUrl), QString());
@@ -158,7 +158,7 @@ void TstMediaWorker::businessMediaKeys() {
         return;
     }
     QCOMPARE(r.status, 200);
-    const app::PresignedUpload p = app::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
+    const core::PresignedUpload p = core::PresignedUpload::fromMap(QJsonDocument::fromJson(r.body).object().toVariantMap());
     QCOMPARE(p.key, key);
     QCOMPARE(f.uploadError(jpeg(), type, p.uploadUrl), QString());
     QCOMPARE(get(p.publicUrl).header("Content-Type"), type.toUtf8());
@@ -201,7 +201,7 @@ void TstMediaWorker::refusedRequests() {
     QFETCH(QString, error);
     Fixture f;
     // Something to lose if a refusal were not one.
-    const app::PresignedUpload kept = f.presignPhoto();
+    const core::PresignedUpload kept = f.presignPhoto();
     QCOMPARE(f.uploadError(jpeg(), "image/jpeg", kept.uploadUrl), QString());
     f.backend.signIn(user);
 
@@ -235,7 +235,7 @@ void TstMediaWorker::refusedUploads() {
     QFETCH(QString, change);
     QFETCH(QString, error);
     Fixture f;
-    const app::PresignedUpload p = f.presignPhoto();
+    const core::PresignedUpload p = f.presignPhoto();
     QString url = p.uploadUrl;
     QByteArray bytes = jpeg();
     QString type = "image/jpeg";

@@ -18,14 +18,16 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 
-Q_DECLARE_METATYPE(app::OwnerState)
+Q_DECLARE_METATYPE(core::OwnerState)
 
-namespace app {
+namespace core {
 // How Qt Test prints a state.
 char *toString(OwnerState state) { return qstrdup(qPrintable(toText(state))); }
-}  // namespace app
+}  // namespace core
 
-using namespace app;
+using namespace base;
+using namespace core;
+using namespace l10n;
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <QtTest/QTest>
 
-using app::CanonicalBusinessDoc;
-namespace features = app::business_features;
+using core::CanonicalBusinessDoc;
+namespace features = core::business_features;
 
 namespace {
 

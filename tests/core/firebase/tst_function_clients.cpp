@@ -117,10 +117,10 @@ void TstFunctionClients::callableAnswers() {
     addScriptedRoute(backend);
     g_script = {status, body.toUtf8(), "application/json"};
 
-    const auto out = testkit::run(app::CallableFallback::call("raw1", {}));
+    const auto out = testkit::run(core::CallableFallback::call("raw1", {}));
     if (result.isEmpty()) {
         QVERIFY(!out.ok());
-        QVERIFY(out.errorAs<app::AppError>());
+        QVERIFY(out.errorAs<base::AppError>());
         QCOMPARE(out.errorText(), error);
     } else {
         QVERIFY2(out.ok(), qPrintable(out.errorText()));
@@ -135,19 +135,19 @@ void TstFunctionClients::callableRequestAsSent() {
 
     backend.addUser("alice");
     backend.signIn({});
-    QVERIFY(testkit::run(app::CallableFallback::call("raw1", {{"n", 1}})).ok());
+    QVERIFY(testkit::run(core::CallableFallback::call("raw1", {{"n", 1}})).ok());
     QVERIFY(!g_lastRequest.hasHeader("authorization"));
     QCOMPARE(g_lastRequest.header("content-type"), QByteArray("application/json"));
     QCOMPARE(g_lastRequest.body, QByteArray(R"({"data":{"n":1}})"));
 
     backend.signIn("alice");
-    QVERIFY(testkit::run(app::CallableFallback::call("raw1", {})).ok());
+    QVERIFY(testkit::run(core::CallableFallback::call("raw1", {})).ok());
     QCOMPARE(g_lastRequest.header("authorization"), QByteArray("Bearer ") + backend.tokenOf("alice").toUtf8());
 
     // Without a project nothing is sent.
     platform::SettingsStore::instance().setString(BackendSettings::kProjectId, "");
     const int before = g_requests;
-    const auto out = testkit::run(app::CallableFallback::call("raw1", {}));
+    const auto out = testkit::run(core::CallableFallback::call("raw1", {}));
     QCOMPARE(out.errorText(), QStringLiteral("Exception: Missing Firebase projectId."));
     QCOMPARE(g_requests, before);
 }
@@ -161,28 +161,28 @@ void TstFunctionClients::callableThroughTheFunctionHost() {
     backend.signIn("alice");
 
     const QVariantMap args{{"int", 5}, {"double", 2.5}, {"at", QVariantMap{{"__firestoreTimestampMs", qint64(1700000000000)}}}};
-    const auto echoed = testkit::run(app::CallableFallback::call("echo", args));
+    const auto echoed = testkit::run(core::CallableFallback::call("echo", args));
     QVERIFY2(echoed.ok(), qPrintable(echoed.errorText()));
     QCOMPARE(echoed.value->value("email").toString(), QStringLiteral("alice@test.ba"));
     QCOMPARE(echoed.value->value("int").typeId(), QMetaType::LongLong);
     QCOMPARE(echoed.value->value("double").typeId(), QMetaType::Double);
     QCOMPARE(json(echoed.value->value("at")), QStringLiteral(R"({"__firestoreTimestampMs":1700000000000})"));
 
-    QCOMPARE(testkit::run(app::CallableFallback::call("refuses", {})).errorText(),
+    QCOMPARE(testkit::run(core::CallableFallback::call("refuses", {})).errorText(),
              QStringLiteral("Exception: Samo vlasnik može ovo uraditi."));
-    QCOMPARE(testkit::run(app::CallableFallback::call("nothingHere", {})).errorText(),
+    QCOMPARE(testkit::run(core::CallableFallback::call("nothingHere", {})).errorText(),
              QStringLiteral("Exception: Funkcija \"nothingHere\" ne postoji."));
     backend.signIn({});
-    QCOMPARE(testkit::run(app::CallableFallback::call("echo", {})).errorText(),
+    QCOMPARE(testkit::run(core::CallableFallback::call("echo", {})).errorText(),
              QStringLiteral("Exception: Za ovu radnju morate biti prijavljeni."));
 }
 
 void TstFunctionClients::callableNetworkFailurePassesThrough() {
     testkit::Backend backend;
     platform::SettingsStore::instance().setString(BackendSettings::kFunctionsUrl, "http://127.0.0.1:1");
-    const auto out = testkit::run(app::CallableFallback::call("x", {}));
+    const auto out = testkit::run(core::CallableFallback::call("x", {}));
     QVERIFY(out.errorAs<platform::NetworkError>());
-    QVERIFY(!out.errorAs<app::AppError>());
+    QVERIFY(!out.errorAs<base::AppError>());
 }
 
 void TstFunctionClients::functionsClientAnswers_data() {

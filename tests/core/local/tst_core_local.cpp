@@ -10,7 +10,8 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
-using namespace app;
+using namespace core;
+using namespace l10n;
 
 namespace {
 platform::SettingsStore &settings() { return platform::SettingsStore::instance(); }

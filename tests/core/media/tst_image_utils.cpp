@@ -19,11 +19,11 @@
 
 #include <memory>
 
-using app::ImageUtils;
-using app::PreparedUploadImage;
-using app::detail::CropGeometry;
-using app::detail::CropTransform;
-using app::detail::DesktopCropSelection;
+using core::ImageUtils;
+using core::PreparedUploadImage;
+using core::detail::CropGeometry;
+using core::detail::CropTransform;
+using core::detail::DesktopCropSelection;
 
 Q_DECLARE_METATYPE(CropTransform)
 
@@ -110,7 +110,7 @@ QCoro::Task<void> runCrop(QString path, QWidget *context, bool prepare, std::sha
         else
             out->path = co_await ImageUtils::cropSlideshow16x9(path, context);
     } catch (const std::exception &e) {
-        out->error = app::AppError::textOf(e);
+        out->error = base::AppError::textOf(e);
     }
     out->done = true;
 }
@@ -147,7 +147,7 @@ class TstImageUtils : public QObject {
     }
 
 private slots:
-    void initTestCase() { app::applyAppTheme(false); }
+    void initTestCase() { core::applyAppTheme(false); }
     void init() {
         m_temp = std::make_unique<QTemporaryDir>();
         qputenv("TMPDIR", m_temp->path().toLocal8Bit());
@@ -246,10 +246,10 @@ private slots:
         try {
             ImageUtils::prepareGalleryUploadImage(text, 70);
             QFAIL("decoded a text file");
-        } catch (const app::AppError &e) {
+        } catch (const base::AppError &e) {
             QCOMPARE(e.text(), QStringLiteral("Exception: Odabrani fajl nije podržana slika."));
         }
-        QVERIFY_THROWS_EXCEPTION(app::AppError,
+        QVERIFY_THROWS_EXCEPTION(base::AppError,
                                  ImageUtils::prepareGalleryUploadImage(m_temp->filePath("missing.png"), 70));
     }
 
@@ -324,10 +324,10 @@ private slots:
 
         auto out = std::make_shared<CropOutcome>();
         runCrop(source, &host, false, out);
-        auto *dialog = testsupport::waitForWidget<app::detail::DesktopSlideshowCropDialog>(
+        auto *dialog = testsupport::waitForWidget<core::detail::DesktopSlideshowCropDialog>(
             QStringLiteral("slideshowCropContent"));
         QVERIFY(dialog);
-        app::detail::CropViewport *frame = dialog->viewport();
+        core::detail::CropViewport *frame = dialog->viewport();
         QVERIFY(testsupport::waitFor([&] { return frame->viewport().has_value(); }));
         // As large as the window allows up to 1100 x 860, 24 pixels from its edges.
         const QRect card = testsupport::findWidget(QStringLiteral("modalCard"))->geometry();
@@ -372,15 +372,15 @@ private slots:
     }
     void cropDialogPicture() {
         QFETCH(bool, dark);
-        app::applyAppTheme(dark);
-        const auto lightAgain = qScopeGuard([] { app::applyAppTheme(false); });
+        core::applyAppTheme(dark);
+        const auto lightAgain = qScopeGuard([] { core::applyAppTheme(false); });
         QWidget host;
         host.resize(1280, 800);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         auto out = std::make_shared<CropOutcome>();
         runCrop(file("slide.png", encode(cropFixture(), "png")), &host, false, out);
-        auto *dialog = testsupport::waitForWidget<app::detail::DesktopSlideshowCropDialog>(
+        auto *dialog = testsupport::waitForWidget<core::detail::DesktopSlideshowCropDialog>(
             QStringLiteral("slideshowCropContent"));
         QVERIFY(dialog);
         QVERIFY(testsupport::waitFor([&] { return dialog->viewport()->viewport().has_value(); }));

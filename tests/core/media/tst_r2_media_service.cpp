@@ -69,7 +69,7 @@ void TstR2MediaService::answers() {
     addScriptedWorker(backend);
     g_status = status;
     g_body = body.toUtf8();
-    const app::R2MediaService service(backend.url("/scripted"));
+    const core::R2MediaService service(backend.url("/scripted"));
 
     QString got;
     if (operation == "presign") {
@@ -93,7 +93,7 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
     addScriptedWorker(backend);
     g_status = 200;
     g_body = "{}";
-    const app::R2MediaService service(backend.url("/scripted/"));
+    const core::R2MediaService service(backend.url("/scripted/"));
 
     backend.addUser("alice");
     backend.signIn("alice");

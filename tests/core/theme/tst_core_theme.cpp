@@ -17,7 +17,7 @@
 
 #include <stdexcept>
 
-using namespace app;
+using namespace core;
 
 namespace {
 

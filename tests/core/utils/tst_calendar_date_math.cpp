@@ -1,7 +1,7 @@
 #include "core/utils/calendar_date_math.h"
 #include "register_test.h"
 
-using namespace app;
+using namespace core;
 
 namespace {
 QDateTime at(int y, int m, int d, int h = 10, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); }

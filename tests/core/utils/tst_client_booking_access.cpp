@@ -1,7 +1,7 @@
 #include "core/utils/client_booking_access.h"
 #include "register_test.h"
 
-using namespace app;
+using namespace core;
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/utils/person_name_script.h"
 #include "register_test.h"
 
-using namespace app;
+using namespace core;
 using namespace Qt::StringLiterals;
 
 class TstPersonNameScript : public QObject {

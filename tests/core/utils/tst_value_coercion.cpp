@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-using namespace app;
+using namespace core;
 
 namespace {
 QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }

@@ -333,7 +333,7 @@ private slots:
 
     void verificationLinkVerifiesTheAddress() {
         auto c = client();
-        app::AuthService service(c.get());
+        core::AuthService service(c.get());
         runTask(service.registerEmail(QStringLiteral(" Nova@Salon.ba "), QStringLiteral("abcdef")));
         QCOMPARE(c->currentUser()->email, QStringLiteral("nova@salon.ba"));
         runTask(service.sendVerificationEmail());
@@ -363,7 +363,7 @@ private slots:
     void authServiceTrimsTheAddressOnlyAndSignsOutDespiteTheGoogleClient() {
         auto c = client();
         AuthClient::setInstance(c.get());
-        app::AuthService service;  // over the default client
+        core::AuthService service;  // over the default client
         // No user: nothing is sent, nothing fails.
         runTask(service.sendVerificationEmail());
         QVERIFY(outbox(m_dir->filePath("cloud")).isEmpty());
@@ -380,9 +380,9 @@ private slots:
         // Every AuthService acts on the same signed-in user.
         StateLog log;
         log.listen(*c, c.get());
-        auto viaOther = app::AuthService().authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
+        auto viaOther = core::AuthService().authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 2; }, 5000));
-        runTask(app::AuthService().signOut());
+        runTask(core::AuthService().signOut());
         QCOMPARE(log.deliveries.size(), 4);
         AuthClient::setInstance(nullptr);
     }

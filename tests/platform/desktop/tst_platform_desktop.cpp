@@ -212,7 +212,7 @@ private slots:
             .then([outcome](const QVariant &v) { outcome->done = true; outcome->value = v; },
                   [outcome](const std::exception &e) {
                       outcome->done = true;
-                      outcome->error = app::AppError::textOf(e);
+                      outcome->error = base::AppError::textOf(e);
                   });
         QVERIFY(QTest::qWaitFor([&] { return outcome->done; }));
         QCOMPARE(outcome->error, QStringLiteral("MissingPluginException(No implementation found for method "
@@ -264,7 +264,7 @@ private slots:
         const QLocale before;
         QLocale::setDefault(QLocale(locale));
         QStringList errors;
-        auto collect = [&errors](const std::exception &e) { errors << app::AppError::textOf(e); };
+        auto collect = [&errors](const std::exception &e) { errors << base::AppError::textOf(e); };
         platform::Share::instance().shareFiles({QStringLiteral("/tmp/a.pdf")}, QStringLiteral("Izvještaj"), {})
             .then([] {}, collect);
         platform::Geolocation::instance().checkPermission().then([](auto) {}, collect);

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QVBoxLayout>
 
-namespace reservations {
+namespace calendar {
 
 CalendarFlowScope::CalendarFlowScope(QWidget *navigator, QWidget *parent) : QWidget(parent), m_navigator(navigator) {
     setObjectName(QStringLiteral("calendarFlowScope"));
@@ -12,4 +12,4 @@ CalendarFlowScope::CalendarFlowScope(QWidget *navigator, QWidget *parent) : QWid
     if (navigator) layout->addWidget(navigator);
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -2,7 +2,7 @@
 
 #include <QtWidgets/QWidget>
 
-namespace reservations {
+namespace calendar {
 
 // The frame of the calendar's own pages ("/calendar", "/calendar/overview",
 // "/calendar/reservation/:docId"): it shows the navigator that holds them.
@@ -16,4 +16,4 @@ private:
     QWidget *m_navigator;
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -12,7 +12,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtWidgets/QVBoxLayout>
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
@@ -24,7 +24,7 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        qCWarning(lcBridge, "Following the selected store failed: %s", qPrintable(app::AppError::textOf(e)));
+        qCWarning(lcBridge, "Following the selected store failed: %s", qPrintable(base::AppError::textOf(e)));
     }
 }
 
@@ -54,12 +54,12 @@ bool OwnerReservationListenerBridge::event(QEvent *event) {
 
 void OwnerReservationListenerBridge::followSession() {
     platform::AppScope *scope = platform::AppScope::of(this);
-    app::OwnerSession *session = scope ? scope->get<app::OwnerSession>() : nullptr;
+    core::OwnerSession *session = scope ? scope->get<core::OwnerSession>() : nullptr;
     if (session != m_session) {
         disconnect(m_sessionConnection);
         m_session = session;
         if (session)
-            m_sessionConnection = connect(session, &app::OwnerSession::changed, this,
+            m_sessionConnection = connect(session, &core::OwnerSession::changed, this,
                                           [this] { logFailure(_syncFromSession()); });
     }
     logFailure(_syncFromSession());
@@ -73,13 +73,13 @@ QCoro::Task<> OwnerReservationListenerBridge::_syncFromSession() { return _attac
 QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
     platform::AppScope *scope = platform::AppScope::of(this);
     if (!scope) co_return;
-    app::OwnerSession *session = scope->get<app::OwnerSession>();
+    core::OwnerSession *session = scope->get<core::OwnerSession>();
     auto *listener = scope->get<SlotGlobalListener>();
     auto *employees = scope->get<EmployeesStore>();
-    auto *colors = scope->get<app::EquipmentColorPreferences>();
+    auto *colors = scope->get<core::EquipmentColorPreferences>();
     if (!session || !listener || !employees || !colors) co_return;
 
-    if (session->state() != app::OwnerState::allowed || !session->selectedStore()) {
+    if (session->state() != core::OwnerState::allowed || !session->selectedStore()) {
         m_lastCityCollection.reset();
         m_lastBusinessId.reset();
         colors->setBusinessPath(std::nullopt);
@@ -88,7 +88,7 @@ QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
         co_return;
     }
 
-    const app::StoreContext &store = *session->selectedStore();
+    const core::StoreContext &store = *session->selectedStore();
     const QStringList parts =
         base::BusinessPath::parse(store.businessPath, base::BusinessPath::Parts::NonBlank).parts();
     if (parts.size() < 2) co_return;
@@ -111,4 +111,4 @@ QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
     co_await std::move(loaded);
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -8,11 +8,11 @@
 
 #include <optional>
 
-namespace app {
+namespace core {
 class OwnerSession;
-}
+}  // namespace core
 
-namespace reservations {
+namespace calendar {
 
 // Around the root application view: keeps the app-wide reservation listener, the employees
 // cache and the equipment colours pointed at the store the signed-in user works on, and
@@ -36,10 +36,10 @@ private:
     void followSession();
     QCoro::Task<> _attachFromSessionIfNeeded();
 
-    QPointer<app::OwnerSession> m_session;
+    QPointer<core::OwnerSession> m_session;
     QMetaObject::Connection m_sessionConnection;
     std::optional<QString> m_lastCityCollection;
     std::optional<QString> m_lastBusinessId;
 };
 
-}  // namespace reservations
+}  // namespace calendar

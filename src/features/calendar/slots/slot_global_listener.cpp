@@ -8,7 +8,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 
-namespace reservations {
+namespace calendar {
 
 SlotGlobalListener::SlotGlobalListener(docs::Firestore *firestore, QObject *parent)
     : ChangeNotifier(parent), m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
@@ -123,4 +123,4 @@ void SlotGlobalListener::dispose() {
     disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -22,7 +22,7 @@ class ListenerRegistration;
 class QuerySnapshot;
 }  // namespace docs
 
-namespace reservations {
+namespace calendar {
 
 class SlotGlobalListener : public platform::ChangeNotifier {
     Q_OBJECT
@@ -68,4 +68,4 @@ private:
     qint64 m_version = 0;
 };
 
-}  // namespace reservations
+}  // namespace calendar

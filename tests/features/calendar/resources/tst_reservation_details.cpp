@@ -13,16 +13,16 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 
-using catalog::ReservationInventoryEntry;
-using catalog::ReservationInventoryFieldValue;
-using reservations::ReservationServiceAnswerDetail;
-using reservations::ReservationServiceDetail;
-using reservations::ReservationServiceResourceFieldDetail;
-using reservations::detail::DragHandle;
-using reservations::detail::EntryCard;
-using reservations::detail::ReservationResourcesEditorDialog;
+using settings::ReservationInventoryEntry;
+using settings::ReservationInventoryFieldValue;
+using calendar::ReservationServiceAnswerDetail;
+using calendar::ReservationServiceDetail;
+using calendar::ReservationServiceResourceFieldDetail;
+using calendar::detail::DragHandle;
+using calendar::detail::EntryCard;
+using calendar::detail::ReservationResourcesEditorDialog;
 
-Q_DECLARE_METATYPE(QList<reservations::ReservationServiceDetail>)
+Q_DECLARE_METATYPE(QList<calendar::ReservationServiceDetail>)
 
 namespace {
 
@@ -233,7 +233,7 @@ private slots:
     void parsesServiceDetails() {
         QFETCH(QVariantMap, reservation);
         QFETCH(Details, expected);
-        const Details actual = reservations::parseReservationServiceDetails(reservation);
+        const Details actual = calendar::parseReservationServiceDetails(reservation);
         QCOMPARE(actual.size(), expected.size());
         for (int i = 0; i < actual.size(); ++i) {
             const auto &a = actual.at(i);
@@ -274,7 +274,7 @@ private slots:
         QFETCH(bool, hasValue);
         entry.insert("label", "L");
         const QVariantMap reservation{{"services", QVariantList{QVariantMap{{"name", "S"}, {"resourceFields", QVariantList{entry}}}}}};
-        const auto details = reservations::parseReservationServiceDetails(reservation);
+        const auto details = calendar::parseReservationServiceDetails(reservation);
         QCOMPARE(details.size(), 1);
         QCOMPARE(details.first().resourceFields.size(), 1);
         QCOMPARE(details.first().resourceFields.first().displayValue(), shown);
@@ -285,7 +285,7 @@ private slots:
 
     void savingReturnsTheEditedCopies() {
         const Entries given = fixtureEntries();
-        auto task = reservations::showReservationResourcesEditor(m_window, given);
+        auto task = calendar::showReservationResourcesEditor(m_window, given);
         auto *dialog = openDialog();
         QVERIFY(dialog);
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
@@ -329,7 +329,7 @@ private slots:
     }
 
     void choosingAnOptionAndDeletingAField() {
-        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
@@ -357,7 +357,7 @@ private slots:
     }
     void dismissingReturnsNothing() {
         QFETCH(QString, how);
-        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
@@ -373,7 +373,7 @@ private slots:
     void closingTheWindowThatOpenedItReturnsNothing() {
         auto *owner = new QWidget;
         owner->show();
-        auto task = reservations::showReservationResourcesEditor(owner, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(owner, fixtureEntries());
         QVERIFY(openDialog());
         delete owner;  // takes the dialog with it
         QVERIFY(!finish(task));
@@ -395,7 +395,7 @@ private slots:
         QFETCH(int, onto);
         QFETCH(bool, below);
         QFETCH(QStringList, order);
-        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);
@@ -414,7 +414,7 @@ private slots:
     void addingAFieldOfTheOwnersOwn() {
         const QDateTime t = QDateTime::fromMSecsSinceEpoch(4133980800000LL);
         platform::Clock::setNowForTesting([t] { return t; });
-        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *wash = card(dialog, 1);
@@ -466,7 +466,7 @@ private slots:
     }
 
     void picture() {
-        auto task = reservations::showReservationResourcesEditor(m_window, fixtureEntries());
+        auto task = calendar::showReservationResourcesEditor(m_window, fixtureEntries());
         auto *dialog = openDialog();
         QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
         EntryCard *coloring = card(dialog, 0);

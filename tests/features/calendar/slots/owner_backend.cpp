@@ -15,7 +15,7 @@ QString failureOf(QCoro::Task<void> task) {
     try {
         testsupport::runTask(std::move(task));
     } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
+        return base::AppError::textOf(e);
     }
     return {};
 }

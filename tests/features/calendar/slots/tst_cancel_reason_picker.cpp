@@ -15,7 +15,7 @@
 
 #include <memory>
 
-using namespace reservations;
+using namespace calendar;
 
 namespace {
 

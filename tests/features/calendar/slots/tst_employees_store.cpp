@@ -17,7 +17,7 @@
 #include <atomic>
 #include <memory>
 
-using namespace reservations;
+using namespace calendar;
 using testsupport::runTask;
 
 namespace {
@@ -51,7 +51,7 @@ QString failureOf(QCoro::Task<> task) {
     try {
         runTask(std::move(task));
     } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
+        return base::AppError::textOf(e);
     }
     return {};
 }

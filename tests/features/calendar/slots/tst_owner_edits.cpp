@@ -14,7 +14,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 using slottests::OwnerBackend;
 using slottests::failureOf;
 using testsupport::runTask;

@@ -15,7 +15,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 using slottests::OwnerBackend;
 using slottests::failureOf;
 using testsupport::runTask;
@@ -81,7 +81,7 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
     QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
 
     const booking::UsedSlotMonthData month =
-        runTask(booking::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
+        runTask(calendar::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);

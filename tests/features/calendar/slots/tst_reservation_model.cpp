@@ -14,8 +14,8 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
-using namespace reservations::detail;
+using namespace calendar;
+using namespace calendar::detail;
 
 namespace {
 
@@ -566,10 +566,10 @@ void TestReservationModel::minuteTexts() {
     try {
         _hmToMin("7-5");
         QFAIL("no error");
-    } catch (const app::AppError &e) {
+    } catch (const base::AppError &e) {
         QCOMPARE(e.text(), QStringLiteral("Bad state: Neispravan HH:mm: 7-5"));
     }
-    QVERIFY_THROWS_EXCEPTION(app::AppError, _hmToMin("ab:00"));
+    QVERIFY_THROWS_EXCEPTION(base::AppError, _hmToMin("ab:00"));
 
     // Own locks never count against the edit; with an empty id they do.
     booking::UsedSlotMonthData used;

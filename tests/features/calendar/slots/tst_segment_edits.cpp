@@ -11,8 +11,8 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
-using namespace reservations::detail;
+using namespace calendar;
+using namespace calendar::detail;
 
 namespace {
 
@@ -41,7 +41,7 @@ QVariantMap lock(const QString &employee, int s, int e, const QString &r) {
 QString messageOf(const std::function<void()> &f) {
     try {
         f();
-    } catch (const app::AppError &e) {
+    } catch (const base::AppError &e) {
         return e.message();
     }
     return {};

@@ -9,7 +9,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 using Mutations = OwnerReservationServerMutations;
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 QString messageOf(const std::function<void()> &f) {
     try {
         f();
-    } catch (const app::AppError &e) {
+    } catch (const base::AppError &e) {
         return e.message();
     }
     return {};

@@ -11,7 +11,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 using slottests::OwnerBackend;
 using testsupport::runTask;
 using testsupport::waitFor;

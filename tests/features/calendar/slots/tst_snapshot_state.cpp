@@ -8,7 +8,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include <QtTest/QTest>
 
 using namespace booking;
-using namespace reservations;
-using namespace reservations::detail;
+using namespace booking::detail;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-using namespace catalog;
+using namespace settings;
 
 namespace {
 

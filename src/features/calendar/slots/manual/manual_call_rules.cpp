@@ -2,7 +2,7 @@
 
 #include "shared/base/value_readers.h"
 
-namespace booking {
+namespace calendar {
 
 bool isVarnoskaImportedReservation(const QVariantMap &data) {
     const QString source = base::textForm(data.value(QStringLiteral("importSource"))).trimmed().toLower();
@@ -10,4 +10,4 @@ bool isVarnoskaImportedReservation(const QVariantMap &data) {
     return source.contains(QLatin1String("varnoska")) || batch.startsWith(QLatin1String("varnoska"));
 }
 
-}  // namespace booking
+}  // namespace calendar

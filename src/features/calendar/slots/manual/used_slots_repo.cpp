@@ -3,7 +3,7 @@
 #include "shared/base/business_path.h"
 #include "platform/docs/firestore.h"
 
-namespace booking {
+namespace calendar {
 
 UsedSlotsRepo::UsedSlotsRepo(docs::Firestore *firestore)
     : m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
@@ -15,16 +15,16 @@ QString UsedSlotsRepo::_monthRef(const QString &businessId, const QString &cityS
 namespace {
 
 // A coroutine of its own, so that a repository dropped right after the call is no matter.
-QCoro::Task<UsedSlotMonthData> fetch(docs::DocumentReference ref) {
+QCoro::Task<booking::UsedSlotMonthData> fetch(docs::DocumentReference ref) {
     const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) co_return UsedSlotMonthData::empty();
-    co_return UsedSlotMonthData::fromStoredMap(snapshot.data());
+    if (!snapshot.exists()) co_return booking::UsedSlotMonthData::empty();
+    co_return booking::UsedSlotMonthData::fromStoredMap(snapshot.data());
 }
 
 }  // namespace
 
-QCoro::Task<UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(QString businessId, QString citySlug, QString docId) const {
+QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(QString businessId, QString citySlug, QString docId) const {
     return fetch(m_firestore->doc(_monthRef(businessId, citySlug, docId)));
 }
 
-}  // namespace booking
+}  // namespace calendar

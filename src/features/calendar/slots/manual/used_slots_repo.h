@@ -10,7 +10,7 @@ namespace docs {
 class Firestore;
 }
 
-namespace booking {
+namespace calendar {
 
 // Reads one used-slots document of a business.
 class UsedSlotsRepo {
@@ -20,11 +20,11 @@ public:
 
     // "business_<citySlug>/<businessId>/used_slots/<docId>" read once (default source), parsed;
     // the empty data for a missing document. Read failures pass through.
-    QCoro::Task<UsedSlotMonthData> fetchMonthData(QString businessId, QString citySlug, QString docId) const;
+    QCoro::Task<booking::UsedSlotMonthData> fetchMonthData(QString businessId, QString citySlug, QString docId) const;
 
 private:
     QString _monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const;
     docs::Firestore *m_firestore;
 };
 
-}  // namespace booking
+}  // namespace calendar

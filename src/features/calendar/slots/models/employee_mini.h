@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // One active employee as the calendar's employees cache holds it.
 struct EmployeeMini {
@@ -31,4 +31,4 @@ struct EmployeeMini {
     }
 };
 
-}  // namespace reservations
+}  // namespace calendar

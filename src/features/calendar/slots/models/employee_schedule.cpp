@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace reservations {
+namespace calendar {
 
 using base::textForm;
 
@@ -220,4 +220,4 @@ bool EmployeeSchedule::countsAsAnnualLeaveDay(const QDateTime &date) const {
     return day.dayOfWeek() <= 5;
 }
 
-}  // namespace reservations
+}  // namespace calendar

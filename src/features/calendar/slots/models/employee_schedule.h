@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // [startMinute, endMinute) of a day.
 struct EmployeeMinuteRange {
@@ -81,4 +81,4 @@ QString weekdayKey(const QDate &day);
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

@@ -4,7 +4,7 @@
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
-namespace reservations {
+namespace calendar {
 
 const QSet<QString> &ActiveReservationStatuses::all() {
     static const QSet<QString> statuses{
@@ -85,4 +85,4 @@ std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, con
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

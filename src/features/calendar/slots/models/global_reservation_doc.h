@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 struct GlobalReservationDoc {
     QString id;
@@ -46,4 +46,4 @@ std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, con
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

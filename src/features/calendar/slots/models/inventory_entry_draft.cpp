@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-namespace reservations {
+namespace calendar {
 
-InventoryEntryDraft::InventoryEntryDraft(const catalog::ReservationInventoryEntry &entry)
+InventoryEntryDraft::InventoryEntryDraft(const settings::ReservationInventoryEntry &entry)
     : m_serviceId(entry.serviceId), m_serviceName(entry.serviceName), m_fields(entry.fields) {
     // Stable, so fields with equal positions keep their stored order.
     std::stable_sort(m_fields.begin(), m_fields.end(), [](const FieldValue &a, const FieldValue &b) {
-        return a.position.value_or(catalog::kMissingPosition) < b.position.value_or(catalog::kMissingPosition);
+        return a.position.value_or(settings::kMissingPosition) < b.position.value_or(settings::kMissingPosition);
     });
 }
 
@@ -40,7 +40,7 @@ bool InventoryEntryDraft::addTextField(const QString &name, const QString &value
     const QString label = name.trimmed();
     if (label.isEmpty()) return false;
     FieldValue f;
-    f.id = catalog::deviceMicrosId(QStringLiteral("manual_"));
+    f.id = settings::deviceMicrosId(QStringLiteral("manual_"));
     f.label = label;
     f.type = QStringLiteral("text");
     f.position = int(m_fields.size());
@@ -49,8 +49,8 @@ bool InventoryEntryDraft::addTextField(const QString &name, const QString &value
     return true;
 }
 
-catalog::ReservationInventoryEntry InventoryEntryDraft::entry() const {
-    catalog::ReservationInventoryEntry e{m_serviceId, m_serviceName, m_fields};
+settings::ReservationInventoryEntry InventoryEntryDraft::entry() const {
+    settings::ReservationInventoryEntry e{m_serviceId, m_serviceName, m_fields};
     for (int i = 0; i < e.fields.size(); ++i) e.fields[i].position = i;
     return e;
 }
@@ -60,4 +60,4 @@ QString InventoryEntryDraft::rowKey(int index) const {
     return m_serviceId + QLatin1Char('_') + fieldId + QLatin1Char('_') + QString::number(index);
 }
 
-}  // namespace reservations
+}  // namespace calendar

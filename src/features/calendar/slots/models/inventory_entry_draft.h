@@ -5,15 +5,15 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-namespace reservations {
+namespace calendar {
 
 // The working copy of one reservation inventory entry while the owner edits it: the fields in
 // the order shown (by position, fields without one last), changed one operation at a time.
 class InventoryEntryDraft {
 public:
-    using FieldValue = catalog::ReservationInventoryFieldValue;
+    using FieldValue = settings::ReservationInventoryFieldValue;
 
-    explicit InventoryEntryDraft(const catalog::ReservationInventoryEntry &entry);
+    explicit InventoryEntryDraft(const settings::ReservationInventoryEntry &entry);
 
     const QString &serviceId() const { return m_serviceId; }
     const QString &serviceName() const { return m_serviceName; }
@@ -28,7 +28,7 @@ public:
     bool addTextField(const QString &name, const QString &value);
 
     // The entry as edited: the fields in the shown order, positions renumbered from 0.
-    catalog::ReservationInventoryEntry entry() const;
+    settings::ReservationInventoryEntry entry() const;
 
     // What identifies the row of the field at `index`.
     QString rowKey(int index) const;
@@ -39,4 +39,4 @@ private:
     QList<FieldValue> m_fields;
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -4,7 +4,7 @@
 #include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
 
-namespace reservations {
+namespace calendar {
 
 using base::textForm;
 
@@ -221,4 +221,4 @@ std::optional<EmployeeVacationRange> Employee::vacationRangeFor(const QDateTime 
     return std::nullopt;
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 struct TimeRange {
     QString start;
@@ -95,4 +95,4 @@ std::optional<QDateTime> _parseDateOnly(const QVariant &value);
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

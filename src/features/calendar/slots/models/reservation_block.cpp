@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace reservations {
+namespace calendar {
 
 using base::textForm;
 
@@ -147,7 +147,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
         base.blockColor = base::truncatedNumber(data.value(QStringLiteral("blockColor")));
     }
     base.clientLine = textForm(base::firstNonNull(data, {kClientName, kClientEmail}));
-    base.isImported = booking::isVarnoskaImportedReservation(data);
+    base.isImported = calendar::isVarnoskaImportedReservation(data);
     if (base.isImported) {
         base.isManualClient = false;
     } else if (const auto manual = data.constFind(QStringLiteral("isManualClient")); manual != data.cend()) {
@@ -301,4 +301,4 @@ QString ReservationBlock::serviceOnlyLine() const {
     return first;
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 inline constexpr qint64 kDefaultEmployeeColor = 0xFF9E9E9E;
 
@@ -92,4 +92,4 @@ QList<Seg> _mergeSlotRuns(QList<Seg> pairs);
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

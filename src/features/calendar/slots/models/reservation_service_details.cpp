@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace reservations {
+namespace calendar {
 
 using base::asList;
 using base::asMap;
@@ -133,4 +133,4 @@ QList<ReservationServiceDetail> parseReservationServiceDetails(const QVariantMap
     return out;
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // Numbers in these details keep their kind: an invalid QVariant is "none", otherwise the value
 // is a qint64 or a double (a price of 12 is not shown as 12.0).
@@ -62,4 +62,4 @@ std::optional<qint64> asInt(const QVariant &v);
 QString numberText(const QVariant &n);
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
@@ -119,4 +119,4 @@ void ReservationSnapshotState::apply(const QList<ReservationDocChange> &changes,
     }
 }
 
-}  // namespace reservations
+}  // namespace calendar

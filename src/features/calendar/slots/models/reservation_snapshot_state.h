@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // One document change of a query snapshot.
 struct ReservationDocChange {
@@ -57,4 +57,4 @@ private:
     QHash<QString, QVariantMap> m_activeDataById;
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
@@ -69,4 +69,4 @@ VacationRetentionPlan buildVacationRetentionPlan(const QVariantMap &data, const 
     return plan;
 }
 
-}  // namespace reservations
+}  // namespace calendar

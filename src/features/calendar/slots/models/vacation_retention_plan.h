@@ -9,7 +9,7 @@
 #include <QtCore/QVariantList>
 #include <QtCore/QVariantMap>
 
-namespace reservations {
+namespace calendar {
 
 struct VacationRetentionPlan {
     // Employee id -> the employee's new list of vacation maps; only employees whose list changes.
@@ -23,4 +23,4 @@ QDateTime activeVacationCycleStart(const QDateTime &now);
 // The plan for the employees list document's data as read at `now`.
 VacationRetentionPlan buildVacationRetentionPlan(const QVariantMap &data, const QDateTime &now);
 
-}  // namespace reservations
+}  // namespace calendar

@@ -13,7 +13,7 @@
 
 #include <QCoro/QCoroSignal>
 
-namespace reservations {
+namespace calendar {
 
 namespace detail {
 
@@ -53,7 +53,7 @@ QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data) {
         e.color = docs::isInteger(color) ? color.toLongLong() : kDefaultEmployeeColor;
         e.sortOrder = base::truncatedNumber(entry.value(QStringLiteral("sortOrder"))).value_or(0);
         e.schedule = EmployeeSchedule::fromEmployeeMap(entry);
-        e.allowedClientUidHashes = app::parseAllowedClientUidHashes(entry);
+        e.allowedClientUidHashes = core::parseAllowedClientUidHashes(entry);
         out.insert(id, e);
     }
     return out;
@@ -112,7 +112,7 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
     } catch (const std::exception &e) {
         failure = std::current_exception();
         // The starter sees no error; the selected business shows it.
-        if (self && m_selected == key) m_error = app::AppError::textOf(e);
+        if (self && m_selected == key) m_error = base::AppError::textOf(e);
     }
     if (!self) {
         load->finish(failure);
@@ -124,7 +124,7 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
 }
 
 QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QString cityCollection) {
-    if (!m_firestore) throw app::AppError::exception(QStringLiteral("Podaci trenutno nisu dostupni."));
+    if (!m_firestore) throw base::AppError::exception(QStringLiteral("Podaci trenutno nisu dostupni."));
     QPointer<EmployeesStore> self(this);
     // Named before the co_await: g++ 12 mishandles a temporary built inside one.
     const docs::DocumentReference ref = m_firestore->doc(
@@ -169,7 +169,7 @@ QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
         if (self) _applyVacationCleanupToCache(key, written);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "Vacation cleanup skipped: " + app::AppError::textOf(e);
+        qDebug().noquote() << "Vacation cleanup skipped: " + base::AppError::textOf(e);
     }
 }
 
@@ -233,6 +233,6 @@ void EmployeesStore::updateVacationRanges(const QString &businessId, const QStri
                     });
 }
 
-}  // namespace reservations
+}  // namespace calendar
 
 #include "employees_store.moc"

@@ -23,7 +23,7 @@ namespace docs {
 class Firestore;
 }
 
-namespace reservations {
+namespace calendar {
 
 namespace detail {
 class EmployeesLoad;
@@ -76,4 +76,4 @@ private:
     std::optional<QString> m_error;
 };
 
-}  // namespace reservations
+}  // namespace calendar

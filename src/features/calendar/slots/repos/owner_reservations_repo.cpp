@@ -11,12 +11,12 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
 
-[[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
+[[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
 docs::Firestore *store() {
     docs::Firestore *firestore = docs::Firestore::instance();
@@ -76,7 +76,7 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
 
 QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                            QVariantMap data, QString documentId) {
-    const QString docId = detail::_resolveUsedSlotsDocId(data);
+    const QString docId = booking::detail::_resolveUsedSlotsDocId(data);
     const QString businessId = base::textForm(data.value(QStringLiteral("businessId")));
     const QString citySlug = base::textForm(data.value(QStringLiteral("citySlug")));
     const QStringList keys = booking::allReservationUsedSlotKeys(data);
@@ -85,13 +85,13 @@ QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *fire
 
     const docs::DocumentReference ref =
         firestore->doc(base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId));
-    const QString lockReservationId = detail::_resolveReservationIdForLocks(data, documentId);
-    const auto locks = detail::_buildEmployeeLocksFromReservationData(data, lockReservationId);
+    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(data, documentId);
+    const auto locks = booking::detail::_buildEmployeeLocksFromReservationData(data, lockReservationId);
     const docs::DocumentSnapshot used = co_await ref.get();
     if (!used.exists()) co_return;
     QVariantMap merge;
     try {
-        merge = detail::_releaseUsedSlotDeleteMergeData(locks, lockReservationId, used.data(), keys);
+        merge = booking::detail::_releaseUsedSlotDeleteMergeData(locks, lockReservationId, used.data(), keys);
     } catch (const booking::UsedSlotsFormatError &e) {
         fail(e.message());
     }
@@ -104,7 +104,7 @@ QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString busine
     const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
-    const QVariantMap data = detail::_withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
+    const QVariantMap data = booking::detail::_withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
     const QString status = base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
     if (status != QLatin1String("blocked") && status != QLatin1String("block")) {
         fail(QStringLiteral("Dokument nije blok (status: ") + status + QStringLiteral(")."));
@@ -115,7 +115,7 @@ QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString busine
     co_await batch.commit();
 }
 
-QString OwnerReservationsRepo::_todayYmdLocal() { return detail::_ymdFromDate(platform::Clock::now()); }
+QString OwnerReservationsRepo::_todayYmdLocal() { return booking::detail::_ymdFromDate(platform::Clock::now()); }
 
 namespace {
 
@@ -126,7 +126,7 @@ QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::Docu
     if (base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower() != QLatin1String("done")) {
         fail(QStringLiteral("Možeš ponovo otvoriti samo završenu rezervaciju."));
     }
-    if (detail::_resolveReservationDateYmd(data) != detail::_ymdFromDate(platform::Clock::now())) {
+    if (booking::detail::_resolveReservationDateYmd(data) != booking::detail::_ymdFromDate(platform::Clock::now())) {
         fail(QStringLiteral("Možeš ponovo otvoriti samo današnju završenu rezervaciju."));
     }
     transaction.update(ref, QVariantMap{{QStringLiteral("status"), QStringLiteral("confirmed")},
@@ -174,4 +174,4 @@ QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration
         businessId, cityCollection, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
 }
 
-}  // namespace reservations
+}  // namespace calendar

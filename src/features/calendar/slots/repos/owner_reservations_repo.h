@@ -17,7 +17,7 @@ class Firestore;
 class WriteBatch;
 }  // namespace docs
 
-namespace reservations {
+namespace calendar {
 
 class OwnerReservationsRepo {
 public:
@@ -56,4 +56,4 @@ private:
     static QString _todayYmdLocal();
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -14,11 +14,11 @@
 #include <optional>
 #include <utility>
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
+[[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
 QString businessPath(const QString &cityCollection, const QString &businessId) {
     return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
@@ -181,14 +181,14 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap reservation = snapshot.data();
-    const QString usedSlotsDocId = detail::_resolveUsedSlotsDocId(reservation);
+    const QString usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
     if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
     const docs::DocumentSnapshot used = co_await usedRef.get();
     const docs::DocumentSnapshot employees = co_await firestore->doc(business + QStringLiteral("/employees/list")).get();
     const docs::DocumentSnapshot businessDoc = co_await firestore->doc(business).get();
-    if (!app::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
+    if (!core::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
                                                    {QStringLiteral("segmentedservices"),
                                                     QStringLiteral("segmentedServices"),
                                                     QStringLiteral("segmented_services")})) {
@@ -207,4 +207,4 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
     co_await batch.commit();
 }
 
-}  // namespace reservations
+}  // namespace calendar

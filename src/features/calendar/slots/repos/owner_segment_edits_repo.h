@@ -16,14 +16,14 @@ namespace docs {
 class Firestore;
 }
 
-namespace reservations {
+namespace calendar {
 
 class OwnerSegmentEditsRepo {
 public:
     // `firestore`: the documents client (the application's instance when null).
     explicit OwnerSegmentEditsRepo(docs::Firestore *firestore = nullptr);
 
-    // Every failure a user can meet is an app::AppError state error with the shown message;
+    // Every failure a user can meet is an base::AppError state error with the shown message;
     // read and commit failures of the store pass through unchanged.
     QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
                                                        QString cityCollection, QString reservationId,
@@ -56,4 +56,4 @@ private:
     docs::Firestore *m_firestore;
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -9,15 +9,15 @@
 #include <algorithm>
 #include <utility>
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 int _hmToMin(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 2) throw app::AppError::stateError(QStringLiteral("Neispravan HH:mm: ") + text);
+    if (parts.size() != 2) throw base::AppError::stateError(QStringLiteral("Neispravan HH:mm: ") + text);
     const auto h = base::parseIntegerText(parts[0]);
     const auto m = base::parseIntegerText(parts[1]);
-    if (!h) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[0]);
-    if (!m) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[1]);
+    if (!h) throw base::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[0]);
+    if (!m) throw base::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[1]);
     return static_cast<int>(*h * 60 + *m);
 }
 
@@ -80,8 +80,8 @@ bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, co
     if (employee.vacationRangeFor(start)) return false;
     const AvailabilityDay day = employee.availability.dayForDate(dayText, weekdayKey);
     if (!day.enabled) return false;
-    const int startMinute = minuteOfDay(start);
-    const int endMinute = minuteOfDay(end);
+    const int startMinute = booking::detail::minuteOfDay(start);
+    const int endMinute = booking::detail::minuteOfDay(end);
     if (!_fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
     for (const BreakWindow &b : day.breaks) {
         const int bs = _hmToMin(b.start);
@@ -91,4 +91,4 @@ bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, co
     return !_hasEmployeeLockConflict(dayText, employee.id, startMinute, endMinute, occupiedLocks);
 }
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

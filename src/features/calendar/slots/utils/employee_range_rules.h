@@ -11,7 +11,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const Employee &employee,
                            const QDateTime &start, const QDateTime &end,
@@ -23,10 +23,10 @@ bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId,
 QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
     const QString &reservationId, const booking::UsedSlotMonthData &usedSlots);
 
-// "H:m" as a minute of the day, with no range check. Throws app::AppError (a state error
+// "H:m" as a minute of the day, with no range check. Throws base::AppError (a state error
 // "Neispravan HH:mm: <text>", or a format error for a part that is not a number).
 int _hmToMin(const QString &text);
 // Minutes as "HH:mm", hours not wrapped (1500 gives "25:00").
 QString _minToHm(int minutes);
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

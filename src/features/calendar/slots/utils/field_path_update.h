@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace reservations {
+namespace calendar {
 
 class FieldPathUpdate {
 public:
@@ -47,4 +47,4 @@ struct UsedSlotsWrite {
     FieldPathUpdate update;
 };
 
-}  // namespace reservations
+}  // namespace calendar

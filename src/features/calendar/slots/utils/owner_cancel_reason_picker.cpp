@@ -7,7 +7,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace reservations {
+namespace calendar {
 
 QStringList ownerCancellationReasons() {
     return {QStringLiteral("Dupla rezervacija"), QStringLiteral("Neplanirano"), QStringLiteral("Nedostupan radnik"),
@@ -42,4 +42,4 @@ QCoro::Task<std::optional<QString>> showOwnerCancellationReasonPicker(QWidget *c
     co_return chosen.toString();
 }
 
-}  // namespace reservations
+}  // namespace calendar

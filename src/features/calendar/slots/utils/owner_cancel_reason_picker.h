@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace reservations {
+namespace calendar {
 
 // The reasons the owner can give for a cancellation, in the order shown; the chosen text is
 // what the server stores.
@@ -19,4 +19,4 @@ QStringList ownerCancellationReasons();
 // "Nazad" or dismissed (the caller then does not cancel).
 QCoro::Task<std::optional<QString>> showOwnerCancellationReasonPicker(QWidget *context);
 
-}  // namespace reservations
+}  // namespace calendar

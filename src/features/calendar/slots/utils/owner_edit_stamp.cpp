@@ -2,7 +2,7 @@
 
 #include "platform/docs/model/value.h"
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
@@ -61,4 +61,4 @@ void addOwnerEditStamp(QVariantMap &update, const QVariantMap &record, const QSt
     update.insert(QStringLiteral("editCount"), docs::FieldValue::increment(qint64(1)));
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // The map stored under "lastOwnerEdit".
 struct OwnerEditRecord {
@@ -27,4 +27,4 @@ struct OwnerEditRecord {
 void addOwnerEditStamp(QVariantMap &update, const QVariantMap &record, const QString &ownerUid,
                        const QString &ownerEmail);
 
-}  // namespace reservations
+}  // namespace calendar

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace reservations {
+namespace calendar {
 
 namespace {
 
@@ -55,13 +55,13 @@ QVariant OwnerReservationServerMutations::_encode(const QVariant &value) {
 QString OwnerReservationServerMutations::_citySlug(const QString &cityCollection) {
     const QString t = cityCollection.trimmed();
     if (base::BusinessPath::isCityCollection(t)) return base::BusinessPath::citySlugOf(t);
-    throw app::AppError::stateError(QStringLiteral("Neispravna business kolekcija."));
+    throw base::AppError::stateError(QStringLiteral("Neispravna business kolekcija."));
 }
 
 QVariantMap OwnerReservationServerMutations::_parseBusinessPath(const QString &path) {
     const base::BusinessPath parsed = base::BusinessPath::parse(path, base::BusinessPath::Parts::NonEmpty);
     if (parsed.parts().size() != 2 || !base::BusinessPath::hasCityCollectionPrefix(parsed.cityCollection())) {
-        throw app::AppError::stateError(QStringLiteral("Neispravna putanja salona."));
+        throw base::AppError::stateError(QStringLiteral("Neispravna putanja salona."));
     }
     return {{QStringLiteral("citySlug"), _citySlug(parsed.cityCollection())},
             {QStringLiteral("businessId"), parsed.businessId()}};
@@ -140,7 +140,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::review
     QString kind;
     if (type == QLatin1String("consultation")) kind = QStringLiteral("ConsultationReservation");
     else if (type == QLatin1String("health_card")) kind = QStringLiteral("HealthCardReservation");
-    else throw app::AppError::stateError(QStringLiteral("Nepoznat tip odobrenja."));
+    else throw base::AppError::stateError(QStringLiteral("Nepoznat tip odobrenja."));
     QVariantMap args{{QStringLiteral("citySlug"), _citySlug(cityCollection)},
                      {QStringLiteral("businessId"), businessId},
                      {QStringLiteral("reservationId"), reservationId}};
@@ -150,9 +150,9 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::review
 
 QCoro::Task<void> OwnerReservationServerMutations::_call(QString name, QVariantMap arguments) {
     try {
-        co_await app::CallableFallback::call(name, arguments);
+        co_await core::CallableFallback::call(name, arguments);
     } catch (const std::exception &e) {
-        throw app::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") + app::AppError::textOf(e));
+        throw base::AppError::stateError(QStringLiteral("Serverska izmjena nije uspjela: ") + base::AppError::textOf(e));
     }
 }
 
@@ -199,4 +199,4 @@ QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool ap
     co_await _call(r.name, r.arguments);
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -13,7 +13,7 @@
 
 #include <QCoro/QCoroTask>
 
-namespace reservations {
+namespace calendar {
 
 // A copy of a reservation payload without "createdAt" and "updatedAt" (server-time markers
 // that have no callable form).
@@ -27,7 +27,7 @@ public:
         QVariantMap arguments;
     };
 
-    // Each fails with app::AppError (a state error) carrying the Bosnian message; validation
+    // Each fails with base::AppError (a state error) carrying the Bosnian message; validation
     // happens before any request.
     QCoro::Task<void> setTerminal(QString businessId, QString cityCollection, QString reason,
                                   QString reservationId, QString status) const;
@@ -75,4 +75,4 @@ private:
     static QCoro::Task<void> _call(QString name, QVariantMap arguments);
 };
 
-}  // namespace reservations
+}  // namespace calendar

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace reservations {
+namespace calendar {
 
 QColor statusColor(const QString &status) {
     const QString s = status.toLower().trimmed();
@@ -76,4 +76,4 @@ QStringList _parseStringList(const QVariant &value) {
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

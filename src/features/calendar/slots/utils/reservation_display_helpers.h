@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace reservations {
+namespace calendar {
 
 // The colour of a reservation status (trimmed, any letter case): confirmed green, done blue,
 // no-show red, cancelled grey, blocked near-black, everything else orange.
@@ -35,4 +35,4 @@ QStringList _parseStringList(const QVariant &value);
 
 }  // namespace detail
 
-}  // namespace reservations
+}  // namespace calendar

@@ -15,13 +15,13 @@
 
 #include <algorithm>
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 using base::textForm;
 
 namespace {
 
-[[noreturn]] void fail(const QString &message) { throw app::AppError::stateError(message); }
+[[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
 QVariant timestampOf(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
@@ -41,7 +41,7 @@ QDate _parseYmd(const QString &text) {
     int numbers[3];
     for (int i = 0; i < 3; ++i) {
         const auto n = base::parseIntegerText(parts[i]);
-        if (!n) throw app::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[i]);
+        if (!n) throw base::AppError::formatError(QStringLiteral("Neispravan broj: ") + parts[i]);
         numbers[i] = static_cast<int>(*n);
     }
     const QDate d(numbers[0], numbers[1], numbers[2]);
@@ -119,7 +119,7 @@ QVariantList _updateServiceDurations(const QVariant &services, int durationMin) 
     for (const QVariant &s : services.toList()) {
         if (s.typeId() != QMetaType::QVariantMap) continue;
         QVariantMap copy = s.toMap();
-        if (!updated && _parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
+        if (!updated && booking::detail::_parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
             copy.insert(QStringLiteral("durationMin"), qint64(durationMin));
             updated = true;
         }
@@ -139,7 +139,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     }
     const QVariant plan = reservation.value(QStringLiteral("segmentPlan"));
     const QVariant segFirst = reservation.value(QStringLiteral("segmentedservices"));
-    const bool segmented = _parseBool(!base::isNone(segFirst)
+    const bool segmented = booking::detail::_parseBool(!base::isNone(segFirst)
                                           ? segFirst
                                           : reservation.value(QStringLiteral("segmentedServices")));
     if (!segmented && !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema segmentirani plan."));
@@ -187,7 +187,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
 
     const QStringList oldKeys = booking::allReservationUsedSlotKeys(reservation);
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData);
-    const QString lockReservationId = _resolveReservationIdForLocks(reservation, reservationDocId);
+    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(reservation, reservationDocId);
     const QSet<QString> occupiedEquipment = _occupiedEquipmentKeysExcludingReservation(reservation, parsed);
     const auto occupiedLocks = _occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
 
@@ -202,7 +202,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     }
     const QString weekday = weekdayKey(_parseYmd(day));
 
-    KeysByEmployee newKeysByEmployee;
+    booking::KeysByEmployee newKeysByEmployee;
     for (const auto &item : newItems) {
         if (item.kind.toLower() != QLatin1String("active")) continue;
         if (item.employeeId.isEmpty()) fail(QStringLiteral("Aktivni segment nema zaposlenog."));
@@ -217,8 +217,8 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
             newKeysByEmployee.append({item.employeeId, {}});
             entry = std::prev(newKeysByEmployee.end());
         }
-        const int endMinute = minuteOfDay(item.end);
-        for (int m = minuteOfDay(item.start); m < endMinute; m += slotPeriodMin) {
+        const int endMinute = booking::detail::minuteOfDay(item.end);
+        for (int m = booking::detail::minuteOfDay(item.start); m < endMinute; m += slotPeriodMin) {
             entry->second << item.employeeId + QLatin1Char('|') + day + QLatin1Char('|') + _minToHm(m);
         }
     }
@@ -233,7 +233,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
             break;
         }
     }
-    const auto equipmentKeys = _allocateEquipmentKeys(day, minuteOfDay(newStart), minuteOfDay(newEnd),
+    const auto equipmentKeys = _allocateEquipmentKeys(day, booking::detail::minuteOfDay(newStart), booking::detail::minuteOfDay(newEnd),
                                                       _parseEquipmentRequirements(requirementsValue), slotPeriodMin,
                                                       occupiedEquipment);
     if (!equipmentKeys) fail(QStringLiteral("Nema slobodnog pribora za novo trajanje rezervacije."));
@@ -243,12 +243,12 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     all = distinctSorted(all);
 
     const int durationMin = static_cast<int>(newStart.secsTo(newEnd) / 60);
-    const QVariantList slotList{_slotMap(booking::localDate(newStart), durationMin, minuteOfDay(newStart))};
+    const QVariantList slotList{_slotMap(booking::localDate(newStart), durationMin, booking::detail::minuteOfDay(newStart))};
     const QVariantList services = _updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
 
-    const auto oldLocks = _buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     const auto newLocks =
-        _buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, newKeysByEmployee, slotPeriodMin);
+        booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, newKeysByEmployee, slotPeriodMin);
 
     _SegmentedDurationEditComputed out;
     FieldPathUpdate &u = out.usedSlotsUpdate;
@@ -292,4 +292,4 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     return out;
 }
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

@@ -20,9 +20,9 @@
 
 namespace booking {
 struct UsedSlotMonthData;
-}
+}  // namespace booking
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 struct _EditableSegmentPlanItem {
     QVariantMap source;
@@ -41,7 +41,7 @@ struct _SegmentedDurationEditComputed {
 };
 
 // `reservationDocId` gives the lock reservation id when the document has no "reservationId".
-// Throws app::AppError with the Bosnian message of the first failing check.
+// Throws base::AppError with the Bosnian message of the first failing check.
 _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
     int slotPeriodMin, const QVariantMap &reservation, int segmentIndex, const QVariantMap &usedSlotsData,
@@ -59,4 +59,4 @@ std::optional<QStringList> _allocateEquipmentKeys(const QString &day, int startM
 QVariantMap _slotMap(const QDate &date, int durationMin, int startMinute);
 QVariantList _updateServiceDurations(const QVariant &services, int durationMin);
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

@@ -11,14 +11,14 @@
 
 #include <algorithm>
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 using base::textForm;
 using booking::UsedSlotEmployeeLock;
 
 namespace {
 
-[[noreturn]] void fail(const char *message) { throw app::AppError::stateError(QString::fromUtf8(message)); }
+[[noreturn]] void fail(const char *message) { throw base::AppError::stateError(QString::fromUtf8(message)); }
 
 QStringList distinctSorted(const QStringList &keys) {
     QStringList out = keys;
@@ -34,7 +34,7 @@ QString lowerStatus(const QVariantMap &data) {
 bool segmentedFlag(const QVariantMap &data) {
     const QVariant first = data.value(QStringLiteral("segmentedservices"));
     const bool hasFirst = !base::isNone(first);
-    return _parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
+    return booking::detail::_parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
 }
 
 void checkMovable(const QVariantMap &data) {
@@ -45,14 +45,14 @@ void checkMovable(const QVariantMap &data) {
     if (!segmentedFlag(data)) fail("Rezervacija nema segmentirani plan.");
 }
 
-const QStringList *keysOf(const KeysByEmployee &map, const QString &employee) {
+const QStringList *keysOf(const booking::KeysByEmployee &map, const QString &employee) {
     for (const auto &entry : map) {
         if (entry.first == employee) return &entry.second;
     }
     return nullptr;
 }
 
-void setKeysOf(KeysByEmployee &map, const QString &employee, const QStringList &keys) {
+void setKeysOf(booking::KeysByEmployee &map, const QString &employee, const QStringList &keys) {
     for (auto &entry : map) {
         if (entry.first == employee) {
             entry.second = keys;
@@ -62,7 +62,7 @@ void setKeysOf(KeysByEmployee &map, const QString &employee, const QStringList &
     map.append({employee, keys});
 }
 
-QVariantMap keysByEmployeeMap(const KeysByEmployee &map) {
+QVariantMap keysByEmployeeMap(const booking::KeysByEmployee &map) {
     QVariantMap out;
     for (const auto &[employee, keys] : map) out.insert(employee, QVariant(keys).toList());
     return out;
@@ -76,10 +76,10 @@ QVariantList planCopy(const QVariant &plan) {
     return out;
 }
 
-QVariant lockValue(const UsedSlotEmployeeLock &lock) { return lock.toMap(); }
+QVariant lockValue(const booking::UsedSlotEmployeeLock &lock) { return lock.toMap(); }
 
 // The conflict check of the target's new locks against other reservations' locks.
-void checkTargetLocks(const QList<UsedSlotEmployeeLock> &targetLocks, const QString &lockReservationId,
+void checkTargetLocks(const QList<booking::UsedSlotEmployeeLock> &targetLocks, const QString &lockReservationId,
                       const booking::UsedSlotMonthData &parsed) {
     const auto occupied = _occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
     for (const auto &lock : targetLocks) {
@@ -90,8 +90,8 @@ void checkTargetLocks(const QList<UsedSlotEmployeeLock> &targetLocks, const QStr
 }
 
 UsedSlotsWrite usedSlotsWrite(const std::optional<QVariantMap> &usedSlotsData, const QStringList &releasedKeys,
-                              const QStringList &newKeys, const QList<UsedSlotEmployeeLock> &oldLocks,
-                              const QString &lockReservationId, const QList<UsedSlotEmployeeLock> &newLocks) {
+                              const QStringList &newKeys, const QList<booking::UsedSlotEmployeeLock> &oldLocks,
+                              const QString &lockReservationId, const QList<booking::UsedSlotEmployeeLock> &newLocks) {
     UsedSlotsWrite write;
     if (!usedSlotsData) {
         QVariantMap keys;
@@ -133,7 +133,7 @@ QStringList normalizedEquipmentKeys(const QVariantMap &reservation) {
     return distinctSorted(out);
 }
 
-int slotPeriodForNewLocks(const QVariantMap &reservation, const KeysByEmployee &keysByEmployee) {
+int slotPeriodForNewLocks(const QVariantMap &reservation, const booking::KeysByEmployee &keysByEmployee) {
     int best = 0;
     for (const auto &[employee, keys] : keysByEmployee) {
         Q_UNUSED(employee)
@@ -141,7 +141,7 @@ int slotPeriodForNewLocks(const QVariantMap &reservation, const KeysByEmployee &
         for (const QString &key : keys) {
             const QStringList parts = key.split(QLatin1Char('|'));
             if (parts.size() != 3) continue;
-            if (const auto m = _parseKeyMinute(parts[2])) minutesByDay[parts[1].trimmed()].append(*m);
+            if (const auto m = booking::detail::_parseKeyMinute(parts[2])) minutesByDay[parts[1].trimmed()].append(*m);
         }
         for (auto &minutes : minutesByDay) {
             std::sort(minutes.begin(), minutes.end());
@@ -157,9 +157,9 @@ int slotPeriodForNewLocks(const QVariantMap &reservation, const KeysByEmployee &
     return 15;
 }
 
-void addLockWrites(FieldPathUpdate &update, const QList<UsedSlotEmployeeLock> &oldLocks,
+void addLockWrites(FieldPathUpdate &update, const QList<booking::UsedSlotEmployeeLock> &oldLocks,
                    const QString &lockReservationId, const QVariantMap &usedSlotsData,
-                   const QList<UsedSlotEmployeeLock> &newLocks) {
+                   const QList<booking::UsedSlotEmployeeLock> &newLocks) {
     for (const auto &lock : oldLocks) update.set({QStringLiteral("l"), lock.lockId}, docs::FieldValue::deleteField());
     // Locks of this reservation stored under other ids (another run length, another writer)
     // would otherwise keep blocking the old employee.
@@ -181,16 +181,16 @@ SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVar
     p.input = input;
     p.reservation = reservation;
     p.day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
-    p.usedSlotsDocId = _resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
     if (p.day.isEmpty() || p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
 
-    p.keysByEmployee = _parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::detail::_parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     const QStringList *source = keysOf(p.keysByEmployee, input.block.employeeId);
     p.sourceKeys = source ? *source : QStringList();
     if (p.sourceKeys.isEmpty()) fail("Segment nema zaključane slotove na izvornom zaposlenom.");
 
-    const int startMinute = minuteOfDay(input.block.start);
-    const int endMinute = minuteOfDay(input.block.end);
+    const int startMinute = booking::detail::minuteOfDay(input.block.start);
+    const int endMinute = booking::detail::minuteOfDay(input.block.end);
     for (const QString &key : p.sourceKeys) {
         const auto parts = _parseUsedSlotKey(key);
         if (parts && parts->day == p.day && startMinute <= parts->minute && parts->minute < endMinute) {
@@ -211,15 +211,15 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     const SegmentMoveInput &in = p.input;
     const QVariantMap stored = usedSlotsData.value_or(QVariantMap());
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(stored);
-    const QString lockReservationId = _resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation, p.keysByEmployee);
 
-    const auto targetLocks = _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+    const auto targetLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(
         lockReservationId, {{in.targetEmployeeId, p.newKeys}}, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     // The reservation's keys by employee after the move.
-    KeysByEmployee updated = p.keysByEmployee;
+    booking::KeysByEmployee updated = p.keysByEmployee;
     const QSet<QString> moved(p.movedKeys.cbegin(), p.movedKeys.cend());
     QStringList remaining;
     for (const QString &k : distinctSorted(p.sourceKeys)) {
@@ -263,8 +263,8 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     }
     if (!matched) fail("Nisam pronašao segment koji treba premjestiti.");
 
-    const auto oldLocks = _buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
-    const auto newLocks = _buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, updated, period);
+    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto newLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, updated, period);
 
     SegmentEditWrites w;
     if (usedSlotsData) {
@@ -289,9 +289,9 @@ SegmentMovePrepared prepareWholeSegmentedMove(const SegmentMoveInput &input, con
     SegmentMovePrepared p;
     p.input = input;
     p.reservation = reservation;
-    p.usedSlotsDocId = _resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
     if (p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
-    p.keysByEmployee = _parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::detail::_parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     QStringList old;
     for (const auto &entry : p.keysByEmployee) old += entry.second;
     p.movedKeys = distinctSorted(old);
@@ -310,9 +310,9 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
                                            const std::optional<QVariantMap> &usedSlotsData) {
     const SegmentMoveInput &in = p.input;
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData.value_or(QVariantMap()));
-    const QString lockReservationId = _resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation, p.keysByEmployee);
-    const auto targetLocks = _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+    const auto targetLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(
         lockReservationId, {{in.targetEmployeeId, p.newKeys}}, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
@@ -327,7 +327,7 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
         e = m;
     }
 
-    const auto oldLocks = _buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
     const QStringList equipment = normalizedEquipmentKeys(p.reservation);
 
     SegmentEditWrites w;
@@ -351,4 +351,4 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
     return w;
 }
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

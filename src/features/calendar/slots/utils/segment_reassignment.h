@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace reservations::detail {
+namespace calendar::detail {
 
 struct _UsedSlotKeyParts {
     QString day;
@@ -30,7 +30,7 @@ QStringList normalizedEquipmentKeys(const QVariantMap &reservation);
 
 // The period a new lock of a single key covers: the reservation's own step between keys, else
 // its "snapMinutes", else 15.
-int slotPeriodForNewLocks(const QVariantMap &reservation, const KeysByEmployee &keysByEmployee);
+int slotPeriodForNewLocks(const QVariantMap &reservation, const booking::KeysByEmployee &keysByEmployee);
 
 // Deletions of the old locks and of every stored lock of the reservation (by "r"), then the
 // new locks, on top of `update`.
@@ -55,7 +55,7 @@ struct SegmentMovePrepared {
     QVariantMap reservation;
     QString usedSlotsDocId;
     QString day;
-    KeysByEmployee keysByEmployee;
+    booking::KeysByEmployee keysByEmployee;
     QStringList sourceKeys;
     QStringList movedKeys;
     QStringList newKeys;
@@ -66,7 +66,7 @@ struct SegmentEditWrites {
     QVariantMap reservationUpdate;
 };
 
-// One segment: the checks up to the target's own keys. Throws app::AppError.
+// One segment: the checks up to the target's own keys. Throws base::AppError.
 SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVariantMap &reservation);
 // The rest, given the used-slots document's data (none when it does not exist).
 SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &prepared,
@@ -77,4 +77,4 @@ SegmentMovePrepared prepareWholeSegmentedMove(const SegmentMoveInput &input, con
 SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &prepared,
                                            const std::optional<QVariantMap> &usedSlotsData);
 
-}  // namespace reservations::detail
+}  // namespace calendar::detail

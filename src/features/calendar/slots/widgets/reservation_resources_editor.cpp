@@ -18,10 +18,10 @@
 
 #include <memory>
 
-namespace reservations {
+namespace calendar {
 
-using catalog::ReservationInventoryEntry;
-using catalog::ReservationInventoryFieldValue;
+using settings::ReservationInventoryEntry;
+using settings::ReservationInventoryFieldValue;
 
 namespace detail {
 
@@ -405,4 +405,4 @@ showReservationResourcesEditor(QWidget *context, QList<ReservationInventoryEntry
     co_return std::nullopt;
 }
 
-}  // namespace reservations
+}  // namespace calendar

@@ -18,14 +18,14 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace reservations {
+namespace calendar {
 
 // Lets the owner fill in and arrange the details values of a reservation: one card per booked
 // service with a details template. Edits copies: the result is the whole edited list after
 // "Sačuvaj", none after "Odustani" or when the dialog is dismissed. Reads and writes no
 // document; the caller stores what comes back.
-QCoro::Task<std::optional<QList<catalog::ReservationInventoryEntry>>>
-showReservationResourcesEditor(QWidget *context, QList<catalog::ReservationInventoryEntry> entries);
+QCoro::Task<std::optional<QList<settings::ReservationInventoryEntry>>>
+showReservationResourcesEditor(QWidget *context, QList<settings::ReservationInventoryEntry> entries);
 
 namespace detail {
 
@@ -35,7 +35,7 @@ class EntryCard;
 class FieldEditor : public QWidget {
     Q_OBJECT
 public:
-    using FieldValue = catalog::ReservationInventoryFieldValue;
+    using FieldValue = settings::ReservationInventoryFieldValue;
     FieldEditor(const FieldValue &value, std::function<void(const FieldValue &)> onChanged, QWidget *parent = nullptr);
 
     int inputHeight() const;
@@ -70,8 +70,8 @@ private:
 class EntryCard : public QFrame {
     Q_OBJECT
 public:
-    EntryCard(const catalog::ReservationInventoryEntry &entry,
-              std::function<void(const catalog::ReservationInventoryEntry &)> onChanged, QWidget *parent = nullptr);
+    EntryCard(const settings::ReservationInventoryEntry &entry,
+              std::function<void(const settings::ReservationInventoryEntry &)> onChanged, QWidget *parent = nullptr);
 
     const InventoryEntryDraft &draft() const { return m_fields; }
 
@@ -91,7 +91,7 @@ private:
     void removeField(int row);
 
     InventoryEntryDraft m_fields;
-    std::function<void(const catalog::ReservationInventoryEntry &)> m_onChanged;
+    std::function<void(const settings::ReservationInventoryEntry &)> m_onChanged;
     QWidget *m_rowsBox = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<QWidget *> m_rows;
@@ -111,17 +111,17 @@ class ReservationResourcesEditorDialog : public platform::DialogFrame {
 public:
     static constexpr int kContentWidth = 860;
 
-    explicit ReservationResourcesEditorDialog(const QList<catalog::ReservationInventoryEntry> &entries,
+    explicit ReservationResourcesEditorDialog(const QList<settings::ReservationInventoryEntry> &entries,
                                               QWidget *parent = nullptr);
 
     // The entries as edited so far (a card's entry is replaced when the card reports a change).
-    const QList<catalog::ReservationInventoryEntry> &entries() const { return m_entries; }
+    const QList<settings::ReservationInventoryEntry> &entries() const { return m_entries; }
 
 private:
-    QList<catalog::ReservationInventoryEntry> m_entries;
+    QList<settings::ReservationInventoryEntry> m_entries;
 };
 
 }  // namespace detail
-}  // namespace reservations
+}  // namespace calendar
 
-Q_DECLARE_METATYPE(QList<catalog::ReservationInventoryEntry>)
+Q_DECLARE_METATYPE(QList<settings::ReservationInventoryEntry>)

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-namespace catalog {
+namespace settings {
 
 qint64 deviceMicrosNow() {
     static std::atomic<qint64> last{0};
@@ -19,4 +19,4 @@ qint64 deviceMicrosNow() {
 
 QString deviceMicrosId(const QString &prefix) { return prefix + QString::number(deviceMicrosNow()); }
 
-}  // namespace catalog
+}  // namespace settings

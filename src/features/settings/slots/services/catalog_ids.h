@@ -2,7 +2,7 @@
 
 #include <QtCore/QString>
 
-namespace catalog {
+namespace settings {
 
 // The current time in microseconds since the epoch (from platform::Clock, so tests can fix
 // it), never the same value twice in one run: the clock only has millisecond resolution, and
@@ -13,4 +13,4 @@ qint64 deviceMicrosNow();
 // ("q_", "a_", "tpl_", "opt_", "manual_").
 QString deviceMicrosId(const QString &prefix);
 
-}  // namespace catalog
+}  // namespace settings

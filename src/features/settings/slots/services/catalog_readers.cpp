@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-namespace catalog::detail {
+namespace settings::detail {
 
 namespace {
 
@@ -118,4 +118,4 @@ QStringList stringList(const QVariant &v) {
     return out;
 }
 
-}  // namespace catalog::detail
+}  // namespace settings::detail

@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // Locale tag -> text. Only non-blank tags with non-blank texts, both trimmed.
 using LocalizedStrings = QMap<QString, QString>;
@@ -80,4 +80,4 @@ auto readWithin(const QString &key, F &&read) -> decltype(read()) {
 }
 
 }  // namespace detail
-}  // namespace catalog
+}  // namespace settings

@@ -1,6 +1,6 @@
 #include "features/settings/slots/services/catalog_type_error.h"
 
-namespace catalog {
+namespace settings {
 
 namespace {
 QString messageFor(const QString &path, const QString &expected, const QString &found) {
@@ -10,7 +10,7 @@ QString messageFor(const QString &path, const QString &expected, const QString &
 }  // namespace
 
 CatalogTypeError::CatalogTypeError(QString path, QString expected, QString found)
-    : app::AppError(messageFor(path, expected, found), Kind::Plain),
+    : base::AppError(messageFor(path, expected, found), Kind::Plain),
       m_path(std::move(path)),
       m_expected(std::move(expected)),
       m_found(std::move(found)) {}
@@ -22,4 +22,4 @@ CatalogTypeError CatalogTypeError::within(const QString &outer) const {
     return CatalogTypeError(joined, m_expected, m_found);
 }
 
-}  // namespace catalog
+}  // namespace settings

@@ -4,12 +4,12 @@
 
 #include <QtCore/QString>
 
-namespace catalog {
+namespace settings {
 
 // A catalog document holds a value of the wrong kind under a key whose kind is fixed (a text
 // where a text belongs, a number, a flag). The readers refuse the whole document rather than
 // guess, so that an editor never writes back a catalog it misread.
-class CatalogTypeError : public app::AppError {
+class CatalogTypeError : public base::AppError {
 public:
     // `path`: where the value lies ("services.s1.price"); `expected`: what belongs there.
     CatalogTypeError(QString path, QString expected, QString found);
@@ -27,4 +27,4 @@ private:
     QString m_found;
 };
 
-}  // namespace catalog
+}  // namespace settings

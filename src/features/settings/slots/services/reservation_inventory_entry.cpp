@@ -4,7 +4,7 @@
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "platform/docs/model/value.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -120,4 +120,4 @@ QList<ReservationInventoryFieldValue> reservationInventoryFieldList(const QVaria
 }
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

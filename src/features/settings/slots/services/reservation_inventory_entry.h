@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 struct ServicesInventoryDoc;
 
@@ -74,4 +74,4 @@ namespace detail {
 QList<ReservationInventoryFieldValue> reservationInventoryFieldList(const QVariant &v);
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

@@ -1,6 +1,6 @@
 #include "features/settings/slots/services/service_category.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -16,4 +16,4 @@ ServiceCategory ServiceCategory::fromMap(const QVariantMap &m) {
     return c;
 }
 
-}  // namespace catalog
+}  // namespace settings

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 struct ServiceCategory {
     QString id;
@@ -25,4 +25,4 @@ struct ServiceCategory {
     friend bool operator==(const ServiceCategory &, const ServiceCategory &) = default;
 };
 
-}  // namespace catalog
+}  // namespace settings

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -20,4 +20,4 @@ ServiceEquipmentItem ServiceEquipmentItem::fromMap(const QVariantMap &m) {
     return e;
 }
 
-}  // namespace catalog
+}  // namespace settings

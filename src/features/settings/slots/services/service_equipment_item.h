@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // A shared device of the business; `capacity` appointments may use it at the same time.
 struct ServiceEquipmentItem {
@@ -27,4 +27,4 @@ struct ServiceEquipmentItem {
     friend bool operator==(const ServiceEquipmentItem &, const ServiceEquipmentItem &) = default;
 };
 
-}  // namespace catalog
+}  // namespace settings

@@ -1,6 +1,6 @@
 #include "features/settings/slots/services/service_item.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -134,4 +134,4 @@ ServiceItem ServiceItem::copyWith(const ServiceItemChanges &c) const {
     return s;
 }
 
-}  // namespace catalog
+}  // namespace settings

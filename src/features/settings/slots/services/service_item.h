@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 struct ServiceItem;
 
@@ -89,4 +89,4 @@ struct ServiceItem {
     friend bool operator==(const ServiceItem &, const ServiceItem &) = default;
 };
 
-}  // namespace catalog
+}  // namespace settings

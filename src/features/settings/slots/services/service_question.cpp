@@ -1,6 +1,6 @@
 #include "features/settings/slots/services/service_question.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -86,4 +86,4 @@ QList<ServiceQuestionAnswer> answerList(const QVariant &v) {
 
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // One answer of a questionnaire question; choosing it may add time and money to the booking
 // or lead to a segment of the service.
@@ -59,4 +59,4 @@ QList<ServiceQuestion> questionList(const QVariant &v);
 QList<ServiceQuestionAnswer> answerList(const QVariant &v);
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

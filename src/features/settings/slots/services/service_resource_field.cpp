@@ -2,7 +2,7 @@
 
 #include "features/settings/slots/services/catalog_readers.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -58,4 +58,4 @@ QVariantList optionsToList(const QList<ServiceResourceOption> &options) {
 
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // One choice of a "select" field.
 struct ServiceResourceOption {
@@ -47,4 +47,4 @@ QList<ServiceResourceOption> resourceOptionList(const QVariant &v);
 QVariantList optionsToList(const QList<ServiceResourceOption> &options);
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

@@ -2,7 +2,7 @@
 
 #include "features/settings/slots/services/catalog_readers.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -36,4 +36,4 @@ QList<ServiceSegment> serviceSegmentList(const QVariant &v) {
 }
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

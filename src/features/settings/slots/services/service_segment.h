@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // One stage of a segmented service: the employee works ("active") or the client waits
 // ("passive", for example while a dye acts).
@@ -32,4 +32,4 @@ namespace detail {
 QList<ServiceSegment> serviceSegmentList(const QVariant &v);
 }  // namespace detail
 
-}  // namespace catalog
+}  // namespace settings

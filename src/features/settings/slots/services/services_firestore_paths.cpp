@@ -4,7 +4,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 
-namespace catalog {
+namespace settings {
 
 namespace {
 QString servicesDoc(const QString &businessId, const QString &citySlug, const char *doc) {
@@ -80,4 +80,4 @@ docs::DocumentReference ServicesFirestorePaths::servicesHealthCardDocRef(const Q
     return refTo(servicesHealthCardDocPath(businessId, citySlug), firestore);
 }
 
-}  // namespace catalog
+}  // namespace settings

@@ -8,7 +8,7 @@ namespace docs {
 class Firestore;
 }
 
-namespace catalog {
+namespace settings {
 
 // Where the catalog documents of a business lie: under "business_<citySlug>/<businessId>".
 // Neither id nor slug is checked or trimmed; callers pass what the store context holds.
@@ -42,4 +42,4 @@ public:
                                                             docs::Firestore *firestore = nullptr);
 };
 
-}  // namespace catalog
+}  // namespace settings

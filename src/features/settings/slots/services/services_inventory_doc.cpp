@@ -2,7 +2,7 @@
 
 #include "features/settings/slots/services/catalog_readers.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -53,4 +53,4 @@ ServicesInventoryDoc ServicesInventoryDoc::fromMap(const std::optional<QVariantM
     return doc;
 }
 
-}  // namespace catalog
+}  // namespace settings

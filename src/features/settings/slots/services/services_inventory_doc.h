@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // The details template of one service: the fields filled in on each of its reservations, in
 // the order they are shown there.
@@ -38,4 +38,4 @@ struct ServicesInventoryDoc {
     friend bool operator==(const ServicesInventoryDoc &, const ServicesInventoryDoc &) = default;
 };
 
-}  // namespace catalog
+}  // namespace settings

@@ -2,7 +2,7 @@
 
 #include "features/settings/slots/services/catalog_readers.h"
 
-namespace catalog {
+namespace settings {
 
 using namespace detail;
 
@@ -52,4 +52,4 @@ ServicesListDoc ServicesListDoc::fromMap(const QVariantMap &data) {
     return doc;
 }
 
-}  // namespace catalog
+}  // namespace settings

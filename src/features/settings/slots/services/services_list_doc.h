@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace catalog {
+namespace settings {
 
 // The catalog of one business: the document "services"/"list" under the business document.
 // Entries are keyed by the key under which they are stored (their id). The maps are ordered by
@@ -28,4 +28,4 @@ struct ServicesListDoc {
     friend bool operator==(const ServicesListDoc &, const ServicesListDoc &) = default;
 };
 
-}  // namespace catalog
+}  // namespace settings

@@ -3,7 +3,7 @@
 
 #include <QtTest/QTest>
 
-using namespace reservations;
+using namespace calendar;
 
 namespace {
 QVariantMap pendingWith(const QVariant &requirements, const QVariant &reviews) {
