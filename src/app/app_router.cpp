@@ -13,6 +13,7 @@
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
+#include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/navigator.h"
@@ -171,39 +172,52 @@ QWidget *buildMagacin(const RouteState &) {
             }
         }
     }
+    const shell::ShellTab &magacin = shell::ShellTabs::at(shell::ShellTabs::magacin);
     if (store)
-        return new shell::detail::TabBackToHomeGuard(placeholderPage(QStringLiteral("MagacinPage"), {store->businessPath}),
-                                      QStringLiteral("/magacin"));
+        return new shell::detail::TabBackToHomeGuard(placeholderPage(magacin.pageName, {store->businessPath}), magacin.root);
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
 }
 
 }  // namespace detail
 
 std::vector<Route> AppRouter::routes() {
+    using shell::ShellTab;
+    using shell::ShellTabs;
+    const QString calendarRoot = ShellTabs::rootOf(ShellTabs::calendar);
     std::vector<Route> calendar;
-    calendar.push_back(Route::page(QStringLiteral("/calendar"), shellPage(tab(QStringLiteral("/calendar"), [](const RouteState &) -> QWidget * {
+    calendar.push_back(Route::page(calendarRoot, shellPage(tab(calendarRoot, [](const RouteState &) -> QWidget * {
                                        return new calendar::CalendarRouterPage;
                                    }))));
-    calendar.push_back(Route::page(QStringLiteral("/calendar/overview"), shellPage(detail::buildReservationsOverview)));
-    calendar.push_back(Route::page(QStringLiteral("/calendar/reservation/:docId"), shellPage(detail::buildReservationDetails)));
+    calendar.push_back(Route::page(calendarRoot + QStringLiteral("/overview"), shellPage(detail::buildReservationsOverview)));
+    calendar.push_back(Route::page(calendarRoot + QStringLiteral("/reservation/:docId"),
+                                   shellPage(detail::buildReservationDetails)));
 
+    // One route per tab of the shell; the tabs whose screens are not built yet show their page's
+    // placeholder under the tab's back rule.
     std::vector<Route> shell;
-    shell.push_back(Route::page(QStringLiteral("/home"), shellPage([](const RouteState &) -> QWidget * {
-                                    return new shell::detail::HomeDoubleBackExitGuard(placeholderPage(QStringLiteral("HomePage")));
-                                })));
-    shell.push_back(Route::page(QStringLiteral("/reports"),
-                                shellPage(tab(QStringLiteral("/reports"), placeholder(QStringLiteral("ReportsRouterPage"))))));
-    shell.push_back(Route::shell(
-        calendarShellNavigator,
-        [](const RouteState &, Navigator *navigator) -> QWidget * { return new calendar::CalendarFlowScope(navigator); },
-        std::move(calendar)));
-    shell.push_back(Route::page(QStringLiteral("/clients"),
-                                shellPage(tab(QStringLiteral("/clients"), placeholder(QStringLiteral("ClientsRouterPage"))))));
-    shell.push_back(Route::page(QStringLiteral("/magacin"), shellPage(detail::buildMagacin)));
-    shell.push_back(Route::page(QStringLiteral("/settings"),
-                                shellPage(tab(QStringLiteral("/settings"), placeholder(QStringLiteral("SettingsRouterPage"))))));
-    shell.push_back(Route::page(QStringLiteral("/notifications"),
-                                shellPage(tab(QStringLiteral("/notifications"), placeholder(QStringLiteral("NotificationsPage"))))));
+    for (const ShellTab &t : ShellTabs::all()) {
+        switch (t.index) {
+        case ShellTabs::home: {
+            const QString page = t.pageName;
+            shell.push_back(Route::page(t.root, shellPage([page](const RouteState &) -> QWidget * {
+                                            return new shell::detail::HomeDoubleBackExitGuard(placeholderPage(page));
+                                        })));
+            break;
+        }
+        case ShellTabs::calendar:
+            shell.push_back(Route::shell(
+                calendarShellNavigator,
+                [](const RouteState &, Navigator *navigator) -> QWidget * { return new calendar::CalendarFlowScope(navigator); },
+                std::move(calendar)));
+            break;
+        case ShellTabs::magacin:
+            shell.push_back(Route::page(t.root, shellPage(detail::buildMagacin)));
+            break;
+        default:
+            shell.push_back(Route::page(t.root, shellPage(tab(t.root, placeholder(t.pageName)))));
+            break;
+        }
+    }
     shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
                                 shellPage(placeholder(QStringLiteral("CalendarViewSettingsPage")))));
     for (const auto &[location, screen] :
@@ -230,7 +244,8 @@ std::vector<Route> AppRouter::routes() {
 
 std::optional<QString> AppRouter::redirect(core::OwnerState state, const QString &location) {
     const bool signInPage = location.startsWith(QLatin1String("/login")) || location.startsWith(QLatin1String("/register"));
-    if (state == core::OwnerState::allowed) return signInPage ? std::optional<QString>(QStringLiteral("/home")) : std::nullopt;
+    if (state == core::OwnerState::allowed)
+        return signInPage ? std::optional<QString>(shell::ShellTabs::rootOf(shell::ShellTabs::home)) : std::nullopt;
     if (signInPage) return std::nullopt;
     return QStringLiteral("/login");
 }

@@ -1,5 +1,6 @@
 #include "features/shell/back_guards.h"
 
+#include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/router.h"
@@ -71,7 +72,7 @@ TabBackToHomeGuard::TabBackToHomeGuard(QWidget *page, const QString &tabRoot, QW
         platform::Router *router = platform::Router::of(this);
         if (!router) return true;
         if (router->canPop()) router->pop();
-        else router->go(QStringLiteral("/home"));
+        else router->go(ShellTabs::rootOf(ShellTabs::home));
         return true;
     });
 }

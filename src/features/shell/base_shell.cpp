@@ -136,7 +136,7 @@ bool BaseShell::_onWillPop() {
         else ShellExit::request(this);
         return false;
     }
-    if (platform::Router *router = platform::Router::of(this)) router->go(QStringLiteral("/home"));
+    if (platform::Router *router = platform::Router::of(this)) router->go(ShellTabs::rootOf(ShellTabs::home));
     return false;
 }
 

@@ -2,17 +2,40 @@
 
 namespace shell {
 
+const QList<ShellTab> &ShellTabs::all() {
+    using Shown = ShellTab::Shown;
+    static const QList<ShellTab> tabs{
+        {home, QStringLiteral("/home"), QStringLiteral("HomePage"), QStringLiteral("Početna"), QStringLiteral("Home"),
+         QStringLiteral("home")},
+        {reports, QStringLiteral("/reports"), QStringLiteral("ReportsRouterPage"), QStringLiteral("Izvještaji"),
+         QStringLiteral("Reports"), QStringLiteral("bar_chart"), Shown::WithReports},
+        {calendar, QStringLiteral("/calendar"), QStringLiteral("CalendarRouterPage"), QStringLiteral("Kalendar"),
+         QStringLiteral("Calendar"), QStringLiteral("calendar_month")},
+        {magacin, QStringLiteral("/magacin"), QStringLiteral("MagacinPage"), QStringLiteral("Prodaja"),
+         QStringLiteral("Prodaja"), QStringLiteral("storefront"), Shown::WithMagacin},
+        {clients, QStringLiteral("/clients"), QStringLiteral("ClientsRouterPage"), QStringLiteral("Klijenti"),
+         QStringLiteral("Clients"), QStringLiteral("people")},
+        {settings, QStringLiteral("/settings"), QStringLiteral("SettingsRouterPage"), QStringLiteral("Postavke"),
+         QStringLiteral("Settings"), QStringLiteral("settings")},
+        {notifications, QStringLiteral("/notifications"), QStringLiteral("NotificationsPage"),
+         QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications"), QStringLiteral("notifications"),
+         Shown::Always, true},
+    };
+    return tabs;
+}
+
+const ShellTab &ShellTabs::at(int index) { return all().at(index >= 0 && index < all().size() ? index : home); }
+
 const QStringList &ShellTabs::roots() {
-    static const QStringList list{QStringLiteral("/home"),     QStringLiteral("/reports"),
-                                  QStringLiteral("/calendar"), QStringLiteral("/magacin"),
-                                  QStringLiteral("/clients"),  QStringLiteral("/settings"),
-                                  QStringLiteral("/notifications")};
+    static const QStringList list = [] {
+        QStringList out;
+        for (const ShellTab &tab : all()) out << tab.root;
+        return out;
+    }();
     return list;
 }
 
-QString ShellTabs::rootOf(int index) {
-    return index >= 0 && index < roots().size() ? roots().at(index) : roots().first();
-}
+QString ShellTabs::rootOf(int index) { return at(index).root; }
 
 QString shellContentKey(const QString &location, bool isDark, const std::optional<QString> &businessPath) {
     return location + u'|' + (isDark ? QStringLiteral("dark") : QStringLiteral("light")) + u'|' +
@@ -29,7 +52,8 @@ int _locationToIndex(const QString &location) {
 }
 
 bool _isHome(const QString &location) {
-    return location == QLatin1String("/home") || location.startsWith(QLatin1String("/home?"));
+    const QString root = ShellTabs::rootOf(ShellTabs::home);
+    return location == root || location.startsWith(root + u'?');
 }
 
 bool _isTab(const QString &location) {

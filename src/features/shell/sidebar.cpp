@@ -4,6 +4,7 @@
 #include "app/desktop_layout.h"
 #include "core/auth/owner_session.h"
 #include "features/notifications/notifications_store.h"
+#include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/decorations.h"
@@ -309,20 +310,6 @@ void StoreSwitcherRail::choose(const QString &businessPath) {
 
 // ---------------------------------------------------------------------------------------------
 
-const QList<Sidebar::Entry> &Sidebar::entries() {
-    static const QList<Entry> list{
-        {0, QStringLiteral("Početna"), QStringLiteral("Home"), QStringLiteral("home")},
-        {1, QStringLiteral("Izvještaji"), QStringLiteral("Reports"), QStringLiteral("bar_chart")},
-        {2, QStringLiteral("Kalendar"), QStringLiteral("Calendar"), QStringLiteral("calendar_month")},
-        {3, QStringLiteral("Prodaja"), QStringLiteral("Prodaja"), QStringLiteral("storefront")},
-        {4, QStringLiteral("Klijenti"), QStringLiteral("Clients"), QStringLiteral("people")},
-        {5, QStringLiteral("Postavke"), QStringLiteral("Settings"), QStringLiteral("settings")},
-        {6, QStringLiteral("Notifikacije aplikacije"), QStringLiteral("App notifications"),
-         QStringLiteral("notifications")},
-    };
-    return list;
-}
-
 Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dense, QWidget *parent)
     : QWidget(parent), m_selectedIndex(selectedIndex), m_onSelect(std::move(onSelect)), m_dense(dense) {
     setObjectName(QStringLiteral("sidebar"));
@@ -357,10 +344,10 @@ Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dens
     column->addSpacing(6);
     column->addWidget(platform::makeDivider());
     column->addSpacing(6);
-    for (const Entry &e : entries()) {
-        auto *item = new SidebarItem(e.bs, e.icon, e.index == selectedIndex, 0);
-        item->setObjectName(QStringLiteral("sidebarItem_%1").arg(e.index));
-        const int index = e.index;
+    for (const ShellTab &tab : ShellTabs::all()) {
+        auto *item = new SidebarItem(tab.labelBs, tab.icon, tab.index == selectedIndex, 0);
+        item->setObjectName(QStringLiteral("sidebarItem_%1").arg(tab.index));
+        const int index = tab.index;
         connect(item, &QAbstractButton::clicked, this, [this, index] {
             if (m_onSelect) m_onSelect(index);
         });
@@ -425,13 +412,13 @@ void Sidebar::refresh() {
 
     const bool showReports = selected && selected->canAccessReports();
     const bool showMagacin = session && session->magacinEnabled();
-    for (const Entry &e : entries()) {
-        SidebarItem *item = m_items.at(e.index);
-        item->setLabel(l10n ? l10n->text(e.bs, e.en) : e.bs);
-        item->setSelected(e.index == m_selectedIndex);
-        if (e.index == 1) item->setVisible(showReports);
-        if (e.index == 3) item->setVisible(showMagacin);
-        if (e.index == 6) item->setBadgeCount(notifications ? notifications->unreadCount() : 0);
+    for (const ShellTab &tab : ShellTabs::all()) {
+        SidebarItem *item = m_items.at(tab.index);
+        item->setLabel(l10n ? l10n->text(tab.labelBs, tab.labelEn) : tab.labelBs);
+        item->setSelected(tab.index == m_selectedIndex);
+        if (tab.shown == ShellTab::Shown::WithReports) item->setVisible(showReports);
+        if (tab.shown == ShellTab::Shown::WithMagacin) item->setVisible(showMagacin);
+        if (tab.unreadBadge) item->setBadgeCount(notifications ? notifications->unreadCount() : 0);
     }
 
     const platform::ThemeTokens &t = platform::ThemeTokens::current();

@@ -101,14 +101,6 @@ private:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    struct Entry {
-        int index;
-        QString bs;
-        QString en;
-        QString icon;
-    };
-    static const QList<Entry> &entries();
-
     Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dense, QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
