@@ -4,13 +4,11 @@
 #include "app/owner_runtime_service.h"
 #include "app/time_limit.h"
 #include "platform/desktop/app_lifecycle.h"
-#include "platform/ui/decorations.h"
+#include "platform/ui/blocking_card.h"
 #include "platform/ui/icon.h"
-#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedLayout>
@@ -36,56 +34,21 @@ ReservationRuntimeGate::ReservationRuntimeGate(QWidget *child, const Options &op
     m_stack->addWidget(m_child);
 
     // The blocking card, centred on the surface colour.
-    m_card = new QWidget;
+    auto *card = new platform::BlockingCard(480, platform::BlockingCard::Background::Surface);
+    m_card = card;
     m_card->setObjectName(QStringLiteral("runtimeGateBlock"));
-    m_card->setAutoFillBackground(true);
-    auto *outer = new QVBoxLayout(m_card);
-    outer->setContentsMargins(24, 24, 24, 24);
-    auto *card = new platform::Card;
-    card->setMaximumWidth(480);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 28);
-    column->setSpacing(14);
-    auto *icon = new platform::Icon(QStringLiteral("system_update"), 56);
-    icon->setObjectName(QStringLiteral("runtimeGateIcon"));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_title = new QLabel;
+    card->icon()->setObjectName(QStringLiteral("runtimeGateIcon"));
+    m_title = card->title();
     m_title->setObjectName(QStringLiteral("runtimeGateTitle"));
-    m_title->setProperty("zdRole", QStringLiteral("title"));
-    m_title->setAlignment(Qt::AlignCenter);
-    m_title->setWordWrap(true);
-    column->addWidget(m_title);
-    m_message = new QLabel;
+    m_message = card->message();
     m_message->setObjectName(QStringLiteral("runtimeGateMessage"));
-    m_message->setProperty("zdRole", QStringLiteral("subtitle"));
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    column->addWidget(m_message);
-    column->addSpacing(6);
+    card->column()->addSpacing(6);
     m_retry = new QPushButton(QStringLiteral("Pokušaj ponovo"));
     m_retry->setObjectName(QStringLiteral("runtimeGateRetry"));
     m_retry->setCursor(Qt::PointingHandCursor);
-    column->addWidget(m_retry, 0, Qt::AlignHCenter);
-    // As wide as the window allows, up to the card's maximum, centred.
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(card, 1000);
-    row->addStretch(1);
-    outer->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
+    card->column()->addWidget(m_retry, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_card);
     connect(m_retry, &QPushButton::clicked, this, [this] { _refresh(); });
-
-    const auto paintSurface = [this] {
-        QPalette p = m_card->palette();
-        p.setColor(QPalette::Window, platform::ThemeTokens::current().surface);
-        m_card->setPalette(p);
-        if (auto *i = findChild<platform::Icon *>(QStringLiteral("runtimeGateIcon")))
-            i->setColor(platform::ThemeTokens::current().primary);
-    };
-    paintSurface();
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, paintSurface);
 
     platform::AppLifecycle *lifecycle = options.lifecycle ? options.lifecycle : &platform::AppLifecycle::instance();
     connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _refresh(); });

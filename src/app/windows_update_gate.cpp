@@ -8,6 +8,7 @@
 #include "platform/desktop/url_launcher.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/blocking_card.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/snackbar.h"
@@ -16,7 +17,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
@@ -78,30 +78,13 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     // The update screen is the only way on: back requests go nowhere while it shows.
     platform::BackGuard::install(scroll, [] { return true; });
 
-    auto *body = new QWidget;
-    auto *outer = new QVBoxLayout(body);
-    outer->setContentsMargins(24, 24, 24, 24);
-    auto *card = new platform::Card;
-    card->setMaximumWidth(520);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(32, 32, 32, 28);
-    column->setSpacing(14);
-
-    auto *icon = new platform::Icon(QStringLiteral("system_update"), 56);
-    icon->setObjectName(QStringLiteral("updateGateIcon"));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(kTitle);
-    title->setObjectName(QStringLiteral("updateGateTitle"));
-    title->setProperty("zdRole", QStringLiteral("title"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
-    column->addWidget(title);
-    auto *text = new QLabel(kText);
-    text->setObjectName(QStringLiteral("updateGateText"));
-    text->setProperty("zdRole", QStringLiteral("subtitle"));
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    column->addWidget(text);
+    auto *card = new platform::BlockingCard(520);
+    card->icon()->setObjectName(QStringLiteral("updateGateIcon"));
+    card->title()->setObjectName(QStringLiteral("updateGateTitle"));
+    card->title()->setText(kTitle);
+    card->message()->setObjectName(QStringLiteral("updateGateText"));
+    card->message()->setText(kText);
+    QVBoxLayout *column = card->column();
 
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(QStringLiteral("updateGateProgress"));
@@ -129,22 +112,10 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     m_openPage->setCursor(Qt::PointingHandCursor);
     platform::setButtonVariant(m_openPage, QStringLiteral("outlined"));
     column->addWidget(m_openPage);
-
-    // As wide as the window allows, up to the card's maximum, centred.
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(card, 1000);
-    row->addStretch(1);
-    outer->addStretch(1);
-    outer->addLayout(row);
-    outer->addStretch(1);
-    scroll->setWidget(body);
+    scroll->setWidget(card);
 
     connect(m_install, &QPushButton::clicked, this, [this] { _downloadAndInstall(); });
     connect(m_openPage, &QPushButton::clicked, this, [this] { _openDownloadPage(); });
-    const auto paintIcon = [icon] { icon->setColor(platform::ThemeTokens::current().primary); };
-    paintIcon();
-    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, icon, paintIcon);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] { paintButtonIcons(); });
     paintButtonIcons();
     return scroll;
