@@ -11,3 +11,31 @@ foreach(case clean qualified_widgets_header plain_widgets_header print_support)
         set_tests_properties(no_widgets_check_${case} PROPERTIES WILL_FAIL TRUE)
     endif()
 endforeach()
+
+# The layer rules of the includes: the check the build runs (cmake/CheckIncludeRules.cmake with
+# cmake/include_rules.txt), on small fixture trees. A refused tree must fail with a message
+# that names the file, the line, the include and the rule.
+set(include_fixtures ${CMAKE_CURRENT_LIST_DIR}/include_fixtures)
+set(include_rules ${PROJECT_SOURCE_DIR}/cmake/include_rules.txt)
+function(zd_include_rules_case name rules expected)
+    add_test(NAME include_rules_check_${name}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${include_fixtures}/${name} -DRULES=${rules}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckIncludeRules.cmake)
+    if(expected)
+        # The message only comes with a failure, so matching it proves both.
+        set_tests_properties(include_rules_check_${name} PROPERTIES PASS_REGULAR_EXPRESSION "${expected}")
+    endif()
+endfunction()
+zd_include_rules_case(clean ${include_rules} "")
+zd_include_rules_case(platform_to_features ${include_rules}
+    "src/platform/ui/bar.cpp:3: #include \"features/shell/sidebar.h\": rule src/platform/ allows only")
+zd_include_rules_case(core_to_app ${include_rules}
+    "src/core/auth/session.cpp:2: #include \"app/app_router.h\": rule src/core/ allows only")
+zd_include_rules_case(cloud_to_features ${include_rules}
+    "cloud/functions/plans.cpp:2: #include \"features/calendar/slots/models/reservation_block.h\": rule cloud/ allows only")
+zd_include_rules_case(feature_without_edge ${include_rules}
+    "src/features/settings/editor.cpp:1: .*feature settings may not include feature calendar")
+zd_include_rules_case(feature_outside_offer ${include_rules}
+    "src/features/calendar/page.cpp:1: .*feature settings offers calendar only: src/features/settings/slots/services/")
+zd_include_rules_case(features_cycle ${include_fixtures}/features_cycle/rules.txt
+    "the feature edges form a circle: (a -> b -> a|b -> a -> b)")

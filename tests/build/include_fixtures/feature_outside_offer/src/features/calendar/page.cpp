@@ -1,0 +1,1 @@
+#include "features/settings/settings_router_page.h"

@@ -1,0 +1,1 @@
+#include "features/calendar/slots/models/reservation_block.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "features/b/y.h"

@@ -1,0 +1,3 @@
+#include "platform/ui/icon.h"
+
+#include "features/shell/sidebar.h"
