@@ -1,10 +1,10 @@
 #include "cloud/functions/reservation_function_plans.h"
 
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
-#include "platform/docs/model/docs_error.h"
-#include "platform/docs/model/value.h"
 
 #include <QtCore/QRegularExpression>
 

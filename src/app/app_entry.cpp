@@ -1,12 +1,12 @@
 #include "app/app_entry.h"
 
-#include "shared/base/app_error.h"
 #include "app/backend_app.h"
 #include "app/notifications_bootstrap.h"
 #include "app/zentavo_desk_bootstrap.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/notifications_store.h"
 #include "platform/desktop/desktop_notifier.h"
+#include "shared/base/app_error.h"
 
 #include <QtWidgets/QApplication>
 

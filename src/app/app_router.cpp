@@ -1,8 +1,5 @@
 #include "app/app_router.h"
 
-#include "shared/base/business_path.h"
-#include "platform/ui/app_bar.h"
-#include "platform/ui/placeholder_page.h"
 #include "app/reservation_focus_link.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/login_page.h"
@@ -15,9 +12,12 @@
 #include "features/shell/keyed_page.h"
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/app_bar.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/placeholder_page.h"
 #include "platform/ui/router.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

@@ -1,6 +1,5 @@
 #include "app/backend_app.h"
 
-#include "shared/base/app_error.h"
 #include "platform/auth/auth_client.h"
 #include "platform/auth/id_token_link.h"
 #include "platform/auth/session_storage.h"
@@ -8,6 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/id_token_provider.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>

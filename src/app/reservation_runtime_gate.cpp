@@ -1,11 +1,11 @@
 #include "app/reservation_runtime_gate.h"
 
-#include "shared/base/app_error.h"
 #include "app/owner_runtime_service.h"
 #include "app/time_limit.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/ui/blocking_card.h"
 #include "platform/ui/icon.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

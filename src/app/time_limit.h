@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/base/app_error.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/app_error.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>

@@ -1,8 +1,8 @@
 #include "app/windows_installer_updater.h"
 
-#include "shared/base/app_error.h"
 #include "app/windows_update_exception.h"
 #include "platform/net/http_client.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>

@@ -1,18 +1,18 @@
 #include "app/windows_update_gate.h"
 
-#include "shared/base/app_error.h"
 #include "app/time_limit.h"
 #include "app/windows_installer_updater.h"
 #include "app/windows_update_exception.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/url_launcher.h"
 #include "platform/ui/back_guard.h"
-#include "platform/ui/controls.h"
 #include "platform/ui/blocking_card.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>

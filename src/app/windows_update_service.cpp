@@ -1,11 +1,11 @@
 #include "app/windows_update_service.h"
 
-#include "shared/base/app_error.h"
 #include "app/owner_runtime_decision.h"
 #include "app/owner_runtime_service.h"
-#include "shared/base/value_readers.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
 
 #include <cmath>
 

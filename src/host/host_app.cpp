@@ -1,16 +1,16 @@
 #include "host/host_app.h"
 
 #include "app/app_entry.h"
-#include "shared/base/app_error.h"
 #include "app/zentavo_desk_bootstrap.h"
 #include "host/embedded_backend.h"
 #include "host/host_window.h"
 #include "host/session_settings_store.h"
 #include "l10n/app_localizations.h"
-#include "shared/base/quit_on_signal.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
 #include "platform/ui/dialogs.h"
+#include "shared/base/app_error.h"
+#include "shared/base/quit_on_signal.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QPointer>

@@ -1,5 +1,5 @@
-#include "shared/base/app_error.h"
 #include "l10n/app_localizations.h"
+#include "shared/base/app_error.h"
 
 #include <QtTest/QTest>
 

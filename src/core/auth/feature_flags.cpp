@@ -1,7 +1,7 @@
 #include "core/auth/feature_flags.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 namespace core {
 

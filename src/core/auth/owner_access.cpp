@@ -1,7 +1,7 @@
 #include "core/auth/owner_access.h"
 
-#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
+#include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
 namespace core {

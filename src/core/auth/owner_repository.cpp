@@ -1,10 +1,10 @@
 #include "core/auth/owner_repository.h"
 
-#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/business/canonical_business_doc.h"
-#include "shared/base/value_readers.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
 
 namespace core {
 

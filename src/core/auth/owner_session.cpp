@@ -1,11 +1,11 @@
 #include "core/auth/owner_session.h"
 
-#include "shared/base/app_error.h"
 #include "core/auth/owner_doc.h"
 #include "core/local/app_locale_manager.h"
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_exception.h"
 #include "platform/desktop/settings_store.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 

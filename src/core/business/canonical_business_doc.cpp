@@ -1,7 +1,7 @@
 #include "core/business/canonical_business_doc.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
 

@@ -1,9 +1,9 @@
 #include "core/firebase/callable_fallback.h"
 
-#include "shared/base/app_error.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/http_client.h"
 #include "platform/net/id_token_provider.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

@@ -1,7 +1,7 @@
 #include "core/local/equipment_color_preferences.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/desktop/settings_store.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>

@@ -1,8 +1,8 @@
 #include "core/media/image_utils.h"
 
-#include "shared/base/app_error.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/file_dialogs.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

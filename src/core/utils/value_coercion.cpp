@@ -1,7 +1,7 @@
 #include "core/utils/value_coercion.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 namespace core {
 

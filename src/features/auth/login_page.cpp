@@ -1,6 +1,5 @@
 #include "features/auth/login_page.h"
 
-#include "shared/base/app_error.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/auth_form.h"
 #include "l10n/app_localizations.h"
@@ -10,6 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtGui/QAction>

@@ -1,12 +1,12 @@
 #include "features/auth/register_page.h"
 
-#include "platform/ui/app_bar.h"
-#include "shared/base/app_error.h"
 #include "features/auth/auth_form.h"
+#include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/router.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>

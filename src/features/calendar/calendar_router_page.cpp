@@ -1,13 +1,13 @@
 #include "features/calendar/calendar_router_page.h"
 
-#include "shared/base/business_path.h"
-#include "platform/ui/app_bar.h"
-#include "platform/ui/placeholder_page.h"
 #include "core/auth/owner_session.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/app_bar.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>

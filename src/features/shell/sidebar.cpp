@@ -1,6 +1,5 @@
 #include "features/shell/sidebar.h"
 
-#include "shared/base/app_error.h"
 #include "app/desktop_layout.h"
 #include "core/auth/owner_session.h"
 #include "features/notifications/notifications_store.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantAnimation>

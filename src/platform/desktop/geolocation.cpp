@@ -1,7 +1,7 @@
 #include "platform/desktop/geolocation.h"
 
-#include "shared/base/app_error.h"
 #include "platform/desktop/unavailable.h"
+#include "shared/base/app_error.h"
 
 namespace platform {
 

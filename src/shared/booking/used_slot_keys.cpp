@@ -1,7 +1,7 @@
 #include "shared/booking/used_slot_keys.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 #include <algorithm>
 

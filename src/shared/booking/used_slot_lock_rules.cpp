@@ -1,10 +1,10 @@
 #include "shared/booking/used_slot_lock_rules.h"
 
+#include "platform/docs/model/value.h"
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
-#include "platform/docs/model/value.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>

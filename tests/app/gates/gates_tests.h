@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/base/app_error.h"
 #include "app/windows_update_exception.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>

@@ -2,8 +2,8 @@
 
 #include "app/reservation_runtime_gate.h"
 #include "cloud/functions/runtime_config.h"
-#include "core/theme/apply_app_theme.h"
 #include "cloud/http/http_server.h"
+#include "core/theme/apply_app_theme.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"

@@ -5,7 +5,6 @@
 #include "desk_fixture.h"
 
 #include "app/app_router.h"
-#include "platform/ui/placeholder_page.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
 #include "features/notifications/notifications_store.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/app_scope.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
+#include "platform/ui/placeholder_page.h"
 #include "platform/ui/router.h"
 #include "support/test_accounts.h"
 #include "support/ui_test_helpers.h"

@@ -3,7 +3,6 @@
 
 #include "desk_fixture.h"
 
-#include "shared/base/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
 #include "core/auth/auth_service.h"
@@ -14,7 +13,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/router.h"
-#include "support/test_accounts.h"
+#include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/ui_test_helpers.h"
 

@@ -2,21 +2,21 @@
 // tokens that must be refused, throttling, and what lands on disk.
 #include "cloud/auth/accounts.h"
 #include "cloud/auth/auth_endpoints.h"
+#include "cloud/auth/auth_part.h"
 #include "cloud/auth/id_token_signer.h"
 #include "cloud/auth/password_hasher.h"
-#include "cloud/auth/auth_part.h"
 #include "cloud/auth/random_token.h"
 #include "cloud/cli/demo_seed.h"
 #include "cloud/rules/access_rules.h"
 #include "cloud/store/document_store.h"
 #include "core/auth/owner_access.h"
 #include "core/business/canonical_business_doc.h"
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/settings/slots/services/services_list_doc.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/test_cloud.h"
 
 #include <QtCore/QDirIterator>

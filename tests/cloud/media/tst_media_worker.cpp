@@ -2,9 +2,9 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "shared/base/app_error.h"
 #include "cloud/media/upload_signer.h"
 #include "core/media/r2_media_service.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>

@@ -1,5 +1,4 @@
 // The owner access reader, the store context, and the sign-in session against a real backend.
-#include "shared/base/app_error.h"
 #include "core/auth/feature_flags.h"
 #include "core/auth/owner_access.h"
 #include "core/auth/owner_doc.h"
@@ -11,6 +10,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 

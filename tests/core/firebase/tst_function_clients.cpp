@@ -4,11 +4,11 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "shared/base/app_error.h"
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/functions/functions_client.h"
 #include "platform/net/backend_settings.h"
+#include "shared/base/app_error.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>

@@ -1,7 +1,7 @@
-#include "shared/base/app_error.h"
 #include "core/media/desktop_slideshow_crop_dialog.h"
 #include "core/media/image_utils.h"
 #include "core/theme/apply_app_theme.h"
+#include "shared/base/app_error.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QBuffer>

@@ -3,8 +3,8 @@
 
 #include "cloud/functions/function_test_kit.h"
 
-#include "shared/base/app_error.h"
 #include "core/media/r2_media_service.h"
+#include "shared/base/app_error.h"
 
 #include <QtTest/QTest>
 

@@ -1,8 +1,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
-#include "support/test_support.h"
 #include "platform/desktop/settings_store.h"
+#include "support/test_support.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDir>

@@ -1,9 +1,9 @@
-#include "shared/base/value_readers.h"
 #include "core/utils/firestore_doc_helper.h"
 #include "core/utils/value_coercion.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/model/value.h"
 #include "register_test.h"
+#include "shared/base/value_readers.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 

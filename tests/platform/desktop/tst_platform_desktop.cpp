@@ -1,4 +1,3 @@
-#include "shared/base/app_error.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/desktop_notifier.h"
 #include "platform/desktop/file_dialogs.h"
@@ -9,6 +8,7 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/desktop/share.h"
 #include "platform/desktop/url_launcher.h"
+#include "shared/base/app_error.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QProcess>

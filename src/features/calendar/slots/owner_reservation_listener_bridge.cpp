@@ -1,12 +1,12 @@
 #include "features/calendar/slots/owner_reservation_listener_bridge.h"
 
-#include "shared/base/business_path.h"
-#include "shared/base/app_error.h"
 #include "core/auth/owner_session.h"
 #include "core/local/equipment_color_preferences.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/slot_global_listener.h"
 #include "platform/ui/app_scope.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QEvent>
 #include <QtCore/QLoggingCategory>

@@ -1,9 +1,9 @@
 #include "features/calendar/slots/slot_global_listener.h"
 
-#include "shared/base/business_path.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/query.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

@@ -2,11 +2,11 @@
 
 #include "shared/base/app_error.h"
 
-#include "shared/booking/used_slot_month_data.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/backend_settings.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/test_accounts.h"
 
 namespace slottests {

@@ -3,12 +3,12 @@
 
 #include "slot_tests.h"
 
-#include "shared/base/app_error.h"
 #include "cloud/store/document_store.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 

@@ -4,12 +4,12 @@
 #include "owner_backend.h"
 #include "slot_tests.h"
 
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/test_accounts.h"
 
 #include <QtTest/QTest>

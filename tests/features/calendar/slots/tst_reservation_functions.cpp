@@ -4,13 +4,13 @@
 #include "owner_backend.h"
 #include "slot_tests.h"
 
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/manual/used_slots_repo.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/test_accounts.h"
 
 #include <QtTest/QTest>

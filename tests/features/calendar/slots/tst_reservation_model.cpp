@@ -1,7 +1,6 @@
 // Reservation model readers: calendar blocks, the listener's document parse, the employees
 // cache's schedules and vacation retention, and the owner-edit employee with its availability.
 
-#include "shared/base/app_error.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/global_reservation_doc.h"
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
@@ -9,6 +8,7 @@
 #include "features/calendar/slots/models/vacation_retention_plan.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
 
 #include "slot_tests.h"
 

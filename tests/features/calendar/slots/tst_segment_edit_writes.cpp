@@ -4,13 +4,13 @@
 #include "owner_backend.h"
 #include "slot_tests.h"
 
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/test_accounts.h"
 
 #include <QtTest/QTest>

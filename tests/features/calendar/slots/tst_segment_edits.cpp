@@ -1,11 +1,11 @@
 // The owner's segment edits as computed from the documents: reassignment of one segment or of
 // the whole reservation, and the duration edit with its checks, keys, locks and equipment.
 
-#include "shared/base/app_error.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
 
 #include "slot_tests.h"
 

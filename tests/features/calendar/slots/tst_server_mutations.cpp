@@ -1,9 +1,9 @@
 // The argument maps of the reservation server functions and their validation.
 
-#include "shared/base/app_error.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
 
 #include "slot_tests.h"
 

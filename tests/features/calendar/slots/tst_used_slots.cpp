@@ -1,10 +1,10 @@
 // The used-slot library: key parsing, document parsing with legacy keys, the release maps,
 // and the lock rules of the owner's edits.
 
-#include "shared/booking/used_slot_keys.h"
-#include "shared/booking/used_slot_month_data.h"
-#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/docs/model/value.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include "slot_tests.h"
 

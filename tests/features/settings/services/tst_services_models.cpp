@@ -3,10 +3,10 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
-#include "support/await_task.h"
-#include "support/test_cloud.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "support/await_task.h"
+#include "support/test_cloud.h"
 
 #include <QtTest/QTest>
 

@@ -1,7 +1,7 @@
 #include "features/calendar/slots/manual/used_slots_repo.h"
 
-#include "shared/base/business_path.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/business_path.h"
 
 namespace calendar {
 

@@ -1,9 +1,9 @@
 #include "features/calendar/slots/models/reservation_block.h"
 
 #include "features/calendar/slots/manual/manual_call_rules.h"
+#include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
-#include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>
 

@@ -1,7 +1,7 @@
 #include "features/calendar/slots/models/reservation_service_details.h"
 
-#include "shared/base/value_readers.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QRegularExpression>
 

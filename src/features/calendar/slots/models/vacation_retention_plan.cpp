@@ -1,8 +1,8 @@
 #include "features/calendar/slots/models/vacation_retention_plan.h"
 
 #include "features/calendar/slots/models/employee_schedule.h"
-#include "shared/booking/stored_value.h"
 #include "platform/docs/model/value.h"
+#include "shared/booking/stored_value.h"
 
 #include <algorithm>
 #include <optional>

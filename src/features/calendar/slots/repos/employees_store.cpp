@@ -1,12 +1,12 @@
 #include "features/calendar/slots/repos/employees_store.h"
 
-#include "shared/base/business_path.h"
-#include "shared/base/app_error.h"
 #include "core/utils/client_booking_access.h"
-#include "shared/base/value_readers.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>

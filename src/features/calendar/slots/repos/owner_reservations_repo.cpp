@@ -1,20 +1,19 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 
-#include "shared/base/business_path.h"
-#include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
-#include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
-#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+#include "shared/base/value_readers.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
 
 namespace calendar {
 
 namespace {
-
 
 [[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 

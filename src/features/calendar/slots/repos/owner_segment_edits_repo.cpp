@@ -1,15 +1,15 @@
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 
-#include "shared/base/business_path.h"
-#include "shared/base/app_error.h"
 #include "core/business/canonical_business_doc.h"
-#include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/utils/field_path_update.h"
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
-#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
 
 #include <optional>
 #include <utility>

@@ -4,8 +4,8 @@
 // or a closed day, inside the day's shift or manual slots, clear of breaks and of other
 // reservations' locks. Shared by the segment edits.
 
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>

@@ -1,10 +1,10 @@
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 
-#include "shared/base/business_path.h"
-#include "shared/base/app_error.h"
-#include "shared/booking/stored_value.h"
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+#include "shared/booking/stored_value.h"
 
 #include <QtCore/QSet>
 #include <QtCore/QStringList>

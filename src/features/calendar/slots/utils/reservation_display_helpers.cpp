@@ -1,8 +1,8 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 
+#include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
-#include "platform/docs/model/value.h"
 
 #include <QtCore/QSet>
 

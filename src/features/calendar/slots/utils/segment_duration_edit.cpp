@@ -1,17 +1,17 @@
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 
-#include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
-#include "shared/booking/stored_value.h"
-#include "shared/booking/used_slot_keys.h"
-#include "shared/booking/used_slot_month_data.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "features/calendar/slots/utils/owner_edit_stamp.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
-#include "shared/booking/used_slot_lock_rules.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
+#include "shared/booking/stored_value.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include <algorithm>
 

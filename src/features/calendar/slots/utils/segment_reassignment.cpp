@@ -1,11 +1,11 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 
-#include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
-#include "shared/booking/used_slot_keys.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "features/calendar/slots/utils/owner_edit_stamp.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
+#include "shared/booking/used_slot_keys.h"
 
 #include <QtCore/QSet>
 

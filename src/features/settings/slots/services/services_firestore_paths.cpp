@@ -1,8 +1,8 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 
-#include "shared/base/business_path.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "shared/base/business_path.h"
 
 namespace settings {
 
