@@ -8,6 +8,7 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
@@ -112,6 +113,7 @@ class TstRuntimeGate : public QObject {
 private slots:
     void initTestCase() {
         platform::SettingsStore::useFolder(m_settings.path());
+        app::applyAppTheme(false);  // the look the pictures show
     }
     void init() {
         m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
@@ -252,5 +254,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_GATES_TEST(TstRuntimeGate)
+ZD_REGISTER_TEST(TstRuntimeGate)
 #include "tst_runtime_gate.moc"

@@ -1,9 +1,5 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
-#include "shell_tests.h"
-
-#include "desk_fixture.h"
-
 #include "app/app_router.h"
 #include "app/placeholder_page.h"
 #include "core/auth/owner_session.h"
@@ -19,14 +15,16 @@
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/router.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/desk_app.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 
 using namespace app;
-using namespace shelltest;
+using namespace testsupport;
 
 namespace {
 
@@ -122,7 +120,7 @@ private slots:
         SignedInDesk s(*m_cloud);
         QVERIFY(s.sidebar());
         for (int i = 0; i < count; ++i)
-            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
         detail::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
@@ -144,7 +142,7 @@ private slots:
         QVERIFY(s.nav()->contentKey().endsWith(QStringLiteral("|") + kAlpha));
 
         const QList<StoreContext> stores = s.desk.session()->access()->stores();
-        testsupport::runTask(s.desk.session()->selectStore(stores.at(1)));
+        testsupport::await(s.desk.session()->selectStore(stores.at(1)));
         QVERIFY(testsupport::waitFor([&] { return !before && s.page(); }));
         QCOMPARE(s.nav()->contentKey(), QStringLiteral("/clients|light|") + kBeta);
         QCOMPARE(s.sidebar()->switcher()->name(), QStringLiteral("Salon Beta"));
@@ -260,13 +258,13 @@ private slots:
         QVERIFY(s.page());
         s.desk.setDark(dark);
         for (int i = 0; i < 3; ++i)
-            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
         QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
         QTest::qWait(250);  // the selection animation
         testsupport::savePicture(s.desk.window(), dark ? QStringLiteral("shell_dark") : QStringLiteral("shell_light"));
     }
 };
 
-static shelltest::Register<TstShell> registerShell;
+ZD_REGISTER_TEST(TstShell)
 
 #include "tst_shell.moc"

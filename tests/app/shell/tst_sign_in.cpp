@@ -1,8 +1,4 @@
 // Signing in and registering through the screens, against the real backend.
-#include "shell_tests.h"
-
-#include "desk_fixture.h"
-
 #include "app/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
@@ -14,8 +10,9 @@
 #include "platform/auth/auth_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/router.h"
+#include "support/desk_app.h"
 #include "support/test_accounts.h"
-#include "support/test_accounts.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
@@ -24,7 +21,7 @@
 #include <QtWidgets/QPushButton>
 
 using namespace app;
-using namespace shelltest;
+using namespace testsupport;
 
 namespace {
 
@@ -86,7 +83,7 @@ private slots:
         // What the authentication client itself says of this password.
         QString expected;
         try {
-            testsupport::runTask(AuthService().signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
+            testsupport::await(AuthService().signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
         } catch (const std::exception &e) {
             expected = AppError::textOf(e);
         }
@@ -239,6 +236,6 @@ private slots:
     }
 };
 
-static shelltest::Register<TstSignIn> registerSignIn;
+ZD_REGISTER_TEST(TstSignIn)
 
 #include "tst_sign_in.moc"

@@ -9,6 +9,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/functions/functions_client.h"
 #include "platform/net/backend_settings.h"
+#include "support/test_main.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -240,5 +241,5 @@ void TstFunctionClients::functionsClientThroughTheFunctionHost() {
     QVERIFY(!unreachable->message().isEmpty());
 }
 
-QTEST_MAIN(TstFunctionClients)
+ZD_REGISTER_TEST(TstFunctionClients)
 #include "tst_function_clients.moc"

@@ -9,6 +9,7 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/desktop/share.h"
 #include "platform/desktop/url_launcher.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QProcess>
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlatformDesktop)
+ZD_REGISTER_TEST(TstPlatformDesktop)
 #include "tst_platform_desktop.moc"

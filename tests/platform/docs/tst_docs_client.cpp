@@ -6,6 +6,7 @@
 #include "platform/docs/model/write_builder.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 #include "write_cases.h"
 
@@ -15,15 +16,11 @@
 #include <QtTest/QTest>
 
 using namespace docs;
+using testsupport::await;
 using testsupport::TestCloud;
 using testsupport::waitFor;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    return testsupport::await(std::move(task));
-}
 
 QString codeOf(const std::function<void()> &f) {
     try {
@@ -527,5 +524,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocsClient)
+ZD_REGISTER_TEST(TstDocsClient)
 #include "tst_docs_client.moc"

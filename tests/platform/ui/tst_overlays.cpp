@@ -1,4 +1,3 @@
-#include "area_test_main.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -7,6 +6,7 @@
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/toast.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>

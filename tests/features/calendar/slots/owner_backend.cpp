@@ -13,7 +13,7 @@ namespace slottests {
 
 QString failureOf(QCoro::Task<void> task) {
     try {
-        testsupport::runTask(std::move(task));
+        testsupport::await(std::move(task));
     } catch (const std::exception &e) {
         return app::AppError::textOf(e);
     }

@@ -2,7 +2,6 @@
 // entries in one batch, and reopening a reservation finished today in a transaction.
 
 #include "owner_backend.h"
-#include "slot_tests.h"
 
 #include "app/app_error.h"
 #include "features/calendar/slots/manual/used_slot_month_data.h"
@@ -10,14 +9,15 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
 using namespace reservations;
 using slottests::OwnerBackend;
 using slottests::failureOf;
-using testsupport::runTask;
+using testsupport::await;
 
 namespace {
 
@@ -149,5 +149,5 @@ void TestOwnerEdits::reopen() {
     QCOMPARE(rest, restBefore);
 }
 
-ZD_SLOT_TEST(TestOwnerEdits)
+ZD_REGISTER_TEST(TestOwnerEdits)
 #include "tst_owner_edits.moc"

@@ -6,8 +6,8 @@
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
-#include "slot_tests.h"
 
 #include <QtTest/QTest>
 
@@ -380,5 +380,5 @@ void TestSegmentEdits::wholeMove() {
              QStringLiteral("Rezervacija nema zaključane segment slotove."));
 }
 
-ZD_SLOT_TEST(TestSegmentEdits)
+ZD_REGISTER_TEST(TestSegmentEdits)
 #include "tst_segment_edits.moc"

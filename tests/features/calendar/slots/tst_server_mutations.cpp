@@ -4,8 +4,8 @@
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
-#include "slot_tests.h"
 
 #include <QtTest/QTest>
 
@@ -176,5 +176,5 @@ void TestServerMutations::servicesUpdateChecks() {
     QCOMPARE(check({plain, dual}), QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
 }
 
-ZD_SLOT_TEST(TestServerMutations)
+ZD_REGISTER_TEST(TestServerMutations)
 #include "tst_server_mutations.moc"

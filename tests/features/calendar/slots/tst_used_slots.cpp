@@ -5,8 +5,8 @@
 #include "features/calendar/slots/manual/used_slot_month_data.h"
 #include "features/calendar/slots/utils/used_slot_lock_rules.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
-#include "slot_tests.h"
 
 #include <QtTest/QTest>
 
@@ -371,5 +371,5 @@ void TestUsedSlots::pathFallbacks() {
     QCOMPARE(_resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
-ZD_SLOT_TEST(TestUsedSlots)
+ZD_REGISTER_TEST(TestUsedSlots)
 #include "tst_used_slots.moc"

@@ -5,6 +5,7 @@
 #include "features/settings/slots/services/services_list_doc.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 
@@ -524,5 +525,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServicesModels)
+ZD_REGISTER_TEST(TstServicesModels)
 #include "tst_services_models.moc"
