@@ -18,6 +18,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtNetwork/QNetworkReply>
 #include <QtWidgets/QVBoxLayout>
 
 namespace testsupport {
@@ -98,6 +99,17 @@ bool DeskApp::waitForSettled(int timeoutMs) const {
         [this] {
             const app::OwnerState s = session()->state();
             return s != app::OwnerState::loading && s != app::OwnerState::signedOut;
+        },
+        timeoutMs);
+}
+
+bool DeskApp::waitForAuthRequests(int timeoutMs) const {
+    // The client's replies are its own children until the code awaiting them has read them and
+    // let them go (deleteLater, done by waitFor).
+    return waitFor(
+        [] {
+            platform::AuthClient *auth = platform::AuthClient::instance();
+            return !auth || auth->findChildren<QNetworkReply *>().isEmpty();
         },
         timeoutMs);
 }

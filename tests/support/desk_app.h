@@ -78,6 +78,9 @@ public:
     bool signInThroughThePage(const QString &email = kOwner, const QString &password = kPassword);
     // Waits until the session has settled on a state other than loading and signed out.
     bool waitForSettled(int timeoutMs = 10000) const;
+    // Waits until every request of the desk's authentication client has been answered and the
+    // code that asked has gone on with the answer: what an answer leads to has then happened.
+    bool waitForAuthRequests(int timeoutMs = 10000) const;
 
 private:
     void start(int width, int height);

@@ -260,7 +260,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
         QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
-        QTest::qWait(250);  // the selection animation
+        QVERIFY(testsupport::waitForAnimations(s.desk.window()));  // the selection has moved
         testsupport::savePicture(s.desk.window(), dark ? QStringLiteral("shell_dark") : QStringLiteral("shell_light"));
     }
 };

@@ -15,6 +15,7 @@
 #include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -40,6 +41,11 @@ QPair<QString, QString> takeAlert() {
 }
 
 bool visible(const QString &objectName) { return testsupport::findWidget(objectName) != nullptr; }
+
+// The verification messages the backend has written.
+int outboxSize(testsupport::TestCloud &cloud) {
+    return int(QDir(cloud.dataDir() + QStringLiteral("/outbox")).entryList(QDir::Files).size());
+}
 
 }  // namespace
 
@@ -142,8 +148,10 @@ private slots:
         QCOMPARE(desk.location(), QStringLiteral("/login"));
         if (resend) {
             // Asks for the e-mail again; nothing is shown afterwards and the page stays.
+            const int sent = outboxSize(*m_cloud);
             QVERIFY(testsupport::click(QStringLiteral("loginResendButton")));
-            QTest::qWait(200);
+            QVERIFY(testsupport::waitFor([&] { return outboxSize(*m_cloud) > sent; }));
+            QVERIFY(desk.waitForAuthRequests());  // the page has had the answer
             QVERIFY(!visible(QStringLiteral("alertDialog")));
         }
         if (failed) {
@@ -224,13 +232,14 @@ private slots:
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))}, false);
         DeskApp desk(*m_cloud);
         desk.setDark(dark);
-        QVERIFY(testsupport::waitForWidget(QStringLiteral("loginPage")));
-        QTest::qWait(100);
+        auto *page = testsupport::waitForWidget<LoginPage>(QStringLiteral("loginPage"));
+        QVERIFY(page);
+        QVERIFY(testsupport::processQueued());  // the layout and style requests queued so far
         testsupport::savePicture(desk.window(), dark ? QStringLiteral("login_dark") : QStringLiteral("login_light"));
         // The notice of an unverified address, as the owner meets it after the first sign-in.
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(testsupport::waitForWidget(QStringLiteral("loginNotice")));
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitFor([&] { return !page->isBusy(); }));
         testsupport::savePicture(desk.window(),
                                  dark ? QStringLiteral("login_unverified_dark") : QStringLiteral("login_unverified_light"));
     }

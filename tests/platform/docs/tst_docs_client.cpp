@@ -223,8 +223,12 @@ private slots:
         // Writes elsewhere do not disturb the listener.
         await(other->doc("biz/b2/res/x").set({{"startAt", ts(100)}}));
         await(other->doc("biz/b1/res/d").set({{"startAt", ts(400)}}));  // the same data again
-        QTest::qWait(50);
-        QCOMPARE(rec.snaps.size(), 5);
+        // Changes reach a listener in commit order: once a later change that does concern it
+        // has arrived, anything the two writes above caused would have arrived before it.
+        await(other->doc("biz/b1/res/e").set({{"startAt", ts(500)}}));
+        QVERIFY(waitFor([&] { return rec.snaps.size() >= 6; }));
+        QCOMPARE(rec.snaps.size(), 6);
+        QCOMPARE(rec.changes(5), (QStringList{"added:e:-1:2"}));
     }
 
     // Listeners of one query share what the backend sends, each with its own change history.

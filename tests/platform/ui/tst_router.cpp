@@ -373,7 +373,7 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return afterCalls == 1; }));
         QCOMPARE(locationSeenAfter, QStringLiteral("/settings"));
         QVERIFY(pageVisibleAfter);
-        QTest::qWait(20);
+        QVERIFY(testsupport::processQueued());  // a second run would be queued by now
         QCOMPARE(afterCalls, 1);  // once
     }
 
