@@ -10,7 +10,10 @@
 #include "features/notifications/notifications_store.h"
 #include "features/shell/back_guards.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/firestore_client.h"
 #include "platform/net/backend_settings.h"
+#include "platform/net/keep_alive_http_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/router.h"
 #include "support/await_task.h"
@@ -19,6 +22,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
 #include <QtWidgets/QVBoxLayout>
 
 namespace testsupport {
@@ -103,15 +107,32 @@ bool DeskApp::waitForSettled(int timeoutMs) const {
         timeoutMs);
 }
 
-bool DeskApp::waitForAuthRequests(int timeoutMs) const {
-    // The client's replies are its own children until the code awaiting them has read them and
-    // let them go (deleteLater, done by waitFor).
-    return waitFor(
-        [] {
-            platform::AuthClient *auth = platform::AuthClient::instance();
-            return !auth || auth->findChildren<QNetworkReply *>().isEmpty();
-        },
-        timeoutMs);
+namespace {
+
+// A request is open from the moment the code asks until that code has had the answer: the
+// documents client holds a connection of its own out of its idle ones meanwhile, the
+// authentication client a reply (both its children, let go with deleteLater, which waitFor
+// carries out).
+bool documentRequestsOpen() {
+    docs::Firestore *firestore = docs::Firestore::instance();
+    if (!firestore) return false;
+    const auto client = firestore->client();
+    for (const auto *http : client->findChildren<platform::KeepAliveHttpClient *>()) {
+        const auto sockets = http->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+        if (sockets.size() > http->idleConnectionCount()) return true;
+    }
+    return false;
+}
+
+bool authRequestsOpen() {
+    platform::AuthClient *auth = platform::AuthClient::instance();
+    return auth && !auth->findChildren<QNetworkReply *>().isEmpty();
+}
+
+}  // namespace
+
+bool DeskApp::waitForRequests(int timeoutMs) const {
+    return waitFor([] { return !documentRequestsOpen() && !authRequestsOpen(); }, timeoutMs);
 }
 
 }  // namespace testsupport

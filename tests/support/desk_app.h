@@ -78,9 +78,12 @@ public:
     bool signInThroughThePage(const QString &email = kOwner, const QString &password = kPassword);
     // Waits until the session has settled on a state other than loading and signed out.
     bool waitForSettled(int timeoutMs = 10000) const;
-    // Waits until every request of the desk's authentication client has been answered and the
-    // code that asked has gone on with the answer: what an answer leads to has then happened.
-    bool waitForAuthRequests(int timeoutMs = 10000) const;
+    // Waits until neither the desk's documents client nor its authentication client has a
+    // request open: everything the desk has asked the backend so far has been answered, and the
+    // code that asked has gone on with the answer (a further request it makes keeps the wait
+    // going). What the desk does with answers has then happened; what it never asked for will
+    // not. Live-update channels are not requests and do not count.
+    bool waitForRequests(int timeoutMs = 10000) const;
 
 private:
     void start(int width, int height);

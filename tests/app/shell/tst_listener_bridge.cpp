@@ -127,8 +127,9 @@ private slots:
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(testsupport::waitFor([&] { return employees->hasData() && !employees->loading(); }, 10000));
         if (vacationsLeft < 2) QVERIFY(testsupport::waitFor([&] { return storedVacations(*m_cloud, kAlpha) == vacationsLeft; }));
-        // Nothing more happens for an employee: give a clean-up the time it would take.
-        else QVERIFY(!testsupport::waitFor([&] { return storedVacations(*m_cloud, kAlpha) != 2; }, 500));
+        // Nothing more happens for an employee: a clean-up would start with the loaded list and
+        // be written before the desk's last request is answered.
+        else QVERIFY(desk.waitForRequests());
         QCOMPARE(storedVacations(*m_cloud, kAlpha), vacationsLeft);
     }
 };

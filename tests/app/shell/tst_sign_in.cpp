@@ -151,7 +151,7 @@ private slots:
             const int sent = outboxSize(*m_cloud);
             QVERIFY(testsupport::click(QStringLiteral("loginResendButton")));
             QVERIFY(testsupport::waitFor([&] { return outboxSize(*m_cloud) > sent; }));
-            QVERIFY(desk.waitForAuthRequests());  // the page has had the answer
+            QVERIFY(desk.waitForRequests());  // the page has had the answer
             QVERIFY(!visible(QStringLiteral("alertDialog")));
         }
         if (failed) {
