@@ -5,7 +5,6 @@
 // it has not ended within `timeoutMs`. (QCoro::waitFor of QCoro 0.8 never returns when the task
 // throws, and a hung task would hang the test: use this instead.)
 
-
 #include <QCoro/QCoroTask>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QEventLoop>

@@ -20,7 +20,6 @@ QString failureOf(QCoro::Task<void> task) {
     return {};
 }
 
-
 namespace {
 
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }

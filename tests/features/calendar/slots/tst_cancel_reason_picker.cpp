@@ -7,7 +7,6 @@
 #include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
-
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>

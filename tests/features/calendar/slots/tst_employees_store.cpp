@@ -1,6 +1,7 @@
 // The employees cache on the real backend: one read per business however many callers ask, who
 // sees a failed read, and the vacation clean-up that keeps what was written after the cache read.
 
+#include "owner_backend.h"
 
 #include "app/app_error.h"
 #include "cloud/store/document_store.h"
@@ -18,6 +19,7 @@
 #include <memory>
 
 using namespace reservations;
+using slottests::failureOf;
 using testsupport::await;
 
 namespace {
@@ -46,15 +48,6 @@ struct ListReads {
         });
     }
 };
-
-QString failureOf(QCoro::Task<> task) {
-    try {
-        await(std::move(task));
-    } catch (const std::exception &e) {
-        return app::AppError::textOf(e);
-    }
-    return {};
-}
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include "platform/docs/model/value.h"
 #include "support/test_main.h"
 
-
 #include <QtTest/QTest>
 
 using namespace cloud::reservation_functions;

@@ -11,7 +11,6 @@
 #include "platform/docs/model/value.h"
 #include "support/test_main.h"
 
-
 #include <QtTest/QTest>
 
 using namespace reservations;
