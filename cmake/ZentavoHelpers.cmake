@@ -65,11 +65,26 @@ set(ZD_PCH_WIDGETS ${ZD_PCH_CORE} <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidg
     <QtWidgets/QBoxLayout> <QtGui/QPainter>)
 
 # One Qt Test executable per area, declared in the area's tests.cmake:
-#   zd_add_test(tst_name a.cpp b.cpp [LABELS l1 l2] [TIMEOUT s])   (paths relative to tests.cmake)
-# Tests link the application, the local backend and the test support library; screens run
-# offscreen.
-function(zd_add_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS" ${ARGN})
+#
+#   zd_add_logic_test(tst_name a.cpp b.cpp [LABELS l1 l2] [TIMEOUT s] [TZ zone])
+#   zd_add_test(tst_name a.cpp b.cpp [LABELS l1 l2] [TIMEOUT s] [TZ zone])
+#
+#   zd_add_logic_test  for areas without screens: links test_support_logic (app_logic, cloud, the
+#                      backend fixture) and a QCoreApplication main, and NOT Qt Widgets. The
+#                      linker is the check: a logic file that needs a view or a widget makes the
+#                      executable fail to link. Prefer it whenever no file of the area shows a
+#                      widget.
+#   zd_add_test        for areas with screens (or files that mix both): links test_support (the
+#                      whole application, DeskApp, widget helpers) and a QApplication main.
+#
+# Paths are relative to the tests.cmake. Each file registers its classes with ZD_REGISTER_TEST
+# (tests/support/test_main.h); the executable runs them all. Under ctest, screens run offscreen
+# and pictures go to <build>/test-output (ZD_TEST_OUTPUT).
+#   TIMEOUT  seconds before ctest gives up (300 unless given)
+#   TZ       the time zone the executable runs in (the TZ variable of its ctest entry), for
+#            areas whose days and times depend on it; by hand: TZ=Europe/Sarajevo ./tst_name
+function(_zd_add_test_executable name kind)
+    cmake_parse_arguments(ARG "" "TIMEOUT;TZ" "LABELS" ${ARGN})
     set(sources "")
     foreach(src IN LISTS ARG_UNPARSED_ARGUMENTS)
         if(NOT IS_ABSOLUTE "${src}")
@@ -78,24 +93,43 @@ function(zd_add_test name)
         list(APPEND sources "${src}")
     endforeach()
     add_executable(${name} ${sources})
-    target_link_libraries(${name} PRIVATE test_support)
-    target_precompile_headers(${name} REUSE_FROM test_pch)
+    if(kind STREQUAL "logic")
+        target_link_libraries(${name} PRIVATE test_support_logic test_main_logic)
+        target_precompile_headers(${name} REUSE_FROM test_pch_logic)
+    else()
+        target_link_libraries(${name} PRIVATE test_support test_main_widgets)
+        target_precompile_headers(${name} REUSE_FROM test_pch)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    set(environment "QT_QPA_PLATFORM=offscreen" "QT_FATAL_WARNINGS=0"
+        "ZD_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+    if(ARG_TZ)
+        list(APPEND environment "TZ=${ARG_TZ}")
+    endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "${ARG_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0;ZD_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+        ENVIRONMENT "${environment}")
 endfunction()
 
-# A benchmark program: zd_add_bench(bench_name a.cpp [LIBS ...]).
+function(zd_add_test name)
+    _zd_add_test_executable(${name} widgets ${ARGN})
+endfunction()
+
+function(zd_add_logic_test name)
+    _zd_add_test_executable(${name} logic ${ARGN})
+endfunction()
+
+# A benchmark program: zd_add_bench(bench_name a.cpp [LIBS ...]), with the logic test support
+# (TestCloud, await) and its own main.
 # CI runs each once with "--smoke" so that it keeps working; the figures come from a full run.
 function(zd_add_bench name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
-    target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE test_support_logic ${ARG_LIBS})
     add_test(NAME ${name}_smoke COMMAND ${name} --smoke)
     set_tests_properties(${name}_smoke PROPERTIES
         TIMEOUT 300 LABELS bench

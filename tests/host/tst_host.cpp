@@ -1,4 +1,5 @@
 #include "host/host_window.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtCore/QDir>
@@ -113,5 +114,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstHost)
+ZD_REGISTER_TEST(TstHost)
 #include "tst_host.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_l10n tst_l10n.cpp)
+zd_add_logic_test(tst_l10n tst_l10n.cpp)

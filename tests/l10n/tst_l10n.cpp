@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "shared/base/app_error.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -104,5 +105,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstL10n)
+ZD_REGISTER_TEST(TstL10n)
 #include "tst_l10n.moc"

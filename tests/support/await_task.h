@@ -1,7 +1,9 @@
 #pragma once
 
-// Waits for a coroutine in a test and hands back its result or rethrows its exception.
-// (QCoro::waitFor of QCoro 0.8 never returns when the task throws: use this instead.)
+// The one way a test waits for a coroutine: testsupport::await(task) runs the event loop until
+// the task ends and hands back its result, or rethrows its exception; std::runtime_error when
+// it has not ended within `timeoutMs`. (QCoro::waitFor of QCoro 0.8 never returns when the task
+// throws, and a hung task would hang the test: use this instead.)
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QDeadlineTimer>
@@ -17,7 +19,7 @@
 
 namespace testsupport {
 
-namespace detail {
+namespace awaiting {
 
 template <class T>
 struct AwaitState {
@@ -44,12 +46,12 @@ QCoro::Task<> runInto(QCoro::Task<T> task, std::shared_ptr<AwaitState<T>> state)
     state->loop.quit();
 }
 
-}  // namespace detail
+}  // namespace awaiting
 
 template <class T>
 T await(QCoro::Task<T> task, int timeoutMs = 30000) {
-    auto state = std::make_shared<detail::AwaitState<T>>();
-    detail::runInto<T>(std::move(task), state);
+    auto state = std::make_shared<awaiting::AwaitState<T>>();
+    awaiting::runInto<T>(std::move(task), state);
     if (!state->done) {
         QTimer timer;
         timer.setSingleShot(true);

@@ -286,14 +286,14 @@ QString saveDemoPictures(platform::Brightness brightness) {
     waitFor([&] { return body->isVisible(); });
     platform::Snackbar::show(body, QStringLiteral("Greška: Naziv je prekratak"), 0,
                              {QStringLiteral("Poništi"), [] {}});
-    QTest::qWait(50);
+    processQueued();  // the busy button's spinner and the overlays' placing are queued calls
     const QString name = brightness == platform::Brightness::Dark ? QStringLiteral("demo_dark") : QStringLiteral("demo_light");
     const QString path = savePicture(&window, name);
 
     platform::Snackbar::clear(&window);
     if (platform::Toast *t = platform::Toast::current(&window)) t->dismiss();
     platform::ModalOverlay::dismissAll();
-    QTest::qWait(0);
+    QTest::qWait(0);  // what closing queued (deleteLater) runs before the window goes
     return path;
 }
 

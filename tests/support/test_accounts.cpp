@@ -16,7 +16,7 @@ std::unique_ptr<platform::AuthClient> signedInClient(const QUrl &baseUrl, const 
                                                      const QString &password,
                                                      std::shared_ptr<platform::SessionStorage> storage) {
     auto client = std::make_unique<platform::AuthClient>(platform::AuthClientOptions{baseUrl, {}, std::move(storage)});
-    runTask(client->signInWithEmailAndPassword(email, password));
+    await(client->signInWithEmailAndPassword(email, password));
     return client;
 }
 

@@ -2,8 +2,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+
+#include <memory>
 
 namespace testsupport {
 
@@ -18,6 +20,14 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs) {
         QTest::qSleep(1);
     }
     return true;
+}
+
+bool processQueued(int timeoutMs) {
+    // Posted events of one priority are delivered in the order they were posted; a zero timer is
+    // a posted call, so this one runs after everything queued before it.
+    auto reached = std::make_shared<bool>(false);
+    QTimer::singleShot(0, QCoreApplication::instance(), [reached] { *reached = true; });
+    return waitFor([reached] { return *reached; }, timeoutMs);
 }
 
 QString outputDir() {

@@ -2,6 +2,7 @@
 
 #include "platform/ui/modal_overlay.h"
 
+#include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
@@ -10,6 +11,17 @@
 #include <QtWidgets/QTextEdit>
 
 namespace testsupport {
+
+bool waitForAnimations(QWidget *root, int timeoutMs) {
+    return waitFor(
+        [root] {
+            if (!root) return true;
+            for (const QAbstractAnimation *a : root->findChildren<QAbstractAnimation *>())
+                if (a->state() == QAbstractAnimation::Running) return false;
+            return true;
+        },
+        timeoutMs);
+}
 
 bool click(QWidget *widget, Qt::MouseButton button, QPoint pos) {
     if (!widget || !widget->isVisible() || !widget->isEnabled()) return false;

@@ -42,6 +42,10 @@ T *waitForWidget(const QString &objectName, QWidget *root = nullptr, int timeout
     return found;
 }
 
+// Waits until no animation under `root` (a selection moving, a fade) is running, so that what a
+// picture or a check sees is where the animation ends. False on a timeout.
+bool waitForAnimations(QWidget *root, int timeoutMs = 5000);
+
 // A left click in the middle of the widget, through the window system (so modality, grabs and
 // the widget under the mouse count as they do for a user). False when the widget is missing,
 // hidden or disabled.

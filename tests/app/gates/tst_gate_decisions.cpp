@@ -2,6 +2,7 @@
 
 #include "app/owner_runtime_service.h"
 #include "app/windows_update_service.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_GATES_TEST(TstGateDecisions)
+ZD_REGISTER_TEST(TstGateDecisions)
 #include "tst_gate_decisions.moc"

@@ -2,6 +2,7 @@
 #include "installer_server.h"
 
 #include "app/windows_installer_updater.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtCore/QCryptographicHash>
@@ -53,10 +54,8 @@ class TstInstallerUpdater : public QObject {
 
     std::shared_ptr<gatestest::Outcome> run(const std::optional<QString> &hash, const QString &url) {
         m_progress.clear();
-        auto out = gatestest::start(
-            WindowsInstallerUpdater::downloadAndLaunch(hash, url, [this](double p) { m_progress << p; }));
-        testsupport::waitFor([&] { return out->done; }, 20000);
-        return out;
+        return gatestest::outcomeOf(
+            WindowsInstallerUpdater::downloadAndLaunch(hash, url, [this](double p) { m_progress << p; }), 20000);
     }
     QStringList leftovers() const {
         return QDir(m_temp->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -206,5 +205,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_GATES_TEST(TstInstallerUpdater)
+ZD_REGISTER_TEST(TstInstallerUpdater)
 #include "tst_installer_updater.moc"

@@ -8,11 +8,13 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -54,6 +56,13 @@ public:
     void releaseParked() {
         for (const auto &r : std::as_const(parked)) r.send(answer());
         parked.clear();
+    }
+    // Waits until every client has closed its connection. The desk's HTTP client closes a
+    // call's connection when the call ends, and what the caller does with the answer runs at
+    // once after that, without the event loop in between: once the stand-in sees the
+    // connection go, the answer has been read and handled.
+    bool waitUntilCallsHandled() {
+        return testsupport::waitFor([this] { return server.findChildren<QTcpSocket *>().isEmpty(); }, 8000);
     }
 
 private:
@@ -112,6 +121,7 @@ class TstRuntimeGate : public QObject {
 private slots:
     void initTestCase() {
         platform::SettingsStore::useFolder(m_settings.path());
+        core::applyAppTheme(false);  // the look the pictures show
     }
     void init() {
         m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
@@ -195,7 +205,7 @@ private slots:
         QVERIFY(waitChecked(*gate));
         QVERIFY(!gate->decision());
         m_server->releaseParked();
-        QTest::qWait(100);
+        QVERIFY(m_server->waitUntilCallsHandled());
         QVERIFY(!gate->isBlocking());
 
         m_server->park = false;
@@ -217,10 +227,13 @@ private slots:
         QVERIFY(!retry->isEnabled());
         resume(*m_lifecycle);
         gate->_refresh();
-        QTest::qWait(100);
-        QCOMPARE(m_server->calls, 2);
+        // A second check would have sent its call before the parked one is answered here; the
+        // stand-in has seen every call once the gate has handled that answer and every
+        // connection is closed.
         m_server->releaseParked();
         QVERIFY(waitChecked(*gate));
+        QVERIFY(m_server->waitUntilCallsHandled());
+        QCOMPARE(m_server->calls, 2);
         QVERIFY(retry->isEnabled());
     }
 
@@ -232,7 +245,7 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return m_server->calls == 1; }));
         gate.reset();
         m_server->releaseParked();
-        QTest::qWait(100);
+        QVERIFY(m_server->waitUntilCallsHandled());
     }
 
     void picture_data() {
@@ -252,5 +265,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_GATES_TEST(TstRuntimeGate)
+ZD_REGISTER_TEST(TstRuntimeGate)
 #include "tst_runtime_gate.moc"

@@ -13,6 +13,7 @@
 #include "platform/ui/snackbar.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
@@ -124,13 +125,14 @@ private slots:
     void initTestCase() {
         platform::SettingsStore::useFolder(m_settings.path());
         gatestest::InstallerServer::trust();
+        core::applyAppTheme(false);  // the look the pictures show
     }
     void init() {
         // The backend as it runs, read by a signed-in desk.
         m_cloud = std::make_unique<testsupport::TestCloud>(testsupport::TestCloud::Access::Rules);
         testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
         auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
-        m_cloud->firestore().setIdToken(testsupport::runTask(auth->getIdToken()));
+        m_cloud->firestore().setIdToken(testsupport::await(auth->getIdToken()));
         docs::Firestore::setInstance(&m_cloud->firestore());
         m_exits.clear();
         m_temp = std::make_unique<QTemporaryDir>();
@@ -324,5 +326,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_GATES_TEST(TstUpdateGate)
+ZD_REGISTER_TEST(TstUpdateGate)
 #include "tst_update_gate.moc"

@@ -1,9 +1,9 @@
 // What the calendar tab shows for each session state, store path and flow, in each language.
-#include "shell_tests.h"
 
 #include "core/auth/store_context.h"
 #include "features/calendar/calendar_router_page.h"
 #include "l10n/app_localizations.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -112,6 +112,6 @@ private slots:
     }
 };
 
-static shelltest::Register<TstCalendarRouter> registerCalendarRouter;
+ZD_REGISTER_TEST(TstCalendarRouter)
 
 #include "tst_calendar_router.moc"

@@ -1,10 +1,6 @@
 // The desk keeps the app-wide reservation listener, the employees cache and the equipment
 // colours on the store the signed-in user works on: attached at sign-in, moved on a store
 // switch, detached at sign-out; expired vacations are cleaned only for owners and managers.
-#include "shell_tests.h"
-
-#include "desk_fixture.h"
-
 #include "app/zentavo_desk_bootstrap.h"
 #include "core/auth/owner_session.h"
 #include "core/local/equipment_color_preferences.h"
@@ -12,12 +8,14 @@
 #include "features/calendar/slots/slot_global_listener.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/app_scope.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/desk_app.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
 
-using namespace shelltest;
+using namespace testsupport;
 using calendar::EmployeesStore;
 using calendar::SlotGlobalListener;
 
@@ -97,14 +95,14 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return activeIds(listener).size() == 2; }));
 
         const QList<core::StoreContext> stores = desk.session()->access()->stores();
-        testsupport::runTask(desk.session()->selectStore(stores.at(1)));
+        testsupport::await(desk.session()->selectStore(stores.at(1)));
         QVERIFY(testsupport::waitFor([&] { return activeIds(listener) == QStringList{"beta-1"}; }));
         QCOMPARE(*listener->businessId(), QStringLiteral("beta"));
         QCOMPARE(colors->businessPath(), kBeta);
         QVERIFY(testsupport::waitFor([&] { return employees->data().value("e1").displayName == QStringLiteral("Bojan"); }));
         QVERIFY(listener->version() > versionOnAlpha);
 
-        testsupport::runTask(desk.session()->signOut());
+        testsupport::await(desk.session()->signOut());
         QVERIFY(testsupport::waitFor([&] { return !listener->businessId(); }));
         QVERIFY(listener->activeDocs().isEmpty());
         QVERIFY(!listener->isSubscribed());
@@ -129,12 +127,13 @@ private slots:
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(testsupport::waitFor([&] { return employees->hasData() && !employees->loading(); }, 10000));
         if (vacationsLeft < 2) QVERIFY(testsupport::waitFor([&] { return storedVacations(*m_cloud, kAlpha) == vacationsLeft; }));
-        // Nothing more happens for an employee: give a clean-up the time it would take.
-        else QVERIFY(!testsupport::waitFor([&] { return storedVacations(*m_cloud, kAlpha) != 2; }, 500));
+        // Nothing more happens for an employee: a clean-up would start with the loaded list and
+        // be written before the desk's last request is answered.
+        else QVERIFY(desk.waitForRequests());
         QCOMPARE(storedVacations(*m_cloud, kAlpha), vacationsLeft);
     }
 };
 
-static shelltest::Register<TstListenerBridge> registerListenerBridge;
+ZD_REGISTER_TEST(TstListenerBridge)
 
 #include "tst_listener_bridge.moc"

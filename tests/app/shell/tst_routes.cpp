@@ -1,6 +1,5 @@
 // Where a navigation lands for each sign-in state, what a deep link opens, the shell's tab of a
 // location, the width metrics and the home page's double back.
-#include "shell_tests.h"
 
 #include "app/app_router.h"
 #include "app/desktop_layout.h"
@@ -8,6 +7,7 @@
 #include "features/shell/home_double_back.h"
 #include "features/shell/shell_locations.h"
 #include "platform/desktop/clock.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -185,6 +185,6 @@ private slots:
     }
 };
 
-static shelltest::Register<TstRoutes> registerRoutes;
+ZD_REGISTER_TEST(TstRoutes)
 
 #include "tst_routes.moc"

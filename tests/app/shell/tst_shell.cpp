@@ -1,9 +1,5 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
-#include "shell_tests.h"
-
-#include "desk_fixture.h"
-
 #include "app/app_router.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
@@ -19,7 +15,9 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/router.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/desk_app.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
@@ -29,7 +27,7 @@ using namespace app;
 using namespace core;
 using namespace platform;
 using namespace shell;
-using namespace shelltest;
+using namespace testsupport;
 
 namespace {
 
@@ -125,7 +123,7 @@ private slots:
         SignedInDesk s(*m_cloud);
         QVERIFY(s.sidebar());
         for (int i = 0; i < count; ++i)
-            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
         shell::detail::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
@@ -147,7 +145,7 @@ private slots:
         QVERIFY(s.nav()->contentKey().endsWith(QStringLiteral("|") + kAlpha));
 
         const QList<StoreContext> stores = s.desk.session()->access()->stores();
-        testsupport::runTask(s.desk.session()->selectStore(stores.at(1)));
+        testsupport::await(s.desk.session()->selectStore(stores.at(1)));
         QVERIFY(testsupport::waitFor([&] { return !before && s.page(); }));
         QCOMPARE(s.nav()->contentKey(), QStringLiteral("/clients|light|") + kBeta);
         QCOMPARE(s.sidebar()->switcher()->name(), QStringLiteral("Salon Beta"));
@@ -263,13 +261,13 @@ private slots:
         QVERIFY(s.page());
         s.desk.setDark(dark);
         for (int i = 0; i < 3; ++i)
-            testsupport::runTask(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
         QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
-        QTest::qWait(250);  // the selection animation
+        QVERIFY(testsupport::waitForAnimations(s.desk.window()));  // the selection has moved
         testsupport::savePicture(s.desk.window(), dark ? QStringLiteral("shell_dark") : QStringLiteral("shell_light"));
     }
 };
 
-static shelltest::Register<TstShell> registerShell;
+ZD_REGISTER_TEST(TstShell)
 
 #include "tst_shell.moc"

@@ -1,8 +1,5 @@
 // Signing in and registering through the screens, against the real backend.
-#include "shell_tests.h"
-
-#include "desk_fixture.h"
-
+#include "shared/base/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
 #include "core/auth/auth_service.h"
@@ -13,10 +10,12 @@
 #include "platform/auth/auth_client.h"
 #include "platform/ui/app_scope.h"
 #include "platform/ui/router.h"
-#include "shared/base/app_error.h"
+#include "support/desk_app.h"
 #include "support/test_accounts.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -26,7 +25,7 @@ using namespace app;
 using namespace auth;
 using namespace base;
 using namespace core;
-using namespace shelltest;
+using namespace testsupport;
 
 namespace {
 
@@ -45,6 +44,11 @@ QPair<QString, QString> takeAlert() {
 }
 
 bool visible(const QString &objectName) { return testsupport::findWidget(objectName) != nullptr; }
+
+// The verification messages the backend has written.
+int outboxSize(testsupport::TestCloud &cloud) {
+    return int(QDir(cloud.dataDir() + QStringLiteral("/outbox")).entryList(QDir::Files).size());
+}
 
 }  // namespace
 
@@ -88,7 +92,7 @@ private slots:
         // What the authentication client itself says of this password.
         QString expected;
         try {
-            testsupport::runTask(AuthService().signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
+            testsupport::await(AuthService().signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
         } catch (const std::exception &e) {
             expected = AppError::textOf(e);
         }
@@ -147,8 +151,10 @@ private slots:
         QCOMPARE(desk.location(), QStringLiteral("/login"));
         if (resend) {
             // Asks for the e-mail again; nothing is shown afterwards and the page stays.
+            const int sent = outboxSize(*m_cloud);
             QVERIFY(testsupport::click(QStringLiteral("loginResendButton")));
-            QTest::qWait(200);
+            QVERIFY(testsupport::waitFor([&] { return outboxSize(*m_cloud) > sent; }));
+            QVERIFY(desk.waitForRequests());  // the page has had the answer
             QVERIFY(!visible(QStringLiteral("alertDialog")));
         }
         if (failed) {
@@ -229,18 +235,19 @@ private slots:
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))}, false);
         DeskApp desk(*m_cloud);
         desk.setDark(dark);
-        QVERIFY(testsupport::waitForWidget(QStringLiteral("loginPage")));
-        QTest::qWait(100);
+        auto *page = testsupport::waitForWidget<LoginPage>(QStringLiteral("loginPage"));
+        QVERIFY(page);
+        QVERIFY(testsupport::processQueued());  // the layout and style requests queued so far
         testsupport::savePicture(desk.window(), dark ? QStringLiteral("login_dark") : QStringLiteral("login_light"));
         // The notice of an unverified address, as the owner meets it after the first sign-in.
         QVERIFY(desk.signInThroughThePage(kOwner));
         QVERIFY(testsupport::waitForWidget(QStringLiteral("loginNotice")));
-        QTest::qWait(100);
+        QVERIFY(testsupport::waitFor([&] { return !page->isBusy(); }));
         testsupport::savePicture(desk.window(),
                                  dark ? QStringLiteral("login_unverified_dark") : QStringLiteral("login_unverified_light"));
     }
 };
 
-static shelltest::Register<TstSignIn> registerSignIn;
+ZD_REGISTER_TEST(TstSignIn)
 
 #include "tst_sign_in.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_cloud_auth tst_cloud_auth.cpp)
+zd_add_logic_test(tst_cloud_auth tst_cloud_auth.cpp)

@@ -18,6 +18,7 @@
 #include "platform/docs/model/write_builder.h"
 #include "shared/booking/used_slot_month_data.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -672,5 +673,5 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     QVERIFY(ownerOnly(file, dir.path()));
 }
 
-QTEST_GUILESS_MAIN(TestCloudAuth)
+ZD_REGISTER_TEST(TestCloudAuth)
 #include "tst_cloud_auth.moc"

@@ -64,10 +64,10 @@ auto run(QCoro::Task<T> task) {
     Outcome<Value> out;
     try {
         if constexpr (std::is_void_v<T>) {
-            testsupport::runTask(std::move(task));
+            testsupport::await(std::move(task));
             out.value = std::monostate{};
         } else {
-            out.value = testsupport::runTask(std::move(task));
+            out.value = testsupport::await(std::move(task));
         }
     } catch (...) {
         out.error = std::current_exception();
@@ -113,7 +113,7 @@ public:
         platform::AuthClient::setInstance(name.isEmpty() ? nullptr : &client(name));
     }
     // A current ID token of the user.
-    QString tokenOf(const QString &name) { return testsupport::runTask(client(name).getIdToken()); }
+    QString tokenOf(const QString &name) { return testsupport::await(client(name).getIdToken()); }
 
     // A raw exchange with the backend.
     platform::HttpResponse send(const QByteArray &method, const QString &path, const QByteArray &body = {},
@@ -124,7 +124,7 @@ public:
         if (!contentType.isEmpty()) request.headers.append({"Content-Type", contentType});
         if (!token.isEmpty()) request.headers.append({"Authorization", "Bearer " + token.toUtf8()});
         request.body = body;
-        return testsupport::runTask(platform::HttpClient::send(request));
+        return testsupport::await(platform::HttpClient::send(request));
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -226,5 +227,5 @@ void TstCloudFunctions::maintenanceCommandLeavesARunningServerAlone() {
     QVERIFY(!QFile::exists(cloud::RuntimeConfig::filePath(backend.dataDir())));
 }
 
-QTEST_MAIN(TstCloudFunctions)
+ZD_REGISTER_TEST(TstCloudFunctions)
 #include "tst_function_host.moc"

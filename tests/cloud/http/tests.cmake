@@ -1,1 +1,1 @@
-zd_add_test(tst_cloud_server tst_cloud_server.cpp)
+zd_add_logic_test(tst_cloud_server tst_cloud_server.cpp)

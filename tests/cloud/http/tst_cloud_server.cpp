@@ -1,5 +1,6 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/http/cloud_thread.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtCore/QJsonDocument>
@@ -232,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCloudServer)
+ZD_REGISTER_TEST(TstCloudServer)
 #include "tst_cloud_server.moc"

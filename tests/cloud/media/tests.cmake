@@ -1,1 +1,1 @@
-zd_add_test(tst_media_worker tst_media_worker.cpp)
+zd_add_logic_test(tst_media_worker tst_media_worker.cpp)

@@ -1,10 +1,11 @@
 // The image-upload worker through the desk's client: the whole round trip, and what it refuses.
 
 #include "cloud/functions/function_test_kit.h"
+#include "shared/base/app_error.h"
 
 #include "cloud/media/upload_signer.h"
 #include "core/media/r2_media_service.h"
-#include "shared/base/app_error.h"
+#include "support/test_main.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -268,5 +269,5 @@ void TstMediaWorker::publicFilesStayInsideTheMediaFolder() {
         QCOMPARE(get(f.backend.url(path)).status, 404);
 }
 
-QTEST_MAIN(TstMediaWorker)
+ZD_REGISTER_TEST(TstMediaWorker)
 #include "tst_media_worker.moc"

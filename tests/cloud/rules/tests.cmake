@@ -1,1 +1,1 @@
-zd_add_test(tst_cloud_rules tst_cloud_rules.cpp)
+zd_add_logic_test(tst_cloud_rules tst_cloud_rules.cpp)

@@ -9,6 +9,8 @@
 #include "platform/docs/model/value.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -323,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCloudRules)
+ZD_REGISTER_TEST(TestCloudRules)
 #include "tst_cloud_rules.moc"

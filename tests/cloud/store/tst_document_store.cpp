@@ -6,6 +6,7 @@
 #include "platform/docs/firestore.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtCore/QJsonArray>
@@ -411,5 +412,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocumentStore)
+ZD_REGISTER_TEST(TstDocumentStore)
 #include "tst_document_store.moc"

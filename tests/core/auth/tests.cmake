@@ -1,1 +1,1 @@
-zd_add_test(tst_core_auth tst_core_auth.cpp)
+zd_add_logic_test(tst_core_auth tst_core_auth.cpp)

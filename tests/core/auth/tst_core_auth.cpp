@@ -13,6 +13,8 @@
 #include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -90,7 +92,7 @@ struct Desk {
         const OwnerState s = session->state();
         return !announced.isEmpty() && s != OwnerState::loading && s != OwnerState::signedOut;
     }
-    void signIn(const QString &email = kEmail) { testsupport::runTask(auth->signInWithEmailAndPassword(email, kPassword)); }
+    void signIn(const QString &email = kEmail) { testsupport::await(auth->signInWithEmailAndPassword(email, kPassword)); }
     // Signs in and waits until the session has resolved the user.
     OwnerState signInAndSettle(const QString &email = kEmail) {
         signIn(email);
@@ -102,7 +104,7 @@ struct Desk {
     void drain() {
         for (int i = 0; i < 3; ++i) {
             try {
-                testsupport::runTask(db->doc(QStringLiteral("owners/probe")).get(docs::Source::Server));
+                testsupport::await(db->doc(QStringLiteral("owners/probe")).get(docs::Source::Server));
             } catch (const std::exception &) {
             }
         }
@@ -399,7 +401,7 @@ void TstCoreAuth::sessionReachesEveryState() {
 
     // Signing out resets at once and again when the authentication state follows.
     desk.announced.clear();
-    testsupport::runTask(desk.session->signOut());
+    testsupport::await(desk.session->signOut());
     QVERIFY(testsupport::waitFor([&] { return desk.announced.size() >= 2; }));
     QCOMPARE(desk.announced, (QList<OwnerState>{OwnerState::signedOut, OwnerState::signedOut}));
     QVERIFY(!desk.session->access() && !desk.session->selectedStore() && !desk.session->email());
@@ -449,7 +451,7 @@ void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {
         StoreContext chosen;
         chosen.businessPath = kBeta;
         chosen.role = OwnerRole::owner();  // the role comes from the record, not from the caller
-        testsupport::runTask(desk.session->selectStore(chosen));
+        testsupport::await(desk.session->selectStore(chosen));
         QCOMPARE(desk.session->selectedStore()->businessPath, kBeta);
         QCOMPARE(desk.session->selectedStore()->role, OwnerRole::manager());
         QCOMPARE(desk.session->selectedStore()->businessName, QStringLiteral("Beta"));
@@ -460,7 +462,7 @@ void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {
             StoreContext foreign;
             foreign.businessPath = path;
             foreign.flow = QStringLiteral("slots");
-            QVERIFY_THROWS_EXCEPTION(AppError, testsupport::runTask(desk.session->selectStore(foreign)));
+            QVERIFY_THROWS_EXCEPTION(AppError, testsupport::await(desk.session->selectStore(foreign)));
             QCOMPARE(desk.session->selectedStore()->businessPath, kBeta);
         }
     }
@@ -501,7 +503,7 @@ void TstCoreAuth::storeHydratedFromBusinessDocument() {
                            {QStringLiteral("calendarLayoutMode"), QStringLiteral(" DENSE ")}});
     platform::SettingsStore::instance().setString(AppLocaleManager::settingsKey(), QStringLiteral("bs"));
     AppLocaleManager locale;
-    testsupport::runTask(locale.load());
+    testsupport::await(locale.load());
 
     Desk desk(*m_cloud);
     QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
@@ -539,7 +541,7 @@ void TstCoreAuth::storeHydratedFromBusinessDocument() {
                           Case{notADocument, QStringLiteral("business_banja_luka"), QStringLiteral("slots")}}) {
         StoreContext wanted;
         wanted.businessPath = c.path;
-        testsupport::runTask(desk.session->selectStore(wanted));
+        testsupport::await(desk.session->selectStore(wanted));
         const StoreContext &granted = *desk.session->selectedStore();
         QCOMPARE(granted.businessPath, c.path);
         QCOMPARE(granted.businessName, c.name);
@@ -564,7 +566,7 @@ void TstCoreAuth::signOutWhileResolvingEndsSignedOut() {
     });
     desk.signIn();
     QVERIFY(testsupport::waitFor([&] { return signingOut.has_value(); }));
-    testsupport::runTask(std::move(*signingOut));
+    testsupport::await(std::move(*signingOut));
     QCOMPARE(desk.session->state(), OwnerState::signedOut);
     desk.announced.clear();
     desk.drain();
@@ -582,15 +584,15 @@ void TstCoreAuth::ownerRecordReadUnderItsNormalisedEmail() {
     auto db = documentsAs(*m_cloud, auth.get());
     const OwnerRepository repository(db.get());
 
-    const auto access = testsupport::runTask(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));
+    const auto access = testsupport::await(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));
     QVERIFY(access.has_value());
     QVERIFY(access->active);
     QCOMPARE(access->stores().value(0).businessPath, kAlpha);
 
     // A record without any field reads as no record.
     seedOwner({});
-    QVERIFY(!testsupport::runTask(repository.fetchOwnerByEmailDoc(kEmail)).has_value());
+    QVERIFY(!testsupport::await(repository.fetchOwnerByEmailDoc(kEmail)).has_value());
 }
 
-QTEST_GUILESS_MAIN(TstCoreAuth)
+ZD_REGISTER_TEST(TstCoreAuth)
 #include "tst_core_auth.moc"

@@ -1,5 +1,6 @@
 #include "core/business/canonical_business_doc.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -402,5 +403,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCanonicalBusinessDoc)
+ZD_REGISTER_TEST(TstCanonicalBusinessDoc)
 #include "tst_canonical_business_doc.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_function_clients tst_function_clients.cpp)
+zd_add_logic_test(tst_function_clients tst_function_clients.cpp)

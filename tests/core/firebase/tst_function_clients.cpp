@@ -3,12 +3,13 @@
 // HTML page, a text body), against scripted routes of the same backend.
 
 #include "cloud/functions/function_test_kit.h"
+#include "shared/base/app_error.h"
 
 #include "core/firebase/callable_fallback.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/functions/functions_client.h"
 #include "platform/net/backend_settings.h"
-#include "shared/base/app_error.h"
+#include "support/test_main.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtTest/QTest>
@@ -240,5 +241,5 @@ void TstFunctionClients::functionsClientThroughTheFunctionHost() {
     QVERIFY(!unreachable->message().isEmpty());
 }
 
-QTEST_MAIN(TstFunctionClients)
+ZD_REGISTER_TEST(TstFunctionClients)
 #include "tst_function_clients.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_core_local tst_core_local.cpp)
+zd_add_logic_test(tst_core_local tst_core_local.cpp)

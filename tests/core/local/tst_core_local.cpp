@@ -2,6 +2,8 @@
 #include "core/local/equipment_color_preferences.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QJsonDocument>
@@ -51,7 +53,7 @@ private slots:
 
         AppLocaleManager manager;
         QSignalSpy changed(&manager, &AppLocaleManager::changed);
-        QCoro::waitFor(manager.setLocaleTag(tag));
+        testsupport::await(manager.setLocaleTag(tag));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(settings().getString("app_locale_tag"), std::optional<QString>(tag));
 
@@ -59,7 +61,7 @@ private slots:
         AppLocaleManager next;
         QCOMPARE(next.localeTag(), std::nullopt);
         QSignalSpy loaded(&next, &AppLocaleManager::changed);
-        QCoro::waitFor(next.load());
+        testsupport::await(next.load());
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(next.localeTag(), std::optional<QString>(tag));
         QCOMPARE(next.locale().has_value(), !locale.isEmpty());
@@ -77,17 +79,17 @@ private slots:
 
     void emptyOrNoTagRemovesTheChoice() {
         AppLocaleManager manager;
-        QCoro::waitFor(manager.setLocaleTag(QStringLiteral("en")));
-        QCoro::waitFor(manager.setLocaleTag(QString()));
+        testsupport::await(manager.setLocaleTag(QStringLiteral("en")));
+        testsupport::await(manager.setLocaleTag(QString()));
         QVERIFY(!settings().contains("app_locale_tag"));
         QCOMPARE(manager.locale(), std::nullopt);
-        QCoro::waitFor(manager.setLocaleTag(QStringLiteral("bs")));
-        QCoro::waitFor(manager.setLocaleTag(std::nullopt));
+        testsupport::await(manager.setLocaleTag(QStringLiteral("bs")));
+        testsupport::await(manager.setLocaleTag(std::nullopt));
         QVERIFY(!settings().contains("app_locale_tag"));
         QCOMPARE(manager.localeTag(), std::nullopt);
 
         AppLocaleManager next;
-        QCoro::waitFor(next.load());
+        testsupport::await(next.load());
         QCOMPARE(next.localeTag(), std::nullopt);
         QCOMPARE(AppLocaleManager::labelForTag(static_cast<const AppLocalizations *>(nullptr), std::nullopt),
                  QStringLiteral("Sistemski"));
@@ -124,7 +126,7 @@ private slots:
     void chosenColoursPerBusiness() {
         EquipmentColorPreferences prefs;
         QSignalSpy changed(&prefs, &EquipmentColorPreferences::changed);
-        QCoro::waitFor(prefs.load());
+        testsupport::await(prefs.load());
         QCOMPARE(changed.size(), 1);
         prefs.setBusinessPath(QStringLiteral("  ") + kShop + QStringLiteral(" "));
         QCOMPARE(prefs.businessPath(), kShop);
@@ -132,9 +134,9 @@ private slots:
         prefs.setBusinessPath(kShop);  // unchanged: no notification
         QCOMPARE(changed.size(), 2);
 
-        QCoro::waitFor(prefs.setColor(QStringLiteral(" lamp "), 0x00123456u, kShop));  // alpha 0 given
+        testsupport::await(prefs.setColor(QStringLiteral(" lamp "), 0x00123456u, kShop));  // alpha 0 given
         QCOMPARE(changed.size(), 3);
-        QCoro::waitFor(prefs.setColor(QStringLiteral("lamp"), 0xFF00FF00u, kOther));
+        testsupport::await(prefs.setColor(QStringLiteral("lamp"), 0xFF00FF00u, kOther));
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp")), 0xFF123456u);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp"), kOther), 0xFF00FF00u);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp"), QString()), defaultEquipmentColorInt("lamp"));
@@ -143,25 +145,25 @@ private slots:
                  (QMap<QString, quint32>{{"lamp", 0xFF123456u}, {"chair", defaultEquipmentColorInt("chair")}}));
 
         // Blank id or path: nothing happens.
-        QCoro::waitFor(prefs.setColor(QStringLiteral(" "), 0xFF000000u, kShop));
-        QCoro::waitFor(prefs.setColor(QStringLiteral("lamp"), 0xFF000000u, QStringLiteral(" ")));
+        testsupport::await(prefs.setColor(QStringLiteral(" "), 0xFF000000u, kShop));
+        testsupport::await(prefs.setColor(QStringLiteral("lamp"), 0xFF000000u, QStringLiteral(" ")));
         QCOMPARE(changed.size(), 4);
 
         // Stored as one JSON object, and read back by a new run.
         const QJsonObject stored = QJsonDocument::fromJson(settings().getString("equipment_colors_v1")->toUtf8()).object();
         QCOMPARE(stored.value(kShop + "|lamp").toInteger(), qint64(0xFF123456u));
         EquipmentColorPreferences next;
-        QCoro::waitFor(next.load());
+        testsupport::await(next.load());
         QCOMPARE(next.colors(), prefs.colors());
 
         // Removing notifies only when something was removed.
-        QCoro::waitFor(prefs.removeColor(QStringLiteral("chair"), kShop));
+        testsupport::await(prefs.removeColor(QStringLiteral("chair"), kShop));
         QCOMPARE(changed.size(), 4);
-        QCoro::waitFor(prefs.removeColor(QStringLiteral(" lamp "), kShop));
+        testsupport::await(prefs.removeColor(QStringLiteral(" lamp "), kShop));
         QCOMPARE(changed.size(), 5);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp")), defaultEquipmentColorInt("lamp"));
         EquipmentColorPreferences afterRemove;
-        QCoro::waitFor(afterRemove.load());
+        testsupport::await(afterRemove.load());
         QCOMPARE(afterRemove.colors().keys(), QList<QString>{kOther + "|lamp"});
     }
 
@@ -182,10 +184,10 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(uint, firstColour);
         EquipmentColorPreferences prefs;
-        QCoro::waitFor(prefs.setColor("old", 0xFF000001u, "b"));  // forgotten by the load
+        testsupport::await(prefs.setColor("old", 0xFF000001u, "b"));  // forgotten by the load
         settings().setString("equipment_colors_v1", stored);
         QSignalSpy changed(&prefs, &EquipmentColorPreferences::changed);
-        QCoro::waitFor(prefs.load());
+        testsupport::await(prefs.load());
         QCOMPARE(changed.size(), 1);
         QStringList loaded = prefs.colors().keys();
         loaded.sort();
@@ -194,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCoreLocal)
+ZD_REGISTER_TEST(TstCoreLocal)
 #include "tst_core_local.moc"

@@ -1,2 +1,2 @@
-zd_add_test(tst_r2_media_service tst_r2_media_service.cpp)
+zd_add_logic_test(tst_r2_media_service tst_r2_media_service.cpp)
 zd_add_test(tst_image_utils tst_image_utils.cpp)

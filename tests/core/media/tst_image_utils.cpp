@@ -2,6 +2,7 @@
 #include "core/media/image_utils.h"
 #include "core/theme/apply_app_theme.h"
 #include "shared/base/app_error.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QBuffer>
@@ -426,5 +427,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstImageUtils)
+ZD_REGISTER_TEST(TstImageUtils)
 #include "tst_image_utils.moc"

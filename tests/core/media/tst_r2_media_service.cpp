@@ -2,9 +2,10 @@
 // the backend (the real worker is tested in tests/cloud/media).
 
 #include "cloud/functions/function_test_kit.h"
+#include "shared/base/app_error.h"
 
 #include "core/media/r2_media_service.h"
-#include "shared/base/app_error.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -118,5 +119,5 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
     QCOMPARE(g_last.body, QByteArray("{\"publicUrl\":\"http://p/media/b1/x.jpg\"}"));
 }
 
-QTEST_MAIN(TstR2MediaService)
+ZD_REGISTER_TEST(TstR2MediaService)
 #include "tst_r2_media_service.moc"

@@ -1,6 +1,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 #include "platform/desktop/settings_store.h"
 #include "support/test_support.h"
 
@@ -27,15 +30,6 @@ public:
     using FileSettingsStore::FileSettingsStore;
     void setBool(const QString &, bool) override { throw std::runtime_error("disk full"); }
 };
-
-// QCoro's waitFor never returns when the task throws; this passes the failure out instead.
-QCoro::Task<> captureFailure(QCoro::Task<> task, std::exception_ptr *failure) {
-    try {
-        co_await task;
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-}
 
 struct SampleCard {
     QWidget page;
@@ -91,14 +85,14 @@ private slots:
         ThemeManager theme;
         QVERIFY(theme.isDark());
         QSignalSpy changed(&theme, &ThemeManager::changed);
-        QCoro::waitFor(theme.toggleTheme());
+        testsupport::await(theme.toggleTheme());
         QVERIFY(!theme.isDark());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(platform::SettingsStore::instance().getBool("owner_dark_mode"), std::optional<bool>(false));
 
         ThemeManager nextRun;
         QVERIFY(!nextRun.isDark());
-        QCoro::waitFor(nextRun.setDark(true));
+        testsupport::await(nextRun.setDark(true));
         ThemeManager third;
         QVERIFY(third.isDark());
     }
@@ -136,12 +130,16 @@ private slots:
         ThemeManager theme;
         QSignalSpy changed(&theme, &ThemeManager::changed);
         std::exception_ptr failure;
-        QCoro::waitFor(captureFailure(theme.setDark(false), &failure));
+        try {
+            testsupport::await(theme.setDark(false));
+        } catch (...) {
+            failure = std::current_exception();
+        }
         QVERIFY(failure);
         QVERIFY(!theme.isDark());
         QCOMPARE(changed.size(), 0);
     }
 };
 
-QTEST_MAIN(TstCoreTheme)
+ZD_REGISTER_TEST(TstCoreTheme)
 #include "tst_core_theme.moc"

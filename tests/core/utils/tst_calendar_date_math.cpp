@@ -1,5 +1,5 @@
 #include "core/utils/calendar_date_math.h"
-#include "register_test.h"
+#include "support/test_main.h"
 
 using namespace core;
 
@@ -78,5 +78,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_TEST(TstCalendarDateMath);
+ZD_REGISTER_TEST(TstCalendarDateMath)
 #include "tst_calendar_date_math.moc"

@@ -1,5 +1,5 @@
 #include "core/utils/client_booking_access.h"
-#include "register_test.h"
+#include "support/test_main.h"
 
 using namespace core;
 using namespace Qt::StringLiterals;
@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_TEST(TstClientBookingAccess);
+ZD_REGISTER_TEST(TstClientBookingAccess)
 #include "tst_client_booking_access.moc"

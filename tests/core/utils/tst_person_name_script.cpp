@@ -1,5 +1,5 @@
 #include "core/utils/person_name_script.h"
-#include "register_test.h"
+#include "support/test_main.h"
 
 using namespace core;
 using namespace Qt::StringLiterals;
@@ -48,5 +48,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_TEST(TstPersonNameScript);
+ZD_REGISTER_TEST(TstPersonNameScript)
 #include "tst_person_name_script.moc"

@@ -2,10 +2,10 @@
 #include "core/utils/value_coercion.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/model/value.h"
-#include "register_test.h"
 #include "shared/base/value_readers.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 
 #include <cmath>
 
@@ -121,7 +121,7 @@ private slots:
                           {"layout", QVariantMap{{"w", i64(10)}, {"h", i64(5)}}},
                           {"order", QVariantList{"x", "y"}}});
         docs::Firestore &db = cloud.firestore();
-        testsupport::runTask(FirestoreDocHelper::setMerge(
+        testsupport::await(FirestoreDocHelper::setMerge(
             db.doc(path), {{"layout", QVariantMap{{"h", i64(7)}}}, {"order", QVariantList{"z"}}}));
         const QVariantMap merged = cloud.read(path)->fields;
         QCOMPARE(merged.value("name"), QVariant("Terasa"));
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(merged.value("order"), QVariant(QVariantList{"z"}));
 
         // A missing document is created.
-        testsupport::runTask(FirestoreDocHelper::setMerge(db.doc("business_a/b/tables/t2"), {{"name", "Bašta"}}));
+        testsupport::await(FirestoreDocHelper::setMerge(db.doc("business_a/b/tables/t2"), {{"name", "Bašta"}}));
         QCOMPARE(cloud.read("business_a/b/tables/t2")->fields, (QVariantMap{{"name", "Bašta"}}));
     }
 
@@ -152,5 +152,5 @@ private slots:
     }
 };
 
-ZD_REGISTER_TEST(TstValueCoercion);
+ZD_REGISTER_TEST(TstValueCoercion)
 #include "tst_value_coercion.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_platform_auth tst_platform_auth.cpp)
+zd_add_logic_test(tst_platform_auth tst_platform_auth.cpp)

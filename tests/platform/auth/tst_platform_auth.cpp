@@ -12,6 +12,8 @@
 #include "platform/net/id_token_provider.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -23,7 +25,7 @@
 using platform::AuthClient;
 using platform::AuthException;
 using platform::AuthUser;
-using testsupport::runTask;
+using testsupport::await;
 
 namespace {
 
@@ -83,7 +85,7 @@ struct LinkedDesk {
         for (const char *email : {"owner@b1.ba", "off@b1.ba", "gone@b1.ba", "stranger@x.ba"})
             testsupport::createAccount(cloud.server(), QString::fromLatin1(email), kPassword);
         new platform::IdTokenLink(&auth, &db);
-        runTask(auth.waitUntilRestored());
+        await(auth.waitUntilRestored());
     }
 };
 
@@ -155,23 +157,23 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
         QCOMPARE(log.deliveries[0], std::nullopt);
 
-        const auto credential = runTask(c->createUserWithEmailAndPassword(QStringLiteral("novi@salon.ba"), QStringLiteral("abcdef")));
+        const auto credential = await(c->createUserWithEmailAndPassword(QStringLiteral("novi@salon.ba"), QStringLiteral("abcdef")));
         QCOMPARE(log.deliveries.size(), 2);
         QCOMPARE(log.deliveries[1]->uid, credential.user.uid);
         QCOMPARE(log.deliveries[1]->emailVerified, false);
         QCOMPARE(log.deliveries[1]->providerIds, QStringList{QStringLiteral("password")});
 
-        runTask(c->signInWithEmailAndPassword(kEmail, kPassword));
+        await(c->signInWithEmailAndPassword(kEmail, kPassword));
         QCOMPARE(log.deliveries.size(), 3);
         QCOMPARE(log.deliveries[2]->email, kEmail);
         QCOMPARE(log.deliveries[2]->emailVerified, true);
 
         // A reload changes the user but is not a sign-in or sign-out.
-        runTask(c->reload());
-        runTask(c->signOut());
+        await(c->reload());
+        await(c->signOut());
         QCOMPARE(log.deliveries.size(), 4);
         QCOMPARE(log.deliveries[3], std::nullopt);
-        runTask(c->signOut());  // nobody to sign out: nothing to tell
+        await(c->signOut());  // nobody to sign out: nothing to tell
         QCOMPARE(log.deliveries.size(), 4);
 
         // A late subscriber is told the current state once; a cancelled one nothing more.
@@ -179,7 +181,7 @@ private slots:
         late.listen(*c, &context);
         QVERIFY(testsupport::waitFor([&] { return late.deliveries.size() == 1; }, 5000));
         late.subscription.cancel();
-        runTask(c->signInWithEmailAndPassword(kEmail, kPassword));
+        await(c->signInWithEmailAndPassword(kEmail, kPassword));
         QCOMPARE(late.deliveries.size(), 1);
         QCOMPARE(log.deliveries.size(), 5);
     }
@@ -188,7 +190,7 @@ private slots:
         QString refreshToken;
         {
             auto first = testsupport::signedInClient(base(), kEmail, kPassword, fileStorage());
-            QVERIFY(backendAccepts(runTask(first->getIdToken())));
+            QVERIFY(backendAccepts(await(first->getIdToken())));
         }
         // Only the owner may read the kept session; the settings never see it.
         const auto file = std::static_pointer_cast<platform::FileSessionStorage>(fileStorage());
@@ -216,12 +218,12 @@ private slots:
         log.listen(*second, second.get());
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 1; }, 5000));
         QCOMPARE(log.deliveries[0]->email, kEmail);
-        QVERIFY(backendAccepts(runTask(second->getIdToken())));
+        QVERIFY(backendAccepts(await(second->getIdToken())));
 
-        runTask(second->signOut());
+        await(second->signOut());
         QVERIFY(!QFile::exists(file->filePath()));
         auto third = client(fileStorage());
-        runTask(third->waitUntilRestored());
+        await(third->waitUntilRestored());
         QCOMPARE(third->currentUser(), std::nullopt);
     }
 
@@ -231,27 +233,27 @@ private slots:
         m_server->part<cloud::AuthPart>()->accounts().setClockForTesting([&now] { return now; });
         auto c = testsupport::signedInClient(base(), kEmail, kPassword);
         c->setClockForTesting([&now] { return now; });
-        const QString first = runTask(c->getIdToken());
+        const QString first = await(c->getIdToken());
         now += 40 * 60 * 1000;
-        QCOMPARE(runTask(c->getIdToken()), first);  // still fresh
-        QCOMPARE(runTask(c->getIdToken()), first);  // and still cached after being handed out
+        QCOMPARE(await(c->getIdToken()), first);  // still fresh
+        QCOMPARE(await(c->getIdToken()), first);  // and still cached after being handed out
 
         // Within the refresh margin: renewed, and two requests at once share one refresh.
         now += 20 * 60 * 1000 - AuthClient::kRefreshMarginMs + 1000;
         auto a = c->getIdToken();
         auto b = c->getIdToken();
-        const QString second = runTask(std::move(a));
-        QCOMPARE(runTask(std::move(b)), second);
+        const QString second = await(std::move(a));
+        QCOMPARE(await(std::move(b)), second);
         QVERIFY(second != first);
         QVERIFY(backendAccepts(second));
         now += 1000;
-        QVERIFY(runTask(c->getIdToken(true)) != second);  // forced
+        QVERIFY(await(c->getIdToken(true)) != second);  // forced
 
         // The default client is the source of the token every other client sends.
         AuthClient::setInstance(c.get());
-        QVERIFY(backendAccepts(runTask(platform::IdTokenProvider::currentToken())));
-        runTask(c->signOut());
-        QCOMPARE(runTask(platform::IdTokenProvider::currentToken()), QString());
+        QVERIFY(backendAccepts(await(platform::IdTokenProvider::currentToken())));
+        await(c->signOut());
+        QCOMPARE(await(platform::IdTokenProvider::currentToken()), QString());
         AuthClient::setInstance(nullptr);
         m_server->part<cloud::AuthPart>()->accounts().setClockForTesting({});
     }
@@ -264,9 +266,9 @@ private slots:
 
         // Deleted from another desk: the next reload finds no user and signs out here too.
         auto other = testsupport::signedInClient(base(), kEmail, kPassword);
-        runTask(other->deleteUser());
+        await(other->deleteUser());
         QCOMPARE(other->currentUser(), std::nullopt);
-        QCOMPARE(codeOf([&] { runTask(victim->reload()); }), QStringLiteral("user-not-found"));
+        QCOMPARE(codeOf([&] { await(victim->reload()); }), QStringLiteral("user-not-found"));
         QCOMPARE(victim->currentUser(), std::nullopt);
         QCOMPARE(log.deliveries.size(), 2);
         QCOMPARE(log.deliveries[1], std::nullopt);
@@ -276,15 +278,15 @@ private slots:
         {
             auto kept = testsupport::signedInClient(base(), QStringLiteral("drugi@salon.ba"), kPassword, fileStorage());
             auto killer = testsupport::signedInClient(base(), QStringLiteral("drugi@salon.ba"), kPassword);
-            runTask(killer->deleteUser());
+            await(killer->deleteUser());
         }
         auto restarted = client(fileStorage());
-        runTask(restarted->waitUntilRestored());
+        await(restarted->waitUntilRestored());
         QVERIFY(restarted->currentUser().has_value());
-        QCOMPARE(codeOf([&] { runTask(restarted->getIdToken()); }), QStringLiteral("user-token-expired"));
+        QCOMPARE(codeOf([&] { await(restarted->getIdToken()); }), QStringLiteral("user-token-expired"));
         QCOMPARE(restarted->currentUser(), std::nullopt);
         auto afterwards = client(fileStorage());
-        runTask(afterwards->waitUntilRestored());
+        await(afterwards->waitUntilRestored());
         QCOMPARE(afterwards->currentUser(), std::nullopt);
     }
 
@@ -319,9 +321,9 @@ private slots:
         AuthClient c(platform::AuthClientOptions{url, {}, {}});
         try {
             if (signUp)
-                runTask(c.createUserWithEmailAndPassword(email, password));
+                await(c.createUserWithEmailAndPassword(email, password));
             else
-                runTask(c.signInWithEmailAndPassword(email, password));
+                await(c.signInWithEmailAndPassword(email, password));
             QFAIL("no failure");
         } catch (const AuthException &e) {
             QCOMPARE(e.code(), code);
@@ -334,9 +336,9 @@ private slots:
     void verificationLinkVerifiesTheAddress() {
         auto c = client();
         core::AuthService service(c.get());
-        runTask(service.registerEmail(QStringLiteral(" Nova@Salon.ba "), QStringLiteral("abcdef")));
+        await(service.registerEmail(QStringLiteral(" Nova@Salon.ba "), QStringLiteral("abcdef")));
         QCOMPARE(c->currentUser()->email, QStringLiteral("nova@salon.ba"));
-        runTask(service.sendVerificationEmail());
+        await(service.sendVerificationEmail());
         const QStringList mails = outbox(m_dir->filePath("cloud"));
         QCOMPARE(mails.size(), 1);
         QFile mail(mails.first());
@@ -353,10 +355,10 @@ private slots:
         reply->deleteLater();
 
         QCOMPARE(c->currentUser()->emailVerified, false);
-        runTask(c->reload());
+        await(c->reload());
         QCOMPARE(c->currentUser()->emailVerified, true);
         // Verified now: the service sends nothing more.
-        runTask(service.sendVerificationEmail());
+        await(service.sendVerificationEmail());
         QCOMPARE(outbox(m_dir->filePath("cloud")).size(), 1);
     }
 
@@ -365,16 +367,16 @@ private slots:
         AuthClient::setInstance(c.get());
         core::AuthService service;  // over the default client
         // No user: nothing is sent, nothing fails.
-        runTask(service.sendVerificationEmail());
+        await(service.sendVerificationEmail());
         QVERIFY(outbox(m_dir->filePath("cloud")).isEmpty());
 
-        runTask(service.registerEmail(QStringLiteral("  razmak@salon.ba  "), QStringLiteral("  tajna  ")));
-        runTask(service.signOut());  // the Google client fails twice; that is ignored
+        await(service.registerEmail(QStringLiteral("  razmak@salon.ba  "), QStringLiteral("  tajna  ")));
+        await(service.signOut());  // the Google client fails twice; that is ignored
         QCOMPARE(c->currentUser(), std::nullopt);
         // The password is passed exactly as typed, blanks included.
-        QCOMPARE(codeOf([&] { runTask(service.signInEmail(QStringLiteral("razmak@salon.ba"), QStringLiteral("tajna"))); }),
+        QCOMPARE(codeOf([&] { await(service.signInEmail(QStringLiteral("razmak@salon.ba"), QStringLiteral("tajna"))); }),
                  QStringLiteral("invalid-credential"));
-        runTask(service.signInEmail(QStringLiteral("\tRAZMAK@salon.ba "), QStringLiteral("  tajna  ")));
+        await(service.signInEmail(QStringLiteral("\tRAZMAK@salon.ba "), QStringLiteral("  tajna  ")));
         QCOMPARE(c->currentUser()->email, QStringLiteral("razmak@salon.ba"));
 
         // Every AuthService acts on the same signed-in user.
@@ -382,7 +384,7 @@ private slots:
         log.listen(*c, c.get());
         auto viaOther = core::AuthService().authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 2; }, 5000));
-        runTask(core::AuthService().signOut());
+        await(core::AuthService().signOut());
         QCOMPARE(log.deliveries.size(), 4);
         AuthClient::setInstance(nullptr);
     }
@@ -402,16 +404,16 @@ private slots:
         QFETCH(QString, email);
         QFETCH(bool, allowed);
         LinkedDesk desk;
-        if (!email.isEmpty()) runTask(desk.auth.signInWithEmailAndPassword(email, kPassword));
+        if (!email.isEmpty()) await(desk.auth.signInWithEmailAndPassword(email, kPassword));
         const QString expected = allowed ? QStringLiteral("allowed") : QStringLiteral("permission-denied");
         const auto business = desk.db.doc(LinkedDesk::kBusiness);
 
         // A listener opened before any request: only the channel's own token speaks for it.
         FirstEvent listener(business.collection("reservations_slots").doc("r1"));
         QCOMPARE(listener.wait(), allowed ? QStringLiteral("snapshot") : expected);
-        QCOMPARE(docsCodeOf([&] { runTask(business.get(docs::Source::Server)); }), expected);
-        QCOMPARE(docsCodeOf([&] { runTask(business.collection("reservations_slots").get()); }), expected);
-        QCOMPARE(docsCodeOf([&] { runTask(business.collection("reservations_slots").doc("r2").set({{"status", "pending"}})); }),
+        QCOMPARE(docsCodeOf([&] { await(business.get(docs::Source::Server)); }), expected);
+        QCOMPARE(docsCodeOf([&] { await(business.collection("reservations_slots").get()); }), expected);
+        QCOMPARE(docsCodeOf([&] { await(business.collection("reservations_slots").doc("r2").set({{"status", "pending"}})); }),
                  expected);
         QCOMPARE(desk.cloud.read(LinkedDesk::kBusiness + "/reservations_slots/r2").has_value(), allowed);
     }
@@ -426,7 +428,7 @@ private slots:
         FirstEvent before(r1);
         QCOMPARE(before.wait(), QStringLiteral("permission-denied"));
 
-        runTask(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
+        await(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
         QList<QVariantMap> heard;
         QList<QString> errors;
         auto registration = r1.addSnapshotListener([&](const docs::DocumentSnapshot &s) { heard << s.data(); },
@@ -436,7 +438,7 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return heard.size() == 2; }, 5000));
         QCOMPARE(heard.last().value("status").toString(), QStringLiteral("done"));
 
-        runTask(desk.auth.signOut());
+        await(desk.auth.signOut());
         // The channel keeps its order: once a new listener is refused, the sign-out has arrived.
         FirstEvent afterSignOut(desk.db.doc(LinkedDesk::kBusiness));
         QCOMPARE(afterSignOut.wait(), QStringLiteral("permission-denied"));
@@ -448,10 +450,10 @@ private slots:
         // Signed in again, then deleted elsewhere: the token cannot be renewed any more.
         qint64 now = QDateTime::currentMSecsSinceEpoch();
         desk.auth.setClockForTesting([&now] { return now; });
-        runTask(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
-        runTask(testsupport::signedInClient(desk.cloud.baseUrl(), "owner@b1.ba", kPassword)->deleteUser());
+        await(desk.auth.signInWithEmailAndPassword("owner@b1.ba", kPassword));
+        await(testsupport::signedInClient(desk.cloud.baseUrl(), "owner@b1.ba", kPassword)->deleteUser());
         now += 60 * 60 * 1000;
-        QCOMPARE(docsCodeOf([&] { runTask(r1.get(docs::Source::Server)); }), QStringLiteral("unauthenticated"));
+        QCOMPARE(docsCodeOf([&] { await(r1.get(docs::Source::Server)); }), QStringLiteral("unauthenticated"));
         QCOMPARE(desk.auth.currentUser(), std::nullopt);
     }
 
@@ -476,14 +478,14 @@ private slots:
         platform::FallbackSessionStorage fallback(keychain, file);
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(runTask(fallback.save("kept")));
-        QCOMPARE(runTask(fallback.load()), std::optional<QByteArray>("kept"));
+        QVERIFY(await(fallback.save("kept")));
+        QCOMPARE(await(fallback.load()), std::optional<QByteArray>("kept"));
         QVERIFY(timer.elapsed() < 10000);
         QVERIFY(QFile::exists(file->filePath()));
-        runTask(fallback.clear());
+        await(fallback.clear());
         QVERIFY(!QFile::exists(file->filePath()));
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlatformAuth)
+ZD_REGISTER_TEST(TestPlatformAuth)
 #include "tst_platform_auth.moc"

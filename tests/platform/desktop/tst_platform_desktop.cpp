@@ -9,6 +9,7 @@
 #include "platform/desktop/share.h"
 #include "platform/desktop/url_launcher.h"
 #include "shared/base/app_error.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QProcess>
@@ -17,6 +18,7 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusContext>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QFileDialog>
@@ -165,7 +167,8 @@ private slots:
         QVERIFY(server.calls[1].hints.value(QStringLiteral("suppress-sound")).toBool());
 
         // The server's events come back under the caller's ids.
-        QTest::qWait(50);  // the answers with the server's ids are in
+        // The answers with the server's ids are in: the notifier's pending calls have all gone.
+        QVERIFY(QTest::qWaitFor([&] { return notifier.findChildren<QDBusPendingCallWatcher *>().isEmpty(); }));
         serverBus.send(QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
                                                   QStringLiteral("org.freedesktop.Notifications"),
                                                   QStringLiteral("ActionInvoked"))
@@ -218,7 +221,7 @@ private slots:
         QCOMPARE(outcome->error, QStringLiteral("MissingPluginException(No implementation found for method "
                                                 "playAlertSound on channel desktop_notifications)"));
         platform::playAlertSound();  // the same call, its failure swallowed
-        QTest::qWait(0);
+        QTest::qWait(0);  // its queued failure runs (and is swallowed) here
 
         int played = 0;
         platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"),
@@ -331,5 +334,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPlatformDesktop)
+ZD_REGISTER_TEST(TstPlatformDesktop)
 #include "tst_platform_desktop.moc"

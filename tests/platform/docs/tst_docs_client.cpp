@@ -6,6 +6,7 @@
 #include "platform/docs/model/write_builder.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 #include "write_cases.h"
 
@@ -15,15 +16,11 @@
 #include <QtTest/QTest>
 
 using namespace docs;
+using testsupport::await;
 using testsupport::TestCloud;
 using testsupport::waitFor;
 
 namespace {
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    return testsupport::await(std::move(task));
-}
 
 QString codeOf(const std::function<void()> &f) {
     try {
@@ -226,8 +223,12 @@ private slots:
         // Writes elsewhere do not disturb the listener.
         await(other->doc("biz/b2/res/x").set({{"startAt", ts(100)}}));
         await(other->doc("biz/b1/res/d").set({{"startAt", ts(400)}}));  // the same data again
-        QTest::qWait(50);
-        QCOMPARE(rec.snaps.size(), 5);
+        // Changes reach a listener in commit order: once a later change that does concern it
+        // has arrived, anything the two writes above caused would have arrived before it.
+        await(other->doc("biz/b1/res/e").set({{"startAt", ts(500)}}));
+        QVERIFY(waitFor([&] { return rec.snaps.size() >= 6; }));
+        QCOMPARE(rec.snaps.size(), 6);
+        QCOMPARE(rec.changes(5), (QStringList{"added:e:-1:2"}));
     }
 
     // Listeners of one query share what the backend sends, each with its own change history.
@@ -527,5 +528,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocsClient)
+ZD_REGISTER_TEST(TstDocsClient)
 #include "tst_docs_client.moc"

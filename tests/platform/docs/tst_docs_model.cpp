@@ -6,6 +6,7 @@
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
 #include "write_cases.h"
+#include "support/test_main.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QTimeZone>
@@ -404,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocsModel)
+ZD_REGISTER_TEST(TstDocsModel)
 #include "tst_docs_model.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_platform_net tst_keep_alive_http_client.cpp)
+zd_add_logic_test(tst_platform_net tst_keep_alive_http_client.cpp)

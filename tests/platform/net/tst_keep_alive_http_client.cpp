@@ -1,8 +1,9 @@
 // The kept-alive HTTP client against a scripted peer: every way an answer can be framed, the
 // connection kept between requests, a kept connection the peer closed, and the failures.
 #include "platform/net/keep_alive_http_client.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
 #include "support/test_certificate.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtNetwork/QSslServer>
@@ -91,7 +92,7 @@ private:
 };
 
 HttpResponse get(KeepAliveHttpClient &client, const QByteArray &target = "/x", int timeoutMs = 5000) {
-    return testsupport::runTask(client.send("GET", target, {}, {}, timeoutMs));
+    return testsupport::await(client.send("GET", target, {}, {}, timeoutMs));
 }
 
 }  // namespace
@@ -145,7 +146,7 @@ private slots:
     void requestShape() {
         ScriptedPeer peer;
         KeepAliveHttpClient client(peer.origin());
-        testsupport::runTask(client.send("POST", "/v1/a%2Fb:commit", {{"Authorization", "Bearer t"}}, "{\"x\":1}", 5000));
+        testsupport::await(client.send("POST", "/v1/a%2Fb:commit", {{"Authorization", "Bearer t"}}, "{\"x\":1}", 5000));
         QCOMPARE(peer.requests.size(), 1);
         QCOMPARE(peer.requests.first(), QByteArray("POST /v1/a%2Fb:commit HTTP/1.1\r\nHost: 127.0.0.1:") +
                                             QByteArray::number(peer.port()) +
@@ -158,7 +159,7 @@ private slots:
         KeepAliveHttpClient client(peer.origin());
         std::vector<QCoro::Task<HttpResponse>> tasks;
         for (int i = 0; i < 3; ++i) tasks.push_back(client.send("GET", "/" + QByteArray::number(i), {}, {}, 5000));
-        for (auto &t : tasks) QCOMPARE(testsupport::runTask(std::move(t)).body, QByteArray("ok"));
+        for (auto &t : tasks) QCOMPARE(testsupport::await(std::move(t)).body, QByteArray("ok"));
         QCOMPARE(peer.connections, 3);
         QCOMPARE(client.idleConnectionCount(), 3);
     }
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstKeepAliveHttpClient)
+ZD_REGISTER_TEST(TstKeepAliveHttpClient)
 #include "tst_keep_alive_http_client.moc"

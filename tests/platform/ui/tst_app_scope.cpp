@@ -1,7 +1,7 @@
-#include "area_test_main.h"
 
 #include "platform/ui/app_scope.h"
 #include "platform/ui/change_notifier.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QVBoxLayout>

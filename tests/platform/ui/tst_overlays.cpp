@@ -1,4 +1,3 @@
-#include "area_test_main.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -7,6 +6,7 @@
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/toast.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>
@@ -54,7 +54,7 @@ struct Window {
     ~Window() {
         Snackbar::clear(page);
         ModalOverlay::dismissAll();
-        QTest::qWait(0);
+        QTest::qWait(0);  // what closing queued (deleteLater) runs before the window goes
     }
 };
 
@@ -93,8 +93,13 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] {
             return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Drugo");
         }));
-        // Duration 0 stays until removed.
-        QTest::qWait(200);
+        // Duration 0 stays until removed: it outlasts one of the first one's duration, shown
+        // after it in another window.
+        {
+            Window other;
+            QVERIFY(Snackbar::show(other.page, QStringLiteral("Mjerilo"), 150));
+            QVERIFY(QTest::qWaitFor([&] { return !Snackbar::current(other.page); }));
+        }
         QCOMPARE(Snackbar::current(w.page)->text(), QStringLiteral("Drugo"));
 
         // Removing the current one makes room for the next at once; clear drops the waiting.
@@ -105,7 +110,7 @@ private slots:
             return Snackbar::current(w.page) && Snackbar::current(w.page)->text() == QStringLiteral("Treće");
         }));
         Snackbar::clear(w.page);
-        QTest::qWait(20);
+        QVERIFY(testsupport::processQueued());  // the turn in which the next one would show
         QVERIFY(!Snackbar::current(w.page));
 
         // "Remove current, then show": the new one is on screen at once.
@@ -260,7 +265,9 @@ private slots:
             QTest::keyClick(content, Qt::Key_Escape);
         else
             QTest::mouseClick(content, Qt::BackButton);
-        QTest::qWait(20);
+        // A dismissal completes the dialog at once or through a queued call.
+        if (dismissible) QVERIFY(QTest::qWaitFor([&] { return result->done; }));
+        else QVERIFY(testsupport::processQueued());
         QCOMPARE(result->done, dismissible);
         if (dismissible) {
             QVERIFY(!result->value.isValid());
@@ -326,7 +333,7 @@ private slots:
         menu->close();
         QVERIFY(QTest::qWaitFor([&] { return chosen.count() == 1; }));
         QCOMPARE(chosen.first().first().toString(), QStringLiteral("business_mostar/b"));
-        QTest::qWait(10);
+        QVERIFY(testsupport::processQueued());  // a cancellation is decided in a queued call
         QCOMPARE(canceled.count(), 0);
 
         QVERIFY(QTest::qWaitFor([&] { return !button->openMenu(); }));

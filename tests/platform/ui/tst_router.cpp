@@ -1,10 +1,10 @@
 #include <QtCore/QPointer>
-#include "area_test_main.h"
 
 #include "platform/ui/back_guard.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/router.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
@@ -373,7 +373,7 @@ private slots:
         QVERIFY(testsupport::waitFor([&] { return afterCalls == 1; }));
         QCOMPARE(locationSeenAfter, QStringLiteral("/settings"));
         QVERIFY(pageVisibleAfter);
-        QTest::qWait(20);
+        QVERIFY(testsupport::processQueued());  // a second run would be queued by now
         QCOMPARE(afterCalls, 1);  // once
     }
 

@@ -1,10 +1,10 @@
-#include "area_test_main.h"
 
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/tonal_palette.h"
 #include "support/demo_page.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QSignalSpy>

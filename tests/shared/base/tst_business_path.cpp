@@ -1,4 +1,5 @@
 #include "shared/base/business_path.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -84,5 +85,5 @@ void TestBusinessPath::build() {
     QCOMPARE(path.documentPath("used_slots/2025-03-10"), path.path() + "/used_slots/2025-03-10");
 }
 
-QTEST_GUILESS_MAIN(TestBusinessPath)
+ZD_REGISTER_TEST(TestBusinessPath)
 #include "tst_business_path.moc"

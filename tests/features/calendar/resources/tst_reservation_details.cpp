@@ -4,6 +4,8 @@
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
 #include "support/test_support.h"
 
 #include <QtTest/QTest>
@@ -126,7 +128,7 @@ void dragRow(QWidget *from, QWidget *target, int y) {
 
 Result finish(QCoro::Task<Result> &task) {
     if (!testsupport::waitFor([&] { return task.isReady(); })) return Result(Entries{{"timeout", "", {}}});
-    return QCoro::waitFor(task);
+    return testsupport::await(std::move(task));
 }
 
 }  // namespace
@@ -487,5 +489,5 @@ private:
     QWidget *m_window = nullptr;
 };
 
-QTEST_MAIN(TstReservationDetails)
+ZD_REGISTER_TEST(TstReservationDetails)
 #include "tst_reservation_details.moc"

@@ -13,13 +13,12 @@ namespace slottests {
 
 QString failureOf(QCoro::Task<void> task) {
     try {
-        testsupport::runTask(std::move(task));
+        testsupport::await(std::move(task));
     } catch (const std::exception &e) {
         return base::AppError::textOf(e);
     }
     return {};
 }
-
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme.h"
 #include "platform/ui/theme_tokens.h"
+#include "support/test_main.h"
 #include "support/ui_test_helpers.h"
-
-#include "slot_tests.h"
 
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
@@ -78,5 +77,5 @@ private slots:
     }
 };
 
-ZD_SLOT_TEST(TestCancelReasonPicker)
+ZD_REGISTER_TEST(TestCancelReasonPicker)
 #include "tst_cancel_reason_picker.moc"

@@ -1,16 +1,17 @@
 // The employees cache on the real backend: one read per business however many callers ask, who
 // sees a failed read, and the vacation clean-up that keeps what was written after the cache read.
 
-#include "slot_tests.h"
+#include "owner_backend.h"
+#include "shared/base/app_error.h"
 
 #include "cloud/store/document_store.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "shared/base/app_error.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -18,7 +19,8 @@
 #include <memory>
 
 using namespace calendar;
-using testsupport::runTask;
+using slottests::failureOf;
+using testsupport::await;
 
 namespace {
 
@@ -47,15 +49,6 @@ struct ListReads {
     }
 };
 
-QString failureOf(QCoro::Task<> task) {
-    try {
-        runTask(std::move(task));
-    } catch (const std::exception &e) {
-        return base::AppError::textOf(e);
-    }
-    return {};
-}
-
 }  // namespace
 
 class TestEmployeesStore : public QObject {
@@ -79,9 +72,9 @@ void TestEmployeesStore::oneReadPerBusiness() {
     auto first = store.ensureLoaded("b1", kCity);
     QVERIFY(store.loading());
     auto second = store.ensureLoaded("b1", kCity);
-    runTask(std::move(first));
-    runTask(std::move(second));
-    runTask(store.ensureLoaded("b1", kCity));
+    await(std::move(first));
+    await(std::move(second));
+    await(store.ensureLoaded("b1", kCity));
     QCOMPARE(reads.count->load(), 1);
     QVERIFY(store.hasData() && !store.loading());
     QCOMPARE(store.data().keys(), (QStringList{"A", "C"}));  // the inactive employee is left out
@@ -90,9 +83,9 @@ void TestEmployeesStore::oneReadPerBusiness() {
     QCOMPARE(store.data().value("C").color, 0xff00ff00LL);
 
     // Another business is read once too; the first stays cached.
-    runTask(store.ensureLoaded("b2", kCity));
+    await(store.ensureLoaded("b2", kCity));
     QVERIFY(store.hasData() && store.data().isEmpty());
-    runTask(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded("b1", kCity));
     QCOMPARE(reads.count->load(), 2);
     QCOMPARE(store.data().size(), 2);
 }
@@ -117,14 +110,14 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
     // Selecting another business clears the error; a failure of a business no longer selected
     // is not shown.
     auto unselected = store.ensureLoaded("b1", kCity);
-    runTask(store.ensureLoaded("b2", kCity));
-    runTask(std::move(unselected));
+    await(store.ensureLoaded("b2", kCity));
+    await(std::move(unselected));
     QVERIFY(!store.error().has_value());
     QVERIFY(store.hasData());
 
     // A failed business is read again on the next request.
     *reads.refuse = false;
-    runTask(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded("b1", kCity));
     QCOMPARE(reads.count->load(), 4);
     QVERIFY(!store.error().has_value());
     QCOMPARE(store.data().keys(), (QStringList{"A"}));
@@ -140,7 +133,7 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
                                      {"B", QVariantMap{{"displayName", "Bo"},
                                                        {"vacations", QVariantList{vacation("2025-06-01", "2025-06-30")}}}}}}});
     EmployeesStore store(&cloud.firestore());
-    runTask(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded("b1", kCity));
     QCOMPARE(store.data().value("A").schedule.vacationRanges.size(), 2);
 
     // Written by the employee screen after the cache read the list.
@@ -148,7 +141,7 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
                                 vacation("2025-09-01", "2025-09-05")};
     cloud.commit({docs::WriteBuilder::update(listPath("b1"), {{"emps.A.vacations", aWithNew}})});
 
-    runTask(store.ensureLoaded("b1", kCity, true));
+    await(store.ensureLoaded("b1", kCity, true));
     const QVariantMap emps = cloud.read(listPath("b1"))->fields.value("emps").toMap();
     const QVariantList kept = emps.value("A").toMap().value("vacations").toList();
     QCOMPARE(kept.size(), 2);
@@ -168,9 +161,9 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
 
     // Once per business and run: a vacation that ended since is left for the next run.
     cloud.commit({docs::WriteBuilder::update(listPath("b1"), {{"emps.B.vacations", QVariantList{vacation("2025-01-01", "2025-01-02")}}})});
-    runTask(store.ensureLoaded("b1", kCity, true));
+    await(store.ensureLoaded("b1", kCity, true));
     QCOMPARE(cloud.read(listPath("b1"))->fields.value("emps").toMap().value("B").toMap().value("vacations").toList().size(), 1);
 }
 
-ZD_SLOT_TEST(TestEmployeesStore)
+ZD_REGISTER_TEST(TestEmployeesStore)
 #include "tst_employees_store.moc"

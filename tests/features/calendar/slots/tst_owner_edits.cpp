@@ -2,22 +2,22 @@
 // entries in one batch, and reopening a reservation finished today in a transaction.
 
 #include "owner_backend.h"
-#include "slot_tests.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
 using namespace calendar;
 using slottests::OwnerBackend;
 using slottests::failureOf;
-using testsupport::runTask;
+using testsupport::await;
 
 namespace {
 
@@ -149,5 +149,5 @@ void TestOwnerEdits::reopen() {
     QCOMPARE(rest, restBefore);
 }
 
-ZD_SLOT_TEST(TestOwnerEdits)
+ZD_REGISTER_TEST(TestOwnerEdits)
 #include "tst_owner_edits.moc"

@@ -5,8 +5,7 @@
 #include "cloud/functions/reservation_function_plans.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -150,5 +149,5 @@ void TestReservationFunctionPlans::workAllocations() {
     QCOMPARE(failure([&] { planWorkAllocations(std::nullopt, list); }), QStringLiteral("not-found: Rezervacija ne postoji."));
 }
 
-ZD_SLOT_TEST(TestReservationFunctionPlans)
+ZD_REGISTER_TEST(TestReservationFunctionPlans)
 #include "tst_reservation_function_plans.moc"

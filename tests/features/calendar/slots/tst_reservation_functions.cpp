@@ -2,23 +2,24 @@
 // functions, and the stored documents show what they did.
 
 #include "owner_backend.h"
-#include "slot_tests.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include "features/calendar/slots/manual/used_slots_repo.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtTest/QTest>
 
 using namespace calendar;
 using slottests::OwnerBackend;
 using slottests::failureOf;
-using testsupport::runTask;
+using testsupport::await;
 
 namespace {
 
@@ -51,7 +52,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
 
-    runTask(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
                                                                 "Nedostupan radnik", "R1"));
 
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
@@ -71,17 +72,17 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
     SlotGlobalListener listener(&b.cloud().firestore());
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0))));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0))));
     QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
 
-    runTask(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
                                                                 "Dupla rezervacija", "R1"));
     QVERIFY(testsupport::waitFor([&] { return listener.activeDocs().isEmpty(); }));
     QVERIFY(listener.blocks().isEmpty());
     QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
 
     const booking::UsedSlotMonthData month =
-        runTask(calendar::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
+        await(calendar::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
@@ -93,7 +94,7 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
 void TestReservationFunctions::denyAndRefusals() {
     OwnerBackend b;
     b.seedReservation("R1", "pending");
-    runTask(OwnerReservationsRepo::instance().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
+    await(OwnerReservationsRepo::instance().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("denied"));
     QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("owner_denied"));
@@ -119,17 +120,17 @@ void TestReservationFunctions::approvals() {
     b.seedReservation("R2", "approval_pending", "B", QTime(11, 0), 15, waiting);
     const OwnerReservationServerMutations mutations;
 
-    runTask(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", "consultation", "R1"));
+    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", "consultation", "R1"));
     QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("approval_pending"));
     QCOMPARE(r1.value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
              QStringLiteral("approved"));
-    runTask(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", " Health_Card ", "R1"));
+    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", " Health_Card ", "R1"));
     r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("confirmed"));
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 600, 630));
 
-    runTask(mutations.reviewBookingApproval(false, OwnerBackend::kBusinessId, OwnerBackend::kCity, " Nepotpun karton ",
+    await(mutations.reviewBookingApproval(false, OwnerBackend::kBusinessId, OwnerBackend::kCity, " Nepotpun karton ",
                                             "health_card", "R2"));
     const QVariantMap r2 = *b.fields(b.reservationPath("R2"));
     QCOMPARE(r2.value("status").toString(), QStringLiteral("denied"));
@@ -147,7 +148,7 @@ void TestReservationFunctions::workAllocations() {
     b.seedReservation("R1", "confirmed");
     const QList<QVariantMap> allocations{
         {{"employeeId", "A"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"}}};
-    runTask(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
                                                                  allocations));
     const QVariantList stored = b.fields(b.reservationPath("R1"))->value("workAllocations").toList();
     QCOMPARE(stored.size(), 1);
@@ -167,5 +168,5 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
 }
 
-ZD_SLOT_TEST(TestReservationFunctions)
+ZD_REGISTER_TEST(TestReservationFunctions)
 #include "tst_reservation_functions.moc"

@@ -9,8 +9,7 @@
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -578,5 +577,5 @@ void TestReservationModel::minuteTexts() {
     QCOMPARE(_occupiedEmployeeLocksExcludingReservation("", used).size(), 2);
 }
 
-ZD_SLOT_TEST(TestReservationModel)
+ZD_REGISTER_TEST(TestReservationModel)
 #include "tst_reservation_model.moc"

@@ -2,23 +2,23 @@
 // document hold after the batch, and that a refused edit leaves both untouched.
 
 #include "owner_backend.h"
-#include "slot_tests.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
-#include "shared/base/app_error.h"
-#include "shared/booking/used_slot_month_data.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
 using namespace calendar;
 using slottests::OwnerBackend;
 using slottests::failureOf;
-using testsupport::runTask;
+using testsupport::await;
 
 namespace {
 
@@ -172,7 +172,7 @@ private slots:
 void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     Salon s;
     s.seed(twoSegmentReservation(), {{"srv-1", lock("A", 570, 645, "R1")}});
-    runTask(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
                                                     "B", "Radnik B"));
 
     const QVariantMap r = s.reservation();
@@ -208,7 +208,7 @@ void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});
 
     // A second edit raises the count.
-    runTask(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
                                                     "C", "Radnik C"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QVERIFY(!s.reservation().value("usedSlotKeysByEmployee").toMap().contains("B"));  // its only keys moved on
@@ -270,7 +270,7 @@ void TestSegmentEditWrites::oneSlotSegmentLocksTheWholeSlot() {
              QStringLiteral("Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
 
     s.seed(twoSegmentReservation(), {});
-    runTask(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusinessId, OwnerBackend::kCity,
                                                     "R1", "B", "Radnik B"));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "720-750"}));
 }
@@ -282,7 +282,7 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}});
     s.seed(r, {}, false);
     QVERIFY(!s.used());
-    runTask(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
                                                     "B", "Radnik B"));
     const QVariantMap used = *s.used();
     QCOMPARE(sortedKeys(used.value("keys")), keys("B", {"10:00", "10:15"}));
@@ -308,7 +308,7 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     r.insert("usedSlotKeys", QVariant(plus(keys("A", {"09:30"}), keys("C", {"10:00", "10:15"}))).toList());
     r.insert("usedEquipmentKeys", QVariantList{" res_fen_0|2025-03-10|10:00 "});
     s.seed(r, {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_C_600_630", lock("C", 600, 630, "R1")}});
-    runTask(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
                                                            OwnerBackend::kCity, "R1", 0xFF00AA00, "B", "Radnik B"));
 
     const QVariantMap stored = s.reservation();
@@ -334,7 +334,7 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});  // equipment entries stay
 
     // Again to B, who now holds everything: the same keys and locks, and the edit is stamped.
-    runTask(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
                                                            OwnerBackend::kCity, "R1", 0xFF00AA00, "B", "Radnik B"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "600-630", "720-750"}));
@@ -349,7 +349,7 @@ void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     plan.append("x");
     stored.insert("segmentPlan", plan);
     s.seed(stored, threeSegmentLocks());
-    runTask(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
 
     const QVariantMap r = s.reservation();
     QStringList times;
@@ -441,7 +441,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     QVariantMap r = threeSegmentReservation();
     r.remove("reservationId");
     s.seed(r, threeSegmentLocks());
-    runTask(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 15, 15, "R1", 2));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 15, 15, "R1", 2));
     const QVariantMap used = *s.used();
     QCOMPARE(locksOf(used, "B"), (QStringList{"600-615", "720-750"}));
     QCOMPARE(used.value("l").toMap().value("R1_B_600_615").toMap().value("r").toString(), QStringLiteral("R1"));
@@ -466,7 +466,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     r.insert("usedSlotKeys", QVariant(r.value("usedSlotKeys").toStringList() + own).toList());
     s.usedSlots.insert("k", keyMap(own + QStringList{"res_fen_0|2025-03-10|10:05"}));
     s.seed(r, threeSegmentLocks());
-    runTask(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
 
     const QStringList equipment = s.reservation().value("usedEquipmentKeys").toStringList();
     QCOMPARE(equipment.size(), 7);  // 09:00 to 10:30 by 15 minutes
@@ -512,5 +512,5 @@ void TestSegmentEditWrites::dateOverrides() {
              can);
 }
 
-ZD_SLOT_TEST(TestSegmentEditWrites)
+ZD_REGISTER_TEST(TestSegmentEditWrites)
 #include "tst_segment_edit_writes.moc"

@@ -6,8 +6,7 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -380,5 +379,5 @@ void TestSegmentEdits::wholeMove() {
              QStringLiteral("Rezervacija nema zaključane segment slotove."));
 }
 
-ZD_SLOT_TEST(TestSegmentEdits)
+ZD_REGISTER_TEST(TestSegmentEdits)
 #include "tst_segment_edits.moc"

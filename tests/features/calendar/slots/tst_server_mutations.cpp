@@ -4,8 +4,7 @@
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -176,5 +175,5 @@ void TestServerMutations::servicesUpdateChecks() {
     QCOMPARE(check({plain, dual}), QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
 }
 
-ZD_SLOT_TEST(TestServerMutations)
+ZD_REGISTER_TEST(TestServerMutations)
 #include "tst_server_mutations.moc"

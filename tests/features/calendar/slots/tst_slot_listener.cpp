@@ -2,18 +2,19 @@
 // stored documents, and how attaching and detaching move its state and version.
 
 #include "owner_backend.h"
-#include "slot_tests.h"
 
 #include "features/calendar/slots/slot_global_listener.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "support/test_accounts.h"
+#include "support/await_task.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtTest/QTest>
 
 using namespace calendar;
 using slottests::OwnerBackend;
-using testsupport::runTask;
+using testsupport::await;
 using testsupport::waitFor;
 
 namespace {
@@ -62,7 +63,7 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
     SlotGlobalListener listener(&b.cloud().firestore());
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
     QVERIFY(listener.isSubscribed());
     QVERIFY(snapshotAfter(listener, 0));
     QCOMPARE(*listener.businessId(), OwnerBackend::kBusinessId);
@@ -113,11 +114,11 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
     SlotGlobalListener listener(&b.cloud().firestore());
 
     // A second attach to the same business and day keeps the one query.
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
     QVERIFY(snapshotAfter(listener, 0));
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addSecs(3600)));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addSecs(3600)));
     QCOMPARE(notifications, 0);
     QCOMPARE(listener.allDocs().size(), 1);
 
@@ -127,14 +128,14 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
         if (listener.loading() && listener.allDocs().isEmpty() && listener.blocks().isEmpty()) sawEmptyLoading = true;
     });
     const qint64 beforeReattach = listener.version();
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(1)));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(1)));
     QVERIFY(sawEmptyLoading);
     QVERIFY(snapshotAfter(listener, beforeReattach));
     QVERIFY(listener.allDocs().isEmpty());  // R1 is before the new start day
 
     // Two attaches in a row leave one subscription: every change counts once.
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(-3)));
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(-3)));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
     QVERIFY(waitFor([&] { return !listener.loading() && listener.allDocs().size() == 1; }));
     const qint64 settled = listener.version();
     b.cloud().commit({docs::WriteBuilder::update(b.reservationPath("R1"), {{"clientName", "Lea"}})});
@@ -145,16 +146,16 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
 
     // Detach without notifying clears everything; the version keeps rising across attachments.
     notifications = 0;
-    runTask(listener.detach(false));
+    await(listener.detach(false));
     QCOMPARE(notifications, 0);
     QVERIFY(!listener.isSubscribed());
     QVERIFY(!listener.businessId() && !listener.cityCollection() && !listener.startDay());
     QVERIFY(listener.allDocs().isEmpty() && listener.activeDataById().isEmpty());
     QCOMPARE(listener.version(), settled + 2);
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
     QVERIFY(snapshotAfter(listener, settled + 2));
     QCOMPARE(listener.version(), settled + 3);
-    runTask(listener.detach());
+    await(listener.detach());
     QCOMPARE(notifications, 3);  // attach, its snapshot, detach
 }
 
@@ -162,12 +163,12 @@ void TestSlotListener::refusedQueryIsKeptAsError() {
     // The backend as it runs, asked by a client that is not signed in.
     testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
     SlotGlobalListener listener(&cloud.firestore());
-    runTask(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
     QVERIFY(waitFor([&] { return listener.error().has_value(); }));
     QVERIFY(!listener.loading());
     QVERIFY(listener.allDocs().isEmpty());
     QCOMPARE(listener.version(), 0);
 }
 
-ZD_SLOT_TEST(TestSlotListener)
+ZD_REGISTER_TEST(TestSlotListener)
 #include "tst_slot_listener.moc"

@@ -3,8 +3,7 @@
 
 #include "features/calendar/slots/models/reservation_snapshot_state.h"
 #include "platform/docs/model/value.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -122,5 +121,5 @@ void TestSnapshotState::readersKeepTheirLists() {
     QCOMPARE(heldAll.size(), 2);
 }
 
-ZD_SLOT_TEST(TestSnapshotState)
+ZD_REGISTER_TEST(TestSnapshotState)
 #include "tst_snapshot_state.moc"

@@ -5,8 +5,7 @@
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 #include "shared/booking/used_slot_month_data.h"
-
-#include "slot_tests.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -370,5 +369,5 @@ void TestUsedSlots::pathFallbacks() {
     QCOMPARE(_resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
-ZD_SLOT_TEST(TestUsedSlots)
+ZD_REGISTER_TEST(TestUsedSlots)
 #include "tst_used_slots.moc"

@@ -3,6 +3,9 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
+#include "support/await_task.h"
+#include "support/test_cloud.h"
+#include "support/test_main.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "support/await_task.h"
@@ -524,5 +527,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServicesModels)
+ZD_REGISTER_TEST(TstServicesModels)
 #include "tst_services_models.moc"

@@ -1,1 +1,1 @@
-zd_add_test(tst_reservation_display_helpers tst_reservation_display_helpers.cpp)
+zd_add_logic_test(tst_reservation_display_helpers tst_reservation_display_helpers.cpp)

@@ -1,5 +1,6 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "platform/docs/model/value.h"
+#include "support/test_main.h"
 
 #include <QtTest/QTest>
 
@@ -114,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReservationDisplayHelpers)
+ZD_REGISTER_TEST(TstReservationDisplayHelpers)
 #include "tst_reservation_display_helpers.moc"
