@@ -251,7 +251,7 @@ int main(int argc, char **argv) {
         std::atomic<qint64> durableNs{-1};
         int observer = 0;
         backend.runOnThread([&](cloud::CloudServer &server) {
-            observer = server.part<cloud::DocumentsService>()->store().addFirstObserver([&](const cloud::CommitEvent &event) {
+            observer = server.part<cloud::DocumentsService>()->store().addFirstObserver(&server, [&](const cloud::CommitEvent &event) {
                 for (const auto &c : event.changes)
                     if (c.path == path) durableNs = clock.nsecsElapsed();
             });

@@ -91,6 +91,11 @@ void Accounts::setClockForTesting(std::function<qint64()> nowMs) {
     m_nowMs = std::move(nowMs);
 }
 
+void Accounts::setChangeListener(std::function<void(const QString &uid)> listener) {
+    QMutexLocker lock(&m_mutex);
+    m_changed = std::move(listener);
+}
+
 qint64 Accounts::nowMs() const {
     return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
@@ -121,7 +126,7 @@ QString Accounts::issueIdToken(const Account &account, qint64 authTimeS) const {
     claims.email = account.email;
     claims.emailVerified = account.emailVerified;
     claims.issuedAt = now;
-    claims.expiresAt = now + IdTokenSigner::kLifetimeSeconds;
+    claims.expiresAt = now + m_options.idTokenLifetimeSeconds;
     claims.authTime = authTimeS;
     return m_signer->sign(claims);
 }
@@ -133,8 +138,7 @@ SignInResult Accounts::startSession(const Account &account, qint64 authTimeS) {
     if (!m_store.addRefreshToken(RandomToken::digest(refreshToken), RefreshGrant{account.uid, authTimeS},
                                  &error))
         throw internalError(error);
-    return SignInResult{account, issueIdToken(account, authTimeS), refreshToken,
-                        IdTokenSigner::kLifetimeSeconds};
+    return SignInResult{account, issueIdToken(account, authTimeS), refreshToken, m_options.idTokenLifetimeSeconds};
 }
 
 Account Accounts::createAccount(const QString &rawEmail, const QString &password, bool emailVerified) {
@@ -209,7 +213,7 @@ SignInResult Accounts::refresh(const QString &refreshToken) {
     if (!account) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
     if (account->disabled) throw AuthError(QStringLiteral("USER_DISABLED"));
     return SignInResult{*account, issueIdToken(*account, grant->authTimeS), refreshToken,
-                        IdTokenSigner::kLifetimeSeconds};
+                        m_options.idTokenLifetimeSeconds};
 }
 
 // Called with the lock held.
@@ -231,8 +235,9 @@ Account Accounts::accountForToken(const QString &idToken, IdTokenClaims *claimsO
 
 Caller Accounts::callerFor(const QString &idToken) const {
     QMutexLocker lock(&m_mutex);
-    const Account account = accountForToken(idToken);
-    return Caller::user(account.uid, account.email, account.emailVerified);
+    IdTokenClaims claims;
+    const Account account = accountForToken(idToken, &claims);
+    return Caller::user(account.uid, account.email, account.emailVerified, claims.expiresAt);
 }
 
 Account Accounts::lookup(const QString &idToken) const {
@@ -275,13 +280,37 @@ Account Accounts::applyVerificationCode(const QString &oobCode) {
 }
 
 void Accounts::deleteAccount(const QString &idToken) {
-    QMutexLocker lock(&m_mutex);
-    IdTokenClaims claims;
-    const Account account = accountForToken(idToken, &claims);
-    if (nowMs() / 1000 - claims.authTime > kRecentSignInSeconds)
-        throw AuthError(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
-    QString error;
-    if (!m_store.remove(account.uid, &error)) throw internalError(error);
+    std::function<void(const QString &)> changed;
+    QString uid;
+    {
+        QMutexLocker lock(&m_mutex);
+        IdTokenClaims claims;
+        const Account account = accountForToken(idToken, &claims);
+        if (nowMs() / 1000 - claims.authTime > kRecentSignInSeconds)
+            throw AuthError(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+        QString error;
+        if (!m_store.remove(account.uid, &error)) throw internalError(error);
+        changed = m_changed;
+        uid = account.uid;
+    }
+    if (changed) changed(uid);
+}
+
+Account Accounts::setDisabled(const QString &rawEmail, bool disabled) {
+    const QString email = EmailAddress::normalize(rawEmail);
+    std::function<void(const QString &)> changed;
+    std::optional<Account> account;
+    {
+        QMutexLocker lock(&m_mutex);
+        account = m_store.byEmail(email);
+        if (!account) throw AuthError(QStringLiteral("EMAIL_NOT_FOUND"));
+        account->disabled = disabled;
+        QString error;
+        if (!m_store.put(*account, &error)) throw internalError(error);
+        changed = m_changed;
+    }
+    if (changed) changed(account->uid);
+    return *account;
 }
 
 Account Accounts::setEmailVerified(const QString &rawEmail) {

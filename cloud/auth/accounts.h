@@ -23,6 +23,7 @@ struct AccountsOptions {
     QString outboxFolder;  // verification messages
     QString projectId = QStringLiteral("zentavo-local");
     PasswordHasher::Cost passwordCost = PasswordHasher::Cost::Interactive;
+    qint64 idTokenLifetimeSeconds = IdTokenSigner::kLifetimeSeconds;  // shorter only in tests
 };
 
 // A signed-in session as sign-up, sign-in and token refresh hand it out.
@@ -65,6 +66,10 @@ public:
     void setClockForTesting(std::function<qint64()> nowMs);
     qint64 nowMs() const;
 
+    // Told the uid of an account that was deleted or disabled (after the change is stored, on
+    // the thread that made it).
+    void setChangeListener(std::function<void(const QString &uid)> listener);
+
     SignInResult signUp(const QString &email, const QString &password);
     SignInResult signIn(const QString &email, const QString &password);
     SignInResult refresh(const QString &refreshToken);
@@ -82,6 +87,8 @@ public:
     // Administration (the zentavo-cloud commands, the demo seed, tests).
     Account createAccount(const QString &email, const QString &password, bool emailVerified);
     Account setEmailVerified(const QString &email);
+    // A disabled account cannot sign in, refresh its tokens or use the ones it has.
+    Account setDisabled(const QString &email, bool disabled);
     std::optional<Account> findByEmail(const QString &email) const;
 
     // Signs a token for an account as sign-in would (tests and tools).
@@ -102,6 +109,7 @@ private:
     std::unique_ptr<IdTokenSigner> m_signer;
     QUrl m_linkBase;
     std::function<qint64()> m_nowMs;
+    std::function<void(const QString &)> m_changed;
     mutable std::once_flag m_decoyOnce;
     mutable QByteArray m_decoyHash;
 };

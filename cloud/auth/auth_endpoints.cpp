@@ -1,6 +1,7 @@
 #include "cloud/auth/auth_endpoints.h"
 
 #include "cloud/auth/accounts.h"
+#include "cloud/http/request_text.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -14,10 +15,12 @@ QByteArray json(const QJsonObject &object) {
 }
 
 AuthReply ok(const QJsonObject &object) {
-    return AuthReply{200, "application/json", json(object)};
+    return AuthReply{200, "application/json", json(object), {}};
 }
 
-AuthReply failure(int status, const QString &message) {
+}  // namespace
+
+AuthReply AuthEndpoints::failure(int status, const QString &message) {
     const QJsonObject error{
         {QStringLiteral("code"), status},
         {QStringLiteral("message"), message},
@@ -25,11 +28,14 @@ AuthReply failure(int status, const QString &message) {
          QJsonArray{QJsonObject{{QStringLiteral("message"), message},
                                 {QStringLiteral("domain"), QStringLiteral("global")},
                                 {QStringLiteral("reason"), QStringLiteral("invalid")}}}}};
-    return AuthReply{status, "application/json", json({{QStringLiteral("error"), error}})};
+    return AuthReply{status, "application/json", json({{QStringLiteral("error"), error}}),
+                     message.section(QLatin1Char(' '), 0, 0)};
 }
 
-AuthReply failure(const AuthError &e) {
-    return failure(e.httpStatus(), e.message());
+namespace {
+
+AuthReply failureOf(const AuthError &e) {
+    return AuthEndpoints::failure(e.httpStatus(), e.message());
 }
 
 std::optional<QJsonObject> parseBody(const QByteArray &body) {
@@ -74,6 +80,7 @@ QString htmlPage(const QString &title, const QString &bosnian, const QString &en
 }  // namespace
 
 AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body, const QUrl &linkBase) {
+    if (const auto problem = RequestText::jsonProblem(body)) return failure(400, QStringLiteral("INVALID_ARGUMENT : ") + *problem);
     const auto request = parseBody(body);
     if (!request) return failure(400, QStringLiteral("INVALID_JSON_PAYLOAD"));
     try {
@@ -127,14 +134,17 @@ AuthReply AuthEndpoints::accounts(const QString &method, const QByteArray &body,
             return ok({{QStringLiteral("kind"), QStringLiteral("identitytoolkit#DeleteAccountResponse")}});
         }
     } catch (const AuthError &e) {
-        return failure(e);
+        return failureOf(e);
     }
     return failure(404, QStringLiteral("NOT_FOUND"));
 }
 
 AuthReply AuthEndpoints::token(const QByteArray &body, const QByteArray &contentType) {
     QString grantType, refreshToken;
-    if (contentType.startsWith("application/x-www-form-urlencoded")) {
+    const bool form = contentType.startsWith("application/x-www-form-urlencoded");
+    if (const auto problem = form ? RequestText::targetProblem(body) : RequestText::jsonProblem(body))
+        return failure(400, QStringLiteral("INVALID_ARGUMENT : ") + *problem);
+    if (form) {
         QUrlQuery form(QString::fromUtf8(body));
         grantType = form.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded);
         refreshToken = form.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
@@ -155,7 +165,7 @@ AuthReply AuthEndpoints::token(const QByteArray &body, const QByteArray &content
                    {QStringLiteral("user_id"), r.account.uid},
                    {QStringLiteral("project_id"), m_accounts.projectId()}});
     } catch (const AuthError &e) {
-        return failure(e);
+        return failureOf(e);
     }
 }
 
@@ -165,7 +175,8 @@ AuthReply AuthEndpoints::action(const QUrlQuery &query) {
         return AuthReply{400, "text/html; charset=utf-8",
                          htmlPage(title, QStringLiteral("Nepoznata radnja."),
                                   QStringLiteral("Unknown action."))
-                             .toUtf8()};
+                             .toUtf8(),
+                         {}};
     }
     try {
         m_accounts.applyVerificationCode(query.queryItemValue(QStringLiteral("oobCode"), QUrl::FullyDecoded));
@@ -173,13 +184,15 @@ AuthReply AuthEndpoints::action(const QUrlQuery &query) {
                          htmlPage(title,
                                   QStringLiteral("Email je verifikovan. Sada se možeš prijaviti."),
                                   QStringLiteral("Your email has been verified. You can now sign in."))
-                             .toUtf8()};
+                             .toUtf8(),
+                         {}};
     } catch (const AuthError &e) {
         return AuthReply{e.httpStatus(), "text/html; charset=utf-8",
                          htmlPage(title,
                                   QStringLiteral("Link za verifikaciju nije ispravan ili je istekao."),
                                   QStringLiteral("The verification link is invalid or has expired."))
-                             .toUtf8()};
+                             .toUtf8(),
+                         {}};
     }
 }
 

@@ -17,6 +17,7 @@ struct AuthReply {
     int status = 200;
     QByteArray contentType = "application/json";
     QByteArray body;
+    QString errorCode;  // a failure's code word ("INVALID_LOGIN_CREDENTIALS"); empty on success
 };
 
 // The authentication addresses with the request and response fields of the public Identity
@@ -39,6 +40,8 @@ public:
     AuthReply accounts(const QString &method, const QByteArray &body, const QUrl &linkBase = {});
     AuthReply token(const QByteArray &body, const QByteArray &contentType);
     AuthReply action(const QUrlQuery &query);
+    // A failure in the public shape: {"error": {"code", "message", "errors": [...]}}.
+    static AuthReply failure(int status, const QString &message);
 
     // The caller of a request from its "Authorization" header. No header (or not a bearer
     // token) is the anonymous caller; a token that does not identify a live account is the

@@ -3,7 +3,6 @@
 #include "cloud/http/cloud_server.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QRegularExpression>
 
 #include <stdexcept>
 
@@ -18,10 +17,9 @@ HttpResponse toHttp(const AuthReply &reply) {
 // Verification links point at the address the client reached us by: the request's Host, if
 // it is a plain host and port (it goes into a file a person opens, so nothing else passes).
 QUrl linkBaseOf(const HttpRequest &request) {
-    static const QRegularExpression plainHost(QStringLiteral("^[A-Za-z0-9.\\-]+(:[0-9]{1,5})?$|^\\[[0-9A-Fa-f:.]+\\](:[0-9]{1,5})?$"));
-    const QString host = QString::fromLatin1(request.header("host")).trimmed();
-    if (host.isEmpty() || !plainHost.match(host).hasMatch()) return {};
-    const QUrl url(QStringLiteral("http://") + host);
+    const QString origin = request.origin(QString());
+    if (origin.endsWith(QLatin1String("://"))) return {};
+    const QUrl url(origin);
     return url.isValid() ? url : QUrl();
 }
 
@@ -35,6 +33,7 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     accountsOptions.projectId = options.projectId;
     accountsOptions.passwordCost =
         options.weakPasswordHashing ? PasswordHasher::Cost::Minimal : PasswordHasher::Cost::Interactive;
+    if (options.idTokenLifetimeSeconds > 0) accountsOptions.idTokenLifetimeSeconds = options.idTokenLifetimeSeconds;
     m_accounts = std::make_unique<Accounts>(accountsOptions);
     QString error;
     bool inUse = false;
@@ -50,6 +49,12 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     m_hashing.setMaxThreadCount(2);
     addRoutes(context.router());
     AuthEndpoints *endpoints = m_endpoints.get();
+    // Whoever holds a caller of a deleted or disabled account hears of it on the server's thread.
+    QObject *anchor = m_anchor.get();
+    CloudContext *cloud = &context;
+    m_accounts->setChangeListener([anchor, cloud](const QString &uid) {
+        QMetaObject::invokeMethod(anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::AutoConnection);
+    });
     context.setCallerResolver([endpoints](const QString &token) {
         CallerResolution resolution;
         resolution.caller = endpoints->resolveToken(token, &resolution.error);
@@ -63,34 +68,61 @@ AuthPart::~AuthPart() {
 
 void AuthPart::addRoutes(HttpRouter &router) {
     AuthEndpoints *endpoints = m_endpoints.get();
-    QThreadPool *pool = &m_hashing;
-    QObject *anchor = m_anchor.get();
     router.addAsync("POST", AuthEndpoints::identityToolkitPrefix() + QStringLiteral("{method}"),
-                    [endpoints, pool, anchor](const HttpRequest &request, HttpResponder responder) {
-                        const QString segment = request.captures.value(0);
-                        if (!segment.startsWith(QLatin1String("accounts:"))) {
-                            responder.send(HttpResponse::notFound());
-                            return;
-                        }
-                        const QString method = segment.mid(9);
-                        const QByteArray body = request.body;
-                        const QUrl linkBase = linkBaseOf(request);
-                        if (method != QLatin1String("signUp") && method != QLatin1String("signInWithPassword")) {
-                            responder.send(toHttp(endpoints->accounts(method, body, linkBase)));
-                            return;
-                        }
-                        pool->start([endpoints, anchor, responder, method, body, linkBase] {
-                            const AuthReply reply = endpoints->accounts(method, body, linkBase);
-                            QMetaObject::invokeMethod(
-                                anchor, [responder, reply] { responder.send(toHttp(reply)); }, Qt::QueuedConnection);
-                        });
-                    });
+                    [this](const HttpRequest &request, HttpResponder responder) { accountsRequest(request, responder); });
     router.add("POST", AuthEndpoints::tokenPath(), [endpoints](const HttpRequest &request) {
         return toHttp(endpoints->token(request.body, request.header("content-type")));
     });
     router.add("GET", AuthEndpoints::actionPath(), [endpoints](const HttpRequest &request) {
         return toHttp(endpoints->action(request.query));
     });
+}
+
+void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &responder) {
+    const QString segment = request.captures.value(0);
+    if (!segment.startsWith(QLatin1String("accounts:"))) {
+        responder.send(HttpResponse::notFound());
+        return;
+    }
+    const QString method = segment.mid(9);
+    const QByteArray body = request.body;
+    const QUrl linkBase = linkBaseOf(request);
+    AuthEndpoints *endpoints = m_endpoints.get();
+    if (method != QLatin1String("signUp") && method != QLatin1String("signInWithPassword")) {
+        responder.send(toHttp(endpoints->accounts(method, body, linkBase)));
+        return;
+    }
+    const QString address = request.clientAddress();
+    const bool signIn = method == QLatin1String("signInWithPassword");
+    // One password tried against many accounts from one place meets a refusal too; so does a
+    // flood that would make a real user wait behind it for the hashing threads.
+    if (signIn && m_addressThrottle.isLocked(address, m_accounts->nowMs())) {
+        responder.send(toHttp(AuthEndpoints::failure(
+            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
+        return;
+    }
+    if (m_hashingJobs >= kMaxHashing || m_hashingByAddress.value(address) >= kMaxHashingPerAddress) {
+        responder.send(toHttp(AuthEndpoints::failure(
+            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : The server is busy with other sign-ins. Try again shortly."))));
+        return;
+    }
+    ++m_hashingJobs;
+    ++m_hashingByAddress[address];
+    QObject *anchor = m_anchor.get();
+    m_hashing.start([this, endpoints, anchor, responder, method, body, linkBase, address] {
+        const AuthReply reply = endpoints->accounts(method, body, linkBase);
+        QMetaObject::invokeMethod(
+            anchor, [this, responder, method, address, reply] { hashed(method, address, reply, responder); },
+            Qt::QueuedConnection);
+    });
+}
+
+void AuthPart::hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder) {
+    --m_hashingJobs;
+    if (auto it = m_hashingByAddress.find(address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
+    if (method == QLatin1String("signInWithPassword") && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
+        m_addressThrottle.recordFailure(address, m_accounts->nowMs());
+    responder.send(toHttp(reply));
 }
 
 }  // namespace cloud

@@ -2,8 +2,10 @@
 
 #include "cloud/auth/accounts.h"
 #include "cloud/auth/auth_endpoints.h"
+#include "cloud/auth/sign_in_throttle.h"
 #include "cloud/http/cloud_part.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
 
@@ -23,11 +25,22 @@ public:
     Accounts &accounts() { return *m_accounts; }
     AuthEndpoints &endpoints() { return *m_endpoints; }
 
+    // Sign-ins and sign-ups waiting for or in password hashing, in all and from one client
+    // address; beyond them a request is answered 429 at once.
+    static constexpr int kMaxHashing = 16;
+    static constexpr int kMaxHashingPerAddress = 4;
+
 private:
     void addRoutes(HttpRouter &router);
+    void accountsRequest(const HttpRequest &request, const HttpResponder &responder);
+    void hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder);
 
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<AuthEndpoints> m_endpoints;
+    // Failed sign-ins by client address (on the server's thread).
+    SignInThrottle m_addressThrottle{SignInThrottle::kPerClientAddress};
+    int m_hashingJobs = 0;
+    QHash<QString, int> m_hashingByAddress;
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it

@@ -16,11 +16,12 @@ struct Caller {
     QString uid;
     QString email;  // lower-cased, trimmed
     bool emailVerified = false;
+    qint64 tokenExpiresAtS = 0;  // when the token it came from expires (seconds since the epoch); 0 = never
 
     static Caller anonymous() { return {}; }
-    static Caller system() { return {Kind::System, {}, {}, true}; }
-    static Caller user(QString uid, QString email, bool verified) {
-        return {Kind::User, std::move(uid), std::move(email), verified};
+    static Caller system() { return {Kind::System, {}, {}, true, 0}; }
+    static Caller user(QString uid, QString email, bool verified, qint64 tokenExpiresAtS = 0) {
+        return {Kind::User, std::move(uid), std::move(email), verified, tokenExpiresAtS};
     }
     bool isSystem() const { return kind == Kind::System; }
     bool isUser() const { return kind == Kind::User; }

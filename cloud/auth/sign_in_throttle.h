@@ -5,19 +5,30 @@
 
 namespace cloud {
 
-// Slows down password guessing against one account: after `maxFailures` wrong passwords within
-// `windowMs`, every sign-in to that address is refused for `lockoutMs`, the right password
-// included. Keyed by the normalised address whether or not an account exists, so that the
-// answers do not tell which addresses have accounts. Not thread-safe: its owner serialises.
+// Slows down password guessing: after `maxFailures` wrong passwords within `windowMs` for one
+// key, every sign-in for that key is refused for `lockoutMs`, the right password included.
+// Accounts keys it by the normalised address whether or not an account exists, so that the
+// answers do not tell which addresses have accounts; the sign-in route keys a second one by
+// the client's network address, so that one password tried against many accounts meets a
+// refusal too. Not thread-safe: its owner serialises.
 class SignInThrottle {
 public:
-    static constexpr int kMaxFailures = 5;
-    static constexpr qint64 kWindowMs = 15 * 60 * 1000;
-    static constexpr qint64 kLockoutMs = 5 * 60 * 1000;
+    struct Policy {
+        int maxFailures;
+        qint64 windowMs;
+        qint64 lockoutMs;
+    };
+    // Per account: 5 failures in 15 minutes, 5 minutes' lockout.
+    static constexpr Policy kPerAccount{5, 15 * 60 * 1000, 5 * 60 * 1000};
+    // Per client address: 20 failures in 15 minutes, 5 minutes' lockout.
+    static constexpr Policy kPerClientAddress{20, 15 * 60 * 1000, 5 * 60 * 1000};
 
-    bool isLocked(const QString &email, qint64 nowMs);
-    void recordFailure(const QString &email, qint64 nowMs);
-    void recordSuccess(const QString &email);
+    explicit SignInThrottle(Policy policy = kPerAccount) : m_policy(policy) {}
+
+    const Policy &policy() const { return m_policy; }
+    bool isLocked(const QString &key, qint64 nowMs);
+    void recordFailure(const QString &key, qint64 nowMs);
+    void recordSuccess(const QString &key);
 
 private:
     struct Entry {
@@ -27,6 +38,7 @@ private:
     };
     void prune(qint64 nowMs);
 
+    Policy m_policy;
     QHash<QString, Entry> m_entries;
 };
 

@@ -3,6 +3,7 @@
 #include "cloud/functions/callable_values.h"
 #include "cloud/functions/function_families.h"
 #include "cloud/http/cloud_server.h"
+#include "cloud/http/request_text.h"
 #include "cloud/store/documents_service.h"
 
 #include "platform/docs/model/docs_error.h"
@@ -33,11 +34,20 @@ FunctionHost::FunctionHost(CloudContext &cloud)
     : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir} {
     if (auto *documents = cloud.part<DocumentsService>()) m_context.store = &documents->store();
     registerFunctionFamilies(m_registry);
-    cloud.router().add("POST", QStringLiteral("/{project}/europe-west3/{name}"), [this](const HttpRequest &request) {
-        const Answer answer = call(request.captures.value(0), request.captures.value(1), request.body,
-                                   request.bearerToken());
-        return HttpResponse::json(answer.body, answer.status);
-    });
+    // Public functions take anybody: a token only widens how much may be sent.
+    auto admit = [&cloud](const HttpRequest &head) {
+        const QString token = head.bearerToken();
+        if (!token.isEmpty() && cloud.resolveToken(token).ok()) return Admission::upTo(kMaxSignedInBodyBytes);
+        return Admission{};
+    };
+    cloud.router().add(
+        "POST", QStringLiteral("/{project}/europe-west3/{name}"),
+        [this](const HttpRequest &request) {
+            const Answer answer = call(request.captures.value(0), request.captures.value(1), request.body,
+                                       request.bearerToken());
+            return HttpResponse::json(answer.body, answer.status);
+        },
+        admit);
 }
 
 FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QString &message) {
@@ -53,6 +63,8 @@ FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString 
     if (!entry)
         return errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
 
+    if (const auto problem = RequestText::jsonProblem(body))
+        return errorAnswer(QStringLiteral("invalid-argument"), QStringLiteral("Zahtjev sadrži neispravan tekst (nije ispravan Unicode)."));
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())

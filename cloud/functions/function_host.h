@@ -15,6 +15,8 @@ namespace cloud {
 class FunctionHost : public CloudPart {
 public:
     static inline const QString kRegion = QStringLiteral("europe-west3");
+    // A signed-in caller's request body; without a valid token the server's small limit holds.
+    static constexpr qsizetype kMaxSignedInBodyBytes = 1024 * 1024;
 
     // The caller's owner record, or nullopt when it has none.
     using OwnerLookup = std::function<std::optional<QVariantMap>(const Caller &caller)>;

@@ -3,6 +3,7 @@
 #include "cloud/http/caller_resolver.h"
 #include "cloud/http/http_router.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,19 @@ public:
     }
     CallerResolution resolveCaller(const HttpRequest &request) const { return resolveToken(request.bearerToken()); }
 
+    // Told (on the server's thread) when an account is deleted or disabled, or its tokens
+    // revoked: whoever holds a caller of that account asks again what its token stands for.
+    using AccountListener = std::function<void(const QString &uid)>;
+    int addAccountListener(AccountListener listener) {
+        m_accountListeners.emplace(++m_lastListener, std::move(listener));
+        return m_lastListener;
+    }
+    void removeAccountListener(int id) { m_accountListeners.erase(id); }
+    void notifyAccountChanged(const QString &uid) const {
+        const auto listeners = m_accountListeners;  // a listener may remove itself
+        for (const auto &[id, listener] : listeners) listener(uid);
+    }
+
     // The part of type T made before the caller, or nullptr.
     template <class T>
     T *part() const {
@@ -47,6 +61,8 @@ private:
     const CloudOptions &m_options;
     HttpRouter &m_router;
     CallerResolver m_resolver;
+    std::map<int, AccountListener> m_accountListeners;
+    int m_lastListener = 0;
     std::vector<std::unique_ptr<CloudPart>> m_parts;
 };
 

@@ -21,6 +21,10 @@ struct CloudOptions {
     bool weakPasswordHashing = false;
     // Tests of other parts only: false lets every caller read and write every document.
     bool accessRules = true;
+    // Tests only: ID tokens that expire after this many seconds (0 = the usual hour).
+    qint64 idTokenLifetimeSeconds = 0;
+    // What a client may hold of the server, and for how long (see HttpLimits).
+    HttpLimits http;
 };
 
 // The backend's HTTP front: every address of the backend is served from one origin.

@@ -1,14 +1,14 @@
 #pragma once
 
-// Internal to the HTTP server: one client connection (HTTP/1.1, keep-alive, requests answered
-// in order, handlers that answer later).
+// Internal to the HTTP server: one client connection (HTTP/1.1, keep-alive, one request handled
+// at a time and answered in order, handlers that answer later).
 
 #include "cloud/http/http_router.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
-
-#include <map>
+#include <QtCore/QTimer>
 
 class QTcpSocket;
 
@@ -32,31 +32,67 @@ public:
 
     void respond(quint64 sequence, HttpResponse response);
 
+    // Waiting for a request, with none being handled: what the server closes first to make room.
+    bool isIdle() const { return m_state == State::Head && !m_closing; }
+    // Since when it has waited for its current request (monotonic milliseconds).
+    qint64 waitingSinceMs() const { return m_waitingSinceMs; }
+    // Closes at once (the server needs the room).
+    void evict();
+
 private:
-    void onReadyRead();
-    bool tryHandOverToWebSocket();
-    // Parses and dispatches as many complete requests as the buffer holds.
-    void processBuffer();
-    enum class Parse { Incomplete, Done, Failed };
-    Parse parseRequest(HttpRequest *request, bool *keepAlive);
+    enum class State {
+        Head,      // waiting for (the rest of) a request's head
+        Body,      // reading the admitted body
+        Handling,  // the handler has the request; nothing more is read
+        Draining,  // refused before its body was read: the answer is out, what follows is dropped
+    };
+    enum class Chunk { Size, Data, DataEnd, Trailer };
+
+    // Reads and handles what the socket holds, as far as the state allows.
+    void pump();
+    bool tryHandOverToWebSocket(const QByteArray &peeked);
+    // The head at the start of m_buffer, when complete; false when it is not (yet) or failed.
+    bool readHead();
+    // Route and admission from the head; refused requests are answered here.
+    void startRequest();
+    // True once the whole body is in.
+    bool readBody();
+    void dispatch();
+    void answerNow(HttpResponse response);
     void writeResponse(const HttpResponse &response, bool keepAlive);
     void fail(int status, const QString &message);
-    void flushReady();
+    void closeSoon();
+    void armTimer();
+    void onTimeout();
+    qint64 unsent() const;
 
     QTcpSocket *m_socket;
     HttpServer *m_server;
-    QByteArray m_buffer;
-    bool m_sentContinue = false;
-    bool m_peeking = false;  // parsing a peeked copy: no answers, no side effects
+    bool m_tls = false;
+    State m_state = State::Head;
     bool m_closing = false;
-    quint64 m_nextSequence = 0;   // sequence of the next request parsed
-    quint64 m_nextToWrite = 0;    // responses go out in request order
-    struct Pending {
-        bool ready = false;
-        bool keepAlive = true;
-        HttpResponse response;
-    };
-    std::map<quint64, Pending> m_pending;
+    bool m_inPump = false;
+    bool m_pumpQueued = false;
+    bool m_firstRequest = true;
+    QByteArray m_buffer;
+    qint64 m_waitingSinceMs = 0;
+    QDeadlineTimer m_headDeadline{QDeadlineTimer::Forever};
+
+    // The request being read or handled.
+    HttpRequest m_request;
+    const HttpRouter::Route *m_route = nullptr;
+    bool m_keepAlive = true;
+    bool m_chunked = false;
+    qsizetype m_bodyLimit = 0;
+    qint64 m_bodyLeft = 0;  // Content-Length bytes still to come
+    Chunk m_chunk = Chunk::Size;
+    qint64 m_chunkLeft = 0;
+    QDeadlineTimer m_bodyDeadline;
+    QDeadlineTimer m_lastProgress;
+    quint64 m_sequence = 0;  // of the request being handled
+    qint64 m_drained = 0;
+
+    QTimer m_timer;
 };
 
 }  // namespace detail

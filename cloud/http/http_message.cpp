@@ -1,8 +1,10 @@
 #include "cloud/http/http_message.h"
 
+#include "cloud/http/request_text.h"
 #include "platform/docs/model/docs_error.h"
 
 #include <QtCore/QJsonParseError>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QUrl>
 
 namespace cloud {
@@ -28,6 +30,10 @@ bool HttpRequest::hasHeader(QByteArrayView name) const {
 QString HttpRequest::path() const { return QUrl::fromPercentEncoding(rawPath); }
 
 std::optional<QJsonObject> HttpRequest::jsonObject(QString *error) const {
+    if (const auto problem = RequestText::jsonProblem(body)) {
+        if (error) *error = *problem;
+        return std::nullopt;
+    }
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -42,6 +48,20 @@ std::optional<QJsonObject> HttpRequest::jsonObject(QString *error) const {
         return std::nullopt;
     }
     return doc.object();
+}
+
+QString HttpRequest::origin(const QString &fallbackHost) const {
+    static const QRegularExpression plainHost(
+        QStringLiteral(R"(^([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)"));
+    const QString host = QString::fromLatin1(header("host")).trimmed();
+    return (secure ? QStringLiteral("https://") : QStringLiteral("http://"))
+        + (plainHost.match(host).hasMatch() ? host : fallbackHost);
+}
+
+QString HttpRequest::clientAddress() const {
+    bool v4 = false;
+    const quint32 ip = peer.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ip).toString() : peer.toString();
 }
 
 QString HttpRequest::bearerToken() const {

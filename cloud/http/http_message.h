@@ -30,6 +30,7 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body;
     QHostAddress peer;
+    bool secure = false;  // arrived over TLS
 
     // What the matching route captured: one decoded segment per "{name}", and for a trailing
     // "*" the remainder of the path, still encoded (so that an encoded "/" stays inside its
@@ -41,8 +42,14 @@ struct HttpRequest {
     bool hasHeader(QByteArrayView name) const;
     // The decoded path (for logs and simple routes; never split this one).
     QString path() const;
-    // The body as a JSON object; on failure nullopt with a readable reason in *error.
+    // The body as a JSON object; on failure nullopt with a readable reason in *error (also for
+    // text that is not valid Unicode, see RequestText).
     std::optional<QJsonObject> jsonObject(QString *error = nullptr) const;
+    // "http" or "https" and the Host header, when that is a plain host and port: the origin the
+    // caller reached the backend at, for addresses handed back to it; `fallbackHost` otherwise.
+    QString origin(const QString &fallbackHost = QStringLiteral("127.0.0.1")) const;
+    // The client's network address as one text, IPv4 mapped into IPv6 given as IPv4.
+    QString clientAddress() const;
     // The "Bearer" token of the Authorization header, or empty.
     QString bearerToken() const;
 

@@ -1,6 +1,7 @@
 #include "cloud/http/http_router.h"
 
 #include "cloud/http/http_connection.h"
+#include "cloud/http/request_text.h"
 #include "platform/docs/model/docs_error.h"
 
 #include <QtCore/QDebug>
@@ -54,44 +55,73 @@ bool HttpRouter::Pattern::match(const QByteArray &rawPath, QStringList *captures
     return true;
 }
 
-void HttpRouter::add(QByteArray method, const QString &pattern, HttpHandler handler) {
-    m_routes.push_back({method.toUpper(), parse(pattern), std::move(handler), {}});
+void HttpRouter::add(QByteArray method, const QString &pattern, HttpHandler handler, AdmissionCheck admit) {
+    m_routes.push_back(std::make_unique<Route>(Route{method.toUpper(), parse(pattern), std::move(handler), {}, std::move(admit)}));
 }
 
-void HttpRouter::addAsync(QByteArray method, const QString &pattern, HttpAsyncHandler handler) {
-    m_routes.push_back({method.toUpper(), parse(pattern), {}, std::move(handler)});
+void HttpRouter::addAsync(QByteArray method, const QString &pattern, HttpAsyncHandler handler, AdmissionCheck admit) {
+    m_routes.push_back(std::make_unique<Route>(Route{method.toUpper(), parse(pattern), {}, std::move(handler), std::move(admit)}));
 }
 
 void HttpRouter::addWebSocket(const QString &pattern, WebSocketHandler handler) {
     m_socketRoutes.push_back({parse(pattern), std::move(handler)});
 }
 
-void HttpRouter::dispatch(HttpRequest &request, const HttpResponder &responder) const {
+const HttpRouter::Route *HttpRouter::find(HttpRequest &request, HttpResponse *noRoute) const {
+    // Two different invalid names would decode to the same replacement character.
+    if (const auto problem = RequestText::targetProblem(request.target)) {
+        if (noRoute) *noRoute = HttpResponse::error(400, QStringLiteral("INVALID_ARGUMENT"), *problem);
+        return nullptr;
+    }
     bool pathMatched = false;
-    for (const Route &route : m_routes) {
-        if (!route.pattern.match(request.rawPath, &request.captures, &request.rest)) continue;
+    for (const auto &route : m_routes) {
+        if (!route->pattern.match(request.rawPath, &request.captures, &request.rest)) continue;
         pathMatched = true;
-        if (route.method != "*" && route.method != request.method) continue;
-        try {
-            if (route.asyncHandler) route.asyncHandler(request, responder);
-            else responder.send(route.handler(request));
-        } catch (const docs::DocsError &e) {
-            responder.send(HttpResponse::fromError(e));
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "cloud: request" << request.method << request.path() << "failed:" << e.what();
-            responder.send(HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error.")));
-        }
+        if (route->method != "*" && route->method != request.method) continue;
+        return route.get();
+    }
+    if (noRoute)
+        *noRoute = pathMatched ? HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"),
+                                                     QStringLiteral("Method %1 is not allowed here.")
+                                                         .arg(QString::fromLatin1(request.method)))
+                               : HttpResponse::notFound();
+    return nullptr;
+}
+
+Admission HttpRouter::admit(const Route &route, const HttpRequest &head) {
+    if (!route.admission) return {};
+    try {
+        return route.admission(head);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "cloud: admission of" << head.method << head.path() << "failed:" << e.what();
+        return Admission::refuse(HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error.")));
+    }
+}
+
+void HttpRouter::invoke(const Route &route, const HttpRequest &request, const HttpResponder &responder) {
+    try {
+        if (route.asyncHandler) route.asyncHandler(request, responder);
+        else responder.send(route.handler(request));
+    } catch (const docs::DocsError &e) {
+        responder.send(HttpResponse::fromError(e));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "cloud: request" << request.method << request.path() << "failed:" << e.what();
+        responder.send(HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error.")));
+    }
+}
+
+void HttpRouter::dispatch(HttpRequest &request, const HttpResponder &responder) const {
+    HttpResponse noRoute;
+    const Route *route = find(request, &noRoute);
+    if (!route) {
+        responder.send(std::move(noRoute));
         return;
     }
-    if (pathMatched)
-        responder.send(HttpResponse::error(405, QStringLiteral("INVALID_ARGUMENT"),
-                                           QStringLiteral("Method %1 is not allowed here.")
-                                               .arg(QString::fromLatin1(request.method))));
-    else
-        responder.send(HttpResponse::notFound());
+    invoke(*route, request, responder);
 }
 
 const WebSocketHandler *HttpRouter::webSocketRoute(HttpRequest &request) const {
+    if (RequestText::targetProblem(request.target)) return nullptr;
     for (const SocketRoute &route : m_socketRoutes)
         if (route.pattern.match(request.rawPath, &request.captures, &request.rest)) return &route.handler;
     return nullptr;

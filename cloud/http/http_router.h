@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWebSocket;
@@ -32,8 +33,21 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// What a route lets a request send, decided from its head (method, target, headers) before a
+// byte of its body is read: a refusal answers at once (an unknown or refused token, a forged
+// upload address, ...); otherwise the body may be up to `maxBodyBytes` (a negative value means
+// the server's limit for requests that nobody vouches for).
+struct Admission {
+    std::optional<HttpResponse> refusal;
+    qsizetype maxBodyBytes = -1;
+
+    static Admission refuse(HttpResponse response) { return {std::move(response), 0}; }
+    static Admission upTo(qsizetype bytes) { return {std::nullopt, bytes}; }
+};
+
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 using HttpAsyncHandler = std::function<void(const HttpRequest &, HttpResponder)>;
+using AdmissionCheck = std::function<Admission(const HttpRequest &head)>;
 // Takes over the socket (it is parented to the server; the handler may reparent or delete it).
 using WebSocketHandler = std::function<void(QWebSocket *, const HttpRequest &)>;
 
@@ -44,11 +58,20 @@ using WebSocketHandler = std::function<void(QWebSocket *, const HttpRequest &)>;
 // A path that matches with another method answers 405.
 class HttpRouter {
 public:
-    void add(QByteArray method, const QString &pattern, HttpHandler handler);
-    void addAsync(QByteArray method, const QString &pattern, HttpAsyncHandler handler);
+    struct Route;
+
+    void add(QByteArray method, const QString &pattern, HttpHandler handler, AdmissionCheck admit = {});
+    void addAsync(QByteArray method, const QString &pattern, HttpAsyncHandler handler, AdmissionCheck admit = {});
     void addWebSocket(const QString &pattern, WebSocketHandler handler);
 
-    // Runs the matching handler (filling captures and rest) or answers 404/405 itself.
+    // The route for the request's method and path (filling captures and rest), or nullptr with
+    // the answer in *noRoute (404, 405, or 400 for a target that is not valid text).
+    const Route *find(HttpRequest &request, HttpResponse *noRoute) const;
+    static Admission admit(const Route &route, const HttpRequest &head);
+    // Runs the route's handler; a handler that throws answers 500 (or the DocsError's status).
+    static void invoke(const Route &route, const HttpRequest &request, const HttpResponder &responder);
+
+    // find() and invoke() in one, for requests whose body is already at hand.
     void dispatch(HttpRequest &request, const HttpResponder &responder) const;
     // The WebSocket handler for a path, filling captures and rest; nullptr when none.
     const WebSocketHandler *webSocketRoute(HttpRequest &request) const;
@@ -61,18 +84,21 @@ private:
     };
     static Pattern parse(const QString &pattern);
 
+    struct SocketRoute {
+        Pattern pattern;
+        WebSocketHandler handler;
+    };
+    std::vector<std::unique_ptr<Route>> m_routes;
+    std::vector<SocketRoute> m_socketRoutes;
+
+public:
     struct Route {
         QByteArray method;  // "*" = any
         Pattern pattern;
         HttpHandler handler;
         HttpAsyncHandler asyncHandler;
+        AdmissionCheck admission;
     };
-    struct SocketRoute {
-        Pattern pattern;
-        WebSocketHandler handler;
-    };
-    std::vector<Route> m_routes;
-    std::vector<SocketRoute> m_socketRoutes;
 };
 
 }  // namespace cloud

@@ -17,26 +17,43 @@ bool MediaKey::isSafeKey(const QString &key) {
     return true;
 }
 
-QString MediaKey::chatImage(const QString &businessId, const QString &reservationId, const QString &messageId) {
-    return QStringLiteral("%1/chat/%2/%3.jpg").arg(businessId, reservationId, messageId);
+bool MediaKey::isSafeBusiness(const base::BusinessPath &business) {
+    return business.isValid() && isSafeId(business.cityCollection()) && isSafeId(business.businessId());
 }
 
-QString MediaKey::employeePhoto(const QString &businessId, const QString &employeeId, const QString &unique) {
-    return employeePrefix(businessId, employeeId) + unique + QStringLiteral(".jpg");
+QString MediaKey::chatImage(const base::BusinessPath &business, const QString &reservationId, const QString &messageId) {
+    return business.documentPath(QStringLiteral("chat/%1/%2.jpg").arg(reservationId, messageId));
 }
 
-QString MediaKey::employeePrefix(const QString &businessId, const QString &employeeId) {
+QString MediaKey::employeePhoto(const base::BusinessPath &business, const QString &employeeId, const QString &unique) {
+    return employeePrefix(business, employeeId) + unique + QStringLiteral(".jpg");
+}
+
+QString MediaKey::employeePrefix(const base::BusinessPath &business, const QString &employeeId) {
+    return business.documentPath(QStringLiteral("employees/%1/").arg(employeeId));
+}
+
+QString MediaKey::legacyEmployeePrefix(const QString &businessId, const QString &employeeId) {
     return QStringLiteral("%1/employees/%2/").arg(businessId, employeeId);
 }
 
-std::optional<QString> MediaKey::businessMedia(const QString &businessId, const QString &folder,
+std::optional<QString> MediaKey::businessMedia(const base::BusinessPath &business, const QString &folder,
                                                const QString &filename) {
     static const QRegularExpression name(QStringLiteral(R"(^[0-9]{1,20}\.(jpg|jpeg|png|webp)$)"));
     if (!businessFolders().contains(folder) || !name.match(filename).hasMatch()) return std::nullopt;
-    return QStringLiteral("%1/%2/%3").arg(businessId, folder, filename);
+    return business.documentPath(folder + QLatin1Char('/') + filename);
 }
 
-QString MediaKey::businessIdOf(const QString &key) { return key.section(QLatin1Char('/'), 0, 0); }
+base::BusinessPath MediaKey::businessOf(const QString &key) {
+    const QStringList parts = key.split(QLatin1Char('/'));
+    if (parts.size() < 3 || !base::BusinessPath::isCityCollection(parts.first())) return {};
+    return base::BusinessPath::fromCityCollection(parts.at(0), parts.at(1));
+}
+
+QString MediaKey::legacyBusinessIdOf(const QString &key) {
+    const QString first = key.section(QLatin1Char('/'), 0, 0);
+    return base::BusinessPath::isCityCollection(first) ? QString() : first;
+}
 
 QString MediaKey::contentTypeOf(const QString &key) {
     const QString extension = key.section(QLatin1Char('.'), -1).toLower();

@@ -21,14 +21,6 @@ namespace {
 
 HttpResponse text(int status, const QString &message) { return HttpResponse::text(message, status); }
 
-// The origin the caller reached the backend at, for the addresses handed back to it.
-QString originOf(const HttpRequest &request) {
-    static const QRegularExpression hostShape(
-        QStringLiteral(R"(^([A-Za-z0-9.\-]+|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)"));
-    const QString host = QString::fromLatin1(request.header("host")).trimmed();
-    return QStringLiteral("http://") + (hostShape.match(host).hasMatch() ? host : QStringLiteral("127.0.0.1"));
-}
-
 QString member(const QJsonObject &body, const char *name) { return body.value(QLatin1String(name)).toString(); }
 
 QString uniquePhotoName() {
@@ -44,6 +36,9 @@ void pruneEmptyFolders(const QString &mediaDir, QString folder) {
         folder = QFileInfo(folder).absolutePath();
 }
 
+const QString kSignInNeeded = QStringLiteral("Za rad sa slikama morate biti prijavljeni.");
+const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo.");
+
 }  // namespace
 
 MediaWorker::MediaWorker(CloudContext &cloud)
@@ -52,24 +47,56 @@ MediaWorker::MediaWorker(CloudContext &cloud)
     m_signer = UploadSigner::open(cloud.options().dataDir, &error);
     if (!m_signer) throw std::runtime_error(("Cannot open the media signing key: " + error).toStdString());
 
+    // The worker's requests need a signed-in caller: one without (or with a refused token) is
+    // answered before its body is read.
+    auto signedIn = [this](const HttpRequest &head) {
+        Caller caller;
+        if (auto refused = callerRefusal(head, &caller)) return Admission::refuse(*refused);
+        return Admission{};
+    };
     HttpRouter &router = cloud.router();
-    router.add("POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); });
-    router.add("PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); });
-    router.add("POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); });
-    router.add("POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); });
+    router.add("POST", QStringLiteral("/worker/presign/{kind}"), [this](const HttpRequest &r) { return presign(r); }, signedIn);
+    router.add("PUT", QStringLiteral("/worker/upload"), [this](const HttpRequest &r) { return upload(r); },
+               [this](const HttpRequest &head) { return admitUpload(head); });
+    router.add("POST", QStringLiteral("/worker/delete/object"), [this](const HttpRequest &r) { return deleteObject(r); }, signedIn);
+    router.add("POST", QStringLiteral("/worker/delete-prefix"), [this](const HttpRequest &r) { return deletePrefix(r); }, signedIn);
     router.add("GET", QStringLiteral("/media/*"), [this](const HttpRequest &r) { return serve(r); });
 }
 
 QString MediaWorker::filePath(const QString &key) const { return QDir(m_mediaDir).filePath(key); }
 
-std::optional<HttpResponse> MediaWorker::refusal(const HttpRequest &request, const QString &businessId) const {
+std::optional<HttpResponse> MediaWorker::callerRefusal(const HttpRequest &request, Caller *caller) const {
     const CallerResolution who = m_cloud.resolveCaller(request);
-    if (!who.ok())
-        return text(401, QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo."));
-    if (!who.caller.isUser()) return text(401, QStringLiteral("Za rad sa slikama morate biti prijavljeni."));
-    if (!MediaKey::isSafeId(businessId)) return text(400, QStringLiteral("Oznaka biznisa nije ispravna."));
+    if (!who.ok()) return text(401, kSignInLapsed);
+    if (!who.caller.isUser()) return text(401, kSignInNeeded);
+    *caller = who.caller;
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> MediaWorker::businessOf(const QJsonObject &body, base::BusinessPath *business) const {
+    const QJsonValue path = body.value(QLatin1String("businessPath"));
+    if (!path.isString()) return text(400, QStringLiteral("Zahtjev mora navesti cijelu putanju biznisa (\"businessPath\")."));
+    *business = base::BusinessPath::parse(path.toString());
+    const QJsonValue id = body.value(QLatin1String("businessId"));
+    if (!MediaKey::isSafeBusiness(*business) || (!id.isUndefined() && id.toString() != business->businessId()))
+        return text(400, QStringLiteral("Oznaka biznisa nije ispravna."));
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> MediaWorker::refusal(const HttpRequest &request, const base::BusinessPath &business) const {
+    Caller caller;
+    if (auto refused = callerRefusal(request, &caller)) return refused;
     const std::optional<QString> denied =
-        m_access ? m_access(who.caller, businessId) : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+        m_access ? m_access(caller, business) : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+    if (denied) return text(403, QStringLiteral("Nemate pristup slikama ovog biznisa."));
+    return std::nullopt;
+}
+
+std::optional<HttpResponse> MediaWorker::legacyRefusal(const HttpRequest &request, const QString &businessId) const {
+    Caller caller;
+    if (auto refused = callerRefusal(request, &caller)) return refused;
+    const std::optional<QString> denied =
+        m_legacyAccess ? m_legacyAccess(caller, businessId) : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
     if (denied) return text(403, QStringLiteral("Nemate pristup slikama ovog biznisa."));
     return std::nullopt;
 }
@@ -79,26 +106,27 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
     QString jsonError;
     const std::optional<QJsonObject> body = request.jsonObject(&jsonError);
     if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
-    const QString businessId = member(*body, "businessId");
-    if (auto refused = refusal(request, businessId)) return *refused;
+    base::BusinessPath business;
+    if (auto bad = businessOf(*body, &business)) return *bad;
+    if (auto refused = refusal(request, business)) return *refused;
 
     std::optional<QString> key;
     if (kind == QLatin1String("reservation-chat-image-put")) {
         const QString reservationId = member(*body, "reservationId");
         const QString messageId = member(*body, "messageId");
         if (MediaKey::isSafeId(reservationId) && MediaKey::isSafeId(messageId))
-            key = MediaKey::chatImage(businessId, reservationId, messageId);
+            key = MediaKey::chatImage(business, reservationId, messageId);
     } else if (kind == QLatin1String("employee-profile-put")) {
         const QString employeeId = member(*body, "employeeId");
-        if (MediaKey::isSafeId(employeeId)) key = MediaKey::employeePhoto(businessId, employeeId, uniquePhotoName());
+        if (MediaKey::isSafeId(employeeId)) key = MediaKey::employeePhoto(business, employeeId, uniquePhotoName());
     } else if (kind == QLatin1String("business-media-put")) {
-        key = MediaKey::businessMedia(businessId, member(*body, "folder"), member(*body, "filename"));
+        key = MediaKey::businessMedia(business, member(*body, "folder"), member(*body, "filename"));
     } else {
         return text(404, QStringLiteral("Nepoznata vrsta slike \"%1\".").arg(kind));
     }
     if (!key) return text(400, QStringLiteral("Podaci za sliku nisu ispravni."));
 
-    const QString origin = originOf(request);
+    const QString origin = request.origin();
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + UploadSigner::kLifetimeSeconds;
     QUrl uploadUrl(origin + QStringLiteral("/worker/upload"));
     uploadUrl.setQuery(m_signer->sign(*key, MediaKey::contentTypeOf(*key), expires));
@@ -106,6 +134,25 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
     return HttpResponse::json(QJsonObject{{QStringLiteral("key"), *key},
                                           {QStringLiteral("uploadUrl"), uploadUrl.toString(QUrl::FullyEncoded)},
                                           {QStringLiteral("publicUrl"), publicUrl}});
+}
+
+Admission MediaWorker::admitUpload(const HttpRequest &head) const {
+    UploadSigner::Refusal why = UploadSigner::Refusal::None;
+    const std::optional<UploadSigner::Grant> grant = m_signer->check(head.query, QDateTime::currentSecsSinceEpoch(), &why);
+    if (!grant) {
+        switch (why) {
+        case UploadSigner::Refusal::Expired:
+            return Admission::refuse(text(403, QStringLiteral("Adresa za slanje slike je istekla. Pokušajte ponovo.")));
+        case UploadSigner::Refusal::Malformed:
+            return Admission::refuse(text(400, QStringLiteral("Adresa za slanje slike nije potpuna.")));
+        default:
+            return Admission::refuse(text(403, QStringLiteral("Adresa za slanje slike nije važeća.")));
+        }
+    }
+    bool ok = false;
+    const qint64 announced = head.header("content-length").toLongLong(&ok);
+    if (ok && announced > kMaxUploadBytes) return Admission::refuse(text(413, QStringLiteral("Slika je veća od 15 MiB.")));
+    return Admission::upTo(kMaxUploadBytes);
 }
 
 HttpResponse MediaWorker::upload(const HttpRequest &request) const {
@@ -161,7 +208,9 @@ HttpResponse MediaWorker::deleteObject(const HttpRequest &request) const {
     const QString prefix = QStringLiteral("/media/");
     const QString key = path.startsWith(prefix) ? QUrl::fromPercentEncoding(path.mid(prefix.size()).toLatin1()) : QString();
     if (!url.isValid() || !MediaKey::isSafeKey(key)) return text(400, QStringLiteral("Adresa slike nije ispravna."));
-    if (auto refused = refusal(request, MediaKey::businessIdOf(key))) return *refused;
+    const base::BusinessPath business = MediaKey::businessOf(key);
+    if (auto refused = business.isValid() ? refusal(request, business) : legacyRefusal(request, MediaKey::legacyBusinessIdOf(key)))
+        return *refused;
 
     const QString file = filePath(key);
     const bool removed = QFile::remove(file);
@@ -170,15 +219,8 @@ HttpResponse MediaWorker::deleteObject(const HttpRequest &request) const {
     return HttpResponse::json(QJsonObject{{QStringLiteral("deleted"), removed ? 1 : 0}});
 }
 
-HttpResponse MediaWorker::deletePrefix(const HttpRequest &request) const {
-    const std::optional<QJsonObject> body = request.jsonObject();
-    if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
-    const QString businessId = member(*body, "businessId");
-    const QString employeeId = member(*body, "employeeId");
-    if (auto refused = refusal(request, businessId)) return *refused;
-    if (!MediaKey::isSafeId(employeeId)) return text(400, QStringLiteral("Oznaka radnika nije ispravna."));
-
-    QString folder = filePath(MediaKey::employeePrefix(businessId, employeeId));
+qint64 MediaWorker::removeFolder(const QString &prefix) const {
+    QString folder = filePath(prefix);
     folder.chop(1);  // the prefix ends with "/"
     qint64 deleted = 0;
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -186,6 +228,23 @@ HttpResponse MediaWorker::deletePrefix(const HttpRequest &request) const {
         if (QFile::remove(it.next())) ++deleted;
     QDir(folder).removeRecursively();
     pruneEmptyFolders(m_mediaDir, QFileInfo(folder).absolutePath());
+    return deleted;
+}
+
+HttpResponse MediaWorker::deletePrefix(const HttpRequest &request) const {
+    const std::optional<QJsonObject> body = request.jsonObject();
+    if (!body) return text(400, QStringLiteral("Zahtjev nije ispravan JSON objekat."));
+    base::BusinessPath business;
+    if (auto bad = businessOf(*body, &business)) return *bad;
+    if (auto refused = refusal(request, business)) return *refused;
+    const QString employeeId = member(*body, "employeeId");
+    if (!MediaKey::isSafeId(employeeId)) return text(400, QStringLiteral("Oznaka radnika nije ispravna."));
+
+    qint64 deleted = removeFolder(MediaKey::employeePrefix(business, employeeId));
+    // Photos stored before keys named the whole business, where this caller may touch them.
+    const QString legacy = MediaKey::legacyEmployeePrefix(business.businessId(), employeeId);
+    if (QFileInfo(filePath(legacy)).isDir() && !legacyRefusal(request, business.businessId()))
+        deleted += removeFolder(legacy);
     return HttpResponse::json(QJsonObject{{QStringLiteral("deleted"), deleted}});
 }
 

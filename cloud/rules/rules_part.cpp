@@ -4,6 +4,7 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/media/media_worker.h"
 #include "cloud/store/documents_service.h"
+#include "shared/base/business_path.h"
 
 #include <stdexcept>
 
@@ -17,8 +18,12 @@ RulesPart::RulesPart(CloudContext &context) {
     if (auto *functions = context.part<FunctionHost>())
         functions->setOwnerLookup([this](const Caller &caller) { return ownerRecord(caller); });
     if (auto *media = context.part<MediaWorker>()) {
-        media->setBusinessAccess([this](const Caller &caller, const QString &businessId) -> std::optional<QString> {
-            if (businessAccessById(caller, businessId)) return std::nullopt;
+        media->setBusinessAccess([this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
+            if (businessAccess(caller, business.path())) return std::nullopt;
+            return QStringLiteral("Nemate pristup ovom biznisu.");
+        });
+        media->setLegacyAccess([this](const Caller &caller, const QString &businessId) -> std::optional<QString> {
+            if (mayTouchEveryBusinessWithId(caller, businessId)) return std::nullopt;
             return QStringLiteral("Nemate pristup ovom biznisu.");
         });
     }
@@ -37,6 +42,20 @@ std::optional<AccessRules::BusinessAccess> RulesPart::businessAccess(const Calle
 std::optional<AccessRules::BusinessAccess> RulesPart::businessAccessById(const Caller &caller,
                                                                         const QString &businessId) const {
     return AccessRules::businessAccessById(caller, businessId, reader());
+}
+
+bool RulesPart::mayTouchEveryBusinessWithId(const Caller &caller, const QString &businessId) const {
+    // Files stored under the business id alone cannot tell which city's business they belong
+    // to: only a caller with access to one such business and to every other that exists may
+    // touch them.
+    if (!businessAccessById(caller, businessId)) return false;
+    for (const QString &collection : m_store->childCollections(QString())) {
+        if (!base::BusinessPath::isCityCollection(collection)) continue;
+        const base::BusinessPath business = base::BusinessPath::fromCityCollection(collection, businessId);
+        if (!business.isValid() || !m_store->get(Caller::system(), business.path())) continue;
+        if (!businessAccess(caller, business.path())) return false;
+    }
+    return true;
 }
 
 std::optional<QVariantMap> RulesPart::ownerRecord(const Caller &caller) const {

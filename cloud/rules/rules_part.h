@@ -18,6 +18,9 @@ public:
     std::optional<AccessRules::BusinessAccess> businessAccess(const Caller &caller, const QString &businessPath) const;
     std::optional<AccessRules::BusinessAccess> businessAccessById(const Caller &caller, const QString &businessId) const;
     std::optional<QVariantMap> ownerRecord(const Caller &caller) const;
+    // Access to a business named by its id alone, granted and unambiguous: the caller may reach
+    // every existing business of that id.
+    bool mayTouchEveryBusinessWithId(const Caller &caller, const QString &businessId) const;
 
 private:
     AccessRules::Reader reader() const;

@@ -1,6 +1,7 @@
 #include "cloud/store/document_store.h"
 
 #include "cloud/store/document_blob.h"
+#include "cloud/store/store_limits.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
@@ -8,12 +9,15 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QRecursiveMutex>
+#include <QtCore/QThread>
 
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
 
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <cstring>
 #include <limits>
 
@@ -29,6 +33,7 @@ const std::string kLastCommitKey = "m:lastCommit";
 void checkDocumentPath(const QString &path) {
     QString error;
     if (!docs::ResourcePath::parseDocument(path, &error)) invalid(error);
+    StoreLimits::checkPath(path);
 }
 
 std::string docKey(const QString &path) { return kDocPrefix + path.toStdString(); }
@@ -89,6 +94,102 @@ int filterPreference(const docs::FieldFilter &f) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// Observers: one mailbox each, filled in commit order under the store's lock and drained on the
+// observer's thread.
+
+namespace detail {
+
+struct ObserverMailbox {
+    DocumentStore::Observer observer;
+    QMutex queueMutex;
+    std::deque<std::shared_ptr<const CommitEvent>> queue;  // under queueMutex
+    QObject *anchor = nullptr;                             // under queueMutex; null once gone
+    bool removed = false;                                  // under queueMutex
+    bool drainPosted = false;                              // under queueMutex
+    QRecursiveMutex callMutex;  // held while the observer runs
+    bool draining = false;      // on the observer's thread only
+
+    // Under the store's lock. True when the observer lives on the calling thread: the caller
+    // drains it once the lock is released; other threads get a drain posted.
+    bool push(const std::shared_ptr<ObserverMailbox> &self, const std::shared_ptr<const CommitEvent> &event) {
+        QMutexLocker lock(&queueMutex);
+        if (removed || !anchor) return false;
+        queue.push_back(event);
+        if (anchor->thread() == QThread::currentThread()) return true;
+        if (!drainPosted) {
+            drainPosted = true;
+            // The anchor cannot go away meanwhile: its destructor takes this lock first.
+            QMetaObject::invokeMethod(anchor, [self] { self->drain(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    void drain() {
+        if (draining) return;  // an observer that commits: its commit is taken after it returns
+        QMutexLocker call(&callMutex);
+        draining = true;
+        for (;;) {
+            std::shared_ptr<const CommitEvent> event;
+            {
+                QMutexLocker lock(&queueMutex);
+                if (removed || queue.empty()) {
+                    drainPosted = false;
+                    break;
+                }
+                event = std::move(queue.front());
+                queue.pop_front();
+            }
+            try {
+                observer(*event);
+            } catch (const std::exception &e) {
+                qWarning().noquote() << "store: a commit observer failed:" << e.what();
+            }
+        }
+        draining = false;
+    }
+
+    // After it the observer is not called again; waits for a call in progress on another thread.
+    void close() {
+        QMutexLocker call(&callMutex);
+        QMutexLocker lock(&queueMutex);
+        removed = true;
+        queue.clear();
+    }
+
+    void anchorGone() {
+        QMutexLocker lock(&queueMutex);
+        removed = true;
+        anchor = nullptr;
+        queue.clear();
+    }
+
+    bool isRemoved() {
+        QMutexLocker lock(&queueMutex);
+        return removed;
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+// A child of the observer's context, on its thread: posted drains go to it, and it closes the
+// mailbox when the context goes.
+class MailboxAnchor : public QObject {
+public:
+    MailboxAnchor(QObject *context, std::weak_ptr<detail::ObserverMailbox> mailbox)
+        : QObject(context), m_mailbox(std::move(mailbox)) {}
+    ~MailboxAnchor() override {
+        if (const auto mailbox = m_mailbox.lock()) mailbox->anchorGone();
+    }
+
+private:
+    std::weak_ptr<detail::ObserverMailbox> m_mailbox;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
 
 docs::Document StoredDocument::decode() const {
     auto fields = DocumentBlob::decode(blob);
@@ -122,7 +223,10 @@ bool DocumentStore::IndexLess::operator()(const IndexKey &a, const IndexKey &b) 
 
 DocumentStore::DocumentStore(QString dataDir) : m_dataDir(std::move(dataDir)) {}
 
-DocumentStore::~DocumentStore() { close(); }
+DocumentStore::~DocumentStore() {
+    for (auto &[id, mailbox] : m_observers) mailbox->close();
+    close();
+}
 
 bool DocumentStore::open(QString *error) {
     QMutexLocker lock(&m_mutex);
@@ -243,6 +347,7 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
 QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const docs::StructuredQuery &q) const {
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
+    StoreLimits::checkQuery(q);
     const QString collectionPath = q.collectionPath();
     checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr);
     auto c = m_collections.constFind(collectionPath);
@@ -380,8 +485,10 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
 }
 
 CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write> &writes) {
+    for (const docs::Write &w : writes) StoreLimits::checkWrite(w);
     CommitEvent event;
     CommitResult result;
+    std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
         QMutexLocker lock(&m_mutex);
         const docs::Timestamp commitTime = nextCommitTimeLocked();
@@ -463,33 +570,65 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         result.commitTime = commitTime;
         event.commitTime = commitTime;
         event.written = order;
+
+        // Every mailbox gets the commit while the lock keeps commits in order.
+        const auto shared = std::make_shared<const CommitEvent>(std::move(event));
+        for (auto it = m_observers.begin(); it != m_observers.end();) {
+            if (it->second->isRemoved()) {
+                it = m_observers.erase(it);
+                continue;
+            }
+            if (it->second->push(it->second, shared)) drainHere.push_back(it->second);
+            ++it;
+        }
     }
-    std::vector<Observer> observers;
-    {
-        QMutexLocker lock(&m_observerMutex);
-        for (const auto &[id, o] : m_observers) observers.push_back(o);
-    }
-    for (const Observer &o : observers) o(event);
+    for (const auto &mailbox : drainHere) mailbox->drain();
     return result;
 }
 
-int DocumentStore::addObserver(Observer observer) {
-    QMutexLocker lock(&m_observerMutex);
-    const int id = m_nextObserver++;
-    m_observers.emplace(id, std::move(observer));
+int DocumentStore::addObserverWithId(QObject *context, Observer observer, int id) {
+    auto mailbox = std::make_shared<detail::ObserverMailbox>();
+    mailbox->observer = std::move(observer);
+    mailbox->anchor = new MailboxAnchor(context, mailbox);
+    m_observers.emplace(id, std::move(mailbox));
     return id;
 }
 
-int DocumentStore::addFirstObserver(Observer observer) {
-    QMutexLocker lock(&m_observerMutex);
-    const int id = m_nextFirstObserver--;  // observers run in id order
-    m_observers.emplace(id, std::move(observer));
-    return id;
+int DocumentStore::addObserver(QObject *context, Observer observer) {
+    QMutexLocker lock(&m_mutex);
+    return addObserverWithId(context, std::move(observer), m_nextObserver++);
+}
+
+int DocumentStore::addFirstObserver(QObject *context, Observer observer) {
+    QMutexLocker lock(&m_mutex);
+    return addObserverWithId(context, std::move(observer), m_nextFirstObserver--);  // observers run in id order
 }
 
 void DocumentStore::removeObserver(int id) {
-    QMutexLocker lock(&m_observerMutex);
-    m_observers.erase(id);
+    std::shared_ptr<detail::ObserverMailbox> mailbox;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_observers.find(id);
+        if (it == m_observers.end()) return;
+        mailbox = std::move(it->second);
+        m_observers.erase(it);
+    }
+    // Outside the store's lock: an observer in progress may be reading the store.
+    mailbox->close();
+}
+
+QStringList DocumentStore::childCollections(const QString &documentPath) const {
+    QMutexLocker lock(&m_mutex);
+    const QString prefix = documentPath.isEmpty() ? QString() : documentPath + QLatin1Char('/');
+    QStringList out;
+    for (auto it = m_collections.cbegin(); it != m_collections.cend(); ++it) {
+        const QString &path = it.key();
+        if (!path.startsWith(prefix) || it->docs.empty()) continue;
+        const QString rest = path.mid(prefix.size());
+        if (!rest.contains(QLatin1Char('/'))) out.push_back(rest);
+    }
+    out.sort();
+    return out;
 }
 
 qsizetype DocumentStore::documentCount() const {

@@ -9,6 +9,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <functional>
@@ -22,6 +23,10 @@ class DB;
 }
 
 namespace cloud {
+
+namespace detail {
+struct ObserverMailbox;
+}
 
 // One stored document in the store's compact form (see DocumentBlob).
 struct StoredDocument {
@@ -61,7 +66,14 @@ struct CommitEvent {
 // checked and resolved under one lock with one server time, written as one synchronous LevelDB
 // batch, and only then applied in memory, answered and announced to observers. Every operation
 // takes the caller; callers other than the system are checked against the access policy.
-// Thread-safe; observers are called on the committing thread after the lock is released.
+// Reads and commits may come from any thread.
+//
+// Observers follow one rule: each belongs to a QObject (its context) and is called on the
+// context's thread only, for every commit in commit order, one commit at a time, and never
+// after removeObserver() has returned or its context is gone. A commit made on the context's
+// thread reaches the observer before commit() returns; one made on another thread reaches it
+// through the context's event loop, still in order. removeObserver() called from another
+// thread waits for a call in progress to return.
 class DocumentStore {
 public:
     // `dataDir` empty: memory only.
@@ -89,13 +101,17 @@ public:
     void checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                      const docs::Document *existing) const;
 
-    // Observers are told of every commit after it is durable, in the order they were added, on
-    // the committing thread. One added with addFirstObserver is told before all others (what a
-    // benchmark uses to take the moment a commit became durable).
+    // Observers are told of every commit after it is durable (see the rule above). One added
+    // with addFirstObserver is told before all others of the same thread (what a benchmark uses
+    // to take the moment a commit became durable).
     using Observer = std::function<void(const CommitEvent &)>;
-    int addObserver(Observer observer);
-    int addFirstObserver(Observer observer);
+    int addObserver(QObject *context, Observer observer);
+    int addFirstObserver(QObject *context, Observer observer);
     void removeObserver(int id);
+
+    // The ids of the collections that hold documents directly below a document ("" = the
+    // database root).
+    QStringList childCollections(const QString &documentPath) const;
 
     qsizetype documentCount() const;
     qint64 dataBytes() const;  // the compact form's total size
@@ -146,8 +162,11 @@ private:
     docs::Timestamp m_lastCommit;
     AccessPolicy m_policy;
 
-    QMutex m_observerMutex;
-    std::map<int, Observer> m_observers;
+    int addObserverWithId(QObject *context, Observer observer, int id);
+
+    // Observers by id (first observers have negative ids); guarded by m_mutex, so that every
+    // commit reaches every mailbox in commit order.
+    std::map<int, std::shared_ptr<detail::ObserverMailbox>> m_observers;
     int m_nextObserver = 1;
     int m_nextFirstObserver = -1;
 };

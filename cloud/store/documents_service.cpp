@@ -3,6 +3,7 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/store/document_blob.h"
 #include "cloud/store/listen_channel.h"
+#include "cloud/store/store_limits.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
@@ -63,8 +64,18 @@ DocumentsService::DocumentsService(CloudContext &context)
     : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)) {
     QString error;
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
+    // A refused token is answered before the body is read; a signed-in caller may send what the
+    // public store takes in one request, anybody else only the server's small limit.
+    auto admit = [this](const HttpRequest &head) {
+        const QString token = head.bearerToken();
+        // Without the access rules (tests of other matters) nobody is a stranger.
+        if (token.isEmpty()) return m_context.options().accessRules ? Admission{} : Admission::upTo(StoreLimits::kMaxRequestBytes);
+        const CallerResolution who = m_context.resolveToken(token);
+        if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
+        return Admission::upTo(StoreLimits::kMaxRequestBytes);
+    };
     context.router().add("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
-                         [this](const HttpRequest &r) { return handle(r); });
+                         [this](const HttpRequest &r) { return handle(r); }, admit);
     m_listen = std::make_unique<ListenChannel>(context, *m_store, databaseRoot());
 }
 
@@ -188,6 +199,7 @@ HttpResponse DocumentsService::commit(const Caller &caller, const HttpRequest &r
     QList<docs::Write> writes;
     const QString root = databaseRoot();
     const QJsonArray list = writesJson.toArray();
+    StoreLimits::checkWriteCount(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         QString error;
         auto w = docs::RestCodec::decodeWrite(list.at(i).toObject(), root, &error);

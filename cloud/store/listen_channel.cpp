@@ -1,14 +1,20 @@
 #include "cloud/store/listen_channel.h"
 
+#include "cloud/http/request_text.h"
 #include "cloud/store/document_blob.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
-#include <QtCore/QThread>
+#include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtWebSockets/QWebSocket>
+
+#include <cmath>
+#include <limits>
 
 namespace cloud {
 
@@ -21,21 +27,38 @@ QByteArray timeJson(const docs::Timestamp &t) {
     return out;
 }
 
+QJsonObject errorJson(const QString &code, const QString &message) {
+    return QJsonObject{{QStringLiteral("code"), docs::DocsError::httpStatusForCode(code)},
+                       {QStringLiteral("status"), docs::DocsError::statusNameForCode(code)},
+                       {QStringLiteral("message"), message}};
+}
+
+// A target id: a JSON number that is a 32-bit integer.
+std::optional<qint64> targetIdOf(const QJsonValue &value) {
+    if (!value.isDouble()) return std::nullopt;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<qint32>::min()
+        || d > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint64>(d);
+}
+
+const QString kOwnersPrefix = QStringLiteral("owners/");
+
 }  // namespace
 
 ListenChannel::ListenChannel(CloudContext &context, DocumentStore &store, QString databaseRoot)
     : m_context(context), m_store(store), m_root(std::move(databaseRoot)) {
     context.router().addWebSocket(QStringLiteral("/v1/listen"),
                                   [this](QWebSocket *socket, const HttpRequest &request) { accept(socket, request); });
-    m_observer = m_store.addObserver([this](const CommitEvent &event) {
-        // Commits made on another thread are announced here in order, on the channel's thread.
-        if (QThread::currentThread() == thread()) onCommit(event);
-        else QMetaObject::invokeMethod(this, [this, event] { onCommit(event); }, Qt::QueuedConnection);
-    });
+    // Called on this object's thread, in commit order (the store's rule for observers).
+    m_observer = m_store.addObserver(this, [this](const CommitEvent &event) { onCommit(event); });
+    m_accountListener = context.addAccountListener([this](const QString &uid) { onAccountChanged(uid); });
 }
 
 ListenChannel::~ListenChannel() {
     m_store.removeObserver(m_observer);
+    m_context.removeAccountListener(m_accountListener);
     for (auto &[socket, connection] : m_connections) {
         socket->disconnect(this);
         socket->abort();
@@ -43,53 +66,164 @@ ListenChannel::~ListenChannel() {
     }
 }
 
+ListenChannel::Connection *ListenChannel::find(QWebSocket *socket) const {
+    const auto it = m_connections.find(socket);
+    return it == m_connections.end() ? nullptr : it->second.get();
+}
+
 void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
     auto connection = std::make_unique<Connection>();
     connection->socket = socket;
+    connection->expiry.setSingleShot(true);
     Connection *c = connection.get();
     m_connections.emplace(socket, std::move(connection));
-    const CallerResolution who = m_context.resolveCaller(request);
-    if (who.ok()) c->caller = who.caller;
-    else sendError(c, QStringLiteral("unauthenticated"), who.error);
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, c](const QString &text) { onMessage(c, text); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
-        m_connections.erase(socket);
-        socket->deleteLater();
+    connect(&c->expiry, &QTimer::timeout, this, [this, c] {
+        lapse(c, QStringLiteral("The ID token has expired: send a fresh one ({\"auth\": token})."));
     });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onReceived(socket, text); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray &) {
+        if (Connection *found = find(socket))
+            sendError(found, QStringLiteral("invalid-argument"), QStringLiteral("Invalid message: expected JSON text."));
+    });
+    connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
+        if (Connection *found = find(socket)) pump(found);
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        // It may go while the connections are being walked: it is taken out on the next turn.
+        if (Connection *gone = find(socket)) {
+            gone->closing = true;
+            gone->expiry.stop();
+        }
+        QMetaObject::invokeMethod(this, [this, socket] {
+            m_connections.erase(socket);
+            socket->deleteLater();
+        }, Qt::QueuedConnection);
+    });
+    const QString token = request.bearerToken();
+    setCaller(c, token, m_context.resolveToken(token));
 }
 
-void ListenChannel::sendError(Connection *connection, const QString &code, const QString &message) {
-    const QJsonObject error{{QStringLiteral("code"), docs::DocsError::httpStatusForCode(code)},
-                            {QStringLiteral("status"), docs::DocsError::statusNameForCode(code)},
-                            {QStringLiteral("message"), message}};
-    connection->socket->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact)));
+// ---------------------------------------------------------------------------------------------
+// Credentials
+
+void ListenChannel::setCaller(Connection *c, const QString &token, const CallerResolution &who) {
+    c->expiry.stop();
+    if (!who.ok()) {
+        c->token.clear();
+        c->caller = Caller::anonymous();
+        c->lapsed = true;
+        sendError(c, QStringLiteral("unauthenticated"), who.error);
+        recheckTargets(c);
+        return;
+    }
+    c->token = token;
+    c->caller = who.caller;
+    c->lapsed = false;
+    if (c->caller.isUser() && c->caller.tokenExpiresAtS > 0) {
+        const qint64 leftMs = c->caller.tokenExpiresAtS * 1000 - QDateTime::currentMSecsSinceEpoch();
+        c->expiry.start(static_cast<int>(std::clamp<qint64>(leftMs, 0, std::numeric_limits<int>::max())));
+    }
+    // Another user (or nobody) may see less than the previous one.
+    recheckTargets(c);
 }
 
-void ListenChannel::sendTargetError(Connection *connection, qint64 id, const QString &code, const QString &message) {
-    const QJsonObject error{{QStringLiteral("code"), docs::DocsError::httpStatusForCode(code)},
-                            {QStringLiteral("status"), docs::DocsError::statusNameForCode(code)},
-                            {QStringLiteral("message"), message}};
-    connection->socket->sendTextMessage(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("targetId"), id}, {QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact)));
-    connection->targets.erase(id);
+void ListenChannel::lapse(Connection *c, const QString &reason) {
+    c->expiry.stop();
+    c->token.clear();
+    c->caller = Caller::anonymous();
+    c->lapsed = true;
+    sendError(c, QStringLiteral("unauthenticated"), reason);
+    recheckTargets(c);
+}
+
+void ListenChannel::onAccountChanged(const QString &uid) {
+    for (auto &[socket, connection] : m_connections) {
+        Connection *c = connection.get();
+        if (!c->caller.isUser() || c->caller.uid != uid) continue;
+        // Deleted, disabled, or its address changed: ask again what the token stands for.
+        const CallerResolution who = m_context.resolveToken(c->token);
+        if (!who.ok()) lapse(c, who.error);
+        else setCaller(c, c->token, who);
+    }
+}
+
+void ListenChannel::recheckTargets(Connection *c) {
+    std::vector<std::pair<qint64, docs::DocsError>> refused;
+    for (const auto &[id, target] : c->targets) {
+        try {
+            if (target.isQuery) {
+                m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
+            } else {
+                const std::optional<docs::Document> now = m_store.get(Caller::system(), target.documentPath);
+                m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath, now ? &*now : nullptr);
+            }
+        } catch (const docs::DocsError &e) {
+            refused.emplace_back(id, e);
+        }
+    }
+    for (const auto &[id, e] : refused) sendTargetError(c, id, e.code(), e.message());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving: one message per turn of the event loop, so that one client's burst of targets does
+// not keep the others waiting.
+
+void ListenChannel::onReceived(QWebSocket *socket, const QString &text) {
+    Connection *c = find(socket);
+    if (!c || c->closing) return;
+    if (static_cast<int>(c->inbox.size()) >= kMaxInbox) {
+        cutOff(c, QStringLiteral("Too many messages at once."));
+        return;
+    }
+    c->inbox.push_back(text);
+    if (c->inboxScheduled) return;
+    c->inboxScheduled = true;
+    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWebSocket>(socket)] {
+        if (guard) handleNext(guard);
+    }, Qt::QueuedConnection);
+}
+
+void ListenChannel::handleNext(QWebSocket *socket) {
+    Connection *c = find(socket);
+    if (!c) return;
+    c->inboxScheduled = false;
+    if (c->closing || c->inbox.empty()) return;
+    const QString text = std::move(c->inbox.front());
+    c->inbox.pop_front();
+    onMessage(c, text);
+    c = find(socket);
+    if (!c || c->closing || c->inbox.empty()) return;
+    c->inboxScheduled = true;
+    QMetaObject::invokeMethod(this, [this, guard = QPointer<QWebSocket>(socket)] {
+        if (guard) handleNext(guard);
+    }, Qt::QueuedConnection);
 }
 
 void ListenChannel::onMessage(Connection *connection, const QString &text) {
+    const QByteArray bytes = text.toUtf8();
+    if (const auto problem = RequestText::jsonProblem(bytes)) {
+        sendError(connection, QStringLiteral("invalid-argument"), *problem);
+        return;
+    }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
     if (!doc.isObject()) {
         sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid message: expected a JSON object."));
         return;
     }
     const QJsonObject m = doc.object();
     if (m.contains(QLatin1String("auth"))) {
-        const CallerResolution who = m_context.resolveToken(m.value(QLatin1String("auth")).toString());
-        if (who.ok()) connection->caller = who.caller;
-        else sendError(connection, QStringLiteral("unauthenticated"), who.error);
+        const QString token = m.value(QLatin1String("auth")).toString();
+        setCaller(connection, token, m_context.resolveToken(token));
     } else if (m.contains(QLatin1String("addTarget"))) {
         addTarget(connection, m.value(QLatin1String("addTarget")).toObject());
     } else if (m.contains(QLatin1String("removeTarget"))) {
-        removeTarget(connection, static_cast<qint64>(m.value(QLatin1String("removeTarget")).toDouble()));
+        const auto id = targetIdOf(m.value(QLatin1String("removeTarget")));
+        if (!id) {
+            sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid removeTarget: a target id is a 32-bit integer."));
+            return;
+        }
+        removeTarget(connection, *id);
     } else {
         sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid message: unknown kind."));
     }
@@ -98,14 +232,25 @@ void ListenChannel::onMessage(Connection *connection, const QString &text) {
 void ListenChannel::removeTarget(Connection *connection, qint64 id) { connection->targets.erase(id); }
 
 void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
-    const QJsonValue idValue = spec.value(QLatin1String("targetId"));
-    if (!idValue.isDouble()) {
-        sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: it needs a numeric targetId."));
+    const auto id = targetIdOf(spec.value(QLatin1String("targetId")));
+    if (!id) {
+        sendError(connection, QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: its targetId must be a 32-bit integer."));
         return;
     }
     Target target;
-    target.id = static_cast<qint64>(idValue.toDouble());
+    target.id = *id;
+    target.generation = ++m_generation;
     connection->targets.erase(target.id);
+    if (connection->lapsed) {
+        sendTargetError(connection, target.id, QStringLiteral("unauthenticated"),
+                        QStringLiteral("The channel's sign-in has lapsed: send a fresh ID token before adding targets."));
+        return;
+    }
+    if (static_cast<int>(connection->targets.size()) >= kMaxTargets) {
+        sendTargetError(connection, target.id, QStringLiteral("resource-exhausted"),
+                        QStringLiteral("A channel listens to at most %1 targets.").arg(kMaxTargets));
+        return;
+    }
     QList<StoredDocument> documents;
     try {
         QString error;
@@ -135,24 +280,37 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
         sendTargetError(connection, target.id, e.code(), e.message());
         return;
     }
-    QByteArray out = "{\"targetId\":" + QByteArray::number(target.id) + ",\"snapshot\":{\"documents\":[";
-    for (qsizetype i = 0; i < documents.size(); ++i) {
-        if (i) out += ',';
-        documents.at(i).appendRestJson(out, m_root);
-        target.result.emplace(documents.at(i).path, documents.at(i).updateTime);
-    }
-    out += "],\"readTime\":" + timeJson(m_store.lastCommitTime()) + "}}";
+    for (const StoredDocument &d : documents) target.result.emplace(d.path, d.updateTime);
+    // The result as it is now; its JSON is made part by part as the client reads (the list
+    // shares the store's bytes, it copies none).
+    Outgoing snapshot;
+    snapshot.snapshot = true;
+    snapshot.targetId = target.id;
+    snapshot.generation = target.generation;
+    snapshot.documents = std::move(documents);
+    snapshot.readTime = timeJson(m_store.lastCommitTime());
     connection->targets.emplace(target.id, std::move(target));
-    connection->socket->sendTextMessage(QString::fromUtf8(out));
+    connection->outbox.push_back(std::move(snapshot));
+    pump(connection);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Commits
 
 void ListenChannel::onCommit(const CommitEvent &event) {
     if (m_connections.empty()) return;
-    QSet<QString> writtenDocs, writtenCollections;
+    QSet<QString> writtenDocs, writtenCollections, ownerRecords;
     for (const QString &p : event.written) {
         writtenDocs.insert(p);
         writtenCollections.insert(docs::parentPathOf(p));
     }
+    for (const CommitEvent::Change &c : event.changes)
+        if (c.path.startsWith(kOwnersPrefix)) ownerRecords.insert(c.path.mid(kOwnersPrefix.size()));
+    // A changed owner record can take access away: those callers' targets are checked first.
+    if (!ownerRecords.isEmpty())
+        for (auto &[socket, connection] : m_connections)
+            if (connection->caller.isUser() && ownerRecords.contains(connection->caller.email)) recheckTargets(connection.get());
+
     // Each changed document's JSON, made once for every target that sends it.
     QHash<QString, QByteArray> jsonOf;
     auto documentJson = [&](const docs::Document &d) -> const QByteArray & {
@@ -166,11 +324,13 @@ void ListenChannel::onCommit(const CommitEvent &event) {
     };
     const QByteArray readTime = timeJson(event.commitTime);
     for (auto &[socket, connection] : m_connections) {
+        if (connection->closing) continue;
         struct Failure {
             qint64 id;
             QString code, message;
         };
         std::vector<Failure> failures;
+        std::vector<QByteArray> messages;
         for (auto &[id, target] : connection->targets) {
             const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
                                                 : writtenDocs.contains(target.documentPath);
@@ -228,11 +388,80 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                 failures.push_back({id, e.code(), e.message()});
                 continue;
             }
-            socket->sendTextMessage(QString::fromUtf8("{\"targetId\":" + QByteArray::number(id) + ",\"changes\":{\"documents\":["
-                                                      + documents + "],\"removed\":[" + removed + "],\"readTime\":" + readTime + "}}"));
+            messages.push_back("{\"targetId\":" + QByteArray::number(id) + ",\"changes\":{\"documents\":[" + documents
+                               + "],\"removed\":[" + removed + "],\"readTime\":" + readTime + "}}");
         }
-        for (const Failure &f : failures) sendTargetError(connection.get(), f.id, f.code, f.message);
+        Connection *c = connection.get();
+        for (QByteArray &m : messages) enqueue(c, std::move(m));
+        for (const Failure &f : failures) sendTargetError(c, f.id, f.code, f.message);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+void ListenChannel::enqueue(Connection *c, QByteArray message) {
+    if (c->closing) return;
+    c->queuedBytes += message.size();
+    Outgoing out;
+    out.message = std::move(message);
+    c->outbox.push_back(std::move(out));
+    pump(c);
+}
+
+void ListenChannel::pump(Connection *c) {
+    while (!c->closing && !c->outbox.empty() && c->socket->bytesToWrite() < kHighWaterBytes) {
+        Outgoing &next = c->outbox.front();
+        if (!next.snapshot) {
+            c->queuedBytes -= next.message.size();
+            const QString text = QString::fromUtf8(next.message);
+            c->outbox.pop_front();
+            c->socket->sendTextMessage(text);
+            continue;
+        }
+        // A snapshot of a target replaced or removed meanwhile is not sent.
+        const auto target = c->targets.find(next.targetId);
+        if (target == c->targets.end() || target->second.generation != next.generation) {
+            c->outbox.pop_front();
+            continue;
+        }
+        QByteArray part = "{\"targetId\":" + QByteArray::number(next.targetId) + ",\"snapshot\":{\"documents\":[";
+        const qsizetype start = next.next;
+        while (next.next < next.documents.size() && (next.next == start || part.size() < kSnapshotPartBytes)) {
+            if (next.next != start) part += ',';
+            next.documents.at(next.next).appendRestJson(part, m_root);
+            ++next.next;
+        }
+        const bool last = next.next >= next.documents.size();
+        part += last ? "],\"readTime\":" + next.readTime + "}}" : QByteArray("],\"more\":true}}");
+        if (last) c->outbox.pop_front();
+        c->socket->sendTextMessage(QString::fromUtf8(part));
+    }
+    if (!c->closing && c->queuedBytes + c->socket->bytesToWrite() > kMaxBacklogBytes)
+        cutOff(c, QStringLiteral("The client does not read its updates."));
+}
+
+void ListenChannel::cutOff(Connection *c, const QString &reason) {
+    if (c->closing) return;
+    c->closing = true;
+    c->outbox.clear();
+    c->inbox.clear();
+    c->queuedBytes = 0;
+    c->expiry.stop();
+    QWebSocket *socket = c->socket;
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+    // A client that reads nothing does not read the close either.
+    QTimer::singleShot(2000, socket, [socket] { socket->abort(); });
+}
+
+void ListenChannel::sendError(Connection *connection, const QString &code, const QString &message) {
+    enqueue(connection, QJsonDocument(QJsonObject{{QStringLiteral("error"), errorJson(code, message)}}).toJson(QJsonDocument::Compact));
+}
+
+void ListenChannel::sendTargetError(Connection *connection, qint64 id, const QString &code, const QString &message) {
+    connection->targets.erase(id);
+    enqueue(connection, QJsonDocument(QJsonObject{{QStringLiteral("targetId"), id}, {QStringLiteral("error"), errorJson(code, message)}})
+                            .toJson(QJsonDocument::Compact));
 }
 
 }  // namespace cloud

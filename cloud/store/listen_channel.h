@@ -1,22 +1,26 @@
 #pragma once
 
-// Live updates over a WebSocket at /v1/listen. One connection carries any number of targets;
-// each message is one JSON text.
+// Live updates over a WebSocket at /v1/listen. One connection carries any number of targets (up
+// to kMaxTargets); each message is one JSON text.
 //
 // Client to server:
 //   {"auth": "<ID token>"}
 //       who the connection acts as from now on (the handshake's "Authorization: Bearer" header
-//       sets it first; send this again after the token was refreshed)
+//       sets it first; send this again after the token was refreshed, before it expires; ""
+//       signs the connection out)
 //   {"addTarget": {"targetId": 7, "document": "projects/P/databases/(default)/documents/a/b"}}
 //   {"addTarget": {"targetId": 8, "query": {"parent": "projects/P/databases/(default)/documents[/doc]",
 //                                           "structuredQuery": {...}}}}
-//       (a target id already in use is replaced)
+//       (a target id is a 32-bit integer; one already in use is replaced)
 //   {"removeTarget": 7}
 //
 // Server to client:
+//   {"targetId": 7, "snapshot": {"documents": [Document...], "more": true}}   (zero or more parts)
 //   {"targetId": 7, "snapshot": {"documents": [Document...], "readTime": T}}
 //       the whole current result, first after addTarget (a document target has zero or one
-//       document; a query's documents are in the query's order)
+//       document; a query's documents are in the query's order). A large result comes in parts,
+//       written as the client reads them: every part but the last says "more"; the last one
+//       carries the read time, and only then is the result complete.
 //   {"targetId": 7, "changes": {"documents": [Document...], "removed": [name...], "readTime": T}}
 //       after every commit that wrote a document the target covers (its document, or any
 //       document of the query's collection): the documents that are now in the result and are
@@ -25,17 +29,25 @@
 //   {"targetId": 7, "error": {"code": 403, "status": "PERMISSION_DENIED", "message": "..."}}
 //       the target failed (refused, malformed) and is gone
 //   {"error": {...}}
-//       a message that could not be understood, or a refused token
+//       a message that could not be understood, or a refused or expired token
 //
 // Documents use the REST JSON shape; T is an RFC 3339 time. Changes are sent after the commit
 // is durable, in commit order.
+//
+// A connection's caller is checked again when its token expires (unless a fresh one came), when
+// its account is deleted or disabled, and when its owner record changes: targets it may no
+// longer see end with "permission-denied", and a connection whose sign-in lapsed adds no target
+// until it sends a fresh token. A client that does not read what it is sent is cut off once
+// more than kMaxBacklogBytes wait for it.
 
 #include "cloud/http/cloud_part.h"
 #include "cloud/store/document_store.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -46,6 +58,16 @@ namespace cloud {
 class ListenChannel : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kMaxTargets = 100;
+    // Written while less than this waits in the socket; the rest waits its turn.
+    static constexpr qint64 kHighWaterBytes = 1024 * 1024;
+    // Messages waiting for a client beyond this, and the client is cut off.
+    static constexpr qint64 kMaxBacklogBytes = 32 * 1024 * 1024;
+    // A snapshot's part holds documents up to about this much JSON.
+    static constexpr qsizetype kSnapshotPartBytes = 256 * 1024;
+    // Messages received and not yet handled; more, and the client is cut off.
+    static constexpr int kMaxInbox = 256;
+
     ListenChannel(CloudContext &context, DocumentStore &store, QString databaseRoot);
     ~ListenChannel() override;
 
@@ -54,22 +76,56 @@ public:
 private:
     struct Target {
         qint64 id = 0;
+        quint64 generation = 0;
         bool isQuery = false;
         QString documentPath;
         docs::StructuredQuery query;
         std::map<QString, docs::Timestamp> result;  // path -> update time, as last sent
     };
+    // A message waiting for the client, or the rest of a snapshot written part by part.
+    struct Outgoing {
+        QByteArray message;
+        bool snapshot = false;
+        qint64 targetId = 0;
+        quint64 generation = 0;
+        QList<StoredDocument> documents;
+        qsizetype next = 0;
+        QByteArray readTime;
+    };
     struct Connection {
         QWebSocket *socket = nullptr;
+        QString token;  // the token the caller was resolved from
         Caller caller;
+        bool lapsed = false;  // was signed in, and that sign-in no longer holds
+        QTimer expiry;
         std::map<qint64, Target> targets;
+        std::deque<Outgoing> outbox;
+        qint64 queuedBytes = 0;
+        std::deque<QString> inbox;
+        bool inboxScheduled = false;
+        bool closing = false;
     };
 
     void accept(QWebSocket *socket, const HttpRequest &request);
+    Connection *find(QWebSocket *socket) const;
+    void onReceived(QWebSocket *socket, const QString &text);
+    void handleNext(QWebSocket *socket);
     void onMessage(Connection *connection, const QString &text);
     void addTarget(Connection *connection, const QJsonObject &spec);
     void removeTarget(Connection *connection, qint64 id);
     void onCommit(const CommitEvent &event);
+
+    // Credentials.
+    void setCaller(Connection *connection, const QString &token, const CallerResolution &who);
+    void lapse(Connection *connection, const QString &reason);
+    void onAccountChanged(const QString &uid);
+    // Ends the targets the connection's caller may no longer see.
+    void recheckTargets(Connection *connection);
+
+    // Sending.
+    void enqueue(Connection *connection, QByteArray message);
+    void pump(Connection *connection);
+    void cutOff(Connection *connection, const QString &reason);
     void sendTargetError(Connection *connection, qint64 id, const QString &code, const QString &message);
     void sendError(Connection *connection, const QString &code, const QString &message);
 
@@ -77,6 +133,8 @@ private:
     DocumentStore &m_store;
     QString m_root;
     int m_observer = 0;
+    int m_accountListener = 0;
+    quint64 m_generation = 0;
     std::map<QWebSocket *, std::unique_ptr<Connection>> m_connections;
 };
 

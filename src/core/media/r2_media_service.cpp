@@ -65,8 +65,15 @@ QCoro::Task<void> removeObject(QString baseUrl, QString publicUrl) {
     if (!response.isSuccess()) fail(QStringLiteral("Remote delete failed"), response);
 }
 
-QCoro::Task<qint64> removePrefix(QString baseUrl, QString businessId, QString employeeId) {
-    Members members{{QStringLiteral("businessId"), businessId}, {QStringLiteral("employeeId"), employeeId}};
+// The business as every worker request names it: its id, as the worker has always been told,
+// and the whole path, which tells apart businesses of one id in different cities.
+Members businessMembers(const base::BusinessPath &business) {
+    return {{QStringLiteral("businessId"), business.businessId()}, {QStringLiteral("businessPath"), business.path()}};
+}
+
+QCoro::Task<qint64> removePrefix(QString baseUrl, base::BusinessPath business, QString employeeId) {
+    Members members = businessMembers(business);
+    members.append({QStringLiteral("employeeId"), employeeId});
     const platform::HttpResponse response =
         co_await postToWorker(baseUrl, QStringLiteral("/delete-prefix"), std::move(members));
     if (!response.isSuccess()) fail(QStringLiteral("Delete prefix failed"), response);
@@ -96,17 +103,18 @@ R2MediaService::R2MediaService() : R2MediaService(platform::BackendSettings::wor
 
 R2MediaService::R2MediaService(QString baseUrl) : m_baseUrl(trimmedBase(std::move(baseUrl))) {}
 
-QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(QString businessId, QString reservationId,
+QCoro::Task<PresignedUpload> R2MediaService::presignReservationChatImagePut(base::BusinessPath business, QString reservationId,
                                                                             QString messageId) const {
-    return presign(m_baseUrl, QStringLiteral("/presign/reservation-chat-image-put"),
-                   {{QStringLiteral("businessId"), businessId},
-                    {QStringLiteral("reservationId"), reservationId},
-                    {QStringLiteral("messageId"), messageId}});
+    Members members = businessMembers(business);
+    members.append({QStringLiteral("reservationId"), reservationId});
+    members.append({QStringLiteral("messageId"), messageId});
+    return presign(m_baseUrl, QStringLiteral("/presign/reservation-chat-image-put"), std::move(members));
 }
 
-QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(QString businessId, QString employeeId) const {
-    return presign(m_baseUrl, QStringLiteral("/presign/employee-profile-put"),
-                   {{QStringLiteral("businessId"), businessId}, {QStringLiteral("employeeId"), employeeId}});
+QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(base::BusinessPath business, QString employeeId) const {
+    Members members = businessMembers(business);
+    members.append({QStringLiteral("employeeId"), employeeId});
+    return presign(m_baseUrl, QStringLiteral("/presign/employee-profile-put"), std::move(members));
 }
 
 QCoro::Task<void> R2MediaService::uploadImageToPresignedUrl(QByteArray bytes, QString contentType,
@@ -118,8 +126,8 @@ QCoro::Task<void> R2MediaService::deleteByPublicUrl(QString publicUrl) const {
     return removeObject(m_baseUrl, std::move(publicUrl));
 }
 
-QCoro::Task<qint64> R2MediaService::deleteEmployeePrefix(QString businessId, QString employeeId) const {
-    return removePrefix(m_baseUrl, std::move(businessId), std::move(employeeId));
+QCoro::Task<qint64> R2MediaService::deleteEmployeePrefix(base::BusinessPath business, QString employeeId) const {
+    return removePrefix(m_baseUrl, std::move(business), std::move(employeeId));
 }
 
 }  // namespace core

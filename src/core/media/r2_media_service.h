@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
@@ -19,8 +21,10 @@ struct PresignedUpload {
 
 // Client of the image-upload worker. Stateless: it only holds the worker's base address (the
 // setting backend/workerUrl by default). Every worker POST carries the signed-in user's ID
-// token, which the worker requires. No time limits, no retries; failures are AppError
-// ("Exception: <message>"), network failures pass through as platform::NetworkError.
+// token, which the worker requires, and names the whole business ("businessPath", beside its
+// "businessId"): the worker keys a business's pictures by city and id. No time limits, no
+// retries; failures are AppError ("Exception: <message>"), network failures pass through as
+// platform::NetworkError.
 class R2MediaService {
 public:
     R2MediaService();  // base address from the settings
@@ -28,14 +32,14 @@ public:
 
     const QString &baseUrl() const { return m_baseUrl; }
 
-    QCoro::Task<PresignedUpload> presignReservationChatImagePut(QString businessId, QString reservationId,
+    QCoro::Task<PresignedUpload> presignReservationChatImagePut(base::BusinessPath business, QString reservationId,
                                                                 QString messageId) const;
-    QCoro::Task<PresignedUpload> presignEmployeeProfilePut(QString businessId, QString employeeId) const;
+    QCoro::Task<PresignedUpload> presignEmployeeProfilePut(base::BusinessPath business, QString employeeId) const;
     // `uploadUrl` is used exactly as the worker gave it.
     QCoro::Task<void> uploadImageToPresignedUrl(QByteArray bytes, QString contentType, QString uploadUrl) const;
     QCoro::Task<void> deleteByPublicUrl(QString publicUrl) const;
     // The number of objects removed ("deleted" of the answer; 0 when it is not a whole number).
-    QCoro::Task<qint64> deleteEmployeePrefix(QString businessId, QString employeeId) const;
+    QCoro::Task<qint64> deleteEmployeePrefix(base::BusinessPath business, QString employeeId) const;
 
 private:
     QString m_baseUrl;

@@ -558,7 +558,12 @@ void FirestoreClient::onListenConnected() {
 }
 
 void FirestoreClient::onListenDisconnected() {
-    for (auto &[id, target] : m_targets) target.current = false;
+    for (auto &[id, target] : m_targets) {
+        target.current = false;
+        // The new connection sends the whole snapshot again.
+        target.receivingSnapshot = false;
+        target.snapshotParts.clear();
+    }
     markAllDirty();
 }
 
@@ -588,6 +593,7 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         QString readTimeError = QStringLiteral("Invalid timestamp: expected RFC 3339 text.");
         std::vector<Document> documents;
         QStringList removed;
+        bool more = false;  // a part of a snapshot that others follow
     };
     RestJsonReader reader(text);
     std::optional<qint64> targetId;
@@ -604,6 +610,8 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         while (reader.nextKey()) {
             if (reader.keyIs(QLatin1StringView("readTime"))) {
                 body.readTime = reader.readTimestamp();
+            } else if (reader.keyIs(QLatin1StringView("more")) && reader.peek() == RestJsonReader::Kind::Bool) {
+                body.more = reader.readJson().toBool();
             } else if (reader.keyIs(QLatin1StringView("documents")) && reader.peek() == RestJsonReader::Kind::Array) {
                 body.documents.clear();
                 reader.beginArray();
@@ -670,6 +678,17 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
     }
     const bool snapshot = bodies[0].present;
     Body &body = bodies[snapshot ? 0 : 1];
+    // A large snapshot comes in parts; only the last one (with the read time) makes it the
+    // target's result, all parts together.
+    if (snapshot && body.more) {
+        if (!target.receivingSnapshot) target.snapshotParts.clear();
+        target.receivingSnapshot = true;
+        for (Document &doc : body.documents) {
+            const QString docPath = doc.path;
+            target.snapshotParts.insert_or_assign(docPath, std::move(doc));
+        }
+        return;
+    }
     if (!body.readTime) {
         qWarning().noquote() << "documents: live updates: unreadable message:" << body.readTimeError;
         return;
@@ -677,6 +696,12 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
     const Timestamp readTime = *body.readTime;
     if (snapshot) {
         target.serverDocs.clear();
+        if (target.receivingSnapshot) {
+            for (auto &[path, doc] : target.snapshotParts) target.changedPaths.insert(path);
+            target.serverDocs = std::move(target.snapshotParts);
+            target.snapshotParts.clear();
+            target.receivingSnapshot = false;
+        }
         target.viewValid = false;
     }
     for (Document &doc : body.documents) {

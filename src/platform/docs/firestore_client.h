@@ -95,6 +95,9 @@ private:
         QString documentPath;
         StructuredQuery query;
         std::map<QString, Document> serverDocs;
+        // The parts of a snapshot still coming (see the backend's listen channel).
+        std::map<QString, Document> snapshotParts;
+        bool receivingSnapshot = false;
         bool synced = false;   // has had a snapshot
         bool current = false;  // holds the backend's state since the last (re)connection
         Timestamp readTime;

@@ -356,23 +356,23 @@ void TestCloudAuth::signInThrottling() {
     auto signIn = [&b](const QString &email, const QString &password) {
         return errorMessage(b.post("signInWithPassword", {{"email", email}, {"password", password}}));
     };
-    for (int i = 0; i < SignInThrottle::kMaxFailures; ++i)
+    for (int i = 0; i < SignInThrottle::kPerAccount.maxFailures; ++i)
         QCOMPARE(signIn(kKnown, QStringLiteral("wrong%1").arg(i)), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
     // Locked: even the right password is refused, in any spelling of the address.
     QCOMPARE(signIn(kKnown, kKnownPassword), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     QCOMPARE(signIn(QStringLiteral(" KNOWN@example.ba"), kKnownPassword), QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
     QCOMPARE(signIn(QStringLiteral("other@example.ba"), kKnownPassword), QString());
     // Unknown addresses are throttled alike, so the answers do not reveal which exist.
-    for (int i = 0; i < SignInThrottle::kMaxFailures; ++i) signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567"));
+    for (int i = 0; i < SignInThrottle::kPerAccount.maxFailures; ++i) signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567"));
     QCOMPARE(signIn(QStringLiteral("ghost@example.ba"), QStringLiteral("x1234567")),
              QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER"));
 
-    b.now += SignInThrottle::kLockoutMs + 1;
+    b.now += SignInThrottle::kPerAccount.lockoutMs + 1;
     QCOMPARE(signIn(kKnown, kKnownPassword), QString());
     // Failures spread wider than the window never lock.
-    for (int i = 0; i < 2 * SignInThrottle::kMaxFailures; ++i) {
+    for (int i = 0; i < 2 * SignInThrottle::kPerAccount.maxFailures; ++i) {
         QCOMPARE(signIn(kKnown, QStringLiteral("wrong")), QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
-        b.now += SignInThrottle::kWindowMs / (SignInThrottle::kMaxFailures - 1) + 1;
+        b.now += SignInThrottle::kPerAccount.windowMs / (SignInThrottle::kPerAccount.maxFailures - 1) + 1;
     }
     QCOMPARE(signIn(kKnown, kKnownPassword), QString());
 }

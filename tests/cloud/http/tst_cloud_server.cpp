@@ -160,10 +160,10 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::newRow("request line") << QByteArray("GARBAGE\r\n\r\n") << 400;
         QTest::newRow("version") << QByteArray("GET / HTTP/2.0\r\n\r\n") << 505;
-        QTest::newRow("length") << QByteArray("POST /now HTTP/1.1\r\nContent-Length: x\r\n\r\n") << 400;
-        QTest::newRow("length and chunked") << QByteArray("POST /now HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n") << 400;
-        QTest::newRow("chunk size") << QByteArray("POST /now HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400;
-        QTest::newRow("body too large") << QByteArray("POST /now HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n") << 413;
+        QTest::newRow("length") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: x\r\n\r\n") << 400;
+        QTest::newRow("length and chunked") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: 1\r\nTransfer-Encoding: chunked\r\n\r\n") << 400;
+        QTest::newRow("chunk size") << QByteArray("POST /items/a/b HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n") << 400;
+        QTest::newRow("body too large") << QByteArray("POST /items/a/b HTTP/1.1\r\nContent-Length: 999999999999\r\n\r\n") << 413;
         QTest::newRow("header too large") << (QByteArray("GET /now HTTP/1.1\r\nX: ") + QByteArray(70 * 1024, 'a')) << 431;
     }
     void refusesMalformedRequests() {

@@ -10,6 +10,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QUrlQuery>
 #include <QtGui/QImage>
@@ -33,27 +34,44 @@ platform::HttpResponse get(const QString &url) {
     return testkit::run(platform::HttpClient::send(request)).value.value_or(platform::HttpResponse{});
 }
 
-// A backend where "alice" owns business "b1" and "bob" business "b2"; alice is signed in.
+const base::BusinessPath kSarajevo = base::BusinessPath::fromParts("sarajevo", "b1");
+const base::BusinessPath kMostar = base::BusinessPath::fromParts("mostar", "b2");
+const base::BusinessPath kTuzla = base::BusinessPath::fromParts("tuzla", "b1");  // the same id, another city
+
+// A backend where "alice" owns business_sarajevo/b1, "bob" business_mostar/b2 and "carol"
+// business_tuzla/b1; alice is signed in.
 struct Fixture {
     testkit::Backend backend;
     core::R2MediaService service{QString()};
     Fixture() {
-        backend.addUser("alice", {"business_sarajevo/b1"});
-        backend.addUser("bob", {"business_mostar/b2"});
+        backend.addUser("alice", {kSarajevo.path()});
+        backend.addUser("bob", {kMostar.path()});
+        backend.addUser("carol", {kTuzla.path()});
+        for (const auto &business : {kSarajevo, kMostar, kTuzla}) backend.cloud().seed(business.path(), {{"name", business.path()}});
         service = core::R2MediaService(backend.url("/worker/"));
         backend.signIn("alice");
     }
     core::PresignedUpload presignPhoto(const QString &employee = "emp_1") {
-        return testkit::run(service.presignEmployeeProfilePut("b1", employee)).value.value_or(core::PresignedUpload{});
+        return testkit::run(service.presignEmployeeProfilePut(kSarajevo, employee)).value.value_or(core::PresignedUpload{});
     }
     QString uploadError(const QByteArray &bytes, const QString &type, const QString &url) {
         return testkit::run(service.uploadImageToPresignedUrl(bytes, type, url)).errorText();
     }
-    // Every file below the media folder.
+    // A file as an earlier upload left it.
+    void putFile(const QString &key) {
+        const QString path = backend.dataDir() + "/media/" + key;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg());
+    }
+    // Every file below the media folder, as keys.
     QStringList files() const {
         QStringList all;
-        QDirIterator it(backend.dataDir() + "/media", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) all << it.next();
+        const QString root = backend.dataDir() + "/media/";
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) all << it.next().mid(root.size());
+        all.sort();
         return all;
     }
 };
@@ -81,16 +99,18 @@ private slots:
     void refusedRequests();
     void refusedUploads_data();
     void refusedUploads();
+    void businessesOfOneIdInTwoCities_data();
+    void businessesOfOneIdInTwoCities();
     void publicFilesStayInsideTheMediaFolder();
 };
 
 void TstMediaWorker::chatImageRoundTrip() {
     Fixture f;
-    const auto presigned = testkit::run(f.service.presignReservationChatImagePut("b1", "2024-05-01_10-00emp_1", "m1"));
+    const auto presigned = testkit::run(f.service.presignReservationChatImagePut(kSarajevo, "2024-05-01_10-00emp_1", "m1"));
     QVERIFY2(presigned.ok(), qPrintable(presigned.errorText()));
     const core::PresignedUpload p = *presigned.value;
-    QCOMPARE(p.key, QStringLiteral("b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
-    QCOMPARE(p.publicUrl, f.backend.url("/media/b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
+    QCOMPARE(p.key, QStringLiteral("business_sarajevo/b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
+    QCOMPARE(p.publicUrl, f.backend.url("/media/business_sarajevo/b1/chat/2024-05-01_10-00emp_1/m1.jpg"));
     QCOMPARE(get(p.publicUrl).status, 404);
 
     const QByteArray bytes = jpeg();
@@ -118,17 +138,22 @@ void TstMediaWorker::employeePhotosAndPrefixDelete() {
     const core::PresignedUpload first = f.presignPhoto();
     const core::PresignedUpload second = f.presignPhoto();
     const core::PresignedUpload other = f.presignPhoto("emp_2");
-    QVERIFY(first.key.startsWith("b1/employees/emp_1/"));
+    QVERIFY(first.key.startsWith("business_sarajevo/b1/employees/emp_1/"));
     QVERIFY2(first.publicUrl != second.publicUrl, "a new photo gets a new address");
     for (const auto &p : {first, second, other}) QCOMPARE(f.uploadError(jpeg(), "image/jpeg", p.uploadUrl), QString());
 
-    const auto deleted = testkit::run(f.service.deleteEmployeePrefix("b1", "emp_1"));
+    // A photo stored before keys named the whole business goes too, for a caller who has every
+    // business of that id (b1 of Sarajevo is not the only b1).
+    f.backend.addUser("dora", {kSarajevo.path(), kTuzla.path()});
+    f.backend.signIn("dora");
+    f.putFile("b1/employees/emp_1/old.jpg");
+    const auto deleted = testkit::run(f.service.deleteEmployeePrefix(kSarajevo, "emp_1"));
     QVERIFY2(deleted.ok(), qPrintable(deleted.errorText()));
-    QCOMPARE(*deleted.value, 2);
+    QCOMPARE(*deleted.value, 3);
     QCOMPARE(get(first.publicUrl).status, 404);
     QCOMPARE(get(second.publicUrl).status, 404);
     QCOMPARE(get(other.publicUrl).status, 200);
-    QCOMPARE(*testkit::run(f.service.deleteEmployeePrefix("b1", "emp_1")).value, 0);
+    QCOMPARE(*testkit::run(f.service.deleteEmployeePrefix(kSarajevo, "emp_1")).value, 0);
 }
 
 void TstMediaWorker::businessMediaKeys_data() {
@@ -136,8 +161,8 @@ void TstMediaWorker::businessMediaKeys_data() {
     QTest::addColumn<QString>("filename");
     QTest::addColumn<QString>("key");  // "" = refused with 400
     QTest::addColumn<QString>("type");
-    QTest::newRow("gallery jpg") << "gallery" << "1714557600123.jpg" << "b1/gallery/1714557600123.jpg" << "image/jpeg";
-    QTest::newRow("logo png") << "logo" << "17.png" << "b1/logo/17.png" << "image/png";
+    QTest::newRow("gallery jpg") << "gallery" << "1714557600123.jpg" << "business_sarajevo/b1/gallery/1714557600123.jpg" << "image/jpeg";
+    QTest::newRow("logo png") << "logo" << "17.png" << "business_sarajevo/b1/logo/17.png" << "image/png";
     QTest::newRow("unknown folder") << "private" << "17.jpg" << "" << "";
     QTest::newRow("name with a path") << "gallery" << "../17.jpg" << "" << "";
     QTest::newRow("name of letters") << "slideshow" << "photo.jpg" << "" << "";
@@ -150,8 +175,9 @@ void TstMediaWorker::businessMediaKeys() {
     QFETCH(QString, key);
     QFETCH(QString, type);
     Fixture f;
-    const QByteArray body = QJsonDocument(QJsonObject{{"businessId", "b1"}, {"folder", folder}, {"filename", filename}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{"businessPath", kSarajevo.path()}, {"businessId", "b1"}, {"folder", folder}, {"filename", filename}})
+            .toJson(QJsonDocument::Compact);
     const platform::HttpResponse r =
         f.backend.send("POST", "/worker/presign/business-media-put", body, f.backend.tokenOf("alice"));
     if (key.isEmpty()) {
@@ -168,36 +194,38 @@ void TstMediaWorker::businessMediaKeys() {
 void TstMediaWorker::refusedRequests_data() {
     QTest::addColumn<QString>("user");        // who is signed in ("" = nobody)
     QTest::addColumn<QString>("operation");   // chat | photo | delete | prefix
-    QTest::addColumn<QString>("businessId");
+    QTest::addColumn<QString>("business");    // the business path
     QTest::addColumn<QString>("id");          // reservation, employee, or the public address path
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("nobody signed in") << "" << "photo" << "b1" << "emp_1"
+    QTest::newRow("nobody signed in") << "" << "photo" << "business_sarajevo/b1" << "emp_1"
                                       << "Exception: Presign failed (401): Za rad sa slikama morate biti prijavljeni.";
-    QTest::newRow("another business") << "alice" << "photo" << "b2" << "emp_1"
+    QTest::newRow("another business") << "alice" << "photo" << "business_mostar/b2" << "emp_1"
                                       << "Exception: Presign failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("another user") << "bob" << "chat" << "b1" << "r1"
+    QTest::newRow("another user") << "bob" << "chat" << "business_sarajevo/b1" << "r1"
                                   << "Exception: Presign failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("traversing employee id") << "alice" << "photo" << "b1" << "../../keys"
+    QTest::newRow("traversing employee id") << "alice" << "photo" << "business_sarajevo/b1" << "../../keys"
                                             << "Exception: Presign failed (400): Podaci za sliku nisu ispravni.";
-    QTest::newRow("traversing business id") << "alice" << "chat" << ".." << "r1"
+    QTest::newRow("traversing business id") << "alice" << "chat" << "business_sarajevo/.." << "r1"
                                             << "Exception: Presign failed (400): Oznaka biznisa nije ispravna.";
-    QTest::newRow("delete in another business") << "alice" << "delete" << "" << "/media/b2/chat/r1/m1.jpg"
+    QTest::newRow("not a business path") << "alice" << "chat" << "b1" << "r1"
+                                         << "Exception: Presign failed (400): Oznaka biznisa nije ispravna.";
+    QTest::newRow("delete in another business") << "alice" << "delete" << "" << "/media/business_mostar/b2/chat/r1/m1.jpg"
                                                 << "Exception: Remote delete failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("delete outside the media") << "alice" << "delete" << "" << "/media/b1/%2E%2E/%2E%2E/media-upload.key"
+    QTest::newRow("delete outside the media") << "alice" << "delete" << "" << "/media/business_sarajevo/b1/%2E%2E/%2E%2E/%2E%2E/media-upload.key"
                                               << "Exception: Remote delete failed (400): Adresa slike nije ispravna.";
     QTest::newRow("delete of no media address") << "alice" << "delete" << "" << "/worker/b1/x.jpg"
                                                 << "Exception: Remote delete failed (400): Adresa slike nije ispravna.";
-    QTest::newRow("prefix of another business") << "alice" << "prefix" << "b2" << "emp_1"
+    QTest::newRow("prefix of another business") << "alice" << "prefix" << "business_mostar/b2" << "emp_1"
                                                 << "Exception: Delete prefix failed (403): Nemate pristup slikama ovog biznisa.";
-    QTest::newRow("prefix without sign-in") << "" << "prefix" << "b1" << "emp_1"
+    QTest::newRow("prefix without sign-in") << "" << "prefix" << "business_sarajevo/b1" << "emp_1"
                                             << "Exception: Delete prefix failed (401): Za rad sa slikama morate biti prijavljeni.";
 }
 
 void TstMediaWorker::refusedRequests() {
     QFETCH(QString, user);
     QFETCH(QString, operation);
-    QFETCH(QString, businessId);
+    QFETCH(QString, business);
     QFETCH(QString, id);
     QFETCH(QString, error);
     Fixture f;
@@ -206,11 +234,12 @@ void TstMediaWorker::refusedRequests() {
     QCOMPARE(f.uploadError(jpeg(), "image/jpeg", kept.uploadUrl), QString());
     f.backend.signIn(user);
 
+    const base::BusinessPath path = base::BusinessPath::parse(business);
     QString text;
-    if (operation == "chat") text = testkit::run(f.service.presignReservationChatImagePut(businessId, id, "m1")).errorText();
-    if (operation == "photo") text = testkit::run(f.service.presignEmployeeProfilePut(businessId, id)).errorText();
+    if (operation == "chat") text = testkit::run(f.service.presignReservationChatImagePut(path, id, "m1")).errorText();
+    if (operation == "photo") text = testkit::run(f.service.presignEmployeeProfilePut(path, id)).errorText();
     if (operation == "delete") text = testkit::run(f.service.deleteByPublicUrl(f.backend.url(id))).errorText();
-    if (operation == "prefix") text = testkit::run(f.service.deleteEmployeePrefix(businessId, id)).errorText();
+    if (operation == "prefix") text = testkit::run(f.service.deleteEmployeePrefix(path, id)).errorText();
     QCOMPARE(text, error);
     QCOMPARE(get(kept.publicUrl).status, 200);
     QVERIFY(QFile::exists(cloud::UploadSigner::keyFilePath(f.backend.dataDir())));
@@ -246,7 +275,7 @@ void TstMediaWorker::refusedUploads() {
     if (change == "empty") bytes.clear();
     if (change == "png") type = "image/png";
     if (change == "signature") url = withItem(url, "signature", QString(64, 'a'));
-    if (change == "key") url = withItem(url, "key", "b2/employees/emp_1/x.jpg");
+    if (change == "key") url = withItem(url, "key", "business_mostar/b2/employees/emp_1/x.jpg");
     if (change == "expires") url = withItem(url, "expires", QString::number(now + 86400));
     if (change == "unsigned") url = withItem(url, "signature", "");
     if (change == "expired") {
@@ -260,6 +289,61 @@ void TstMediaWorker::refusedUploads() {
     QCOMPARE(f.uploadError(bytes, type, url), error);
     QCOMPARE(get(p.publicUrl).status, error.isEmpty() ? 200 : 404);
     if (!error.isEmpty()) QVERIFY2(f.files().isEmpty(), qPrintable(f.files().join(", ")));
+}
+
+// The probe: the owner of b1 in Tuzla reached the pictures of b1 in Sarajevo by its id alone.
+// Every way in now names the whole business and is checked against exactly that one; files of
+// the older form, named by the id alone, stay readable and may be deleted only by a caller who
+// has every business of that id.
+void TstMediaWorker::businessesOfOneIdInTwoCities_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("path");      // the worker address
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("removed");   // the file that goes, "" = none
+
+    const QString sarajevo = R"("businessPath":"business_sarajevo/b1","businessId":"b1")";
+    QTest::newRow("presign a photo there") << "carol" << "/worker/presign/employee-profile-put"
+                                           << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    QTest::newRow("presign over its logo") << "carol" << "/worker/presign/business-media-put"
+                                           << "{" + sarajevo + R"(,"folder":"logo","filename":"1.png"})" << 403 << "";
+    QTest::newRow("delete its logo") << "carol" << "/worker/delete/object"
+                                     << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 403 << "";
+    QTest::newRow("delete its employee's photos") << "carol" << "/worker/delete-prefix"
+                                                  << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    QTest::newRow("an id that is not the path's") << "alice" << "/worker/presign/employee-profile-put"
+                                                  << R"({"businessPath":"business_sarajevo/b1","businessId":"b2","employeeId":"e"})" << 400 << "";
+    QTest::newRow("the id alone") << "carol" << "/worker/presign/employee-profile-put"
+                                  << R"({"businessId":"b1","employeeId":"emp_1"})" << 400 << "";
+    QTest::newRow("an old file of the shared id") << "carol" << "/worker/delete/object"
+                                                  << R"({"publicUrl":"http://x/media/b1/logo/1.png"})" << 403 << "";
+    QTest::newRow("the same, by the other owner") << "alice" << "/worker/delete/object"
+                                                  << R"({"publicUrl":"http://x/media/b1/logo/1.png"})" << 403 << "";
+    QTest::newRow("an old file of an id one city has") << "bob" << "/worker/delete/object"
+                                                       << R"({"publicUrl":"http://x/media/b2/logo/1.png"})" << 200 << "b2/logo/1.png";
+    QTest::newRow("its own logo") << "alice" << "/worker/delete/object"
+                                  << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 200
+                                  << "business_sarajevo/b1/logo/1.png";
+}
+
+void TstMediaWorker::businessesOfOneIdInTwoCities() {
+    QFETCH(QString, user);
+    QFETCH(QString, path);
+    QFETCH(QString, body);
+    QFETCH(int, status);
+    QFETCH(QString, removed);
+    Fixture f;
+    for (const QString &key : {"business_sarajevo/b1/logo/1.png", "business_sarajevo/b1/employees/emp_1/p.jpg",
+                               "business_tuzla/b1/logo/1.png", "b1/logo/1.png", "b2/logo/1.png"})
+        f.putFile(key);
+    QStringList expected = f.files();
+    expected.removeAll(removed);
+
+    const platform::HttpResponse r = f.backend.send("POST", path, body.toUtf8(), f.backend.tokenOf(user));
+    QCOMPARE(r.status, status);
+    QCOMPARE(f.files(), expected);
+    // Files of the older form are still served where stored documents point.
+    QCOMPARE(get(f.backend.url("/media/b1/logo/1.png")).status, 200);
 }
 
 void TstMediaWorker::publicFilesStayInsideTheMediaFolder() {

@@ -11,6 +11,7 @@
 
 namespace {
 
+const base::BusinessPath kBusiness = base::BusinessPath::fromParts("sarajevo", "b1");
 int g_status = 200;
 QByteArray g_body;
 cloud::HttpRequest g_last;
@@ -74,10 +75,10 @@ void TstR2MediaService::answers() {
 
     QString got;
     if (operation == "presign") {
-        const auto out = testkit::run(service.presignEmployeeProfilePut("b1", "emp_1"));
+        const auto out = testkit::run(service.presignEmployeeProfilePut(kBusiness, "emp_1"));
         got = out.ok() ? out.value->key + "|" + out.value->uploadUrl + "|" + out.value->publicUrl : out.errorText();
     } else if (operation == "prefix") {
-        const auto out = testkit::run(service.deleteEmployeePrefix("b1", "emp_1"));
+        const auto out = testkit::run(service.deleteEmployeePrefix(kBusiness, "emp_1"));
         got = out.ok() ? QString::number(*out.value) : out.errorText();
     } else if (operation == "delete") {
         got = testkit::run(service.deleteByPublicUrl("http://x/media/b1/x.jpg")).errorText();
@@ -98,12 +99,12 @@ void TstR2MediaService::requestsCarryTheTokenAndTheFields() {
 
     backend.addUser("alice");
     backend.signIn("alice");
-    QVERIFY(testkit::run(service.presignReservationChatImagePut("b1", "r1", "m1")).ok());
+    QVERIFY(testkit::run(service.presignReservationChatImagePut(kBusiness, "r1", "m1")).ok());
     QCOMPARE(g_last.method, QByteArray("POST"));
     QCOMPARE(g_last.path(), QStringLiteral("/scripted/presign/reservation-chat-image-put"));
     QCOMPARE(g_last.header("content-type"), QByteArray("application/json"));
     QCOMPARE(g_last.header("authorization"), "Bearer " + backend.tokenOf("alice").toUtf8());
-    QCOMPARE(g_last.body, QByteArray(R"({"businessId":"b1","reservationId":"r1","messageId":"m1"})"));
+    QCOMPARE(g_last.body, QByteArray(R"({"businessId":"b1","businessPath":"business_sarajevo/b1","reservationId":"r1","messageId":"m1"})"));
 
     // The upload address is the credential: the bytes go there as they are, with their type only.
     QVERIFY(testkit::run(service.uploadImageToPresignedUrl("bytes", "image/jpeg", backend.url("/scripted/up?sig=a%2Fb"))).ok());

@@ -525,6 +525,12 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
             (lat ? g.latitude : g.longitude) = *d;
         }
         if (m_failed) return std::nullopt;
+        // The comparisons are false for NaN too.
+        if (!bad && !(g.latitude >= -90 && g.latitude <= 90 && g.longitude >= -180 && g.longitude <= 180)) {
+            if (why->isEmpty())
+                *why = QStringLiteral("Invalid geoPointValue: the latitude must lie in [-90, 90] and the longitude in [-180, 180].");
+            return std::nullopt;
+        }
         if (bad) {
             if (why->isEmpty()) *why = reason;
             return std::nullopt;

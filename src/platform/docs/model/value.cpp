@@ -234,6 +234,7 @@ std::optional<Timestamp> Timestamp::parseRfc3339(QByteArrayView t) {
         const bool plus = t[at] == '+';
         int oh = 0, om = 0;
         if (!digitsAt(at + 1, 2, &oh) || at + 3 >= t.size() || t[at + 3] != ':' || !digitsAt(at + 4, 2, &om)) return std::nullopt;
+        if (oh > 23 || om > 59) return std::nullopt;  // RFC 3339 offsets lie within a day
         const int offset = oh * 3600 + om * 60;
         secs += plus ? -offset : offset;
         at += 6;
@@ -241,6 +242,11 @@ std::optional<Timestamp> Timestamp::parseRfc3339(QByteArrayView t) {
         return std::nullopt;
     }
     if (at != t.size()) return std::nullopt;
+    // The store's time values run from 0001-01-01T00:00:00Z to 9999-12-31T23:59:59.999999999Z;
+    // an offset must not carry a time past either end.
+    static const qint64 kFirst = daysFromCivil(1, 1, 1) * 86400;
+    static const qint64 kLast = daysFromCivil(9999, 12, 31) * 86400 + 86399;
+    if (secs < kFirst || secs > kLast) return std::nullopt;
     return Timestamp(secs, nanos);
 }
 
