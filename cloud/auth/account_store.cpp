@@ -1,5 +1,7 @@
 #include "cloud/auth/account_store.h"
 
+#include "cloud/store/level_db_folder.h"
+
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
@@ -70,16 +72,11 @@ AccountStore::~AccountStore() = default;
 
 bool AccountStore::open(const QString &folder, QString *error, bool *inUse) {
     if (inUse) *inUse = false;
-    leveldb::Options options;
-    options.create_if_missing = true;
     leveldb::DB *db = nullptr;
-    const leveldb::Status status = leveldb::DB::Open(options, folder.toStdString(), &db);
+    const leveldb::Status status = leveldb::DB::Open(LevelDbFolder::options(), folder.toStdString(), &db);
     if (!status.ok()) {
-        // LevelDB reports a held lock as an I/O error on the folder's LOCK file.
-        const QString text = QString::fromStdString(status.ToString());
-        if (inUse && status.IsIOError() && text.contains(QLatin1String("lock"), Qt::CaseInsensitive))
-            *inUse = true;
-        if (error) *error = text;
+        if (inUse) *inUse = LevelDbFolder::isHeldElsewhere(status);
+        if (error) *error = QString::fromStdString(status.ToString());
         return false;
     }
     m_db.reset(db);

@@ -24,7 +24,7 @@ struct CloudOptions {
     // Tests only: ID tokens that expire after this many seconds (0 = the usual hour).
     qint64 idTokenLifetimeSeconds = 0;
     // What a client may hold of the server, and for how long (see HttpLimits).
-    HttpLimits http;
+    HttpLimits http{};
 };
 
 // The backend's HTTP front: every address of the backend is served from one origin.
@@ -50,6 +50,7 @@ public:
 
     CloudContext &context() { return m_context; }
     HttpRouter &router() { return m_http->router(); }
+    const HttpServer &http() const { return *m_http; }
     template <class T>
     T *part() const {
         return m_context.part<T>();

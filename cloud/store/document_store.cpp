@@ -1,6 +1,7 @@
 #include "cloud/store/document_store.h"
 
 #include "cloud/store/document_blob.h"
+#include "cloud/store/level_db_folder.h"
 #include "cloud/store/store_limits.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
@@ -235,15 +236,14 @@ bool DocumentStore::open(QString *error) {
         if (error) *error = QStringLiteral("Cannot create the data folder %1.").arg(m_dataDir);
         return false;
     }
-    leveldb::Options options;
-    options.create_if_missing = true;
+    leveldb::Options options = LevelDbFolder::options();
     options.write_buffer_size = 8 << 20;
     leveldb::DB *db = nullptr;
     const leveldb::Status status = leveldb::DB::Open(options, QDir(m_dataDir).filePath(QStringLiteral("documents")).toStdString(), &db);
     if (!status.ok()) {
         const QString why = QString::fromStdString(status.ToString());
         if (error)
-            *error = why.contains(QLatin1String("lock"), Qt::CaseInsensitive)
+            *error = LevelDbFolder::isHeldElsewhere(status)
                          ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).").arg(m_dataDir, why)
                          : QStringLiteral("Cannot open the documents in %1: %2").arg(m_dataDir, why);
         return false;

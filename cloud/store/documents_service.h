@@ -26,6 +26,7 @@ public:
     ~DocumentsService() override;
 
     DocumentStore &store() { return *m_store; }
+    ListenChannel &listenChannel() { return *m_listen; }
     QString databaseRoot() const;
 
 private:

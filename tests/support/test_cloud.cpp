@@ -7,11 +7,14 @@
 
 namespace testsupport {
 
-TestCloud::TestCloud(Access access) {
+TestCloud::TestCloud(Access access) : TestCloud(access, {}) {}
+
+TestCloud::TestCloud(Access access, const std::function<void(cloud::CloudOptions &)> &configure) {
     if (!m_dir.isValid()) qFatal("TestCloud: no temporary folder");
     m_options.dataDir = m_dir.path();
     m_options.weakPasswordHashing = true;
     m_options.accessRules = access == Access::Rules;
+    if (configure) configure(m_options);
     start();
 }
 

@@ -10,6 +10,7 @@
 #include <QtCore/QUrl>
 #include <QtCore/QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +25,8 @@ public:
     // tests of other matters; Rules is the backend as it runs.
     enum class Access { Open, Rules };
     explicit TestCloud(Access access = Access::Open);
+    // With options of the test's own (short token lifetimes, small limits) over the usual ones.
+    TestCloud(Access access, const std::function<void(cloud::CloudOptions &)> &configure);
     ~TestCloud();
     TestCloud(const TestCloud &) = delete;
     TestCloud &operator=(const TestCloud &) = delete;

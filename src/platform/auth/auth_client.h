@@ -5,6 +5,8 @@
 #include "platform/auth/session_storage.h"
 
 #include <QtCore/QJsonObject>
+
+#include <algorithm>
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
@@ -79,6 +81,8 @@ public:
     QCoro::Task<QString> getIdToken(bool forceRefresh = false);
     // The ID token for a request: empty when nobody is signed in.
     QCoro::Task<QString> idTokenForRequest();
+    // How long the cached ID token stays valid (0 when there is none).
+    qint64 idTokenValidForMs() const { return m_idToken.isEmpty() ? 0 : std::max<qint64>(0, m_idTokenExpiresAtMs - nowMs()); }
     QCoro::Task<> sendEmailVerification();
     // Deletes the current user's account and signs out.
     QCoro::Task<> deleteUser();

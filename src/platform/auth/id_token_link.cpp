@@ -6,6 +6,8 @@
 
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -29,7 +31,19 @@ QCoro::Task<QString> tokenForDocuments(QPointer<AuthClient> client) {
 }
 
 // Shorter than the refresh margin: every push finds a token that is still valid for a while.
-constexpr int kKeepFreshMs = static_cast<int>(AuthClient::kRefreshMarginMs - 60 * 1000);
+constexpr qint64 kKeepFreshMs = AuthClient::kRefreshMarginMs - 60 * 1000;
+// After a push that found no fresh token (the backend unreachable for a moment).
+constexpr qint64 kRetryMs = 30 * 1000;
+
+// When to push next: just after the token counts as stale (so that the push refreshes it), or
+// halfway to its end when it is shorter-lived than the refresh margin; never later than
+// kKeepFreshMs, so that the channel's token is never older than that.
+int nextPushMs(qint64 validForMs, bool known) {
+    qint64 wait = validForMs > AuthClient::kRefreshMarginMs ? validForMs - AuthClient::kRefreshMarginMs + 1000
+                                                             : validForMs / 2;
+    if (!known) wait = std::min(wait, kRetryMs);
+    return static_cast<int>(std::clamp<qint64>(wait, 500, kKeepFreshMs));
+}
 
 }  // namespace
 
@@ -39,7 +53,7 @@ IdTokenLink::IdTokenLink(AuthClient *auth, docs::Firestore *firestore)
     firestore->setIdTokenProvider([client]() { return tokenForDocuments(client); });
     connect(auth, &AuthClient::authStateChanged, this, [this] { pushToken(); });
     connect(auth, &AuthClient::restored, this, [this] { pushToken(); });
-    m_keepFresh->setInterval(kKeepFreshMs);
+    m_keepFresh->setSingleShot(true);
     connect(m_keepFresh, &QTimer::timeout, this, [this] { pushToken(); });
     if (auth->isRestored()) pushToken();
 }
@@ -60,8 +74,8 @@ QCoro::Task<> IdTokenLink::pushToken() {
     if (!self || push != m_pushes || !m_firestore) co_return;
     const bool signedIn = m_auth && m_auth->currentUser();
     if (known || !signedIn) m_firestore->setIdToken(signedIn ? token : QString());
-    if (signedIn && !m_keepFresh->isActive()) m_keepFresh->start();
-    else if (!signedIn) m_keepFresh->stop();
+    if (signedIn) m_keepFresh->start(nextPushMs(m_auth->idTokenValidForMs(), known));
+    else m_keepFresh->stop();
 }
 
 }  // namespace platform

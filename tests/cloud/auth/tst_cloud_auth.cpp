@@ -9,6 +9,7 @@
 #include "cloud/cli/demo_seed.h"
 #include "cloud/rules/access_rules.h"
 #include "cloud/store/document_store.h"
+#include "cloud/http/cloud_server.h"
 #include "core/auth/owner_access.h"
 #include "core/business/canonical_business_doc.h"
 #include "features/calendar/slots/models/employee_schedule.h"
@@ -17,8 +18,10 @@
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/booking/used_slot_month_data.h"
+#include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -26,6 +29,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 using namespace cloud;
@@ -103,6 +107,43 @@ bool ownerOnly(const QString &path, const QString &root) {
     return false;
 }
 
+// One sign-in over HTTP from a chosen local address (all of 127.0.0.0/8 is this machine):
+// the status and the error's message.
+struct SignInAnswer {
+    int status = 0;
+    QString message;
+};
+
+QByteArray signInRequest(const QString &email, const QString &password) {
+    const QByteArray body = QJsonDocument(QJsonObject{{"email", email}, {"password", password}, {"returnSecureToken", true}})
+                                .toJson(QJsonDocument::Compact);
+    return "POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: h\r\n"
+           "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+SignInAnswer readAnswer(QTcpSocket &socket) {
+    QByteArray got;
+    testsupport::waitFor([&] {
+        got += socket.readAll();
+        const qsizetype head = got.indexOf("\r\n\r\n");
+        if (head < 0) return false;
+        const qsizetype at = got.toLower().indexOf("content-length:");
+        const qsizetype length = got.mid(at + 15, got.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        return got.size() >= head + 4 + length;
+    }, 20000);
+    const QJsonObject body = QJsonDocument::fromJson(got.mid(got.indexOf("\r\n\r\n") + 4)).object();
+    return {got.mid(9, 3).toInt(), errorMessage(body)};
+}
+
+SignInAnswer signInFrom(const QString &from, quint16 port, const QString &email, const QString &password) {
+    QTcpSocket socket;
+    socket.bind(QHostAddress(from));
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) return {};
+    socket.write(signInRequest(email, password));
+    return readAnswer(socket);
+}
+
 }  // namespace
 
 class TestCloudAuth : public QObject {
@@ -115,6 +156,8 @@ private slots:
     void refusedTokens_data();
     void refusedTokens();
     void signInThrottling();
+    void oneClientAddressSprayingOnePassword();
+    void aSignInFloodIsRefusedAtOnce();
     void deletionNeedsRecentSignIn();
     void secretsOnDiskAndRestart();
     void adminCommands();
@@ -375,6 +418,55 @@ void TestCloudAuth::signInThrottling() {
         b.now += SignInThrottle::kPerAccount.windowMs / (SignInThrottle::kPerAccount.maxFailures - 1) + 1;
     }
     QCOMPARE(signIn(kKnown, kKnownPassword), QString());
+}
+
+// One password tried against many accounts from one place: each account sees one failure
+// only, so its own lockout never comes; the client address's does (20 failures in 15 minutes),
+// also for a right password, while another address signs in as usual.
+void TestCloudAuth::oneClientAddressSprayingOnePassword() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    testsupport::createAccount(cloud.server(), "real@test.ba", "lozinka-123");
+    const quint16 port = quint16(cloud.baseUrl().port());
+    const int limit = SignInThrottle::kPerClientAddress.maxFailures;
+    for (int n = 0; n < limit; ++n) {
+        const SignInAnswer a = signInFrom("127.0.0.1", port, QStringLiteral("user%1@test.ba").arg(n), "Ljeto2024!");
+        QCOMPARE(a.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    }
+    for (const QString &email : {QStringLiteral("user%1@test.ba").arg(limit), QStringLiteral("real@test.ba")}) {
+        const SignInAnswer a = signInFrom("127.0.0.1", port, email, email.startsWith("real") ? "lozinka-123" : "Ljeto2024!");
+        QCOMPARE(a.status, 429);
+        QVERIFY2(a.message.startsWith("TOO_MANY_ATTEMPTS_TRY_LATER"), qPrintable(a.message));
+    }
+    const SignInAnswer elsewhere = signInFrom("127.0.0.2", port, "real@test.ba", "lozinka-123");
+    QCOMPARE(elsewhere.status, 200);
+}
+
+// Sign-ins beyond what the hashing threads can take are refused at once instead of queueing
+// (before, a flood made a real user's sign-in take seconds): with the real hashing cost, a
+// burst from one address gets some answers and the rest 429, and every request is answered.
+void TestCloudAuth::aSignInFloodIsRefusedAtOnce() {
+    QTemporaryDir data;
+    CloudOptions options;
+    options.dataDir = data.path();
+    CloudServer server(options);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<QTcpSocket>> burst;
+    for (int n = 0; n < 3 * AuthPart::kMaxHashingPerAddress; ++n) {
+        burst.push_back(std::make_unique<QTcpSocket>());
+        burst.back()->bind(QHostAddress("127.0.0.3"));
+        burst.back()->connectToHost(QHostAddress::LocalHost, server.port());
+    }
+    for (auto &socket : burst) QVERIFY(socket->waitForConnected(5000));
+    for (int n = 0; n < int(burst.size()); ++n) burst[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    int busy = 0, answered = 0;
+    for (auto &socket : burst) {
+        const SignInAnswer a = readAnswer(*socket);
+        if (a.status == 429 && a.message.contains("busy")) ++busy;
+        else if (a.message == "INVALID_LOGIN_CREDENTIALS") ++answered;
+    }
+    QVERIFY2(busy >= 1, qPrintable(QString::number(busy)));
+    QVERIFY(answered >= 1);
+    QCOMPARE(busy + answered, int(burst.size()));
 }
 
 void TestCloudAuth::deletionNeedsRecentSignIn() {

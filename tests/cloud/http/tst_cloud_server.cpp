@@ -1,5 +1,8 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/http/cloud_thread.h"
+#include "support/await_task.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
@@ -46,13 +49,47 @@ QByteArray exchange(quint16 port, const QByteArray &bytes, const std::function<b
     return got;
 }
 
+cloud::CloudOptions optionsWith(const QString &dataDir, const cloud::HttpLimits &limits) {
+    cloud::CloudOptions options;
+    options.dataDir = dataDir;
+    options.http = limits;
+    return options;
+}
+
+// A raw connection from the test, to see what the server does with what it is sent.
+struct RawConnection {
+    QTcpSocket socket;
+    QByteArray got;
+    explicit RawConnection(quint16 port, const QHostAddress &from = {}) {
+        if (!from.isNull()) socket.bind(from);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        testsupport::waitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000);
+    }
+    bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
+    // Waits until the answer's head is in or the connection is gone.
+    QByteArray waitForHead(int ms = 10000) {
+        testsupport::waitFor([&] {
+            got += socket.readAll();
+            return got.contains("\r\n\r\n") || !connected();
+        }, ms);
+        got += socket.readAll();
+        return got;
+    }
+    bool waitForClose(int ms = 10000) {
+        return testsupport::waitFor([&] {
+            got += socket.readAll();
+            return !connected();
+        }, ms);
+    }
+};
+
 // A server with a few routes that show how the router matches.
 struct RoutedServer {
     QTemporaryDir data;
-    cloud::CloudServer server{{data.path()}};
+    cloud::CloudServer server;
     QList<cloud::HttpResponder> parked;
 
-    RoutedServer() {
+    explicit RoutedServer(const cloud::HttpLimits &limits = {}) : server(optionsWith(data.path(), limits)) {
         auto echo = [](const cloud::HttpRequest &r) {
             return cloud::HttpResponse::json(QJsonObject{
                 {"method", QString::fromLatin1(r.method)},
@@ -73,6 +110,10 @@ struct RoutedServer {
             });
         });
         server.router().add("GET", "/now", [](const cloud::HttpRequest &) { return cloud::HttpResponse::text("now"); });
+        // Answers only when the test lets it: a request the server is busy with.
+        server.router().addAsync("GET", "/hold", [this](const cloud::HttpRequest &, cloud::HttpResponder responder) {
+            parked.push_back(responder);
+        });
         server.router().addWebSocket("/socket", [](QWebSocket *ws, const cloud::HttpRequest &r) {
             const QString who = r.bearerToken();
             QObject::connect(ws, &QWebSocket::textMessageReceived, ws, [ws, who](const QString &m) {
@@ -173,6 +214,109 @@ private slots:
         const QByteArray got = exchange(s.server.port(), bytes, [](const QByteArray &g) { return g.contains("\r\n\r\n{"); });
         QVERIFY2(got.startsWith("HTTP/1.1 " + QByteArray::number(status)), got.left(200).constData());
         QVERIFY(got.toLower().contains("connection: close"));
+    }
+
+    // Clients that say nothing, stop halfway or go quiet lose their connection (before, 3,000
+    // idle connections were all still held after 75 s).
+    void slowAndSilentClientsAreClosed_data() {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("readAnswerFirst");
+        QTest::addColumn<QByteArray>("answer");  // how what comes back begins ("" = nothing)
+        QTest::newRow("silent after connecting") << QByteArray() << false << QByteArray();
+        QTest::newRow("a head never finished") << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n") << false << QByteArray("HTTP/1.1 408");
+        QTest::newRow("idle after an answer") << QByteArray("GET /now HTTP/1.1\r\nHost: h\r\n\r\n") << true << QByteArray("HTTP/1.1 200");
+        QTest::newRow("a body that stalls") << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n0123456789")
+                                            << false << QByteArray("HTTP/1.1 408");
+        QTest::newRow("a chunked body that stalls") << QByteArray("POST /items/a/b HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhel")
+                                                    << false << QByteArray("HTTP/1.1 408");
+    }
+    void slowAndSilentClientsAreClosed() {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, readAnswerFirst);
+        QFETCH(QByteArray, answer);
+        cloud::HttpLimits limits;
+        limits.headerTimeoutMs = 400;
+        limits.idleTimeoutMs = 600;
+        limits.bodyStallMs = 400;
+        RoutedServer s(limits);
+        RawConnection c(s.server.port());
+        QVERIFY(c.connected());
+        c.socket.write(sent);
+        if (readAnswerFirst) QVERIFY(c.waitForHead().startsWith(answer));
+        QVERIFY2(c.waitForClose(), c.got.constData());
+        QVERIFY2(c.got.startsWith(answer), c.got.constData());
+        QCOMPARE(s.server.http().connectionCount(), 0);
+    }
+
+    // Per client address and in total: past the cap the connection that has waited longest for
+    // a request makes room; when every one is busy, the newcomer is told 503.
+    void connectionsAreCapped() {
+        cloud::HttpLimits limits;
+        limits.maxConnectionsPerAddress = 6;
+        RoutedServer s(limits);
+        std::vector<std::unique_ptr<RawConnection>> idle;
+        for (int n = 0; n < 6; ++n) idle.push_back(std::make_unique<RawConnection>(s.server.port()));
+        QVERIFY(testsupport::waitFor([&] { return s.server.http().connectionCount() == 6; }));
+        RawConnection asking(s.server.port());
+        asking.socket.write("GET /healthz HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY2(asking.waitForHead().startsWith("HTTP/1.1 200"), asking.got.constData());
+        QVERIFY(idle.front()->waitForClose());  // the oldest idle one made room
+        QCOMPARE(s.server.http().connectionCount(), 6);
+
+        // Now every connection is busy with a request.
+        idle.clear();
+        std::vector<std::unique_ptr<RawConnection>> busy;
+        QVERIFY(testsupport::waitFor([&] { return s.server.http().connectionCount() == 1; }));
+        for (int n = 0; n < 5; ++n) {
+            busy.push_back(std::make_unique<RawConnection>(s.server.port()));
+            busy.back()->socket.write("GET /hold HTTP/1.1\r\nHost: h\r\n\r\n");
+        }
+        asking.socket.write("GET /hold HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY(testsupport::waitFor([&] { return s.parked.size() == 6; }));
+        RawConnection late(s.server.port());
+        QVERIFY2(late.waitForHead().startsWith("HTTP/1.1 503"), late.got.constData());
+        for (const auto &responder : std::as_const(s.parked)) responder.send(cloud::HttpResponse::text("done"));
+        for (auto &c : busy) QVERIFY(c->waitForHead().startsWith("HTTP/1.1 200"));
+    }
+
+    // A request's route and token are judged from its head: refusals come at once, before any
+    // of the body they announce (before, 12 anonymous 60 MiB bodies were read whole first).
+    void bodiesAreJudgedByTheirHead_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("status");
+        const QByteArray commit = "POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n";
+        QTest::newRow("an anonymous commit of 60 MiB") << commit + "Content-Length: 62914560\r\n\r\n" << QByteArray("413");
+        QTest::newRow("a refused token with 60 MiB") << commit + "Authorization: Bearer forged\r\nContent-Length: 62914560\r\n\r\n"
+                                                     << QByteArray("401");
+        QTest::newRow("a signed-in commit over 10 MiB") << commit + "Authorization: Bearer TOKEN\r\nContent-Length: 10485761\r\n\r\n"
+                                                        << QByteArray("413");
+        QTest::newRow("no such address, 60 MiB") << QByteArray("POST /nowhere HTTP/1.1\r\nHost: h\r\nContent-Length: 62914560\r\n\r\n")
+                                                 << QByteArray("404");
+        QTest::newRow("a sign-in of 1 MiB")
+            << QByteArray("POST /identitytoolkit.googleapis.com/v1/accounts:signInWithPassword HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n")
+            << QByteArray("413");
+        QTest::newRow("a presign without sign-in")
+            << QByteArray("POST /worker/presign/employee-profile-put HTTP/1.1\r\nHost: h\r\nContent-Length: 1048576\r\n\r\n") << QByteArray("401");
+        QTest::newRow("an upload to a forged address")
+            << QByteArray("PUT /worker/upload?key=business_x/b/logo/1.png&type=image%2Fpng&expires=9999999999&signature=aa HTTP/1.1\r\n"
+                          "Host: h\r\nContent-Type: image/png\r\nContent-Length: 10485760\r\n\r\n")
+            << QByteArray("403");
+        QTest::newRow("a small chunk, then one of 2^63-1 bytes")
+            << commit + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n7fffffffffffffff\r\n" << QByteArray("413");
+    }
+    void bodiesAreJudgedByTheirHead() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, status);
+        testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
+        if (head.contains("TOKEN")) {
+            testsupport::createAccount(cloud.server(), "a@test.ba", "lozinka-123");
+            auto client = testsupport::signedInClient(cloud.baseUrl(), "a@test.ba", "lozinka-123");
+            head.replace("TOKEN", testsupport::await(client->getIdToken()).toUtf8());
+        }
+        RawConnection c(cloud.baseUrl().port());
+        c.socket.write(head);
+        QVERIFY2(c.waitForHead().startsWith("HTTP/1.1 " + status), c.got.left(300).constData());
+        QCOMPARE(cloud.store().documentCount(), 0);
     }
 
     void upgradesToWebSocket() {

@@ -1,1 +1,1 @@
-zd_add_logic_test(tst_document_store tst_document_store.cpp)
+zd_add_logic_test(tst_document_store tst_document_store.cpp tst_listen_channel.cpp)

@@ -1,4 +1,5 @@
 // The backend's document store through its REST addresses, against a real backend.
+#include "cloud/http/cloud_server.h"
 #include "cloud/store/document_store.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/rest_codec.h"
@@ -13,12 +14,15 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
 #include <signal.h>
+
+#include <atomic>
 
 using docs::RestCodec;
 using testsupport::TestCloud;
@@ -61,6 +65,69 @@ QJsonObject updateOf(const QString &name, const QJsonObject &fields) {
 }
 
 QVariant i(qint64 n) { return QVariant::fromValue<qint64>(n); }
+
+const QByteArray kRoot = "projects/zentavo-local/databases/(default)/documents";
+
+// A commit of one update, written by hand: the JSON a careless client could send.
+QByteArray commitOfOne(const QByteArray &id, const QByteArray &fields = "{}") {
+    return R"({"writes":[{"update":{"name":")" + kRoot + "/c/" + id + R"(","fields":)" + fields + "}}]}";
+}
+
+QByteArray commitOfMany(int count) {
+    QByteArray writes;
+    for (int n = 0; n < count; ++n) {
+        if (n) writes += ',';
+        writes += R"({"update":{"name":")" + kRoot + "/many/w" + QByteArray::number(n) + R"(","fields":{}}})";
+    }
+    return R"({"writes":[)" + writes + "]}";
+}
+
+// A value wrapped in `levels` maps.
+QByteArray nested(int levels) {
+    QByteArray value = R"({"integerValue":"1"})";
+    for (int n = 0; n < levels; ++n) value = R"({"mapValue":{"fields":{"k":)" + value + "}}}";
+    return R"({"f":)" + value + "}";
+}
+
+// Adds the rows' columns: method, address below the database, body, expected status, a text
+// the error message holds, and how many documents an accepted request adds.
+void requestColumns() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("rest");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("added");
+}
+
+// One request of a row against a store holding "c/d": refused whole (and nothing written),
+// or accepted with the documents it adds.
+void runRequestRow() {
+    QFETCH(QByteArray, method);
+    QFETCH(QString, rest);
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(int, added);
+    TestCloud cloud;
+    cloud.seed("c/d", {{"a", 1}});
+    const auto before = cloud.read("c/d");
+    Rest r(cloud);
+    const Answer a = r.send(method, rest, body);
+    QVERIFY2(a.status == status, a.body.left(300).constData());
+    if (status != 200) {
+        QCOMPARE(a.errorStatus(), QStringLiteral("INVALID_ARGUMENT"));
+        const QString text = QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString();
+        QVERIFY2(text.contains(message), qPrintable(text));
+    }
+    QCOMPARE(cloud.store().documentCount(), 1 + added);
+    QVERIFY(cloud.read("c/d") == before);
+}
+
+
+void commitRow(const char *name, const QByteArray &body, int status = 400, const QString &message = {}, int added = 0) {
+    QTest::newRow(name) << QByteArray("POST") << "/documents:commit" << body << status << message << added;
+}
 
 }  // namespace
 
@@ -184,6 +251,21 @@ private slots:
         QCOMPARE(cloud.store().documentCount(), 1);
         QVERIFY(cloud.read("c/d") == before);
     }
+
+    // Text that is not text (half of a surrogate pair, bytes that are not UTF-8) anywhere in a
+    // request: before, such names were stored as "?" and several documents became one.
+    void refusesTextThatIsNotText_data();
+    void refusesTextThatIsNotText() { runRequestRow(); }
+
+    // The public store's limits, each refused with a message that names it, and the values at
+    // the limit accepted.
+    void enforcesThePublicLimits_data();
+    void enforcesThePublicLimits() { runRequestRow(); }
+
+    // Values the public formats cannot hold: geo points off the globe, offsets of more than a
+    // day, times outside the years 0001 to 9999.
+    void keepsValuesInRange_data();
+    void keepsValuesInRange() { runRequestRow(); }
 
     void pathsWithDotSegmentsSentRaw() {
         // HTTP clients normalise "/./" and "/../" away; a raw request keeps them.
@@ -403,6 +485,86 @@ private slots:
         QCOMPARE(store.query(cloud::Caller::system(), all).size(), acknowledged + (lastA ? 1 : 0));
     }
 
+    // Before, any failure that named the LOCK file was taken for a folder another server holds.
+    void aFolderThatCannotBeOpenedSaysWhy() {
+        QTemporaryDir data;
+        QFile blocker(data.filePath("documents"));  // a file where the database's folder goes
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        cloud::CloudServer server({data.path()});
+        QString error;
+        QVERIFY(!server.listen(QHostAddress::LocalHost, 0, &error));
+        QVERIFY2(!error.contains("in use"), qPrintable(error));
+        QVERIFY2(error.contains("Cannot open the documents") && error.contains("Not a directory"), qPrintable(error));
+    }
+
+    // Commits from several threads reach an observer on its own thread only, in commit order,
+    // one at a time, also when this thread commits between them.
+    void observersFollowCommitOrderAcrossThreads() {
+        cloud::DocumentStore store{QString()};
+        QObject context;
+        std::vector<docs::Timestamp> seen;
+        bool inside = false, overlapped = false, elsewhere = false;
+        store.addObserver(&context, [&](const cloud::CommitEvent &event) {
+            elsewhere = elsewhere || QThread::currentThread() != context.thread();
+            overlapped = overlapped || inside;
+            inside = true;
+            seen.push_back(event.commitTime);
+            inside = false;
+        });
+        constexpr int kThreads = 4, kCommits = 150;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back(QThread::create([&store, t] {
+                for (int n = 0; n < kCommits; ++n)
+                    store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(QStringLiteral("t%1/d").arg(t), {{"n", n}})});
+            }));
+            threads.back()->start();
+        }
+        for (int n = 0; n < kCommits; ++n) {
+            store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("here/d", {{"n", n}})});
+            if (n % 10 == 0) QCoreApplication::processEvents();
+        }
+        for (auto &thread : threads) QVERIFY(thread->wait(30000));
+        QVERIFY(testsupport::waitFor([&] { return seen.size() == std::size_t(kThreads + 1) * kCommits; }, 30000));
+        QVERIFY(!elsewhere);
+        QVERIFY(!overlapped);
+        for (std::size_t n = 1; n < seen.size(); ++n) QVERIFY2(seen[n - 1] < seen[n], qPrintable(QString::number(n)));
+    }
+
+    // While another thread commits without pause, an observer is never called once it was
+    // removed or its context is gone (before, a commit on another thread could call into a
+    // destroyed listen channel).
+    void observersAreNeverCalledOnceGone() {
+        cloud::DocumentStore store{QString()};
+        std::atomic<bool> stop{false};
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            for (int n = 0; !stop; ++n) store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("w/d", {{"n", n}})});
+        }));
+        writer->start();
+        bool calledWhenGone = false;
+        int calls = 0;
+        for (int round = 0; round < 100; ++round) {
+            auto gone = std::make_shared<bool>(false);
+            auto context = std::make_unique<QObject>();
+            const int id = store.addObserver(context.get(), [gone, &calledWhenGone, &calls](const cloud::CommitEvent &) {
+                calledWhenGone = calledWhenGone || *gone;
+                ++calls;
+            });
+            // Removed while deliveries are on their way.
+            const int before = calls;
+            QVERIFY(testsupport::waitFor([&] { return calls > before; }, 10000));
+            if (round % 2) store.removeObserver(id);
+            else context.reset();
+            *gone = true;
+            context.reset();
+            QCoreApplication::processEvents();  // whatever was posted for it meanwhile
+        }
+        stop = true;
+        QVERIFY(writer->wait(30000));
+        QVERIFY(!calledWhenGone);
+    }
+
     void aHeldDataFolderIsRefusedClearly() {
         TestCloud cloud;
         cloud::CloudServer second({cloud.dataDir()});
@@ -411,6 +573,72 @@ private slots:
         QVERIFY2(error.contains("in use"), qPrintable(error));
     }
 };
+
+void TstDocumentStore::refusesTextThatIsNotText_data() {
+    requestColumns();
+    commitRow("half a pair in an id", commitOfOne(R"(a\uD800)"));
+    commitRow("a low half alone in an id", commitOfOne(R"(a\uDC00b)"));
+    commitRow("a high half before a letter", commitOfOne(R"(a\uD800\u0041)"));
+    commitRow("half a pair in a field name", commitOfOne("e", R"({"n\uD800":{"integerValue":"1"}})"));
+    commitRow("two names that would become one", commitOfOne("e", R"({"x\uD800":{"integerValue":"1"},"x\uDBFF":{"integerValue":"2"}})"));
+    commitRow("half a pair in a value", commitOfOne("e", R"({"v":{"stringValue":"a\uDFFF"}})"));
+    commitRow("half a pair in a key inside a value", commitOfOne("e", R"({"m":{"mapValue":{"fields":{"k\uD800":{"nullValue":null}}}}})"));
+    commitRow("bytes that are not UTF-8 in the body", commitOfOne("e", "{\"v\":{\"stringValue\":\"a\xff\"}}"));
+    QTest::newRow("half a pair in a query") << QByteArray("POST") << "/documents:runQuery"
+        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"c"}],"where":{"fieldFilter":{"field":{"fieldPath":"`a\uD800`"},"op":"EQUAL","value":{"nullValue":null}}}}})")
+        << 400 << QString() << 0;
+    QTest::newRow("an encoded half pair in the address") << QByteArray("GET") << "/documents/c/a%ED%A0%80" << QByteArray() << 400 << "UTF-8" << 0;
+    QTest::newRow("a byte that is not UTF-8 in the address") << QByteArray("GET") << "/documents/c/a%FF" << QByteArray() << 400 << "UTF-8" << 0;
+    QTest::newRow("a mask that is not UTF-8") << QByteArray("PATCH") << "/documents/c/e?updateMask.fieldPaths=a%FF"
+                                              << QByteArray(R"({"fields":{}})") << 400 << "UTF-8" << 0;
+    commitRow("a whole pair is text", commitOfOne(R"(a\uD83D\uDE00)"), 200, {}, 1);
+    commitRow("an escaped backslash before u is text", commitOfOne(R"(a\\uD800)"), 200, {}, 1);
+}
+
+void TstDocumentStore::enforcesThePublicLimits_data() {
+    requestColumns();
+    commitRow("an id of 1,501 bytes", commitOfOne(QByteArray(1501, 'a')), 400, "1500 bytes");
+    commitRow("an id of 1,500 bytes", commitOfOne(QByteArray(1500, 'a')), 200, {}, 1);
+    commitRow("an id of 751 two-byte letters", commitOfOne(QString(751, QChar(0x10D)).toUtf8()), 400, "1500 bytes");
+    commitRow("an id of 900,000 characters", commitOfOne(QByteArray(900000, 'a')), 400, "bytes");
+    commitRow("a collection id of 1,501 bytes",
+              R"({"writes":[{"update":{"name":")" + kRoot + "/" + QByteArray(1501, 'c') + R"(/d","fields":{}}}]})", 400, "1500 bytes");
+    commitRow("a commit of 501 writes", commitOfMany(501), 400, "500 writes");
+    commitRow("a commit of 500 writes", commitOfMany(500), 200, {}, 500);
+    commitRow("a commit of 20,000 writes", commitOfMany(20000), 400, "500 writes");
+    commitRow("a field name of 1,501 bytes", commitOfOne("e", "{\"" + QByteArray(1501, 'n') + R"(":{"nullValue":null}})"), 400, "1500 bytes");
+    commitRow("a field path of 1,501 bytes",
+              R"({"writes":[{"update":{"name":")" + kRoot + R"(/c/e","fields":{}},"updateMask":{"fieldPaths":[")"
+                  + QByteArray(1501, 'p') + R"("]}}]})", 400, "1500 bytes");
+    commitRow("maps 21 levels deep", commitOfOne("e", nested(20)), 400, "20 levels");
+    commitRow("maps 20 levels deep", commitOfOne("e", nested(19)), 200, {}, 1);
+    QTest::newRow("a query of a collection id of 1,501 bytes") << QByteArray("POST") << "/documents:runQuery"
+        << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":")" + QByteArray(1501, 'x') + R"("}]}})") << 400 << "1500 bytes" << 0;
+    QTest::newRow("a read of an id of 1,501 bytes") << QByteArray("GET") << "/documents/c/" + QString(1501, 'a') << QByteArray()
+                                                    << 400 << "1500 bytes" << 0;
+}
+
+void TstDocumentStore::keepsValuesInRange_data() {
+    requestColumns();
+    auto geo = [](const char *lat, const char *lng) {
+        return commitOfOne("e", QByteArray(R"({"g":{"geoPointValue":{"latitude":)") + lat + R"(,"longitude":)" + lng + "}}}");
+    };
+    auto time = [](const char *t) { return commitOfOne("e", QByteArray(R"({"t":{"timestampValue":")") + t + R"("}})"); };
+    commitRow("latitude 1000", geo("1000", "0"), 400, "latitude");
+    commitRow("latitude -90.5", geo("-90.5", "0"), 400, "latitude");
+    commitRow("longitude 180.5", geo("0", "180.5"), 400, "longitude");
+    commitRow("the poles and the date line", geo("90", "-180"), 200, {}, 1);
+    commitRow("an offset of +25:00", time("2024-05-01T10:00:00+25:00"));
+    commitRow("an offset of +23:60", time("2024-05-01T10:00:00+23:60"));
+    commitRow("an offset of +23:59", time("2024-05-01T10:00:00+23:59"), 200, {}, 1);
+    commitRow("the year 0000", time("0000-12-31T23:59:59Z"));
+    commitRow("the first instant", time("0001-01-01T00:00:00Z"), 200, {}, 1);
+    commitRow("before the first instant by its offset", time("0001-01-01T00:30:00+01:00"));
+    commitRow("the last instant", time("9999-12-31T23:59:59.999999999Z"), 200, {}, 1);
+    commitRow("after the last instant by its offset", time("9999-12-31T23:30:00-01:00"));
+    commitRow("a condition's time with an offset of +25:00",
+              R"({"writes":[{"update":{"name":")" + kRoot + R"(/c/d","fields":{}},"currentDocument":{"updateTime":"2024-05-01T10:00:00+25:00"}}]})");
+}
 
 ZD_REGISTER_TEST(TstDocumentStore)
 #include "tst_document_store.moc"

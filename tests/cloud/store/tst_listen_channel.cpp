@@ -1,0 +1,398 @@
+// The live-updates channel against a real backend: what it keeps sending once its caller's
+// credentials lapse or its access is taken away, what it refuses, and what a client that does
+// not read or sends too much costs it.
+#include "cloud/auth/auth_error.h"
+#include "cloud/auth/auth_part.h"
+#include "cloud/store/documents_service.h"
+#include "cloud/store/listen_channel.h"
+#include "platform/auth/auth_client.h"
+#include "platform/auth/id_token_link.h"
+#include "platform/docs/collection_reference.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/rest_codec.h"
+#include "support/await_task.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QRandomGenerator>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QTcpSocket>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWebSockets/QWebSocket>
+
+#include <functional>
+
+using testsupport::TestCloud;
+
+namespace {
+
+const QString kPassword = QStringLiteral("lozinka-123");
+const QString kBusiness = QStringLiteral("business_sarajevo/b1");
+const QString kAlice = QStringLiteral("alice@test.ba");
+
+QVariantMap ownerRecord(const QVariantList &accessLevels, bool active = true) {
+    return {{"email", kAlice}, {"active", active}, {"accessLevels", accessLevels}};
+}
+
+QVariantMap entry(bool active = true) {
+    return {{"businessPath", kBusiness}, {"role", "owner"}, {"active", active}};
+}
+
+// One end of the channel as a raw client: every message it gets, in order.
+struct Channel {
+    QWebSocket ws;
+    QList<QJsonObject> messages;
+    bool closed = false;
+    QString root;
+
+    Channel(const TestCloud &cloud, const QString &token) : root(docs::RestCodec::databaseRoot(cloud.projectId())) {
+        QObject::connect(&ws, &QWebSocket::textMessageReceived, &ws,
+                         [this](const QString &text) { messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object()); });
+        QObject::connect(&ws, &QWebSocket::disconnected, &ws, [this] { closed = true; });
+        QUrl url = cloud.baseUrl();
+        url.setScheme("ws");
+        url.setPath("/v1/listen");
+        QNetworkRequest request(url);
+        if (!token.isEmpty()) request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        ws.open(request);
+        testsupport::waitFor([this] { return ws.state() == QAbstractSocket::ConnectedState; }, 10000);
+    }
+    void send(const QJsonObject &message) { ws.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact))); }
+    void addQuery(int id, const QString &parent, const QString &collection) {
+        send({{"addTarget", QJsonObject{{"targetId", id},
+                                        {"query", QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
+                                                              {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}}}}}});
+    }
+    void addDocument(int id, const QString &path) {
+        send({{"addTarget", QJsonObject{{"targetId", id}, {"document", root + "/" + path}}}});
+    }
+    // The first message from `from` on that `match` holds; an empty object after 10 s.
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, qsizetype from = 0) {
+        QJsonObject found;
+        testsupport::waitFor([&] {
+            for (qsizetype i = from; i < messages.size(); ++i)
+                if (match(messages.at(i))) {
+                    found = messages.at(i);
+                    return true;
+                }
+            return false;
+        }, 10000);
+        return found;
+    }
+    static std::function<bool(const QJsonObject &)> of(int target, const QString &kind) {
+        return [target, kind](const QJsonObject &m) { return m.value("targetId").toInt(-1) == target && m.contains(kind); };
+    }
+    static QString errorStatus(const QJsonObject &m) { return m.value("error").toObject().value("status").toString(); }
+};
+
+// A WebSocket client that speaks the protocol by hand, for what a well-behaved client never
+// does: frames of any announced size, and never reading what it is sent.
+struct RawSocketClient {
+    QTcpSocket socket;
+    explicit RawSocketClient(quint16 port) {
+        // What it has not read stays in the kernel, which then stops the sender.
+        socket.setReadBufferSize(64 * 1024);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000)) return;
+        socket.write(QStringLiteral("GET /v1/listen HTTP/1.1\r\nHost: 127.0.0.1:%1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+                         .arg(port)
+                         .toLatin1());
+        QByteArray head;
+        testsupport::waitFor([&] {
+            head += socket.read(1);  // only the handshake: what follows stays unread
+            return head.endsWith("\r\n\r\n");
+        }, 5000);
+        upgraded = head.startsWith("HTTP/1.1 101");
+    }
+    static QByteArray frameHead(quint64 length) {
+        QByteArray head("\x81", 1);  // a whole text message
+        if (length < 126) {
+            head += char(0x80 | length);
+        } else if (length < 65536) {
+            head += char(0x80 | 126);
+            head += char(length >> 8);
+            head += char(length & 0xff);
+        } else {
+            head += char(0x80 | 127);
+            for (int shift = 56; shift >= 0; shift -= 8) head += char((length >> shift) & 0xff);
+        }
+        return head + QByteArray(4, '\0');  // a zero mask leaves the payload as it is
+    }
+    void sendText(const QByteArray &text) { socket.write(frameHead(quint64(text.size())) + text); }
+    bool upgraded = false;
+};
+
+QByteArray addQueryMessage(const QString &root, int id, const QString &parent, const QString &collection) {
+    return QJsonDocument(QJsonObject{{"addTarget", QJsonObject{{"targetId", id},
+                                                               {"query", QJsonObject{{"parent", parent.isEmpty() ? root : root + "/" + parent},
+                                                                                     {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", collection}}}}}}}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool healthy(const QUrl &base) {
+    QNetworkAccessManager nam;
+    std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(base.toString() + "/healthz"))));
+    testsupport::waitFor([&] { return reply->isFinished(); }, 10000);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+}  // namespace
+
+class TstListenChannel : public QObject {
+    Q_OBJECT
+private slots:
+    void credentialsAndAccessAreCheckedWhileListening_data();
+    void credentialsAndAccessAreCheckedWhileListening();
+    void deskListenersOutliveShortTokens();
+    void refusedTargets_data();
+    void refusedTargets();
+    void largeResultsArriveWhole();
+    void aClientThatDoesNotReadIsCutOff();
+    void anOversizedFrameIsRefusedFromItsHead();
+};
+
+// A channel that listens to the business (target 1) and to what anybody may read (target 2).
+// After each event, the business target either goes on or ends with "permission-denied" and
+// hears nothing more, and a new business target is refused; the public one goes on.
+void TstListenChannel::credentialsAndAccessAreCheckedWhileListening_data() {
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("keeps");
+    QTest::newRow("token expires") << "expire" << false;
+    QTest::newRow("token refreshed before it expires") << "refresh" << true;
+    QTest::newRow("account deleted") << "delete" << false;
+    QTest::newRow("account disabled") << "disable" << false;
+    QTest::newRow("access entry removed") << "removeEntry" << false;
+    QTest::newRow("access entry deactivated") << "deactivateEntry" << false;
+    QTest::newRow("owner record deactivated") << "deactivateRecord" << false;
+    QTest::newRow("another token of another user") << "otherUser" << false;
+    QTest::newRow("an unrelated change of the record") << "touchRecord" << true;
+}
+
+void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
+    QFETCH(QString, event);
+    QFETCH(bool, keeps);
+    const bool shortTokens = event == "expire" || event == "refresh";
+    TestCloud cloud(TestCloud::Access::Rules, [&](cloud::CloudOptions &o) {
+        if (shortTokens) o.idTokenLifetimeSeconds = 5;
+    });
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
+                   {"owners/bob@test.ba", {{"email", "bob@test.ba"}, {"active", true}, {"accessLevels", QVariantList{}}}},
+                   {kBusiness, {{"name", "Salon"}}},
+                   {kBusiness + "/clients/c1", {{"name", "Ana"}}},
+                   {"config/app_update", {{"windowsOwnerMinimumVersion", "1.0.0"}}}});
+    cloud::Accounts &accounts = cloud.server().part<cloud::AuthPart>()->accounts();
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    testsupport::createAccount(cloud.server(), "bob@test.ba", kPassword);
+    auto alice = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    const QString token = testsupport::await(alice->getIdToken());
+
+    Channel channel(cloud, token);
+    channel.addQuery(1, kBusiness, "clients");
+    channel.addDocument(2, "config/app_update");
+    QVERIFY(!channel.waitFor(Channel::of(1, "snapshot")).isEmpty());
+    QVERIFY(!channel.waitFor(Channel::of(2, "snapshot")).isEmpty());
+
+    const auto refused = [&](const QString &t) {
+        try {
+            accounts.callerFor(t);
+            return false;
+        } catch (const cloud::AuthError &) {
+            return true;
+        }
+    };
+    if (event == "expire") {
+        // Nothing to do but wait for the token's end: the channel's reaction is the event.
+        QVERIFY(testsupport::waitFor([&] { return refused(token); }, 15000));
+    } else if (event == "refresh") {
+        // A fresh token, seconds later than the first, before the first one runs out; then on
+        // past the first one's end.
+        const qint64 issued = QDateTime::currentSecsSinceEpoch();
+        QVERIFY(testsupport::waitFor([&] { return QDateTime::currentSecsSinceEpoch() >= issued + 2; }, 5000));
+        channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
+        QVERIFY(testsupport::waitFor([&] { return refused(token); }, 15000));
+    } else if (event == "delete") {
+        accounts.deleteAccount(token);
+    } else if (event == "disable") {
+        accounts.setDisabled(kAlice, true);
+    } else if (event == "removeEntry") {
+        cloud.seed("owners/" + kAlice, ownerRecord({}));
+    } else if (event == "deactivateEntry") {
+        cloud.seed("owners/" + kAlice, ownerRecord({entry(false)}));
+    } else if (event == "deactivateRecord") {
+        cloud.seed("owners/" + kAlice, ownerRecord({entry()}, false));
+    } else if (event == "otherUser") {
+        auto bob = testsupport::signedInClient(cloud.baseUrl(), "bob@test.ba", kPassword);
+        channel.send({{"auth", testsupport::await(bob->getIdToken())}});
+    } else if (event == "touchRecord") {
+        QVariantMap record = ownerRecord({entry()});
+        record.insert("defaultLanguage", "en");
+        cloud.seed("owners/" + kAlice, record);
+    }
+
+    if (!keeps) {
+        const QJsonObject ended = channel.waitFor(Channel::of(1, "error"));
+        QCOMPARE(Channel::errorStatus(ended), QStringLiteral("PERMISSION_DENIED"));
+    }
+    // A business write, then a public one: by the time the public change is in, anything the
+    // business target was still sent would be too.
+    const qsizetype mark = channel.messages.size();
+    cloud.seed(kBusiness + "/clients/c2", {{"name", "Bo"}});
+    cloud.seed("config/app_update", {{"windowsOwnerMinimumVersion", "2.0.0"}});
+    QVERIFY(!channel.waitFor(Channel::of(2, "changes"), mark).isEmpty());
+    bool heardBusiness = false;
+    for (qsizetype i = mark; i < channel.messages.size(); ++i)
+        heardBusiness = heardBusiness || Channel::of(1, "changes")(channel.messages.at(i));
+    QCOMPARE(heardBusiness, keeps);
+
+    channel.addQuery(3, kBusiness, "clients");
+    const QJsonObject again = channel.waitFor([](const QJsonObject &m) { return m.value("targetId").toInt() == 3; }, mark);
+    QCOMPARE(again.contains("snapshot"), keeps);
+    if (!keeps) QVERIFY2(!Channel::errorStatus(again).isEmpty(), QJsonDocument(again).toJson().constData());
+}
+
+// The desk's own client refreshes its token for the channel before it expires, so a listener
+// goes on across any number of refreshes.
+void TstListenChannel::deskListenersOutliveShortTokens() {
+    TestCloud cloud(TestCloud::Access::Rules, [](cloud::CloudOptions &o) { o.idTokenLifetimeSeconds = 2; });
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})}, {kBusiness, {{"name", "Salon"}}}});
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    docs::Firestore db(cloud.baseUrl(), cloud.projectId());
+    auto auth = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    // As the desk starts: signed in before anything listens.
+    db.setIdToken(testsupport::await(auth->getIdToken()));
+    new platform::IdTokenLink(auth.get(), &db);
+
+    QStringList names;
+    QString failure;
+    docs::ListenerRegistration registration = db.collection(kBusiness + "/clients").addSnapshotListener(
+        [&](const docs::QuerySnapshot &s) {
+            names.clear();
+            for (const auto &d : s.docs()) names << d.get("name").toString();
+        },
+        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    QSignalSpy refreshed(auth.get(), &platform::AuthClient::refreshFinished);
+    // Three lifetimes' worth of refreshes.
+    QVERIFY(testsupport::waitFor([&] { return refreshed.count() >= 4 || !failure.isEmpty(); }, 20000));
+    cloud.seed(kBusiness + "/clients/c1", {{"name", "Ana"}});
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Ana") || !failure.isEmpty(); }, 10000), qPrintable(failure));
+    QCOMPARE(failure, QString());
+}
+
+void TstListenChannel::refusedTargets_data() {
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QString>("status");  // of the error that answers it
+    const QString root = docs::RestCodec::databaseRoot("zentavo-local");
+    QTest::newRow("target id beyond 32 bits") << QByteArray(R"({"addTarget":{"targetId":1e300,"document":")" + root.toUtf8() + R"(/a/b"}})")
+                                              << "INVALID_ARGUMENT";
+    QTest::newRow("target id 2^31") << QByteArray(R"({"addTarget":{"targetId":2147483648,"document":")" + root.toUtf8() + R"(/a/b"}})")
+                                    << "INVALID_ARGUMENT";
+    QTest::newRow("fractional target id") << QByteArray(R"({"addTarget":{"targetId":1.5,"document":")" + root.toUtf8() + R"(/a/b"}})")
+                                          << "INVALID_ARGUMENT";
+    QTest::newRow("target id as text") << QByteArray(R"({"addTarget":{"targetId":"7","document":")" + root.toUtf8() + R"(/a/b"}})")
+                                       << "INVALID_ARGUMENT";
+    QTest::newRow("half a surrogate pair in a name") << QByteArray(R"({"addTarget":{"targetId":7,"document":")" + root.toUtf8() + R"(/a/b\uD800"}})")
+                                                     << "INVALID_ARGUMENT";
+    QTest::newRow("one target too many") << QByteArray("many") << "RESOURCE_EXHAUSTED";
+}
+
+void TstListenChannel::refusedTargets() {
+    QFETCH(QByteArray, message);
+    QFETCH(QString, status);
+    TestCloud cloud;
+    cloud.seed("a/b", {{"n", 1}});
+    Channel channel(cloud, {});
+    if (message == "many") {
+        for (int id = 1; id <= cloud::ListenChannel::kMaxTargets; ++id) channel.addDocument(id, "a/b");
+        QVERIFY(!channel.waitFor(Channel::of(cloud::ListenChannel::kMaxTargets, "snapshot")).isEmpty());
+        channel.addDocument(cloud::ListenChannel::kMaxTargets + 1, "a/b");
+    } else {
+        channel.ws.sendTextMessage(QString::fromUtf8(message));
+    }
+    const QJsonObject answer = channel.waitFor([](const QJsonObject &m) { return m.contains("error"); });
+    QCOMPARE(Channel::errorStatus(answer), status);
+    // The channel goes on: a good target still gets its snapshot (in place of one, for the row
+    // that hit the cap).
+    channel.send({{"removeTarget", 1}});
+    channel.addDocument(1000, "a/b");
+    QVERIFY(!channel.waitFor(Channel::of(1000, "snapshot")).isEmpty());
+}
+
+// A result larger than one message comes in parts, written as the client reads them; the
+// desk's client puts them together into one snapshot.
+void TstListenChannel::largeResultsArriveWhole() {
+    TestCloud cloud;
+    QList<QPair<QString, QVariantMap>> docs;
+    for (int n = 0; n < 300; ++n) docs.push_back({QStringLiteral("big/d%1").arg(n, 3, 10, QLatin1Char('0')), {{"n", n}, {"text", QString(2000, 'x')}}});
+    cloud.seedAll(docs);
+    docs::Firestore db(cloud.baseUrl(), cloud.projectId());
+    QList<qsizetype> sizes;
+    docs::ListenerRegistration registration =
+        db.collection("big").addSnapshotListener([&](const docs::QuerySnapshot &s) { sizes << s.size(); });
+    QVERIFY(testsupport::waitFor([&] { return !sizes.isEmpty(); }, 10000));
+    QCOMPARE(sizes.first(), qsizetype(300));
+
+    Channel raw(cloud, {});
+    raw.addQuery(1, QString(), "big");
+    raw.send({{"removeTarget", 99}});
+    QVERIFY(!raw.waitFor([](const QJsonObject &m) { return m.value("snapshot").toObject().contains("readTime"); }).isEmpty());
+    int parts = 0, documents = 0;
+    for (const QJsonObject &m : raw.messages) {
+        if (!m.contains("snapshot")) continue;
+        ++parts;
+        documents += m.value("snapshot").toObject().value("documents").toArray().size();
+    }
+    QVERIFY2(parts > 1, "600 KB of documents fit no single part");
+    QCOMPARE(documents, 300);
+}
+
+// A client that reads nothing, listening to a collection of large documents that commits keep
+// changing: the channel stops writing once the socket holds enough, and cuts the client off once
+// what waits for it passes its bound (the kernel's buffers take some megabytes first); others
+// are served meanwhile.
+void TstListenChannel::aClientThatDoesNotReadIsCutOff() {
+    TestCloud cloud;
+    const QString big(900 * 1024, 'x');
+    cloud.seed("heavy/d", {{"n", 0}, {"text", big}});
+    RawSocketClient client(cloud.baseUrl().port());
+    QVERIFY(client.upgraded);
+    client.sendText(addQueryMessage(docs::RestCodec::databaseRoot(cloud.projectId()), 1, QString(), "heavy"));
+    // Its snapshot on the way shows the target is in.
+    QVERIFY(testsupport::waitFor([&] { return client.socket.bytesAvailable() > 0; }, 10000));
+    // (The client, reading nothing, would not even notice: the server's side tells.)
+    const cloud::ListenChannel &channel = cloud.server().part<cloud::DocumentsService>()->listenChannel();
+    QCOMPARE(channel.connectionCount(), 1);
+    for (int round = 1; round <= 200 && channel.connectionCount() == 1; ++round) {
+        cloud.seed("heavy/d", {{"n", round}, {"text", big}});
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(testsupport::waitFor([&] { return channel.connectionCount() == 0; }, 15000));
+    QVERIFY(healthy(cloud.baseUrl()));
+}
+
+// A frame that announces 300 MiB is refused when its head arrives: the connection closes
+// without the server waiting for (or keeping) its payload.
+void TstListenChannel::anOversizedFrameIsRefusedFromItsHead() {
+    TestCloud cloud;
+    RawSocketClient client(cloud.baseUrl().port());
+    QVERIFY(client.upgraded);
+    client.socket.write(RawSocketClient::frameHead(300ull * 1024 * 1024) + QByteArray(64 * 1024, 'a'));
+    QByteArray answer;
+    QVERIFY(testsupport::waitFor([&] {
+        answer += client.socket.readAll();
+        return client.socket.state() != QAbstractSocket::ConnectedState || answer.contains('\x88');
+    }, 10000));
+    // A close frame with 1009 ("message too big"), or the connection simply gone.
+    if (answer.contains('\x88')) QVERIFY2(answer.contains(QByteArray("\x03\xf1", 2)), answer.toHex().constData());
+    QVERIFY(healthy(cloud.baseUrl()));
+}
+
+ZD_REGISTER_TEST(TstListenChannel)
+#include "tst_listen_channel.moc"
