@@ -8,5 +8,6 @@ int main(int argc, char **argv) {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zentavo-cloud"));
     QCoreApplication::setOrganizationName(QStringLiteral("Zentavo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZD_VERSION));
     return cloud::CloudCli::run(QCoreApplication::arguments());
 }

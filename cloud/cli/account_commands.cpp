@@ -47,7 +47,7 @@ std::optional<Parsed> parse(const QString &name, const QString &description, con
     parser.addPositionalArgument(QStringLiteral("EMAIL"), QStringLiteral("The account's e-mail address."));
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud ") + name} + args)) {
-        err << parser.errorText() << "\n";
+        err << parser.errorText() << "\n\n" << parser.helpText();
         *code = 2;
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "cloud/cli/maintenance_command.h"
 #include "cloud/cli/serve_command.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTextStream>
 
 namespace cloud {
@@ -32,7 +33,10 @@ QString CloudCli::helpText() {
         const QString head = c.name + (c.usage.isEmpty() ? QString() : QStringLiteral(" ") + c.usage);
         s << "  " << head.leftJustified(44) << " " << c.summary << "\n";
     }
-    s << "\n\"zentavo-cloud COMMAND --help\" describes one command.\n";
+    s << "\nOptions:\n"
+      << "  " << QStringLiteral("--help").leftJustified(44) << " show this help\n"
+      << "  " << QStringLiteral("--version").leftJustified(44) << " show the version\n"
+      << "\n\"zentavo-cloud COMMAND --help\" describes one command.\n";
     return text;
 }
 
@@ -44,6 +48,10 @@ int CloudCli::run(const QStringList &arguments) {
         || args.first() == QLatin1String("help")) {
         (args.isEmpty() ? err : out) << helpText();
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QLatin1String("--version") || args.first() == QLatin1String("-v")) {
+        out << "zentavo-cloud " << QCoreApplication::applicationVersion() << "\n";
+        return 0;
     }
     for (const auto &c : commands()) {
         if (c.name == args.first()) return c.run(args.mid(1));

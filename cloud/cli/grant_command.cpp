@@ -51,7 +51,7 @@ int runGrant(const QStringList &args) {
     parser.addPositionalArgument(QStringLiteral("ROLE"), kRoles.join(QStringLiteral(", ")));
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud grant")} + args)) {
-        err << parser.errorText() << "\n";
+        err << parser.errorText() << "\n\n" << parser.helpText();
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -38,7 +38,7 @@ int runMaintenance(const QStringList &args) {
     parser.addPositionalArgument(QStringLiteral("on|off"), QStringLiteral("Maintenance on or off."));
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud maintenance")} + args)) {
-        err << parser.errorText() << "\n";
+        err << parser.errorText() << "\n\n" << parser.helpText();
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -31,7 +31,7 @@ int runSeedDemo(const QStringList &args) {
     parser.addOptions({dataOption, emailOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud seed-demo")} + args)) {
-        err << parser.errorText() << "\n";
+        err << parser.errorText() << "\n\n" << parser.helpText();
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {

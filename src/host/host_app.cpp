@@ -8,11 +8,11 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
+#include "platform/net/tls_trust.h"
 #include "platform/ui/dialogs.h"
 #include "shared/base/app_error.h"
 #include "shared/base/quit_on_signal.h"
 
-#include <QtCore/QCommandLineParser>
 #include <QtCore/QPointer>
 #include <QtCore/QTextStream>
 #include <QtCore/QTimer>
@@ -64,24 +64,20 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
 
 }  // namespace
 
-HostOptions HostOptions::parse(const QStringList &arguments) {
-    HostOptions out;
-    QCommandLineParser parser;
-    const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("A running zentavo-cloud to use."),
-                                     QStringLiteral("URL"));
-    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("The embedded backend's data folder."),
-                                  QStringLiteral("DIR"));
-    parser.addOptions({backend, data});
-    if (!parser.parse(arguments)) {
-        out.error = parser.errorText();
-        return out;
-    }
-    out.backendUrl = parser.value(backend).trimmed();
-    out.dataDir = parser.value(data).trimmed();
-    return out;
-}
-
 int runHost(int argc, char **argv) {
+    // The command line first: --help and --version need no window (nor a display).
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const HostOptions options = HostOptions::parse(arguments);
+    if (!options.error.isEmpty()) {
+        QTextStream(stderr) << options.error << "\n" << HostOptions::usage() << "\n";
+        return 2;
+    }
+    if (options.help || options.version) {
+        QTextStream(stdout) << (options.help ? HostOptions::helpText() : HostOptions::versionText() + QLatin1Char('\n'));
+        return 0;
+    }
+
     base::QuitOnSignal::install();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentavo Desk"));
@@ -89,11 +85,13 @@ int runHost(int argc, char **argv) {
     QApplication::setOrganizationDomain(QStringLiteral("zentavo.local"));
     QTextStream out(stdout);
 
-    const HostOptions options = HostOptions::parse(QApplication::arguments());
-    if (!options.error.isEmpty()) {
-        QTextStream(stderr) << options.error << "\nUsage: zentavo-desk [--backend URL] [--data DIR]\n";
-        return 2;
-    }
+    // A shared server with a certificate of its own is trusted through a file named here.
+    QString startProblem;
+    const QString caFile = !options.caFile.isEmpty()
+        ? options.caFile
+        : platform::SettingsStore::instance().getString(platform::BackendSettings::kCaFile).value_or(QString()).trimmed();
+    if (!caFile.isEmpty() && !platform::TlsTrust::trustCertificatesIn(caFile, &startProblem))
+        qCritical().noquote() << "Zentavo Desk:" << startProblem;
 
     // The embedded backend unless an address is given, on the command line or in the settings.
     std::unique_ptr<EmbeddedBackend> embedded;
@@ -143,8 +141,13 @@ int runHost(int argc, char **argv) {
     });
 
     int exitCode = 0;
-    startApplication(window.get(), embedded && embedded->seededDemo() ? embedded->credentialsPath() : QString(),
-                     embedded ? embedded->demoEmail() : QString(), &exitCode);
+    if (!startProblem.isEmpty()) {
+        exitCode = 1;
+        window->showStartFailure(startProblem);
+    } else {
+        startApplication(window.get(), embedded && embedded->seededDemo() ? embedded->credentialsPath() : QString(),
+                         embedded ? embedded->demoEmail() : QString(), &exitCode);
+    }
     window->showMaximized();
     const int loopCode = application.exec();
     // The application's objects go before the backend they talk to.

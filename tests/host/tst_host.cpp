@@ -77,6 +77,35 @@ private slots:
         QCOMPARE(QApplication::exec(), 0);
     }
 
+    // Every option the README names; an unknown one shows the usage and ends with 2. None of
+    // this needs a window.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("mentions");
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << QStringList{"--backend URL", "--ca FILE", "--data DIR", "--help", "--version", "backend/caFile"};
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-desk 1."};
+        QTest::newRow("an unknown option") << QStringList{"--nope"} << 2 << QStringList{"nope", "Usage: zentavo-desk"};
+        QTest::newRow("a stray argument") << QStringList{"extra"} << 2 << QStringList{"extra", "Usage: zentavo-desk"};
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, mentions);
+        QTemporaryDir home;
+        QProcessEnvironment env = deskEnvironment(home.path());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        QProcess desk;
+        desk.setProcessEnvironment(env);
+        desk.start(QStringLiteral(ZD_DESK_BINARY), arguments);
+        QVERIFY(desk.waitForFinished(20000));
+        QCOMPARE(desk.exitCode(), exitCode);
+        const QString text = QString::fromUtf8(desk.readAllStandardOutput() + desk.readAllStandardError());
+        for (const QString &m : mentions) QVERIFY2(text.contains(m), qPrintable(m + " in:\n" + text));
+    }
+
     void programStopsCleanlyWhenAskedTo() {
         QTemporaryDir home;
         QProcess desk;

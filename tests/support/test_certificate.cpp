@@ -1,5 +1,7 @@
 #include "support/test_certificate.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslKey>
 #include <QtNetwork/QSslSocket>
@@ -35,6 +37,15 @@ QSslConfiguration testServerTlsConfiguration() {
     tls.setPrivateKey(QSslKey(kKey, QSsl::Ec, QSsl::Pem));
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     return tls;
+}
+
+QPair<QString, QString> writeTestCertificateFiles(const QString &folder) {
+    const QString cert = QDir(folder).filePath(QStringLiteral("server.pem"));
+    const QString key = QDir(folder).filePath(QStringLiteral("server.key"));
+    QFile c(cert), k(key);
+    if (c.open(QIODevice::WriteOnly)) c.write(kCertificate);
+    if (k.open(QIODevice::WriteOnly)) k.write(kKey);
+    return {cert, key};
 }
 
 void trustTestCertificate() {

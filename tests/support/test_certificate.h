@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QPair>
+#include <QtCore/QString>
 #include <QtNetwork/QSslConfiguration>
 
 namespace testsupport {
@@ -9,5 +11,8 @@ namespace testsupport {
 QSslConfiguration testServerTlsConfiguration();
 // Makes the test certificate a trusted root of this process's default TLS configuration.
 void trustTestCertificate();
+// The certificate and its key as PEM files in `folder` ("server.pem", "server.key"), as an
+// operator hands them to zentavo-cloud serve; returns the two paths.
+QPair<QString, QString> writeTestCertificateFiles(const QString &folder);
 
 }  // namespace testsupport

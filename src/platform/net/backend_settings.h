@@ -14,6 +14,8 @@ namespace platform {
 //   backend/functionsDomain   functions domain for the regional address (default "cloudfunctions.net")
 //   backend/workerUrl         base of the image-upload worker
 //   backend/mediaUrl          base of the public media files
+//   backend/caFile            a PEM file of certificates to trust beside the system's (a shared
+//                             server's own certificate)
 //
 // The three bases that are not set follow from backend/url when that is set.
 class BackendSettings {
@@ -24,6 +26,7 @@ public:
     static inline const QString kFunctionsDomain = QStringLiteral("backend/functionsDomain");
     static inline const QString kWorkerUrl = QStringLiteral("backend/workerUrl");
     static inline const QString kMediaUrl = QStringLiteral("backend/mediaUrl");
+    static inline const QString kCaFile = QStringLiteral("backend/caFile");
 
     static inline const QString kDefaultProjectId = QStringLiteral("zentavo-local");
     static inline const QString kDefaultFunctionsDomain = QStringLiteral("cloudfunctions.net");

@@ -1,6 +1,12 @@
 #include "cloud/http/cloud_server.h"
 #include "cloud/http/cloud_thread.h"
+#include "platform/auth/auth_client.h"
+#include "platform/auth/id_token_link.h"
+#include "platform/docs/collection_reference.h"
+#include "platform/docs/firestore.h"
+#include "platform/net/tls_trust.h"
 #include "support/await_task.h"
+#include "support/test_certificate.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
@@ -17,6 +23,12 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -367,13 +379,145 @@ private slots:
         QCOMPARE(cloudProcess.exitCode(), 0);
     }
 
-    void helpListsTheCommands() {
+    // With few descriptors and more connections pressing than it may hold, the server closes the
+    // ones that wait longest and goes on answering (before, it stopped accepting for good, or spun).
+    void fewDescriptorsAndManyConnections() {
+#ifdef Q_OS_UNIX
+        rlimit own{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &own) == 0);
+        if (own.rlim_cur < 1024 && own.rlim_cur < own.rlim_max) {
+            own.rlim_cur = std::min<rlim_t>(own.rlim_max, 1024);
+            setrlimit(RLIMIT_NOFILE, &own);
+        }
+        QTemporaryDir data;
+        QProcess server;
+        server.start("/bin/sh", {"-c", "ulimit -n 256 && exec \"$0\" serve --port 0 --data \"$1\"", QStringLiteral(ZD_CLOUD_BINARY),
+                                 data.path()});
+        QString line;
+        QVERIFY(testsupport::waitFor([&] {
+            if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
+            return !line.isEmpty() || server.state() == QProcess::NotRunning;
+        }, 20000));
+        const auto m = QRegularExpression(R"(^listening on http://127\.0\.0\.1:(\d+)$)").match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        const quint16 port = quint16(m.captured(1).toUInt());
+        std::vector<std::unique_ptr<QTcpSocket>> pressing;
+        for (int n = 0; n < 400; ++n) {
+            pressing.push_back(std::make_unique<QTcpSocket>());
+            pressing.back()->connectToHost(QHostAddress::LocalHost, port);
+        }
+        QVERIFY(testsupport::waitFor([&] {
+            return std::all_of(pressing.begin(), pressing.end(), [](const auto &s) { return s->state() != QAbstractSocket::ConnectingState; });
+        }, 20000));
+        RawConnection asking(port);
+        asking.socket.write("GET /healthz HTTP/1.1\r\nHost: h\r\n\r\n");
+        QVERIFY2(asking.waitForHead().startsWith("HTTP/1.1 200"), asking.got.constData());
+        QCOMPARE(server.state(), QProcess::Running);
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+#endif
+    }
+
+    // Every option the README names is listed; an unknown one shows the usage and ends with 2.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("mentions");  // in what it prints
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << QStringList{"serve", "--listen HOST:PORT", "--tls-cert FILE", "--tls-key FILE", "--port P", "add-user",
+                                               "verify-email", "grant", "seed-demo", "maintenance", "--version"};
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-cloud 1."};
+        QTest::newRow("serve --help") << QStringList{"serve", "--help"} << 0
+                                      << QStringList{"--listen", "--tls-cert", "--tls-key", "--port", "--data", "--project"};
+        QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << QStringList{"Usage: zentavo-cloud"};
+        QTest::newRow("an unknown option of serve") << QStringList{"serve", "--bogus"} << 2 << QStringList{"Unknown option", "--listen"};
+        QTest::newRow("another machine's address without TLS") << QStringList{"serve", "--listen", "0.0.0.0:0"} << 2
+                                                               << QStringList{"--tls-cert FILE and --tls-key FILE"};
+        QTest::newRow("a certificate without its key") << QStringList{"serve", "--listen", "0.0.0.0:0", "--tls-cert", "x.pem"} << 2
+                                                       << QStringList{"both --tls-cert FILE and --tls-key FILE"};
+        QTest::newRow("an address that is none") << QStringList{"serve", "--listen", "somewhere"} << 2 << QStringList{"Invalid --listen"};
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, mentions);
+        QTemporaryDir data;
         QProcess p;
-        p.start(QStringLiteral(ZD_CLOUD_BINARY), {"--help"});
+        // Commands get a data folder of their own; the program's own options stand alone.
+        p.start(QStringLiteral(ZD_CLOUD_BINARY),
+                arguments.first().startsWith("--") ? arguments : arguments + QStringList{"--data", data.path()});
         QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitCode(), 0);
-        const QString text = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(text.contains("serve"), qPrintable(text));
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        for (const QString &m : mentions) QVERIFY2(text.contains(m), qPrintable(m + " in:\n" + text));
+    }
+
+    // The shared server: the program on TLS (loopback here, as any address), accounts and
+    // access made with its commands, and two desks' clients that trust its certificate from a
+    // file and see each other's writes live.
+    void twoDesksShareOneTlsServer() {
+        QTemporaryDir data;
+        const auto [certFile, keyFile] = testsupport::writeTestCertificateFiles(data.path());
+        auto command = [&](const QStringList &args, const QByteArray &input = {}) {
+            QProcess p;
+            p.start(QStringLiteral(ZD_CLOUD_BINARY), args + QStringList{"--data", data.filePath("cloud")});
+            p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(30000);
+            return p.exitCode();
+        };
+        for (const char *email : {"ana@salon.ba", "bo@salon.ba"}) {
+            QCOMPARE(command({"add-user", email, "--verified"}, "lozinka-123\n"), 0);
+            QCOMPARE(command({"grant", email, "business_sarajevo/salon", "owner"}), 0);
+        }
+        QProcess server;
+        server.start(QStringLiteral(ZD_CLOUD_BINARY), {"serve", "--listen", "127.0.0.1:0", "--tls-cert", certFile, "--tls-key", keyFile,
+                                                      "--data", data.filePath("cloud")});
+        QString line;
+        QVERIFY(testsupport::waitFor([&] {
+            if (server.canReadLine()) line = QString::fromUtf8(server.readLine()).trimmed();
+            return !line.isEmpty() || server.state() == QProcess::NotRunning;
+        }, 20000));
+        const auto m = QRegularExpression(R"(^listening on (https://127\.0\.0\.1:\d+)$)").match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line + QString::fromUtf8(server.readAllStandardError())));
+        const QUrl base(m.captured(1));
+        QString why;
+        QVERIFY2(platform::TlsTrust::trustCertificatesIn(certFile, &why), qPrintable(why));
+
+        struct Desk {
+            std::unique_ptr<platform::AuthClient> auth;
+            std::unique_ptr<docs::Firestore> db;
+            QStringList names;
+            docs::ListenerRegistration listening;
+        };
+        auto open = [&](const QString &email) {
+            auto desk = std::make_unique<Desk>();
+            desk->auth = testsupport::signedInClient(base, email, "lozinka-123");
+            desk->db = std::make_unique<docs::Firestore>(base, "zentavo-local");
+            desk->db->setIdToken(testsupport::await(desk->auth->getIdToken()));
+            new platform::IdTokenLink(desk->auth.get(), desk->db.get());
+            Desk *d = desk.get();
+            desk->listening = desk->db->collection("business_sarajevo/salon/clients").addSnapshotListener([d](const docs::QuerySnapshot &s) {
+                d->names.clear();
+                for (const auto &doc : s.docs()) d->names << doc.get("name").toString();
+            });
+            return desk;
+        };
+        auto ana = open("ana@salon.ba");
+        auto bo = open("bo@salon.ba");
+        testsupport::await(bo->db->doc("business_sarajevo/salon/clients/c1").set({{"name", "Amra"}}));
+        QVERIFY(testsupport::waitFor([&] { return ana->names.contains("Amra"); }, 10000));
+        testsupport::await(ana->db->doc("business_sarajevo/salon/clients/c2").set({{"name", "Belma"}}));
+        QVERIFY(testsupport::waitFor([&] { return bo->names.contains("Belma") && bo->names.contains("Amra"); }, 10000));
+        // The same server refuses plain HTTP: nothing of a password goes there in the clear.
+        QUrl plain = base;
+        plain.setScheme("http");
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(nam.get(QNetworkRequest(QUrl(plain.toString() + "/healthz"))));
+        testsupport::waitFor([&] { return reply->isFinished(); }, 10000);
+        QVERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200);
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
     }
 };
 

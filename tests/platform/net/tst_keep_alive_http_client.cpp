@@ -2,10 +2,13 @@
 // connection kept between requests, a kept connection the peer closed, and the failures.
 #include "platform/net/keep_alive_http_client.h"
 #include "support/await_task.h"
+#include "platform/net/tls_trust.h"
 #include "support/test_certificate.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtNetwork/QSslServer>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
@@ -175,11 +178,27 @@ private slots:
         QCOMPARE(peer.connections, 2);
     }
 
-    // Over TLS with a certificate the client trusts, as a backend listening beyond this computer.
+    // Over TLS, as to a shared server beyond this computer: its own certificate is refused until
+    // the desk trusts it from a file (--ca FILE or the setting backend/caFile).
     void overTls() {
-        testsupport::trustTestCertificate();
         ScriptedPeer peer(true);
         peer.answers = {{{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret"}}};
+        {
+            KeepAliveHttpClient untrusting(peer.origin());
+            QVERIFY_THROWS_EXCEPTION(platform::NetworkError, get(untrusting));
+        }
+        QTemporaryDir dir;
+        QString why;
+        QVERIFY(!platform::TlsTrust::trustCertificatesIn(dir.filePath("none.pem"), &why));
+        QVERIFY2(why.contains("none.pem"), qPrintable(why));
+        QFile notPem(dir.filePath("notes.txt"));
+        QVERIFY(notPem.open(QIODevice::WriteOnly));
+        notPem.write("not a certificate");
+        notPem.close();
+        QVERIFY(!platform::TlsTrust::trustCertificatesIn(notPem.fileName(), &why));
+        QVERIFY2(why.contains("certifikat"), qPrintable(why));
+        QVERIFY(platform::TlsTrust::trustCertificatesIn(testsupport::writeTestCertificateFiles(dir.path()).first, &why));
+        peer.connections = 0;
         KeepAliveHttpClient client(peer.origin());
         QCOMPARE(get(client).body, QByteArray("secret"));
         QCOMPARE(get(client).body, QByteArray("ok"));
