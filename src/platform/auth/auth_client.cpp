@@ -1,7 +1,5 @@
 #include "platform/auth/auth_client.h"
 
-#include "platform/net/id_token_provider.h"
-
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -18,8 +16,6 @@
 namespace platform {
 
 namespace {
-
-AuthClient *g_instance = nullptr;
 
 constexpr int kRequestTimeoutMs = 30000;
 
@@ -91,29 +87,18 @@ AuthClient::AuthClient(AuthClientOptions options, QObject *parent)
     restore();
 }
 
-AuthClient::~AuthClient() {
-    if (g_instance == this) setInstance(nullptr);
-}
-
-AuthClient *AuthClient::instance() {
-    return g_instance;
-}
+AuthClient::~AuthClient() = default;
 
 namespace {
-QCoro::Task<QString> defaultClientToken() {
-    AuthClient *client = AuthClient::instance();
+QCoro::Task<QString> tokenOf(QPointer<AuthClient> client) {
     if (!client) co_return QString();
     co_return co_await client->idTokenForRequest();
 }
 }  // namespace
 
-void AuthClient::setInstance(AuthClient *client) {
-    g_instance = client;
-    // Every call to the server functions and the media worker then carries the user's token.
-    if (client)
-        IdTokenProvider::setSource(&defaultClientToken);
-    else
-        IdTokenProvider::clear();
+std::function<QCoro::Task<QString>()> AuthClient::tokenSource() {
+    QPointer<AuthClient> client(this);
+    return [client] { return tokenOf(client); };
 }
 
 qint64 AuthClient::nowMs() const {

@@ -226,7 +226,7 @@ private slots:
         auto *retry = gate->findChild<QPushButton *>(QStringLiteral("runtimeGateRetry"));
         QVERIFY(!retry->isEnabled());
         resume(*m_lifecycle);
-        gate->_refresh();
+        gate->check();
         // A second check would have sent its call before the parked one is answered here; the
         // stand-in has seen every call once the gate has handled that answer and every
         // connection is closed.

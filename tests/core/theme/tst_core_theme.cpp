@@ -85,14 +85,14 @@ private slots:
         ThemeManager theme;
         QVERIFY(theme.isDark());
         QSignalSpy changed(&theme, &ThemeManager::changed);
-        testsupport::await(theme.toggleTheme());
+        theme.toggleTheme();
         QVERIFY(!theme.isDark());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(platform::SettingsStore::instance().getBool("owner_dark_mode"), std::optional<bool>(false));
 
         ThemeManager nextRun;
         QVERIFY(!nextRun.isDark());
-        testsupport::await(nextRun.setDark(true));
+        nextRun.setDark(true);
         ThemeManager third;
         QVERIFY(third.isDark());
     }
@@ -131,7 +131,7 @@ private slots:
         QSignalSpy changed(&theme, &ThemeManager::changed);
         std::exception_ptr failure;
         try {
-            testsupport::await(theme.setDark(false));
+            theme.setDark(false);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_calendar_route tst_calendar_route_choice.cpp)
