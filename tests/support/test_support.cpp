@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include "platform/auth/auth_client.h"
+#include "platform/desktop/app_lifecycle.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/firestore_client.h"
 #include "platform/net/keep_alive_http_client.h"
@@ -60,6 +61,11 @@ bool authRequestsOpen(const platform::AuthClient *auth) {
 
 bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs) {
     return waitFor([&firestore, auth] { return !documentRequestsOpen(firestore) && !authRequestsOpen(auth); }, timeoutMs);
+}
+
+void resume(platform::AppLifecycle &lifecycle) {
+    lifecycle.handleStateChange(Qt::ApplicationInactive);
+    lifecycle.handleStateChange(Qt::ApplicationActive);
 }
 
 QString outputDir() {

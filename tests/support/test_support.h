@@ -9,6 +9,7 @@ namespace docs {
 class Firestore;
 }
 namespace platform {
+class AppLifecycle;
 class AuthClient;
 }
 
@@ -30,6 +31,9 @@ bool processQueued(int timeoutMs = 5000);
 // code does with answers has then happened; what it never asked for will not. Live-update
 // channels are not requests and do not count.
 bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs = 10000);
+
+// The application goes to the background and comes back: one resume of `lifecycle`.
+void resume(platform::AppLifecycle &lifecycle);
 
 // Folder for pictures and other output that a reviewer may want to look at
 // (ZD_TEST_OUTPUT, else "test-output" in the working folder); created on demand.

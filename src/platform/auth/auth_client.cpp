@@ -226,7 +226,8 @@ QCoro::Task<> AuthClient::endSession() {
 
 QCoro::Task<AuthUser> AuthClient::lookup(QString idToken) {
     const QJsonObject body{{QStringLiteral("idToken"), idToken}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("lookup")), body);
+    const QUrl url = accountsUrl(QStringLiteral("lookup"));
+    const QJsonObject o = co_await postJson(url, body);
     const QJsonObject u = o.value(QStringLiteral("users")).toArray().first().toObject();
     if (u.isEmpty()) throw AuthException::fromServer(QStringLiteral("USER_NOT_FOUND"));
     AuthUser user;
@@ -243,14 +244,16 @@ QCoro::Task<UserCredential> AuthClient::signInWithEmailAndPassword(QString email
     const QJsonObject body{{QStringLiteral("email"), email},
                                              {QStringLiteral("password"), password},
                                              {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("signInWithPassword")), body);
+    const QUrl url = accountsUrl(QStringLiteral("signInWithPassword"));
+    const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
     const QString idToken = o.value(QStringLiteral("idToken")).toString();
     // The sign-in answer does not say whether the address is verified: ask.
     const AuthUser user = co_await lookup(idToken);
     if (!self) throw AuthException::noCurrentUser();
-    co_await startSession(user, idToken, o.value(QStringLiteral("expiresIn")).toString().toLongLong(),
-                          o.value(QStringLiteral("refreshToken")).toString());
+    const qint64 expiresIn = o.value(QStringLiteral("expiresIn")).toString().toLongLong();
+    const QString refreshToken = o.value(QStringLiteral("refreshToken")).toString();
+    co_await startSession(user, idToken, expiresIn, refreshToken);
     co_return UserCredential{user};
 }
 
@@ -260,16 +263,18 @@ QCoro::Task<UserCredential> AuthClient::createUserWithEmailAndPassword(QString e
     const QJsonObject body{{QStringLiteral("email"), email},
                                              {QStringLiteral("password"), password},
                                              {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("signUp")), body);
+    const QUrl url = accountsUrl(QStringLiteral("signUp"));
+    const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
     AuthUser user;
     user.uid = o.value(QStringLiteral("localId")).toString();
     user.email = o.value(QStringLiteral("email")).toString();
     user.emailVerified = false;
     user.providerIds = {QStringLiteral("password")};
-    co_await startSession(user, o.value(QStringLiteral("idToken")).toString(),
-                          o.value(QStringLiteral("expiresIn")).toString().toLongLong(),
-                          o.value(QStringLiteral("refreshToken")).toString());
+    const QString idToken = o.value(QStringLiteral("idToken")).toString();
+    const qint64 expiresIn = o.value(QStringLiteral("expiresIn")).toString().toLongLong();
+    const QString refreshToken = o.value(QStringLiteral("refreshToken")).toString();
+    co_await startSession(user, idToken, expiresIn, refreshToken);
     co_return UserCredential{user};
 }
 
@@ -349,7 +354,8 @@ QCoro::Task<> AuthClient::reload() {
 QCoro::Task<> AuthClient::sendEmailVerification() {
     const QString token = co_await getIdToken();
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")}, {QStringLiteral("idToken"), token}};
-    co_await postJson(accountsUrl(QStringLiteral("sendOobCode")), body);
+    const QUrl url = accountsUrl(QStringLiteral("sendOobCode"));
+    co_await postJson(url, body);
 }
 
 QCoro::Task<> AuthClient::deleteUser() {
@@ -357,7 +363,8 @@ QCoro::Task<> AuthClient::deleteUser() {
     const QString token = co_await getIdToken();
     const quint64 generation = m_generation;
     const QJsonObject body{{QStringLiteral("idToken"), token}};
-    co_await postJson(accountsUrl(QStringLiteral("delete")), body);
+    const QUrl url = accountsUrl(QStringLiteral("delete"));
+    co_await postJson(url, body);
     if (self && m_generation == generation) co_await endSession();
 }
 

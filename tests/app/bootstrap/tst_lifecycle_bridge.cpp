@@ -3,21 +3,14 @@
 #include "app/owner_notifications_lifecycle_bridge.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 
 #include <QtTest/QTest>
 
 #include <stdexcept>
 
 using app::detail::OwnerNotificationsLifecycleBridge;
-
-namespace {
-
-void resume(platform::AppLifecycle &lifecycle) {
-    lifecycle.handleStateChange(Qt::ApplicationInactive);
-    lifecycle.handleStateChange(Qt::ApplicationActive);
-}
-
-}  // namespace
+using testsupport::resume;
 
 class TstLifecycleBridge : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "platform/net/backend_settings.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
@@ -23,6 +24,7 @@
 #include <memory>
 
 using app::ReservationRuntimeGate;
+using testsupport::resume;
 
 namespace {
 
@@ -68,11 +70,6 @@ public:
 private:
     cloud::HttpServer server;
 };
-
-void resume(platform::AppLifecycle &lifecycle) {
-    lifecycle.handleStateChange(Qt::ApplicationInactive);
-    lifecycle.handleStateChange(Qt::ApplicationActive);
-}
 
 }  // namespace
 

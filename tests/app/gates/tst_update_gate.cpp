@@ -217,8 +217,7 @@ private slots:
         QVERIFY(platform::BackRequests::offerToGuards(gate->window()));
 
         setConfig({});
-        m_lifecycle->handleStateChange(Qt::ApplicationInactive);
-        m_lifecycle->handleStateChange(Qt::ApplicationActive);
+        testsupport::resume(*m_lifecycle);
         QVERIFY(!gate->isChecking());
         QVERIFY(testsupport::waitFor([&] { return gate->child()->isVisible(); }));
     }

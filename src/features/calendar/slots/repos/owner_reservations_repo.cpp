@@ -32,14 +32,17 @@ OwnerReservationsRepo::OwnerReservationsRepo(docs::Firestore &firestore, const p
 
 QCoro::Task<void> OwnerReservationsRepo::cancelReservation(QString businessId, QString cityCollection,
                                                            QString reason, QString reservationId) {
-    co_await OwnerReservationServerMutations().setTerminal(businessId, cityCollection, reason, reservationId,
-                                                           QStringLiteral("cancelled"));
+    const OwnerReservationServerMutations mutations;
+    const QString status = QStringLiteral("cancelled");
+    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QString cityCollection,
                                                          QString reservationId) {
-    co_await OwnerReservationServerMutations().setTerminal(businessId, cityCollection, QStringLiteral("owner_denied"),
-                                                           reservationId, QStringLiteral("denied"));
+    const OwnerReservationServerMutations mutations;
+    const QString reason = QStringLiteral("owner_denied");
+    const QString status = QStringLiteral("denied");
+    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
 }
 
 void OwnerReservationsRepo::checkServicesForUpdate(const QList<QVariantMap> &services) {
@@ -62,7 +65,8 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
                                                                    QString reservationId,
                                                                    QList<QVariantMap> services) {
     checkServicesForUpdate(services);
-    co_await OwnerReservationServerMutations().updateServices(businessId, cityCollection, reservationId, services);
+    const OwnerReservationServerMutations mutations;
+    co_await mutations.updateServices(businessId, cityCollection, reservationId, services);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,

@@ -180,8 +180,10 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
     const docs::DocumentSnapshot used = co_await usedRef.get();
-    const docs::DocumentSnapshot employees = co_await firestore->doc(business + QStringLiteral("/employees/list")).get();
-    const docs::DocumentSnapshot businessDoc = co_await firestore->doc(business).get();
+    const docs::DocumentReference employeesRef = firestore->doc(business + QStringLiteral("/employees/list"));
+    const docs::DocumentSnapshot employees = co_await employeesRef.get();
+    const docs::DocumentReference businessRef = firestore->doc(business);
+    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
     if (!core::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
                                                    {QStringLiteral("segmentedservices"),
                                                     QStringLiteral("segmentedServices"),
