@@ -68,6 +68,12 @@ void resume(platform::AppLifecycle &lifecycle) {
     lifecycle.handleStateChange(Qt::ApplicationActive);
 }
 
+void addLookRows() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 QString outputDir() {
     QString dir = qEnvironmentVariable("ZD_TEST_OUTPUT");
     if (dir.isEmpty()) dir = QDir::current().filePath(QStringLiteral("test-output"));

@@ -35,6 +35,9 @@ bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClien
 // The application goes to the background and comes back: one resume of `lifecycle`.
 void resume(platform::AppLifecycle &lifecycle);
 
+// The rows of a test shown in both looks: a column "dark" (bool), rows "light" and "dark".
+void addLookRows();
+
 // Folder for pictures and other output that a reviewer may want to look at
 // (ZD_TEST_OUTPUT, else "test-output" in the working folder); created on demand.
 QString outputDir();

@@ -246,9 +246,7 @@ private slots:
     }
 
     void picture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void picture() {
         QFETCH(bool, dark);

@@ -14,6 +14,7 @@
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
@@ -309,9 +310,7 @@ private slots:
     }
 
     void picture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void picture() {
         QFETCH(bool, dark);

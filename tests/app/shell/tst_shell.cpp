@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/desk_app.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
@@ -247,9 +248,7 @@ private slots:
     }
 
     void pictures_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void pictures() {
         QFETCH(bool, dark);

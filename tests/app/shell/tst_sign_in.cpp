@@ -13,6 +13,7 @@
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QDir>
@@ -226,9 +227,7 @@ private slots:
     }
 
     void pictures_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void pictures() {
         QFETCH(bool, dark);

@@ -2,10 +2,8 @@
 #include "core/local/equipment_color_preferences.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
-#include "support/await_task.h"
 #include "support/test_main.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>

@@ -1,13 +1,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
-#include "support/await_task.h"
+#include "platform/desktop/settings_store.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
-#include "platform/desktop/settings_store.h"
-#include "support/test_support.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QFrame>
@@ -98,9 +95,7 @@ private slots:
     }
 
     void themedSampleCard_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark") << true;
-        QTest::newRow("light") << false;
+        testsupport::addLookRows();
     }
     void themedSampleCard() {
         QFETCH(bool, dark);

@@ -54,9 +54,7 @@ private slots:
     }
 
     void pictures_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     // A flow without a desktop calendar: the notice the owner of such a store sees.
     void pictures() {
