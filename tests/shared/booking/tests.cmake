@@ -1,4 +1,5 @@
 # Days and times are local: the slot engine's cases include the days the clocks change.
 zd_add_logic_test(tst_shared_booking
     tst_manual_reserve_draft.cpp tst_reservation_payload.cpp
+    tst_reservation_create_rules.cpp
     TZ Europe/Sarajevo)
