@@ -6,6 +6,7 @@
 
 #include "cloud/functions/booking_functions.h"
 #include "cloud/functions/callable_values.h"
+#include "features/calendar/slots/manual/reservation_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -49,6 +50,7 @@ ReservationPayload payload(const QDateTime &start, const QDateTime &end, const Q
     return p;
 }
 
+// Straight to the server, past the desk's own collision rule.
 QCoro::Task<void> create(const ReservationPayload &p) {
     return OwnerReservationServerMutations().create(p.businessId, p.citySlug, p.toFirestore(), p.reservationId(),
                                                     p.dateYmd());
@@ -134,7 +136,7 @@ void TestBookingFunctions::createdBookingReadsBack() {
                                      "B|2025-03-10|11:15", "res_fen_0|2025-03-10|10:00"};
         p.usedEquipmentKeys = QStringList{"res_fen_0|2025-03-10|10:00"};
     }
-    testsupport::await(create(p));
+    testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(p));
 
     const auto stored = b.fields(b.reservationPath(p.reservationId()));
     QVERIFY(stored);
