@@ -9,8 +9,10 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/reservation_create_rules.h"
+#include "shared/booking/reservation_move_planner.h"
 #include "shared/booking/used_slot_keys.h"
 
 namespace cloud::booking_functions {
@@ -84,8 +86,137 @@ QVariant createSlotReservation(const FunctionCall &call, const AfterRead &afterR
     });
 }
 
-QVariant moveSlotReservation(const FunctionCall &, const AfterRead &) {
-    refuse("unimplemented", QStringLiteral("Premještanje još nije dostupno."));
+namespace {
+
+const QString &badMoveTime() {
+    static const QString m = QStringLiteral("Neispravno vrijeme premještanja.");
+    return m;
+}
+
+// The new start: a time stamp whose local day, minute and "HH:mm" are those sent beside it.
+QDateTime moveStartOf(const QVariantMap &args) {
+    const auto ts = docs::asTimestamp(args.value(QStringLiteral("startAt")));
+    if (!ts) refuse("invalid-argument", badMoveTime());
+    const QDateTime start = ts->toDateTime().toLocalTime();
+    const QVariant minute = args.value(QStringLiteral("startMinute"));
+    const int startMinute = start.time().hour() * 60 + start.time().minute();
+    if (textArg(args, "dateYmd") != start.date().toString(QStringLiteral("yyyy-MM-dd")) ||
+        !docs::isInteger(minute) || minute.toLongLong() != startMinute ||
+        textArg(args, "startHm") != start.time().toString(QStringLiteral("HH:mm"))) {
+        refuse("invalid-argument", badMoveTime());
+    }
+    return start;
+}
+
+// Each employee of the reservation -> who takes its part: single safe ids.
+booking::MoveAssignments assignmentsOf(const QVariantMap &args) {
+    const auto map = base::asMap(args.value(QStringLiteral("assignments")));
+    if (!map) refuse("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"assignments\" nije ispravno."));
+    booking::MoveAssignments out;
+    for (auto it = map->cbegin(); it != map->cend(); ++it) {
+        const QString to = base::isText(it.value()) ? it.value().toString() : QString();
+        if (!reservation_functions::isSafePathSegment(it.key()) || !reservation_functions::isSafePathSegment(to)) {
+            refuse("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"assignments\" nije ispravno."));
+        }
+        out.insert(it.key(), to);
+    }
+    return out;
+}
+
+QVariantMap mapField(const QVariantMap &m, const char *key) {
+    return base::asMap(m.value(QString::fromLatin1(key))).value_or(QVariantMap());
+}
+
+// The used-slots write of a planned move, when the document changes: its three maps replaced
+// as planned, guarded by the update time read (or by its absence).
+std::optional<docs::Write> usedSlotsWrite(const QString &path, const std::optional<docs::Document> &read,
+                                          const QVariantMap &planned) {
+    const QVariantMap stored = read ? read->fields : QVariantMap();
+    const char *const fields[] = {"keys", "k", "l"};
+    bool changed = false;
+    bool empty = true;
+    for (const char *f : fields) {
+        changed = changed || !docs::identicalMaps(mapField(stored, f), mapField(planned, f));
+        empty = empty && mapField(planned, f).isEmpty();
+    }
+    if (!changed || (!read && empty)) return std::nullopt;
+    docs::Write w;
+    if (read) {
+        QList<QPair<docs::FieldPath, QVariant>> update;
+        for (const char *f : fields)
+            update.append({docs::FieldPath{QString::fromLatin1(f)}, mapField(planned, f)});
+        update.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+        w = docs::WriteBuilder::update(path, update);
+    } else {
+        QVariantMap created = planned;
+        created.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
+        w = docs::WriteBuilder::set(path, created);
+    }
+    w.precondition = unchangedSince(read);
+    return w;
+}
+
+}  // namespace
+
+QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRead) {
+    const QVariantMap args = call.args();
+    const ReservationTarget target = reservation_functions::parseTarget(args);
+    const QDateTime start = moveStartOf(args);
+    const booking::MoveAssignments assignments = assignmentsOf(args);
+    requireBusinessAccess(call, target.businessPath());
+
+    DocumentStore &store = functionStore(call);
+    const base::BusinessPath business = base::BusinessPath::fromParts(target.citySlug, target.businessId);
+    return runGuarded(call, [&](int attempt, const GuardedCommit &commit) -> QVariant {
+        const auto businessDoc = store.get(call.caller, business.path());
+        const auto employees = store.get(call.caller, business.documentPath(QStringLiteral("employees/list")));
+        const auto reservation = store.get(call.caller, target.reservationPath());
+        if (!reservation) refuse("not-found", QStringLiteral("Rezervacija više ne postoji."));
+
+        QMap<QString, std::optional<docs::Document>> usedSlots;
+        QMap<QString, QVariantMap> usedSlotData;
+        try {
+            const booking::ReservationMovePlanner bare(target.reservationId, reservation->fields, {}, {}, {});
+            for (const QString &id : bare.documentIdsForDay(start.date())) {
+                // A stored document id that names no single document is read as empty and
+                // never written.
+                if (!reservation_functions::isSafePathSegment(id)) continue;
+                usedSlots.insert(id, store.get(call.caller, target.usedSlotsPath(id)));
+                usedSlotData.insert(id, usedSlots[id] ? usedSlots[id]->fields : QVariantMap());
+            }
+        } catch (const base::AppError &e) {
+            refuse("failed-precondition", e.message());
+        }
+        if (afterRead) afterRead(attempt);
+
+        booking::ReservationMovePlan plan;
+        try {
+            const booking::ReservationMovePlanner planner(target.reservationId, reservation->fields,
+                                                          employees ? employees->fields : QVariantMap(),
+                                                          businessDoc ? businessDoc->fields : QVariantMap(),
+                                                          usedSlotData);
+            plan = planner.plan(assignments, QDateTime::currentDateTime(), start);
+        } catch (const base::AppError &e) {
+            refuse("failed-precondition", e.message());
+        } catch (const booking::UsedSlotsFormatError &e) {
+            refuse("failed-precondition", e.message());
+        }
+
+        QVariantMap update = plan.reservationData;
+        update.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
+        QList<QPair<docs::FieldPath, QVariant>> fields;
+        for (auto it = update.cbegin(); it != update.cend(); ++it) fields.append({docs::FieldPath{it.key()}, it.value()});
+        docs::Write moved = docs::WriteBuilder::update(target.reservationPath(), fields);
+        moved.precondition = docs::Precondition::updatedAt(reservation->updateTime);
+        QList<docs::Write> writes{moved};
+        for (auto it = plan.usedSlotMaps.cbegin(); it != plan.usedSlotMaps.cend(); ++it) {
+            if (!usedSlots.contains(it.key())) continue;
+            if (auto w = usedSlotsWrite(target.usedSlotsPath(it.key()), usedSlots.value(it.key()), it.value()))
+                writes << *w;
+        }
+        commit(writes);
+        return QVariantMap{{QStringLiteral("ok"), true}};
+    });
 }
 
 }  // namespace cloud::booking_functions

@@ -7,6 +7,7 @@
 #include "cloud/functions/booking_functions.h"
 #include "cloud/functions/callable_values.h"
 #include "features/calendar/slots/manual/reservation_repo.h"
+#include "features/calendar/slots/repos/reservation_move_repo.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -77,6 +78,28 @@ QString answerError(const platform::HttpResponse &r) {
 
 using Locks = QList<Lock>;
 
+// A full working week for Ana (A) and Ben (B), both performing "s1".
+void seedEmployees(OwnerBackend &b) {
+    QVariantMap days;
+    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
+        days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", qint64(30)},
+                                   {"shift", QVariantMap{{"startHm", "08:00"}, {"endHm", "20:00"}}}});
+    const auto entry = [&](const char *name) {
+        return QVariantMap{{"displayName", name}, {"availability", QVariantMap{{"days", days}}},
+                           {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}};
+    };
+    b.cloud().seed(OwnerBackend::kBusinessPath + "/employees/list",
+                   {{"emps", QVariantMap{{"A", entry("Ana")}, {"B", entry("Ben")}}}});
+}
+
+// Days ahead of the server's own clock, which decides what lies in the past.
+QDate dayAhead(int days) { return QDate::currentDate().addDays(days); }
+QString ymdOf(const QDate &d) { return d.toString("yyyy-MM-dd"); }
+
+QCoro::Task<void> loadOnly(ReservationMoveRepo repo, QString businessPath, QDate day, QString id) {
+    co_await repo.load(businessPath, day, id);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Locks)
@@ -90,6 +113,8 @@ private slots:
     void desksRacingForOneSlot_data();
     void desksRacingForOneSlot();
     void commitBetweenReadAndCommitIsRefusedOnRetry();
+    void moveEndToEnd();
+    void moveRefusals();
 };
 
 void TestBookingFunctions::createdBookingReadsBack_data() {
@@ -289,6 +314,94 @@ void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     QCOMPARE(attempts, (QList<int>{1, 2}));
     QVERIFY(!b.fields(b.reservationPath(mine.reservationId())));
     QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kDay))), (QList<Lock>{{"R-theirs", "A", 630, 690}}));
+}
+
+// A booking made on the desk, moved through the move screen's repository: the server plans the
+// move again and writes the reservation and both days' used slots.
+void TestBookingFunctions::moveEndToEnd() {
+    OwnerBackend b;
+    seedEmployees(b);
+    const QDate from = dayAhead(20), to = dayAhead(21);
+    const ReservationPayload p = payload(QDateTime(from, QTime(10, 0)), QDateTime(from, QTime(11, 0)));
+    testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(p));
+    const QString id = p.reservationId();
+
+    const ReservationMoveRepo repo(b.cloud().firestore());
+    const booking::ReservationMovePlanner planner = testsupport::await(repo.load(OwnerBackend::kBusinessPath, to, id));
+    const booking::MoveAssignments toBen{{"A", "B"}};
+    QList<QDateTime> starts;
+    for (const auto &plan : planner.options(toBen, to, QDateTime::currentDateTime())) starts << plan.start;
+    QVERIFY(starts.contains(QDateTime(to, QTime(14, 0))));
+    testsupport::await(repo.move(toBen, OwnerBackend::kBusinessPath, id, QDateTime(to, QTime(14, 0))));
+
+    const QVariantMap moved = *b.fields(b.reservationPath(id));
+    QCOMPARE(moved.value("startAt").value<docs::Timestamp>(), docs::Timestamp::fromDateTime(QDateTime(to, QTime(14, 0))));
+    QCOMPARE(moved.value("endAt").value<docs::Timestamp>(), docs::Timestamp::fromDateTime(QDateTime(to, QTime(15, 0))));
+    QCOMPARE(moved.value("employeeId").toString(), QStringLiteral("B"));
+    QCOMPARE(moved.value("employeeName").toString(), QStringLiteral("Ben"));
+    QCOMPARE(moved.value("usedSlotsDocId").toString(), ymdOf(to));
+    QCOMPARE(moved.value("clientName").toString(), QStringLiteral("Mia"));  // the rest stays
+    QVERIFY(moved.value("updatedAt").value<docs::Timestamp>() > moved.value("createdAt").value<docs::Timestamp>());
+
+    const auto oldDay = b.fields(b.usedSlotsPath(ymdOf(from)));
+    QVERIFY(locksIn(oldDay).isEmpty());
+    QVERIFY(oldDay->value("keys").toMap().isEmpty());
+    const auto newDay = b.fields(b.usedSlotsPath(ymdOf(to)));
+    QCOMPARE(locksIn(newDay), (Locks{{id, "B", 840, 900}}));
+    QCOMPARE(newDay->value("keys").toMap().keys(),
+             (QStringList{"B|" + ymdOf(to) + "|14:00", "B|" + ymdOf(to) + "|14:30"}));
+    // The older month document gets nothing, so it is not made.
+    QVERIFY(!b.fields(b.usedSlotsPath(ymdOf(to).left(7))));
+}
+
+void TestBookingFunctions::moveRefusals() {
+    OwnerBackend b;
+    seedEmployees(b);
+    const QDate day = dayAhead(20);
+    const ReservationPayload p = payload(QDateTime(day, QTime(10, 0)), QDateTime(day, QTime(11, 0)));
+    testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(p));
+    const QString id = p.reservationId();
+    const ReservationMoveRepo repo(b.cloud().firestore());
+
+    // The screen planned on its snapshot; meanwhile another desk books Ben at the chosen time.
+    const auto planner = testsupport::await(repo.load(OwnerBackend::kBusinessPath, day, id));
+    const QDateTime twelve(day, QTime(12, 0));
+    const booking::MoveAssignments toBen{{"A", "B"}};
+    QCOMPARE(planner.plan(toBen, QDateTime::currentDateTime(), twelve).start, twelve);
+    testsupport::await(ReservationRepo(b.cloud().firestore()).createReservation(payload(twelve, twelve.addSecs(1800), "B")));
+    const QVariantMap before = *b.fields(b.reservationPath(id));
+    QCOMPARE(failureOf(repo.move(toBen, OwnerBackend::kBusinessPath, id, twelve)),
+             refusal("Termin je u međuvremenu zauzet. Izaberite drugi."));
+    QCOMPARE(*b.fields(b.reservationPath(id)), before);
+
+    QCOMPARE(failureOf(repo.move(toBen, OwnerBackend::kBusinessPath, "2099-01-01_10-00A", twelve)),
+             refusal("Rezervacija više ne postoji."));
+    QCOMPARE(failureOf(repo.move({{"A", "../B"}}, OwnerBackend::kBusinessPath, id, twelve)),
+             refusal("Neispravan zahtjev: polje \"assignments\" nije ispravno."));
+    QCOMPARE(failureOf(repo.move(toBen, OwnerBackend::kBusinessPath, id, QDateTime(day.addDays(-40), QTime(9, 0)))),
+             refusal("Izaberite budući termin."));
+
+    // The start and its day, minute and "HH:mm" must agree.
+    auto request = OwnerReservationServerMutations::moveRequest({{"A", "B"}}, OwnerBackend::kBusinessPath, id,
+                                                                QDateTime(day, QTime(13, 0)));
+    request.arguments.insert("startHm", "13:30");
+    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
+    cloud::FunctionCall call;
+    call.name = request.name;
+    call.data = cloud::CallableValues::decode(request.arguments);
+    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
+    call.context = &context;
+    QString error;
+    try {
+        cloud::booking_functions::moveSlotReservation(call);
+    } catch (const docs::DocsError &e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("Neispravno vrijeme premještanja."));
+
+    // The desk's load of a reservation that is gone.
+    QCOMPARE(failureOf(loadOnly(repo, OwnerBackend::kBusinessPath, day, "2099-01-01_10-00A")),
+             QStringLiteral("Bad state: Rezervacija više ne postoji."));
 }
 
 ZD_REGISTER_TEST(TestBookingFunctions)
