@@ -113,7 +113,7 @@ public:
     }
 
     OwnerBackend b;
-    OwnerSegmentEditsRepo repo{&b.cloud().firestore()};
+    OwnerSegmentEditsRepo repo{b.cloud().firestore(), b.auth()};
     QVariantMap usedSlots;
 };
 

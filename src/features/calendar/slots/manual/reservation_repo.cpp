@@ -82,7 +82,7 @@ QCoro::Task<void> ReservationRepo::createReservation(booking::ReservationPayload
 
 QCoro::Task<booking::UsedSlotMonthData> ReservationRepo::fetchUsedMonthData(QString businessId, QString citySlug,
                                                                             QString usedSlotsDocId) const {
-    return UsedSlotsRepo(m_firestore).fetchMonthData(businessId, citySlug, usedSlotsDocId);
+    return UsedSlotsRepo(*m_firestore).fetchMonthData(businessId, citySlug, usedSlotsDocId);
 }
 
 }  // namespace calendar
