@@ -1,6 +1,7 @@
 #include "app/app_router.h"
 
 #include "app/reservation_focus_link.h"
+#include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
@@ -13,7 +14,6 @@
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/router.h"
@@ -34,45 +34,39 @@ using platform::RouteState;
 
 namespace {
 
-QPointer<platform::Router> &theRouter() {
-    static QPointer<platform::Router> router;
-    return router;
-}
-
 using Builder = std::function<QWidget *(const RouteState &)>;
 
 // Pages inside the shell are made anew when the content key changes.
-PageBuilder shellPage(Builder build) {
-    return [build = std::move(build)](const RouteState &state) -> QWidget * {
-        return new shell::KeyedPage(state, build, shell::KeyedPage::Key::Shell);
+PageBuilder shellPage(core::AppContext *ctx, Builder build) {
+    return [ctx, build = std::move(build)](const RouteState &state) -> QWidget * {
+        return new shell::KeyedPage(*ctx, state, build, shell::KeyedPage::Key::Shell);
     };
 }
 
-PageBuilder rootPage(Builder build) {
-    return [build = std::move(build)](const RouteState &state) -> QWidget * {
-        return new shell::KeyedPage(state, build, shell::KeyedPage::Key::LanguageOnly);
+PageBuilder rootPage(core::AppContext *ctx, Builder build) {
+    return [ctx, build = std::move(build)](const RouteState &state) -> QWidget * {
+        return new shell::KeyedPage(*ctx, state, build, shell::KeyedPage::Key::LanguageOnly);
     };
 }
 
-Builder tab(const QString &root, Builder page) {
-    return [root, page = std::move(page)](const RouteState &state) -> QWidget * {
-        return new shell::detail::TabBackToHomeGuard(page(state), root);
+// A tab's root page: the tab's back rule sits on the page's holder, one level above the page,
+// so that back guards of the page itself are asked first.
+PageBuilder tabPage(core::AppContext *ctx, const QString &root, Builder build) {
+    return [ctx, root, build = std::move(build)](const RouteState &state) -> QWidget * {
+        auto *holder = new shell::KeyedPage(*ctx, state, build, shell::KeyedPage::Key::Shell);
+        shell::detail::TabBackToHomeGuard::install(holder, root, ctx->router());
+        return holder;
     };
 }
 
-std::shared_ptr<const l10n::AppLocalizations> l10nOrBosnian() {
-    if (auto l10n = l10n::AppLocalizations::of(nullptr)) return l10n;
-    return std::make_shared<l10n::AppLocalizationsBs>();
-}
-
-QWidget *placeholderPage(const QString &name, const QStringList &details = {}) {
-    const auto language = l10nOrBosnian()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                                       : platform::PlaceholderPage::NoteLanguage::Bosnian;
+QWidget *placeholderPage(const core::AppContext &ctx, const QString &name, const QStringList &details = {}) {
+    const auto language = ctx.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                                           : platform::PlaceholderPage::NoteLanguage::Bosnian;
     return new platform::PlaceholderPage(name, details, language);
 }
 
-Builder placeholder(const QString &name) {
-    return [name](const RouteState &) -> QWidget * { return placeholderPage(name); };
+Builder placeholder(core::AppContext *ctx, const QString &name) {
+    return [ctx, name](const RouteState &) -> QWidget * { return placeholderPage(*ctx, name); };
 }
 
 // A page with an app bar and a centred message, for a route opened without its arguments.
@@ -107,34 +101,29 @@ QWidget *centredTextPage(const QString &objectName, const QString &text) {
 
 QString extraText(const RouteState &state, const QString &key) { return state.extra.value(key).toString(); }
 
-core::OwnerSession *sessionInScope() {
-    platform::AppScope *scope = platform::AppScope::of(nullptr);
-    return scope ? scope->get<core::OwnerSession>() : nullptr;
-}
-
 }  // namespace
 
 namespace detail {
 
-QWidget *buildReservationsOverview(const RouteState &state) {
+QWidget *buildReservationsOverview(core::AppContext &context, const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return placeholderPage(QStringLiteral("ReservationsOverviewPage"), {city, business});
-    const auto l10n = l10nOrBosnian();
+        return placeholderPage(context, QStringLiteral("ReservationsOverviewPage"), {city, business});
+    const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Pregled"), QStringLiteral("Overview")),
                        l10n->text(QStringLiteral("Nedostaje citySlugCollection/businessId (state.extra)."),
                                   QStringLiteral("Missing citySlugCollection/businessId (state.extra).")));
 }
 
-QWidget *buildReservationDetails(const RouteState &state) {
+QWidget *buildReservationDetails(core::AppContext &context, const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return placeholderPage(QStringLiteral("ReservationDetailsPage"), {city, business, docId});
-    const auto l10n = l10nOrBosnian();
+        return placeholderPage(context, QStringLiteral("ReservationDetailsPage"), {city, business, docId});
+    const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),
                        l10n->text(QStringLiteral("Nedostaje citySlugCollection/businessId (state.extra)."),
@@ -146,51 +135,60 @@ CatalogRouteArgs catalogRouteArgs(const QString &businessPath) {
     return {path.businessId(), path.citySlug()};
 }
 
-QWidget *buildCatalogScreen(const QString &screen, const RouteState &state) {
+QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const RouteState &state) {
     const QString path = extraText(state, QStringLiteral("businessPath"));
     if (path.isEmpty()) {
         // Every caller passes the store's path; a page opened without it names what is missing
         // rather than show some other business's catalog.
-        const auto l10n = l10nOrBosnian();
+        const auto l10n = context.localizations();
         return messagePage(QStringLiteral("missingRouteArguments"), l10n->text(QStringLiteral("Katalog"), QStringLiteral("Catalog")),
                            l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
-    return placeholderPage(screen, {args.citySlug, args.businessId});
+    return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
-QWidget *buildMagacin(const RouteState &) {
-    std::optional<core::StoreContext> store;
-    if (core::OwnerSession *session = sessionInScope()) {
-        store = session->selectedStore();
-        if (!store && session->access()) {
-            try {
-                const QList<core::StoreContext> stores = session->access()->stores();
-                if (!stores.isEmpty()) store = stores.first();
-            } catch (const std::exception &) {
-            }
+QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
+    const core::OwnerSession &session = context.session();
+    std::optional<core::StoreContext> store = session.selectedStore();
+    if (!store && session.access()) {
+        try {
+            const QList<core::StoreContext> stores = session.access()->stores();
+            if (!stores.isEmpty()) store = stores.first();
+        } catch (const std::exception &) {
         }
     }
     const shell::ShellTab &magacin = shell::ShellTabs::at(shell::ShellTabs::magacin);
-    if (store)
-        return new shell::detail::TabBackToHomeGuard(placeholderPage(magacin.pageName, {store->businessPath}), magacin.root);
+    if (store) {
+        // The tab's back rule only while there is a store to sell in; the placeholder has no back
+        // guards of its own for the rule to come before.
+        QWidget *page = placeholderPage(context, magacin.pageName, {store->businessPath});
+        shell::detail::TabBackToHomeGuard::install(page, magacin.root, context.router());
+        return page;
+    }
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
 }
 
 }  // namespace detail
 
-std::vector<Route> AppRouter::routes() {
+std::vector<Route> AppRouter::routes(core::AppContext &context) {
     using shell::ShellTab;
     using shell::ShellTabs;
+    core::AppContext *ctx = &context;
     const QString calendarRoot = ShellTabs::rootOf(ShellTabs::calendar);
     std::vector<Route> calendar;
-    calendar.push_back(Route::page(calendarRoot, shellPage(tab(calendarRoot, [](const RouteState &) -> QWidget * {
-                                       return new calendar::CalendarRouterPage;
-                                   }))));
-    calendar.push_back(Route::page(calendarRoot + QStringLiteral("/overview"), shellPage(detail::buildReservationsOverview)));
+    calendar.push_back(Route::page(calendarRoot, tabPage(ctx, calendarRoot, [ctx](const RouteState &) -> QWidget * {
+                                       return new calendar::CalendarRouterPage(*ctx);
+                                   })));
+    calendar.push_back(Route::page(calendarRoot + QStringLiteral("/overview"),
+                                   shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                       return detail::buildReservationsOverview(*ctx, state);
+                                   })));
     calendar.push_back(Route::page(calendarRoot + QStringLiteral("/reservation/:docId"),
-                                   shellPage(detail::buildReservationDetails)));
+                                   shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                       return detail::buildReservationDetails(*ctx, state);
+                                   })));
 
     // One route per tab of the shell; the tabs whose screens are not built yet show their page's
     // placeholder under the tab's back rule.
@@ -199,9 +197,14 @@ std::vector<Route> AppRouter::routes() {
         switch (t.index) {
         case ShellTabs::home: {
             const QString page = t.pageName;
-            shell.push_back(Route::page(t.root, shellPage([page](const RouteState &) -> QWidget * {
-                                            return new shell::detail::HomeDoubleBackExitGuard(placeholderPage(page));
-                                        })));
+            PageBuilder home = [ctx, page](const RouteState &state) -> QWidget * {
+                auto *holder = new shell::KeyedPage(
+                    *ctx, state, [ctx, page](const RouteState &) -> QWidget * { return placeholderPage(*ctx, page); },
+                    shell::KeyedPage::Key::Shell);
+                shell::detail::HomeDoubleBackExitGuard::install(holder, *ctx);
+                return holder;
+            };
+            shell.push_back(Route::page(t.root, std::move(home)));
             break;
         }
         case ShellTabs::calendar:
@@ -211,33 +214,39 @@ std::vector<Route> AppRouter::routes() {
                 std::move(calendar)));
             break;
         case ShellTabs::magacin:
-            shell.push_back(Route::page(t.root, shellPage(detail::buildMagacin)));
+            shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                            return detail::buildMagacin(*ctx, state);
+                                        })));
             break;
         default:
-            shell.push_back(Route::page(t.root, shellPage(tab(t.root, placeholder(t.pageName)))));
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, placeholder(ctx, t.pageName))));
             break;
         }
     }
     shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
-                                shellPage(placeholder(QStringLiteral("CalendarViewSettingsPage")))));
+                                shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));
     for (const auto &[location, screen] :
          {std::pair{QStringLiteral("/settings/services"), QStringLiteral("ServicesScreen")},
           std::pair{QStringLiteral("/settings/equipment"), QStringLiteral("EquipmentScreen")},
           std::pair{QStringLiteral("/settings/inventory"), QStringLiteral("InventoryScreen")}}) {
         const QString name = screen;
-        shell.push_back(Route::page(location, shellPage([name](const RouteState &state) -> QWidget * {
-                                        return detail::buildCatalogScreen(name, state);
+        shell.push_back(Route::page(location, shellPage(ctx, [ctx, name](const RouteState &state) -> QWidget * {
+                                        return detail::buildCatalogScreen(*ctx, name, state);
                                     })));
     }
 
     std::vector<Route> table;
-    table.push_back(Route::page(QStringLiteral("/login"), rootPage([](const RouteState &) -> QWidget * { return new auth::LoginPage; }),
+    table.push_back(Route::page(QStringLiteral("/login"), rootPage(ctx, [ctx](const RouteState &) -> QWidget * {
+                                    return new auth::LoginPage(*ctx);
+                                }),
                                 {}, QStringLiteral("login")));
-    table.push_back(Route::page(QStringLiteral("/register"),
-                                rootPage([](const RouteState &) -> QWidget * { return new auth::RegisterPage; }), {},
-                                QStringLiteral("register")));
+    table.push_back(Route::page(QStringLiteral("/register"), rootPage(ctx, [ctx](const RouteState &) -> QWidget * {
+                                    return new auth::RegisterPage(*ctx);
+                                }),
+                                {}, QStringLiteral("register")));
     table.push_back(Route::shell(
-        shellNavigator, [](const RouteState &, Navigator *navigator) -> QWidget * { return new shell::BaseShell(navigator); },
+        shellNavigator,
+        [ctx](const RouteState &, Navigator *navigator) -> QWidget * { return new shell::BaseShell(*ctx, navigator); },
         std::move(shell)));
     return table;
 }
@@ -250,36 +259,28 @@ std::optional<QString> AppRouter::redirect(core::OwnerState state, const QString
     return QStringLiteral("/login");
 }
 
-platform::Router *AppRouter::create(core::OwnerSession *session) {
-    if (theRouter()) return theRouter();
-    auto *router = new platform::Router(routes(), QStringLiteral("/login"), QCoreApplication::instance());
-    QPointer<core::OwnerSession> watched(session);
+platform::Router *AppRouter::create(core::AppContext &context, QObject *owner) {
+    if (context.hasRouter()) return &context.router();
+    auto *router = new platform::Router(routes(context), QStringLiteral("/login"), owner);
+    QPointer<core::OwnerSession> watched(&context.session());
     router->setRedirect([watched](const RouteState &target) -> std::optional<QString> {
         const core::OwnerState state = watched ? watched->state() : core::OwnerState::signedOut;
         return redirect(state, target.location);
     });
-    router->setRefreshListenable(session);
-    theRouter() = router;
+    router->setRefreshListenable(&context.session());
+    context.setRouter(router);
     return router;
 }
 
-platform::Router *AppRouter::router() { return theRouter(); }
-
-void AppRouter::resetForTesting() {
-    delete theRouter().data();
-    theRouter() = nullptr;
+void AppRouter::_popNavigatorStack(platform::Router &router, const QString &navigatorName) {
+    router.popNavigatorToFirst(navigatorName);
 }
 
-void AppRouter::_popNavigatorStack(const QString &navigatorName) {
-    if (platform::Router *router = theRouter()) router->popNavigatorToFirst(navigatorName);
+void AppRouter::_closeTransientUi(platform::Router &router) {
+    router.closeTransientUi({calendarShellNavigator, shellNavigator, rootNavigator});
 }
 
-void AppRouter::_closeTransientUi() {
-    if (platform::Router *router = theRouter())
-        router->closeTransientUi({calendarShellNavigator, shellNavigator, rootNavigator});
-}
-
-bool AppRouter::handleDeeplink(const QString &link) {
+bool AppRouter::handleDeeplink(core::AppContext &context, const QString &link) {
     const ReservationFocusLink parsed = ReservationFocusLink::parse(link);
     switch (parsed.problem) {
     case ReservationFocusLink::Problem::None:
@@ -297,9 +298,9 @@ bool AppRouter::handleDeeplink(const QString &link) {
         qDebug().noquote() << QStringLiteral("Deeplink refused params: ") + link;
         return false;
     }
-    platform::Router *router = theRouter();
-    if (!router) return false;  // nothing could be opened yet
-    _closeTransientUi();
+    if (!context.hasRouter()) return false;  // nothing could be opened yet
+    platform::Router *router = &context.router();
+    _closeTransientUi(*router);
     if (parsed.kind == ReservationFocusLink::Kind::Details) {
         const QString id = QString::fromLatin1(QUrl::toPercentEncoding(parsed.reservationDocId));
         router->go(QStringLiteral("/calendar/reservation/") + id,
@@ -310,7 +311,8 @@ bool AppRouter::handleDeeplink(const QString &link) {
     router->go(QStringLiteral("/calendar"));
     const notifications::OwnerDesktopReservationFocusTarget target{parsed.cityCollection, parsed.businessId,
                                                           parsed.reservationDocId, parsed.startAt};
-    router->afterNavigation([target] { notifications::OwnerDesktopReservationFocusBus::emit_(target); });
+    notifications::OwnerDesktopReservationFocusBus *bus = &context.get<notifications::OwnerDesktopReservationFocusBus>();
+    router->afterNavigation([bus, target] { bus->emitTarget(target); });
     return true;
 }
 

@@ -9,94 +9,68 @@
 #include "platform/net/id_token_provider.h"
 #include "shared/base/app_error.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-
 namespace app {
 
 namespace {
 
-struct Clients {
-    QPointer<platform::AuthClient> auth;
-    QPointer<docs::Firestore> firestore;
-    BackendProjectOptions options;
-    bool initialized = false;
-};
-
-Clients &clients() {
-    static Clients c;
-    return c;
-}
-
-QString setting(const char *key) {
-    return platform::SettingsStore::instance().getString(QString::fromLatin1(key)).value_or(QString()).trimmed();
+QString setting(const platform::SettingsStore &settings, const char *key) {
+    return settings.getString(QString::fromLatin1(key)).value_or(QString()).trimmed();
 }
 
 }  // namespace
 
-BackendProjectOptions BackendProjectOptions::fromSettings() {
+BackendProjectOptions BackendProjectOptions::fromSettings(const platform::SettingsStore &settings) {
     BackendProjectOptions o;
-    o.apiKey = setting("firebase/apiKey");
-    o.appId = setting("firebase/appId");
-    o.messagingSenderId = setting("firebase/messagingSenderId");
+    o.apiKey = setting(settings, "firebase/apiKey");
+    o.appId = setting(settings, "firebase/appId");
+    o.messagingSenderId = setting(settings, "firebase/messagingSenderId");
     o.projectId = platform::BackendSettings::projectId();
-    o.authDomain = setting("firebase/authDomain");
-    o.storageBucket = setting("firebase/storageBucket");
-    o.measurementId = setting("firebase/measurementId");
+    o.authDomain = setting(settings, "firebase/authDomain");
+    o.storageBucket = setting(settings, "firebase/storageBucket");
+    o.measurementId = setting(settings, "firebase/measurementId");
     return o;
 }
 
-QString BackendApp::sessionName(const QUrl &baseUrl, const QString &projectId) {
+QString BackendApp::sessionName(const QUrl &baseUrl, const QString &projectId, bool embedded) {
     QString name = projectId.isEmpty() ? QStringLiteral("default") : projectId;
-    if (baseUrl.host() == QLatin1String("127.0.0.1") && platform::SettingsStore::instance()
-                                                             .getBool(QStringLiteral("backend/embedded"))
-                                                             .value_or(false))
-        return name + QStringLiteral("-embedded");
+    if (baseUrl.host() == QLatin1String("127.0.0.1") && embedded) return name + QStringLiteral("-embedded");
     QString origin = baseUrl.host() + u'-' + QString::number(baseUrl.port(baseUrl.scheme() == QLatin1String("https") ? 443 : 80));
     for (QChar &c : origin)
         if (!c.isLetterOrNumber() && c != u'-' && c != u'.') c = u'_';
     return name + u'-' + origin;
 }
 
-void BackendApp::initializeApp() {
-    Clients &c = clients();
-    if (c.initialized) return;
-    const QString base = platform::SettingsStore::instance()
-                             .getString(platform::BackendSettings::kBackendUrl)
-                             .value_or(QString())
-                             .trimmed();
+std::unique_ptr<BackendApp> BackendApp::connect(platform::SettingsStore &settings) {
+    const QString base = settings.getString(platform::BackendSettings::kBackendUrl).value_or(QString()).trimmed();
     const QUrl url(base);
     if (base.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
         url.host().isEmpty())
         throw base::AppError::exception(QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
-                                      .arg(base));
-    c.options = BackendProjectOptions::fromSettings();
-
-    platform::AuthClientOptions authOptions;
-    authOptions.baseUrl = url;
-    authOptions.apiKey = c.options.apiKey;
-    authOptions.storage = platform::SessionStorage::createDefault(sessionName(url, c.options.projectId));
-    c.auth = new platform::AuthClient(authOptions, QCoreApplication::instance());
-    platform::AuthClient::setInstance(c.auth);
-
-    c.firestore = new docs::Firestore(url, c.options.projectId, QCoreApplication::instance());
-    // Requests and the live-updates channel follow the signed-in user's token.
-    new platform::IdTokenLink(c.auth, c.firestore);
-    docs::Firestore::setInstance(c.firestore);
-    c.initialized = true;
+                                            .arg(base));
+    BackendProjectOptions options = BackendProjectOptions::fromSettings(settings);
+    const bool embedded = settings.getBool(QStringLiteral("backend/embedded")).value_or(false);
+    auto storage = platform::SessionStorage::createDefault(sessionName(url, options.projectId, embedded));
+    return std::make_unique<BackendApp>(url, std::move(options), std::move(storage));
 }
 
-bool BackendApp::isInitialized() { return clients().initialized; }
+BackendApp::BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage)
+    : m_baseUrl(baseUrl), m_options(std::move(options)) {
+    platform::AuthClientOptions authOptions;
+    authOptions.baseUrl = baseUrl;
+    authOptions.apiKey = m_options.apiKey;
+    authOptions.storage = std::move(storage);
+    m_auth = std::make_unique<platform::AuthClient>(authOptions);
+    m_firestore = std::make_unique<docs::Firestore>(baseUrl, m_options.projectId);
+    // Requests and the live-updates channel follow the signed-in user's token (a child of the
+    // documents client).
+    new platform::IdTokenLink(m_auth.get(), m_firestore.get());
+    platform::IdTokenProvider::setSource(m_auth->tokenSource());
+}
 
-const BackendProjectOptions &BackendApp::options() { return clients().options; }
-
-void BackendApp::shutdownForTesting() {
-    Clients &c = clients();
-    if (platform::AuthClient::instance() == c.auth) platform::AuthClient::setInstance(nullptr);
-    if (docs::Firestore::instance() == c.firestore) docs::Firestore::setInstance(nullptr);
-    delete c.auth.data();
-    delete c.firestore.data();
-    c = Clients();
+BackendApp::~BackendApp() {
+    platform::IdTokenProvider::clear();
+    m_firestore.reset();
+    m_auth.reset();
 }
 
 }  // namespace app

@@ -3,12 +3,16 @@
 #include <QtCore/QString>
 #include <QtCore/QUrl>
 
+#include <memory>
+
 namespace docs {
 class Firestore;
 }
 namespace platform {
 class AuthClient;
-}
+class SessionStorage;
+class SettingsStore;
+}  // namespace platform
 
 namespace app {
 
@@ -23,25 +27,38 @@ struct BackendProjectOptions {
     QString storageBucket;
     QString measurementId;
 
-    static BackendProjectOptions fromSettings();
+    static BackendProjectOptions fromSettings(const platform::SettingsStore &settings);
 };
 
-// The default backend app: the authentication and documents clients of the backend at
-// "backend/url", made once and kept for the run.
+// The clients of one backend for the run: authentication and documents, the documents client
+// following the signed-in user's token. While it lives, the authentication client is also the
+// token source of the server functions and the media worker (platform::IdTokenProvider).
 class BackendApp {
 public:
-    // Makes the clients and installs them as the application's. Throws AppError when no usable
-    // backend address is set.
-    static void initializeApp();
-    static bool isInitialized();
-    static const BackendProjectOptions &options();
+    // The clients of the backend at "backend/url". Throws AppError when no usable backend
+    // address is set.
+    static std::unique_ptr<BackendApp> connect(platform::SettingsStore &settings);
+
+    // `storage`: where the session outlives the run (none: this run only).
+    BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage);
+    ~BackendApp();
+    BackendApp(const BackendApp &) = delete;
+    BackendApp &operator=(const BackendApp &) = delete;
+
+    platform::AuthClient &auth() const { return *m_auth; }
+    docs::Firestore &firestore() const { return *m_firestore; }
+    const QUrl &baseUrl() const { return m_baseUrl; }
+    const BackendProjectOptions &options() const { return m_options; }
 
     // The session file's name for a backend: the embedded one keeps one session whatever port it
     // listens on; another backend has its own.
-    static QString sessionName(const QUrl &baseUrl, const QString &projectId);
+    static QString sessionName(const QUrl &baseUrl, const QString &projectId, bool embedded);
 
-    // Tests: removes the clients again.
-    static void shutdownForTesting();
+private:
+    QUrl m_baseUrl;
+    BackendProjectOptions m_options;
+    std::unique_ptr<platform::AuthClient> m_auth;
+    std::unique_ptr<docs::Firestore> m_firestore;
 };
 
 }  // namespace app

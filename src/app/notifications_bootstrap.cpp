@@ -4,17 +4,8 @@
 
 namespace app {
 
-NotificationsBootstrap NotificationsBootstrap::_() { return NotificationsBootstrap(); }
+void NotificationsBootstrap::init(notifications::NotificationsStore &store) { store.load(); }
 
-NotificationsBootstrap &NotificationsBootstrap::instance() {
-    static NotificationsBootstrap bootstrap = _();
-    return bootstrap;
-}
-
-QCoro::Task<> NotificationsBootstrap::init(notifications::NotificationsStore *store) {
-    if (store) co_await store->load();
-}
-
-QCoro::Task<> NotificationsBootstrap::refresh(notifications::NotificationsStore *) { co_return; }
+void NotificationsBootstrap::refresh(notifications::NotificationsStore &) {}
 
 }  // namespace app

@@ -53,13 +53,13 @@ ReservationRuntimeGate::ReservationRuntimeGate(QWidget *child, const Options &op
     platform::AppLifecycle *lifecycle = options.lifecycle ? options.lifecycle : &platform::AppLifecycle::instance();
     connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _refresh(); });
 
-    refresh();
+    showDecision();
     _refresh();
 }
 
 bool ReservationRuntimeGate::isBlocking() const { return _decision && _decision->blocks(); }
 
-void ReservationRuntimeGate::refresh() {
+void ReservationRuntimeGate::showDecision() {
     if (!isBlocking()) {
         m_stack->setCurrentWidget(m_child);
         return;
@@ -78,11 +78,12 @@ void ReservationRuntimeGate::refresh() {
 QCoro::Task<void> ReservationRuntimeGate::_refresh() {
     if (_checking) co_return;
     _checking = true;
-    refresh();
+    showDecision();
     QPointer<ReservationRuntimeGate> self(this);
     const std::chrono::milliseconds limit = m_timeLimit;
     try {
-        OwnerRuntimeDecision decision = co_await withTimeLimit(OwnerRuntimeService::load(), limit);
+        QCoro::Task<OwnerRuntimeDecision> load = OwnerRuntimeService::load();
+        OwnerRuntimeDecision decision = co_await withTimeLimit(std::move(load), limit);
         if (self) _decision = std::move(decision);
     } catch (const std::exception &e) {
         // The user keeps working, or keeps seeing the card, as before.
@@ -90,7 +91,7 @@ QCoro::Task<void> ReservationRuntimeGate::_refresh() {
     }
     if (!self) co_return;
     _checking = false;
-    refresh();
+    showDecision();
     emit checkFinished();
 }
 

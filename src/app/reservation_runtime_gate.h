@@ -39,15 +39,17 @@ public:
     bool isChecking() const { return _checking; }
     bool isBlocking() const;
 
-    // One check, unless one runs already.
-    QCoro::Task<void> _refresh();
+    // One check now, unless one runs already (the retry button and a resume do the same).
+    void check() { _refresh(); }
 
 signals:
     // After every check, whatever its outcome (tests and the host's status line wait for it).
     void checkFinished();
 
 private:
-    void refresh();
+    QCoro::Task<void> _refresh();
+    // Shows the child or the card for the decision held.
+    void showDecision();
 
     QWidget *m_child;
     QWidget *m_card;

@@ -77,8 +77,9 @@ public:
     QCoro::Task<void> startHelper(InstallerHandoff handoff) override {
         const QString script = QDir(handoff.folder).filePath(WindowsInstallerUpdater::kScriptFileName);
         WindowsInstallerUpdater::_writeUpdateScript(script);
-        co_await WindowsInstallerUpdater::runHelperProcess(powerShell(),
-                                                           WindowsInstallerUpdater::helperArguments(handoff, script));
+        const QString program = powerShell();
+        const QStringList arguments = WindowsInstallerUpdater::helperArguments(handoff, script);
+        co_await WindowsInstallerUpdater::runHelperProcess(program, arguments);
     }
 
 private:
@@ -289,7 +290,8 @@ QCoro::Task<void> WindowsInstallerUpdater::runHelperProcess(QString program, QSt
         [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });
 #endif
     process->start();
-    if (!co_await qCoro(process).waitForStarted(kHelperStartMs)) {
+    const bool started = co_await qCoro(process).waitForStarted(kHelperStartMs);
+    if (!started) {
         const QString reason = process->errorString();
         process->deleteLater();
         throw base::AppError::exception(QStringLiteral("Windows update helper se ne može pokrenuti: %1").arg(reason));

@@ -30,7 +30,7 @@ public:
     // Completes once the helper runs; fails when it cannot be started or ends at once.
     virtual QCoro::Task<void> startHelper(InstallerHandoff handoff) = 0;
 
-    // The platform's launcher (tests install their own).
+    // One per process: the operating system's one installer hand-off (tests install their own).
     static InstallerLauncher &instance();
     static void setInstance(std::unique_ptr<InstallerLauncher> launcher);
 };

@@ -42,10 +42,11 @@ const QString kGeneralFailure = QStringLiteral("Automatsko preuzimanje nije uspj
 const QString kPageNotOpened = QStringLiteral("Stranica za preuzimanje se nije mogla otvoriti.");
 }  // namespace
 
-WindowsUpdateGate::WindowsUpdateGate(QWidget *child, QWidget *parent) : WindowsUpdateGate(child, Options{}, parent) {}
+WindowsUpdateGate::WindowsUpdateGate(QWidget *child, docs::Firestore &firestore, QWidget *parent)
+    : WindowsUpdateGate(child, firestore, Options{}, parent) {}
 
-WindowsUpdateGate::WindowsUpdateGate(QWidget *child, Options options, QWidget *parent)
-    : QWidget(parent), m_child(child), m_options(std::move(options)) {
+WindowsUpdateGate::WindowsUpdateGate(QWidget *child, docs::Firestore &firestore, Options options, QWidget *parent)
+    : QWidget(parent), m_child(child), m_firestore(&firestore), m_options(std::move(options)) {
     setObjectName(QStringLiteral("windowsUpdateGate"));
     if (!m_options.exitApplication) m_options.exitApplication = [](int code) { QCoreApplication::exit(code); };
 
@@ -166,7 +167,8 @@ QCoro::Task<void> WindowsUpdateGate::_checkVersion() {
     const std::chrono::milliseconds limit = m_options.timeLimit;
     std::optional<WindowsUpdateDecision> decision;
     try {
-        decision = co_await withTimeLimit(WindowsUpdateService::loadDecision(), limit);
+        QCoro::Task<std::optional<WindowsUpdateDecision>> load = WindowsUpdateService::loadDecision(*m_firestore);
+        decision = co_await withTimeLimit(std::move(load), limit);
     } catch (const std::exception &e) {
         // A failed check lets the application through.
         qDebug().noquote() << QStringLiteral("Windows update check failed: ") + base::AppError::textOf(e);

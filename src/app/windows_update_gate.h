@@ -15,6 +15,9 @@ class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 
+namespace docs {
+class Firestore;
+}
 namespace platform {
 class AppLifecycle;
 }
@@ -36,8 +39,9 @@ public:
         std::function<void(int exitCode)> exitApplication;
     };
 
-    explicit WindowsUpdateGate(QWidget *child, QWidget *parent = nullptr);
-    WindowsUpdateGate(QWidget *child, Options options, QWidget *parent = nullptr);
+    // `firestore`: where the update settings are read.
+    WindowsUpdateGate(QWidget *child, docs::Firestore &firestore, QWidget *parent = nullptr);
+    WindowsUpdateGate(QWidget *child, docs::Firestore &firestore, Options options, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
     bool isChecking() const { return _checking; }
@@ -49,20 +53,20 @@ public:
     // "Preuzimanje " and the percentage, or the waiting line while nothing has arrived.
     static QString progressText(std::optional<double> progress);
 
-    QCoro::Task<void> _checkVersion();
-    QCoro::Task<void> _downloadAndInstall();
-    void _openDownloadPage();
-
 signals:
     void checkFinished();
     void installFinished();
 
 private:
+    QCoro::Task<void> _checkVersion();
+    QCoro::Task<void> _downloadAndInstall();
+    void _openDownloadPage();
     void refresh();
     QWidget *buildUpdateScreen();
     void paintButtonIcons();
 
     QWidget *m_child;
+    docs::Firestore *m_firestore;
     QWidget *m_waiting;
     QWidget *m_updateScreen;
     QStackedLayout *m_stack;

@@ -14,9 +14,7 @@ namespace app {
 namespace {
 
 // Always the server's copy: a desk that stayed offline must not decide from an old minimum.
-QCoro::Task<QVariantMap> readConfig() {
-    docs::Firestore *firestore = docs::Firestore::instance();
-    if (!firestore) throw base::AppError::exception(QStringLiteral("The documents client is not set up."));
+QCoro::Task<QVariantMap> readConfig(docs::Firestore *firestore) {
     const docs::DocumentReference ref =
         firestore->doc(WindowsUpdateService::kConfigCollection + QLatin1Char('/') + WindowsUpdateService::kConfigDocument);
     const docs::DocumentSnapshot snapshot = co_await ref.get(docs::Source::Server);
@@ -123,8 +121,8 @@ QString WindowsUpdateService::webSite() {
     return site;
 }
 
-QCoro::Task<std::optional<WindowsUpdateDecision>> WindowsUpdateService::loadDecision() {
-    const QVariantMap config = co_await readConfig();
+QCoro::Task<std::optional<WindowsUpdateDecision>> WindowsUpdateService::loadDecision(docs::Firestore &firestore) {
+    const QVariantMap config = co_await readConfig(&firestore);
     co_return decide(config, PackageInfo::current(), webSite());
 }
 

@@ -11,6 +11,10 @@
 
 #include <optional>
 
+namespace docs {
+class Firestore;
+}
+
 namespace app {
 
 // The update settings document "config"/"app_update" as the desk reads it. Every key is
@@ -49,10 +53,9 @@ public:
     static inline const QString kDownloadPagePath = QStringLiteral("/preuzmi.html");
     static inline const QString kInstallerPath = QStringLiteral("/downloads/Zentavo-Desk-Windows.exe");
 
-    // Reads the settings document through docs::Firestore::instance() from the server (never a
-    // cached copy) and decides for this build. None when no update is required. Failures of the
-    // read pass through.
-    static QCoro::Task<std::optional<WindowsUpdateDecision>> loadDecision();
+    // Reads the settings document from the server (never a cached copy) and decides for this
+    // build. None when no update is required. Failures of the read pass through.
+    static QCoro::Task<std::optional<WindowsUpdateDecision>> loadDecision(docs::Firestore &firestore);
 
     // The decision for the settings document `config` (empty when it is missing) and `package`.
     static std::optional<WindowsUpdateDecision> decide(const QVariantMap &config, const PackageInfo &package,

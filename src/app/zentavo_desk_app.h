@@ -6,25 +6,19 @@
 #include <QtWidgets/QWidget>
 
 namespace core {
-class ThemeManager;
-}  // namespace core
-
-namespace core {
-class OwnerSession;
-}  // namespace core
-
-namespace core {
-class AppLocaleManager;
-}  // namespace core
+class AppContext;
+}
 
 namespace app {
 
 // The root application view: applies the dark or light theme and the chosen language, makes
-// the router once and shows its pages behind the update and maintenance gates.
+// the router once and shows its pages behind the update and maintenance gates. The router is
+// its own (a child) and the context's for as long as this view lives.
 class ZentavoDeskApp : public QWidget {
     Q_OBJECT
 public:
-    explicit ZentavoDeskApp(QWidget *parent = nullptr);
+    explicit ZentavoDeskApp(core::AppContext &context, QWidget *parent = nullptr);
+    ~ZentavoDeskApp() override;
 
     // The application's title, the same in every language.
     static QString title();
@@ -40,9 +34,7 @@ private:
     void applyTheme();
     void applyLocale();
 
-    QPointer<core::ThemeManager> m_theme;
-    QPointer<core::AppLocaleManager> m_locale;
-    QPointer<core::OwnerSession> m_session;
+    core::AppContext &m_context;
     QPointer<platform::Router> m_router;
     QPointer<QWidget> m_view;
     int m_appliedDark = -1;

@@ -2,66 +2,40 @@
 
 #include <QtWidgets/QWidget>
 
-#include <QCoro/QCoroTask>
+#include <memory>
 
-namespace notifications {
-class DesktopOwnerNotificationService;
-class NotificationsStore;
-}  // namespace notifications
-
+namespace core {
+class AppContext;
+}
 namespace platform {
 class AppLifecycle;
-class AppScope;
-}  // namespace platform
+}
 
 namespace app {
 
+class AppServices;
 class ZentavoDeskApp;
 
-// The top of the view tree: provides the nine app-wide state objects to every view (each of the
-// first eight made the first time a view looks it up; the notifications store is the entry's)
-// and wraps the root application view in the bridges that tie background work to the sign-in
-// state and the application's lifecycle.
+// The top of the view tree. It owns the run's services (AppServices), has them make the nine
+// app-wide state objects and the bridges, and shows the root application view inside the
+// desktop notifications bridge. Everything it made goes with it: the views first, then the
+// services, newest first.
 class ZentavoDeskBootstrap : public QWidget {
     Q_OBJECT
 public:
-    ZentavoDeskBootstrap(notifications::NotificationsStore *store, notifications::DesktopOwnerNotificationService *service,
-                         QWidget *parent = nullptr);
+    // `lifecycle`: the application's own when null.
+    explicit ZentavoDeskBootstrap(std::unique_ptr<AppServices> services, platform::AppLifecycle *lifecycle = nullptr,
+                                  QWidget *parent = nullptr);
+    ~ZentavoDeskBootstrap() override;
 
-    platform::AppScope *scope() const { return m_scope; }
+    AppServices &services() const { return *m_services; }
+    core::AppContext &context() const;
     ZentavoDeskApp *app() const { return m_app; }
 
-    // Registers the providers of the nine objects on `scope`.
-    static void provideAppState(platform::AppScope *scope, notifications::NotificationsStore *store);
-
 private:
-    platform::AppScope *m_scope;
-    ZentavoDeskApp *m_app;
+    std::unique_ptr<AppServices> m_services;
+    QWidget *m_bridge = nullptr;
+    ZentavoDeskApp *m_app = nullptr;
 };
-
-namespace detail {
-
-// Runs the notifications refresh step at start and on every return to the foreground, never
-// two at once.
-class OwnerNotificationsLifecycleBridge : public QWidget {
-    Q_OBJECT
-public:
-    OwnerNotificationsLifecycleBridge(notifications::NotificationsStore *store, platform::AppLifecycle *lifecycle,
-                                      QWidget *parent = nullptr);
-
-    // Places the child (the next view inwards).
-    void setChild(QWidget *child);
-    bool isBusy() const { return m_busy; }
-    int refreshesStarted() const { return m_started; }
-
-    QCoro::Task<> _merge();
-
-private:
-    notifications::NotificationsStore *m_store;
-    bool m_busy = false;
-    int m_started = 0;
-};
-
-}  // namespace detail
 
 }  // namespace app

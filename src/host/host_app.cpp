@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "app/zentavo_desk_bootstrap.h"
+#include "core/app_context.h"
 #include "host/embedded_backend.h"
 #include "host/host_window.h"
 #include "host/session_settings_store.h"
@@ -26,10 +27,9 @@ namespace host {
 
 namespace {
 
-QCoro::Task<> showDemoNotice(QPointer<QWidget> context, QString credentialsPath, QString email) {
-    if (!context) co_return;
-    const auto l10n = l10n::AppLocalizations::of(context);
-    const bool english = l10n && l10n->isEnglish();
+QCoro::Task<> showDemoNotice(QPointer<app::ZentavoDeskBootstrap> root, QString credentialsPath, QString email) {
+    if (!root) co_return;
+    const bool english = root->context().localizations()->isEnglish();
     const QString title = english ? QStringLiteral("Demo data") : QStringLiteral("Demo podaci");
     const QString text =
         english ? QStringLiteral("A demo salon has been created for trying the desk. Sign in as %1; the password is in "
@@ -38,7 +38,8 @@ QCoro::Task<> showDemoNotice(QPointer<QWidget> context, QString credentialsPath,
                 : QStringLiteral("Napravljen je demo salon za isprobavanje. Prijavi se kao %1; lozinka je u datoteci "
                                  "(čitljivoj samo tebi):\n%2")
                       .arg(email, credentialsPath);
-    co_await platform::showAlert(context, title, text, QStringLiteral("OK"));
+    const QString ok = QStringLiteral("OK");
+    co_await platform::showAlert(root.data(), title, text, ok);
 }
 
 // Runs the application's entry and places its root view, or shows why it could not start.
@@ -47,7 +48,7 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
     QString failure;
     app::ZentavoDeskBootstrap *root = nullptr;
     try {
-        root = co_await app::appMain();
+        root = app::appMain();
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -59,7 +60,10 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
         co_return;
     }
     window->setRoot(root);
-    if (!credentialsPath.isEmpty()) co_await showDemoNotice(QPointer<QWidget>(root), credentialsPath, demoEmail);
+    if (!credentialsPath.isEmpty()) {
+        const QPointer<app::ZentavoDeskBootstrap> shown(root);
+        co_await showDemoNotice(shown, credentialsPath, demoEmail);
+    }
 }
 
 }  // namespace

@@ -2,20 +2,9 @@
 
 #include "shared/base/app_error.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 namespace l10n {
-
-namespace {
-
-// The scope installed last: the application's, for views that have no parent yet.
-QPointer<AppLocalizationsScope> &lastInstalled() {
-    static QPointer<AppLocalizationsScope> scope;
-    return scope;
-}
-
-}  // namespace
 
 QString AppLocalizations::text(const QString &bs, const QString &en) const {
     return isEnglish() && !en.isEmpty() ? en : bs;
@@ -29,17 +18,6 @@ QString AppLocalizations::text(const Texts &texts) const {
     case Language::Bs: break;
     }
     return texts.bs;
-}
-
-std::shared_ptr<const AppLocalizations> AppLocalizations::of(const QObject *context) {
-    for (const QObject *o = context; o; o = o->parent()) {
-        if (const auto *scope = qobject_cast<const AppLocalizationsScope *>(o)) return scope->localizations();
-        if (const auto *scope = o->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly)) {
-            return scope->localizations();
-        }
-    }
-    if (const AppLocalizationsScope *fallback = lastInstalled()) return fallback->localizations();
-    return nullptr;
 }
 
 std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const QLocale &locale) {
@@ -76,21 +54,6 @@ QLocale resolveAppLocale(const std::optional<QLocale> &chosen) {
     QList<QLocale> system;
     for (const QString &name : QLocale::system().uiLanguages()) system.append(QLocale(name));
     return resolveAppLocale(system);
-}
-
-AppLocalizationsScope::AppLocalizationsScope(QObject *root)
-    : QObject(root), m_localizations(std::make_shared<AppLocalizationsBs>()) {}
-
-AppLocalizationsScope *AppLocalizationsScope::install(QObject *root, const QLocale &locale) {
-    auto *scope = root->findChild<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!scope) scope = new AppLocalizationsScope(root);
-    scope->setLocale(locale);
-    lastInstalled() = scope;
-    return scope;
-}
-
-void AppLocalizationsScope::setLocale(const QLocale &locale) {
-    m_localizations = detail::AppLocalizationsDelegate().load(locale);
 }
 
 namespace detail {

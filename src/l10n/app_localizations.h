@@ -1,14 +1,14 @@
 #pragma once
 
-// The localisation object: one per view tree, chosen from the locale the root view resolves.
-// Screens carry their own texts and let the object's language pick among them:
+// The localisation object of the interface language, chosen from the locale the root view
+// resolves and handed to screens by their context (core::AppContext::localizations). Screens
+// carry their own texts and let the object's language pick among them:
 //
-//     const auto l10n = l10n::AppLocalizations::of(this);
+//     const auto l10n = ctx.localizations();
 //     label->setText(l10n->text(u"Sačuvaj"_s, u"Save"_s));
 //     title->setText(l10n->text({.bs = "Cijena", .en = "Price", .sr = "Cena"}));
 
 #include <QtCore/QLocale>
-#include <QtCore/QObject>
 #include <QtCore/QString>
 
 #include <memory>
@@ -43,11 +43,6 @@ public:
     QString text(const QString &bs, const QString &en) const;
     // The text of this object's language (see Texts).
     QString text(const Texts &texts) const;
-
-    // The object of the nearest localisation scope at or above `context` (its QObject parents);
-    // for an object outside every scope (a view still being built, without a parent yet) the
-    // scope installed last. Null only when no scope exists.
-    static std::shared_ptr<const AppLocalizations> of(const QObject *context);
 
 protected:
     AppLocalizations() = default;
@@ -93,22 +88,6 @@ std::shared_ptr<const AppLocalizations> lookupAppLocalizations(const QLocale &lo
 QLocale resolveAppLocale(const QList<QLocale> &preferred);
 // The same for the chosen locale, or the system's languages when none is chosen.
 QLocale resolveAppLocale(const std::optional<QLocale> &chosen);
-
-// Holds the localisation object of a view tree: a child of the tree's root object. Replacing the
-// object (a new locale) takes effect for every later AppLocalizations::of below the root.
-class AppLocalizationsScope : public QObject {
-    Q_OBJECT
-public:
-    // Installs (or replaces) the scope of `root` with the object for `locale`.
-    static AppLocalizationsScope *install(QObject *root, const QLocale &locale);
-
-    explicit AppLocalizationsScope(QObject *root);
-    std::shared_ptr<const AppLocalizations> localizations() const { return m_localizations; }
-    void setLocale(const QLocale &locale);
-
-private:
-    std::shared_ptr<const AppLocalizations> m_localizations;
-};
 
 namespace detail {
 

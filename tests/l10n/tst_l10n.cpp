@@ -76,33 +76,6 @@ private slots:
         QCOMPARE(AppLocalizationsEn().text("Sačuvaj", "Save"), QStringLiteral("Save"));
         QCOMPARE(AppLocalizationsEn().text("Prodaja", ""), QStringLiteral("Prodaja"));  // Bosnian only
     }
-
-    void nearestScope() {
-        QObject root;
-        QObject page(&root);
-        QObject button(&page);
-        QCOMPARE(AppLocalizations::of(&button), nullptr);
-
-        AppLocalizationsScope::install(&root, QLocale("en"));
-        QCOMPARE(AppLocalizations::of(&button)->language(), Language::En);
-
-        // A nearer scope (a dialog in another language) wins; the locale can be replaced.
-        AppLocalizationsScope::install(&page, QLocale("sr_RS"));
-        QCOMPARE(AppLocalizations::of(&button)->language(), Language::Sr);
-        QCOMPARE(AppLocalizations::of(&root)->language(), Language::En);
-        AppLocalizationsScope::install(&root, QLocale("bs"));
-        QCOMPARE(AppLocalizations::of(&root)->language(), Language::Bs);
-        QCOMPARE(root.findChildren<AppLocalizationsScope *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
-
-        // A view without a parent yet sees the scope installed last.
-        QObject orphan;
-        QCOMPARE(AppLocalizations::of(&orphan)->language(), Language::Bs);
-    }
-
-    void noScopeLeftMeansNone() {
-        QObject orphan;
-        QCOMPARE(AppLocalizations::of(&orphan), nullptr);  // the last test's root is gone
-    }
 };
 
 ZD_REGISTER_TEST(TstL10n)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/owner_state.h"
+#include "support/test_accounts.h"
 #include "support/test_cloud.h"
 
 #include <QtCore/QTemporaryDir>
@@ -13,10 +14,10 @@ namespace app {
 class ZentavoDeskBootstrap;
 }  // namespace app
 namespace core {
+class AppContext;
 class OwnerSession;
 }  // namespace core
 namespace notifications {
-class DesktopOwnerNotificationService;
 class NotificationsStore;
 }  // namespace notifications
 namespace platform {
@@ -25,20 +26,10 @@ class Router;
 
 namespace testsupport {
 
-// The owner a desk test signs in as, and two stores of one city to give access to.
-inline const QString kOwner = QStringLiteral("vlasnik@salon.ba");
-inline const QString kPassword = QStringLiteral("lozinka1");
-inline const QString kAlpha = QStringLiteral("business_banja_luka/alpha");
-inline const QString kBeta = QStringLiteral("business_banja_luka/beta");
-
-// One access entry of an owner record.
-QVariantMap accessEntry(const QString &businessPath, const QString &role, const QString &flow = QStringLiteral("slots"),
-                        const QString &name = QString());
-
 // The desk as it runs, against the real backend, for screen tests that drive the whole desk:
-// settings in a temporary folder, the default clients pointed at the backend, the bootstrap with
-// its app-wide objects, the router and the shell, in a window of its own that is shown (offscreen
-// under ctest). Use:
+// settings in a temporary folder, the backend's clients, the bootstrap with its app-wide
+// objects, the router and the shell, in a window of its own that is shown (offscreen under
+// ctest). (A test of one page needs no desk: TestContext, support/test_context.h.) Use:
 //
 //     testsupport::DeskApp desk;                          // with a backend of its own
 //     desk.addOwner({testsupport::accessEntry(testsupport::kAlpha, QStringLiteral("owner"))});
@@ -49,8 +40,8 @@ QVariantMap accessEntry(const QString &businessPath, const QString &role, const 
 //
 // A test that needs the backend before or beyond the desk (seeding first, restarting it, two
 // desks in turn) keeps its own TestCloud and hands it in: `DeskApp desk(cloud);`.
-// Only one DeskApp lives at a time: it sets the process's settings folder, default clients and
-// router, and resets the router and clients when it goes.
+// Only one DeskApp (or TestContext) lives at a time: it sets the process's settings folder and
+// the functions' token source.
 class DeskApp {
 public:
     explicit DeskApp(int width = 1280, int height = 800);
@@ -62,17 +53,19 @@ public:
     TestCloud &cloud() const { return *m_cloud; }
     QWidget *window() const { return m_window.get(); }
     app::ZentavoDeskBootstrap *root() const { return m_root; }
+    core::AppContext &context() const;
     core::OwnerSession *session() const;
     platform::Router *router() const;
-    notifications::NotificationsStore *notifications() const { return m_store; }
+    notifications::NotificationsStore *notifications() const;
     QString location() const;
     // Switches the theme as the settings page does, and waits for it.
     void setDark(bool dark);
 
-    // An account with an owner record granting `levels` (none: no record); `extra` adds fields
-    // to the record.
+    // testsupport::addOwner, for the tests that read better with the desk's name on it.
     static void addOwner(TestCloud &cloud, const QString &email, const QVariantList &levels, bool verified = true,
-                         const QVariantMap &extra = {});
+                         const QVariantMap &extra = {}) {
+        testsupport::addOwner(cloud, email, levels, verified, extra);
+    }
     // The same for kOwner (password kPassword) in this desk's backend.
     void addOwner(const QVariantList &levels, bool verified = true, const QVariantMap &extra = {});
 
@@ -80,11 +73,7 @@ public:
     bool signInThroughThePage(const QString &email = kOwner, const QString &password = kPassword);
     // Waits until the session has settled on a state other than loading and signed out.
     bool waitForSettled(int timeoutMs = 10000) const;
-    // Waits until neither the desk's documents client nor its authentication client has a
-    // request open: everything the desk has asked the backend so far has been answered, and the
-    // code that asked has gone on with the answer (a further request it makes keeps the wait
-    // going). What the desk does with answers has then happened; what it never asked for will
-    // not. Live-update channels are not requests and do not count.
+    // testsupport::waitForRequests over the desk's documents and authentication clients.
     bool waitForRequests(int timeoutMs = 10000) const;
 
 private:
@@ -94,8 +83,6 @@ private:
     TestCloud *m_cloud;
     QTemporaryDir m_settings;
     std::unique_ptr<QWidget> m_window;
-    notifications::NotificationsStore *m_store = nullptr;
-    notifications::DesktopOwnerNotificationService *m_service = nullptr;
     app::ZentavoDeskBootstrap *m_root = nullptr;
 };
 

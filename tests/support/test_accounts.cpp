@@ -2,8 +2,28 @@
 
 #include "cloud/auth/auth_part.h"
 #include "cloud/http/cloud_server.h"
+#include "core/auth/owner_doc.h"
+#include "support/test_cloud.h"
 
 namespace testsupport {
+
+QVariantMap accessEntry(const QString &businessPath, const QString &role, const QString &flow, const QString &name) {
+    QVariantMap entry{{QStringLiteral("businessPath"), businessPath},
+                      {QStringLiteral("role"), role},
+                      {QStringLiteral("flow"), flow}};
+    if (!name.isEmpty()) entry.insert(QStringLiteral("displayName"), name);
+    return entry;
+}
+
+void addOwner(TestCloud &cloud, const QString &email, const QVariantList &levels, bool verified,
+              const QVariantMap &extra) {
+    createAccount(cloud.server(), email, kPassword, verified);
+    if (levels.isEmpty() && extra.isEmpty()) return;
+    QVariantMap doc{{QStringLiteral("email"), email}, {QStringLiteral("active"), true},
+                    {QStringLiteral("accessLevels"), levels}};
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it) doc.insert(it.key(), it.value());
+    cloud.seed(core::OwnerDoc::pathForEmail(email), doc);
+}
 
 cloud::Account createAccount(cloud::CloudServer &server, const QString &email, const QString &password,
                              bool emailVerified) {

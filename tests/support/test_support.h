@@ -5,6 +5,14 @@
 
 #include <functional>
 
+namespace docs {
+class Firestore;
+}
+namespace platform {
+class AppLifecycle;
+class AuthClient;
+}
+
 namespace testsupport {
 
 // Runs the event loop until `condition` holds or `timeoutMs` passes; returns the last result.
@@ -16,6 +24,19 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 // something does NOT happen after an operation whose effects are queued calls asks for this
 // before it looks: whatever the operation queued has run by then. False only on a timeout.
 bool processQueued(int timeoutMs = 5000);
+
+// Waits until neither the documents client nor the authentication client (when given) has a
+// request open: everything asked of the backend so far has been answered, and the code that
+// asked has gone on with the answer (a further request it makes keeps the wait going). What the
+// code does with answers has then happened; what it never asked for will not. Live-update
+// channels are not requests and do not count.
+bool waitForRequests(const docs::Firestore &firestore, const platform::AuthClient *auth, int timeoutMs = 10000);
+
+// The application goes to the background and comes back: one resume of `lifecycle`.
+void resume(platform::AppLifecycle &lifecycle);
+
+// The rows of a test shown in both looks: a column "dark" (bool), rows "light" and "dark".
+void addLookRows();
 
 // Folder for pictures and other output that a reviewer may want to look at
 // (ZD_TEST_OUTPUT, else "test-output" in the working folder); created on demand.

@@ -2,33 +2,23 @@
 
 namespace core {
 
-AuthService::AuthService() = default;
-
-AuthService::AuthService(platform::AuthClient *client) : m_client(client) {}
-
-platform::AuthClient *AuthService::authClient() const {
-    platform::AuthClient *client = m_client ? m_client : platform::AuthClient::instance();
-    if (!client)
-        throw platform::AuthException(QStringLiteral("no-app"),
-                                      QStringLiteral("The authentication client has not been set up."));
-    return client;
-}
+AuthService::AuthService(platform::AuthClient &client) : m_client(&client) {}
 
 platform::AuthStateSubscription AuthService::authChanges(QObject *context,
                                                          platform::AuthClient::AuthStateCallback callback) const {
-    return authClient()->authStateChanges(context, std::move(callback));
+    return m_client->authStateChanges(context, std::move(callback));
 }
 
 QCoro::Task<platform::UserCredential> AuthService::signInEmail(QString email, QString password) const {
-    co_return co_await authClient()->signInWithEmailAndPassword(email.trimmed(), password);
+    co_return co_await m_client->signInWithEmailAndPassword(email.trimmed(), password);
 }
 
 QCoro::Task<platform::UserCredential> AuthService::registerEmail(QString email, QString password) const {
-    co_return co_await authClient()->createUserWithEmailAndPassword(email.trimmed(), password);
+    co_return co_await m_client->createUserWithEmailAndPassword(email.trimmed(), password);
 }
 
 QCoro::Task<> AuthService::sendVerificationEmail() const {
-    platform::AuthClient *client = authClient();
+    platform::AuthClient *client = m_client;
     co_await client->waitUntilRestored();
     const auto user = client->currentUser();
     if (!user || user->emailVerified) co_return;
@@ -36,7 +26,7 @@ QCoro::Task<> AuthService::sendVerificationEmail() const {
 }
 
 QCoro::Task<> AuthService::signOut() const {
-    platform::AuthClient *client = authClient();
+    platform::AuthClient *client = m_client;
     try {
         co_await m_google.disconnect();
     } catch (...) {

@@ -8,13 +8,11 @@
 namespace core {
 
 // The desk's thin wrapper of e-mail and password authentication. It holds no state of its own
-// beyond its two clients: every AuthService acts on the one signed-in user of the default
-// authentication client.
+// beyond its two clients: every AuthService over one authentication client acts on that
+// client's one signed-in user.
 class AuthService {
 public:
-    // Over the default authentication client (platform::AuthClient::instance()).
-    AuthService();
-    explicit AuthService(platform::AuthClient *client);
+    explicit AuthService(platform::AuthClient &client);
 
     // The stream of sign-in state changes: the current user (or none) once on subscription,
     // then at every sign-in and sign-out.
@@ -30,12 +28,10 @@ public:
     // Disconnects and signs out the Google account client (failures ignored), then signs out.
     QCoro::Task<> signOut() const;
 
-    platform::AuthClient *client() const { return m_client; }
+    platform::AuthClient &client() const { return *m_client; }
 
 private:
-    platform::AuthClient *authClient() const;
-
-    platform::AuthClient *m_client = nullptr;  // null: the default client at the time of use
+    platform::AuthClient *m_client;
     mutable platform::GoogleSignIn m_google{{QStringLiteral("email"), QStringLiteral("profile")}};
 };
 

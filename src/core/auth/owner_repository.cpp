@@ -36,23 +36,17 @@ const Switch kSwitches[] = {
 
 }  // namespace
 
-docs::Firestore *OwnerRepository::db() const {
-    docs::Firestore *database = m_db ? m_db : docs::Firestore::instance();
-    if (!database) throw base::AppError::stateError(QStringLiteral("The document database has not been set up."));
-    return database;
-}
-
 QCoro::Task<std::optional<OwnerAccess>> OwnerRepository::fetchOwnerByEmailDoc(QString email) const {
-    docs::Firestore *database = db();
-    const docs::DocumentSnapshot snap = co_await database->doc(OwnerDoc::pathForEmail(email)).get();
+    const docs::DocumentReference ref = m_db->doc(OwnerDoc::pathForEmail(email));
+    const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists() || snap.data().isEmpty()) co_return std::nullopt;
     co_return OwnerAccess::fromMap(snap.data());
 }
 
 QCoro::Task<StoreContext> OwnerRepository::hydrateStore(StoreContext store) const {
     try {
-        docs::Firestore *database = db();
-        const docs::DocumentSnapshot snap = co_await database->doc(store.businessPath).get();
+        const docs::DocumentReference ref = m_db->doc(store.businessPath);
+        const docs::DocumentSnapshot snap = co_await ref.get();
         if (!snap.exists() || snap.data().isEmpty()) co_return store;
         co_return hydratedFrom(store, snap.data());
     } catch (...) {

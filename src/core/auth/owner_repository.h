@@ -19,9 +19,7 @@ namespace core {
 // document. Holds nothing but the document database it reads.
 class OwnerRepository {
 public:
-    // Over the default document database (docs::Firestore::instance() at the time of use).
-    OwnerRepository() = default;
-    explicit OwnerRepository(docs::Firestore *db) : m_db(db) {}
+    explicit OwnerRepository(docs::Firestore &db) : m_db(&db) {}
 
     // The access of "owners/<e-mail trimmed and lower-cased>", none when there is no such
     // document. Fails when the read fails or the document is unreadable (OwnerAccess::fromMap).
@@ -35,9 +33,7 @@ public:
     static StoreContext hydratedFrom(const StoreContext &store, const QVariantMap &businessDoc);
 
 private:
-    docs::Firestore *db() const;
-
-    docs::Firestore *m_db = nullptr;
+    docs::Firestore *m_db;
 };
 
 }  // namespace core

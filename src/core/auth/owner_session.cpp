@@ -22,20 +22,10 @@ QString failureText(const std::exception &e) {
 
 }  // namespace
 
-OwnerSession::OwnerSession(QObject *parent) : OwnerSession(nullptr, nullptr, parent) {}
-
-OwnerSession::OwnerSession(platform::AuthClient *authClient, docs::Firestore *db, QObject *parent)
+OwnerSession::OwnerSession(platform::AuthClient &authClient, docs::Firestore &db, QObject *parent)
     : ChangeNotifier(parent), m_auth(authClient), m_repository(db) {}
 
 OwnerSession::~OwnerSession() = default;
-
-platform::AuthClient *OwnerSession::_authClient() const {
-    platform::AuthClient *client = m_auth.client() ? m_auth.client() : platform::AuthClient::instance();
-    if (!client)
-        throw platform::AuthException(QStringLiteral("no-app"),
-                                      QStringLiteral("The authentication client has not been set up."));
-    return client;
-}
 
 void OwnerSession::start() {
     m_authSubscription = m_auth.authChanges(this, [this](const std::optional<platform::AuthUser> &user) {
@@ -44,12 +34,7 @@ void OwnerSession::start() {
 }
 
 void OwnerSession::retry() {
-    std::optional<platform::AuthUser> user;
-    try {
-        user = _authClient()->currentUser();
-    } catch (const std::exception &) {
-    }
-    _onAuthChanged(user);
+    _onAuthChanged(m_auth.client().currentUser());
 }
 
 void OwnerSession::_onAuthChanged(const std::optional<platform::AuthUser> &user) {
@@ -88,7 +73,7 @@ QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
     _setState(OwnerState::loading);
 
     if (user.providerIds.contains(QStringLiteral("password"))) {
-        platform::AuthClient *client = _authClient();
+        platform::AuthClient *client = &m_auth.client();
         co_await client->reload();
         if (stale()) co_return;
         const std::optional<platform::AuthUser> current = client->currentUser();
@@ -105,7 +90,7 @@ QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
     }
 
     if (m_email == key && m_access && m_state == OwnerState::allowed) {
-        co_await _syncDefaultLanguageFromOwnerDoc();
+        _syncDefaultLanguageFromOwnerDoc();
         co_return;
     }
 
@@ -129,22 +114,20 @@ QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
         co_return;
     }
 
-    co_await _syncDefaultLanguageFromOwnerDoc();
-    if (stale()) co_return;
+    _syncDefaultLanguageFromOwnerDoc();
     co_await _ensureSelectedStore(run);
     if (stale()) co_return;
     _setState(OwnerState::allowed);
 }
 
-QCoro::Task<> OwnerSession::_syncDefaultLanguageFromOwnerDoc() {
-    if (!m_access || !m_access->defaultLanguage) co_return;
+void OwnerSession::_syncDefaultLanguageFromOwnerDoc() {
+    if (!m_access || !m_access->defaultLanguage) return;
     const QString language = m_access->defaultLanguage->trimmed();
-    if (language.isEmpty()) co_return;
+    if (language.isEmpty()) return;
     // Only stored: the running locale stays, the language applies from the next start on.
     auto &settings = platform::SettingsStore::instance();
     if (settings.getString(AppLocaleManager::settingsKey()) != language)
         settings.setString(AppLocaleManager::settingsKey(), language);
-    co_return;
 }
 
 QCoro::Task<> OwnerSession::_ensureSelectedStore(quint64 run) {

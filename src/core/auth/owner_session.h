@@ -28,9 +28,7 @@ namespace core {
 class OwnerSession : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    // Over the default authentication client and document database.
-    explicit OwnerSession(QObject *parent = nullptr);
-    OwnerSession(platform::AuthClient *authClient, docs::Firestore *db, QObject *parent = nullptr);
+    OwnerSession(platform::AuthClient &authClient, docs::Firestore &db, QObject *parent = nullptr);
     ~OwnerSession() override;
 
     // Follows the authentication state for the rest of the run. Called once.
@@ -70,12 +68,11 @@ private:
     void _onAuthChanged(const std::optional<platform::AuthUser> &user);
     QCoro::Task<> _handleAuth(platform::AuthUser user, quint64 run);
     QCoro::Task<> _resolve(platform::AuthUser user, quint64 run);
-    QCoro::Task<> _syncDefaultLanguageFromOwnerDoc();
+    void _syncDefaultLanguageFromOwnerDoc();
     QCoro::Task<> _ensureSelectedStore(quint64 run);
     void _reset();
     void _setState(OwnerState state);
     const FeatureFlags &_features() const;
-    platform::AuthClient *_authClient() const;
 
     AuthService m_auth;
     OwnerRepository m_repository;

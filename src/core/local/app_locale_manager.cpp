@@ -23,18 +23,16 @@ void AppLocaleManager::_applyTag(const std::optional<QString> &tag, bool notify)
     if (notify) notifyListeners();
 }
 
-QCoro::Task<> AppLocaleManager::load() {
+void AppLocaleManager::load() {
     _applyTag(platform::SettingsStore::instance().getString(settingsKey()), false);
     notifyListeners();
-    co_return;
 }
 
-QCoro::Task<> AppLocaleManager::setLocaleTag(std::optional<QString> tag) {
+void AppLocaleManager::setLocaleTag(const std::optional<QString> &tag) {
     auto &store = platform::SettingsStore::instance();
     if (tag && !tag->isEmpty()) store.setString(settingsKey(), *tag);
     else store.remove(settingsKey());
     _applyTag(tag, true);
-    co_return;
 }
 
 QString AppLocaleManager::labelForTag(const l10n::AppLocalizations *l10n, const std::optional<QString> &tag) {
@@ -46,11 +44,6 @@ QString AppLocaleManager::labelForTag(const l10n::AppLocalizations *l10n, const 
         return english ? QStringLiteral("Serbian (Latin)") : QStringLiteral("Srpski (latinica)");
     }
     return english ? QStringLiteral("System default") : QStringLiteral("Sistemski");
-}
-
-QString AppLocaleManager::labelForTag(const QObject *context, const std::optional<QString> &tag) {
-    const auto l10n = l10n::AppLocalizations::of(context);
-    return labelForTag(l10n.get(), tag);
 }
 
 }  // namespace core

@@ -5,7 +5,6 @@
 
 #include "platform/ui/change_notifier.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QLocale>
 
 #include <optional>
@@ -26,13 +25,12 @@ public:
     // The locale of the tag; none means "follow the system".
     const std::optional<QLocale> &locale() const { return m_locale; }
 
-    QCoro::Task<> load();
+    void load();
     // A non-empty tag is stored; none or "" removes the stored choice.
-    QCoro::Task<> setLocaleTag(std::optional<QString> tag);
+    void setLocaleTag(const std::optional<QString> &tag);
 
     // The label of a tag in the interface's language (English for the English localisation,
     // Bosnian for every other).
-    static QString labelForTag(const QObject *context, const std::optional<QString> &tag);
     static QString labelForTag(const l10n::AppLocalizations *l10n, const std::optional<QString> &tag);
 
     // The locale of a tag: only "bs", "en" and "sr-Latn" (exactly) have one.

@@ -41,7 +41,7 @@ QString EquipmentColorPreferences::_key(const QString &businessPath, const QStri
     return businessPath.trimmed() + QLatin1Char('|') + equipmentId.trimmed();
 }
 
-QCoro::Task<> EquipmentColorPreferences::load() {
+void EquipmentColorPreferences::load() {
     const std::optional<QString> raw = platform::SettingsStore::instance().getString(settingsKey());
     m_colors.clear();
     if (raw && !raw->trimmed().isEmpty()) {
@@ -55,7 +55,6 @@ QCoro::Task<> EquipmentColorPreferences::load() {
         }
     }
     notifyListeners();
-    co_return;
 }
 
 void EquipmentColorPreferences::setBusinessPath(const std::optional<QString> &path) {
@@ -85,33 +84,31 @@ QMap<QString, quint32> EquipmentColorPreferences::colorsFor(const QStringList &e
     return out;
 }
 
-QCoro::Task<> EquipmentColorPreferences::setColor(const QString &equipmentId, quint32 color,
-                                                  const QString &businessPath) {
+void EquipmentColorPreferences::setColor(const QString &equipmentId, quint32 color, const QString &businessPath) {
     const QString id = equipmentId.trimmed();
     const QString path = businessPath.trimmed();
-    if (id.isEmpty() || path.isEmpty()) co_return;
+    if (id.isEmpty() || path.isEmpty()) return;
     m_colors.insert(_key(path, id), opaque(color));
     notifyListeners();
-    co_await _persist();
+    _persist();
 }
 
-QCoro::Task<> EquipmentColorPreferences::removeColor(const QString &equipmentId, const QString &businessPath) {
+void EquipmentColorPreferences::removeColor(const QString &equipmentId, const QString &businessPath) {
     const QString id = equipmentId.trimmed();
     const QString path = businessPath.trimmed();
-    if (id.isEmpty() || path.isEmpty()) co_return;
-    if (m_colors.remove(_key(path, id)) == 0) co_return;
+    if (id.isEmpty() || path.isEmpty()) return;
+    if (m_colors.remove(_key(path, id)) == 0) return;
     notifyListeners();
-    co_await _persist();
+    _persist();
 }
 
-QCoro::Task<> EquipmentColorPreferences::_persist() {
+void EquipmentColorPreferences::_persist() {
     QJsonObject object;
     for (auto it = m_colors.cbegin(); it != m_colors.cend(); ++it) {
         object.insert(it.key(), static_cast<qint64>(it.value()));
     }
     platform::SettingsStore::instance().setString(
         settingsKey(), QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
-    co_return;
 }
 
 }  // namespace core

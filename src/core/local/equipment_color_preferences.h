@@ -6,7 +6,6 @@
 
 #include "platform/ui/change_notifier.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QHash>
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
@@ -32,7 +31,7 @@ public:
     const QHash<QString, quint32> &colors() const { return m_colors; }
 
     // Reads the stored colours (malformed stored text gives none) and notifies.
-    QCoro::Task<> load();
+    void load();
     // Follows the selected store; notifies when the path changes.
     void setBusinessPath(const std::optional<QString> &path);
 
@@ -44,15 +43,15 @@ public:
 
     // Chooses a colour (always opaque). Nothing happens for a blank id or path. Notifies first;
     // a failed write reaches the caller afterwards.
-    QCoro::Task<> setColor(const QString &equipmentId, quint32 color, const QString &businessPath);
+    void setColor(const QString &equipmentId, quint32 color, const QString &businessPath);
     // Forgets a chosen colour; notifies and writes only when one was chosen.
-    QCoro::Task<> removeColor(const QString &equipmentId, const QString &businessPath);
+    void removeColor(const QString &equipmentId, const QString &businessPath);
 
     static QString settingsKey();
 
 private:
     static QString _key(const QString &businessPath, const QString &equipmentId);
-    QCoro::Task<> _persist();
+    void _persist();
 
     QString m_businessPath;
     QHash<QString, quint32> m_colors;

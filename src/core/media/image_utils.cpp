@@ -170,11 +170,13 @@ QString ImageUtils::writeSlideshowCrop(const QImage &upright, const detail::Desk
 
 QCoro::Task<std::optional<QString>> ImageUtils::pickSingleFromGallery(QWidget *context, std::optional<int> sizeHint) {
     Q_UNUSED(sizeHint);
-    co_return co_await platform::FileDialogs::instance().openImage(context, QStringLiteral("Odaberi sliku"));
+    const QString title = QStringLiteral("Odaberi sliku");
+    co_return co_await platform::FileDialogs::instance().openImage(context, title);
 }
 
 QCoro::Task<QStringList> ImageUtils::pickMultiFromGallery(QWidget *context) {
-    co_return co_await platform::FileDialogs::instance().openImages(context, QStringLiteral("Odaberi slike"));
+    const QString title = QStringLiteral("Odaberi slike");
+    co_return co_await platform::FileDialogs::instance().openImages(context, title);
 }
 
 }  // namespace core

@@ -95,9 +95,6 @@ public:
     // The cropped picture as a PNG file in the temporary folder, or none when cancelled.
     static QCoro::Task<std::optional<QString>> cropSlideshow16x9(QString path, QWidget *context);
 
-    static PreparedUploadImage _compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight, int quality);
-    static PreparedUploadImage _compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality);
-
     // The file's picture, upright; fails with AppError carrying `undecodableMessage` when the
     // file is not an image it can decode.
     static QImage decodeUpright(const QString &path, const QString &undecodableMessage);
@@ -106,6 +103,8 @@ public:
     static QString writeSlideshowCrop(const QImage &upright, const detail::DesktopCropSelection &selection);
 
 private:
+    static PreparedUploadImage _compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight, int quality);
+    static PreparedUploadImage _compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality);
     static QCoro::Task<std::optional<QString>> _cropSlideshowDesktop16x9(QString path, QWidget *context);
 };
 

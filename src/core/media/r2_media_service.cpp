@@ -27,8 +27,9 @@ QCoro::Task<platform::HttpResponse> postToWorker(QString baseUrl, QString path, 
     const QString token = co_await platform::IdTokenProvider::currentToken();
     platform::HttpHeaders headers;
     if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toUtf8()});
-    co_return co_await platform::HttpClient::postJson(QUrl(baseUrl + path),
-                                                      platform::HttpClient::toJsonOrdered(members), headers);
+    const QUrl url(baseUrl + path);
+    const QByteArray body = platform::HttpClient::toJsonOrdered(members);
+    co_return co_await platform::HttpClient::postJson(url, body, headers);
 }
 
 [[noreturn]] void fail(const QString &what, const platform::HttpResponse &response) {
@@ -53,22 +54,25 @@ QCoro::Task<PresignedUpload> presign(QString baseUrl, QString path, Members memb
 
 QCoro::Task<void> upload(QByteArray bytes, QString contentType, QString uploadUrl) {
     platform::HttpHeaders headers{{QByteArray("Content-Type"), contentType.toUtf8()}};
+    const QUrl url(uploadUrl);
     const platform::HttpResponse response =
-        co_await platform::HttpClient::put(QUrl(uploadUrl), std::move(bytes), std::move(headers));
+        co_await platform::HttpClient::put(url, std::move(bytes), std::move(headers));
     if (!response.isSuccess()) fail(QStringLiteral("Upload failed"), response);
 }
 
 QCoro::Task<void> removeObject(QString baseUrl, QString publicUrl) {
     Members members{{QStringLiteral("publicUrl"), publicUrl}};
+    const QString path = QStringLiteral("/delete/object");
     const platform::HttpResponse response =
-        co_await postToWorker(baseUrl, QStringLiteral("/delete/object"), std::move(members));
+        co_await postToWorker(baseUrl, path, std::move(members));
     if (!response.isSuccess()) fail(QStringLiteral("Remote delete failed"), response);
 }
 
 QCoro::Task<qint64> removePrefix(QString baseUrl, QString businessId, QString employeeId) {
     Members members{{QStringLiteral("businessId"), businessId}, {QStringLiteral("employeeId"), employeeId}};
+    const QString path = QStringLiteral("/delete-prefix");
     const platform::HttpResponse response =
-        co_await postToWorker(baseUrl, QStringLiteral("/delete-prefix"), std::move(members));
+        co_await postToWorker(baseUrl, path, std::move(members));
     if (!response.isSuccess()) fail(QStringLiteral("Delete prefix failed"), response);
     const QVariant deleted = objectOf(response).value(QStringLiteral("deleted"));
     if (deleted.typeId() == QMetaType::LongLong) co_return deleted.toLongLong();

@@ -15,13 +15,12 @@ void ThemeManager::_loadFromPrefs() {
     notifyListeners();
 }
 
-QCoro::Task<> ThemeManager::setDark(bool value) {
+void ThemeManager::setDark(bool value) {
     m_isDark = value;
     platform::SettingsStore::instance().setBool(settingsKey(), value);
     notifyListeners();
-    co_return;
 }
 
-QCoro::Task<> ThemeManager::toggleTheme() { co_await setDark(!m_isDark); }
+void ThemeManager::toggleTheme() { setDark(!m_isDark); }
 
 }  // namespace core

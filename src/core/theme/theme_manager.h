@@ -4,7 +4,6 @@
 
 #include "platform/ui/change_notifier.h"
 
-#include <QCoro/QCoroTask>
 
 namespace core {
 
@@ -18,8 +17,8 @@ public:
 
     // Keeps the choice and notifies. A failed write leaves the new value in memory, does not
     // notify, and reaches the caller.
-    QCoro::Task<> setDark(bool value);
-    QCoro::Task<> toggleTheme();
+    void setDark(bool value);
+    void toggleTheme();
 
     static QString settingsKey();
 

@@ -15,7 +15,8 @@ QVariantMap FirestoreDocHelper::metaUpdate() {
 }
 
 QCoro::Task<> FirestoreDocHelper::setMerge(docs::DocumentReference ref, QVariantMap data) {
-    co_await ref.set(data, docs::SetOptions{.merge = true});
+    const docs::SetOptions merge{.merge = true};
+    co_await ref.set(data, merge);
 }
 
 QStringList FirestoreDocHelper::ensureInOrder(const QStringList &order, const QString &id) {

@@ -1,9 +1,9 @@
 #include "features/auth/login_page.h"
 
+#include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/auth_form.h"
 #include "l10n/app_localizations.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -21,11 +21,6 @@
 namespace auth {
 
 namespace {
-
-core::OwnerSession *sessionOf(const QObject *context) {
-    platform::AppScope *scope = platform::AppScope::of(context);
-    return scope ? scope->get<core::OwnerSession>() : nullptr;
-}
 
 QString noticeFor(core::OwnerState state, const l10n::AppLocalizations &l10n) {
     switch (state) {
@@ -48,11 +43,11 @@ QString noticeFor(core::OwnerState state, const l10n::AppLocalizations &l10n) {
 
 }  // namespace
 
-LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<core::AuthService>()) {
+LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_auth(std::make_shared<core::AuthService>(context.auth())) {
     setObjectName(QStringLiteral("loginPage"));
-    const auto l10n = l10n::AppLocalizations::of(this);
-    const l10n::AppLocalizationsBs bosnian;
-    const l10n::AppLocalizations &tr = l10n ? *l10n : static_cast<const l10n::AppLocalizations &>(bosnian);
+    const auto l10n = context.localizations();
+    const l10n::AppLocalizations &tr = *l10n;
 
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -105,9 +100,7 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared
     m_retry = new QPushButton(core::OwnerSession::retryLabel(&tr));
     m_retry->setObjectName(QStringLiteral("loginRetryButton"));
     platform::setButtonVariant(m_retry, QStringLiteral("outlined"));
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (core::OwnerSession *session = sessionOf(this)) session->retry();
-    });
+    connect(m_retry, &QPushButton::clicked, this, [this] { m_context.session().retry(); });
     form->addWidget(m_retry);
     form->addSpacing(4);
 
@@ -135,20 +128,19 @@ LoginPage::LoginPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared
         });
     form->addWidget(m_submit);
 
-    if (core::OwnerSession *session = sessionOf(this)) connect(session, &core::OwnerSession::changed, this, &LoginPage::refresh);
+    connect(&context.session(), &core::OwnerSession::changed, this, &LoginPage::refresh);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &LoginPage::refresh);
     refresh();
 }
 
 void LoginPage::refresh() {
-    core::OwnerSession *session = sessionOf(this);
-    const auto l10n = l10n::AppLocalizations::of(this);
-    const l10n::AppLocalizationsBs bosnian;
-    const l10n::AppLocalizations &tr = l10n ? *l10n : static_cast<const l10n::AppLocalizations &>(bosnian);
-    const core::OwnerState state = session ? session->state() : core::OwnerState::signedOut;
+    const core::OwnerSession &session = m_context.session();
+    const auto l10n = m_context.localizations();
+    const l10n::AppLocalizations &tr = *l10n;
+    const core::OwnerState state = session.state();
 
     QString notice = noticeFor(state, tr);
-    if (state == core::OwnerState::loadFailed) notice = core::OwnerSession::loadFailedNotice(&tr, session->failure());
+    if (state == core::OwnerState::loadFailed) notice = core::OwnerSession::loadFailedNotice(&tr, session.failure());
     m_noticeText->setText(notice);
     m_notice->setVisible(!notice.isEmpty());
     m_resend->setVisible(state == core::OwnerState::emailUnverified);
@@ -184,8 +176,10 @@ QCoro::Task<> LoginPage::_loginEmail() {
     setBusy(true);
     bool failed = false;
     QString failure;
+    const QString email = m_email->text();
+    const QString password = m_password->text();
     try {
-        co_await auth->signInEmail(m_email->text(), m_password->text());
+        co_await auth->signInEmail(email, password);
     } catch (const std::exception &e) {
         failed = true;
         failure = base::AppError::textOf(e);
@@ -196,15 +190,14 @@ QCoro::Task<> LoginPage::_loginEmail() {
 }
 
 QCoro::Task<> LoginPage::_showError(QString message) {
-    const auto l10n = l10n::AppLocalizations::of(this);
-    const QString title = l10n ? l10n->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"))
-                               : QStringLiteral("Greška pri prijavi");
-    co_await platform::showAlert(this, title, message, QStringLiteral("OK"));
+    const QString title = m_context.localizations()->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"));
+    const QString ok = QStringLiteral("OK");
+    co_await platform::showAlert(this, title, message, ok);
 }
 
 QCoro::Task<> LoginPage::resendVerification() {
-    core::OwnerSession *session = sessionOf(this);
-    if (!session || m_busy) co_return;
+    if (m_busy) co_return;
+    core::OwnerSession *session = &m_context.session();
     // Neither the success nor a failure is shown: the notice above already says what to do.
     try {
         co_await session->resendVerification();

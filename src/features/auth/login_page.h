@@ -13,6 +13,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class AppContext;
+}
+
 namespace auth {
 
 // The sign-in screen every user who is not let in sees. It signs in with e-mail and password
@@ -21,7 +25,7 @@ namespace auth {
 class LoginPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LoginPage(QWidget *parent = nullptr);
+    explicit LoginPage(core::AppContext &context, QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     bool isPasswordHidden() const { return m_passwordHidden; }
@@ -29,14 +33,14 @@ public:
     // Follows the session's state (the notice and the buttons under it).
     void refresh();
 
-    QCoro::Task<> _loginEmail();
-
 private:
+    QCoro::Task<> _loginEmail();
     void setBusy(bool busy);
     void setPasswordHidden(bool hidden);
     QCoro::Task<> _showError(QString message);
     QCoro::Task<> resendVerification();
 
+    core::AppContext &m_context;
     // Shared with the running attempt, which may outlive the page.
     std::shared_ptr<core::AuthService> m_auth;
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "features/auth/register_page.h"
 
+#include "core/app_context.h"
 #include "features/auth/auth_form.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
@@ -48,7 +49,8 @@ QCoro::Task<bool> signOutWithRetries(std::shared_ptr<core::AuthService> auth) {
 
 }  // namespace
 
-RegisterPage::RegisterPage(QWidget *parent) : QWidget(parent), m_auth(std::make_shared<core::AuthService>()) {
+RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_auth(std::make_shared<core::AuthService>(context.auth())) {
     setObjectName(QStringLiteral("registerPage"));
     auto *pageLayout = new QVBoxLayout(this);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -125,16 +127,15 @@ void RegisterPage::setPasswordHidden(bool hidden) {
     detail::setEyeIcon(m_eye, hidden);
 }
 
-void RegisterPage::goToLogin() {
-    if (platform::Router *router = platform::Router::of(this)) router->go(QStringLiteral("/login"));
-}
+void RegisterPage::goToLogin() { m_context.router().go(QStringLiteral("/login")); }
 
 QCoro::Task<> RegisterPage::_register() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     const QString problem = validate(m_email->text(), password, m_repeat->text());
     if (!problem.isEmpty()) {
-        co_await _show(QStringLiteral("Greška"), problem);
+        const QString title = QStringLiteral("Greška");
+        co_await _show(title, problem);
         co_return;
     }
 
@@ -156,18 +157,21 @@ QCoro::Task<> RegisterPage::_register() {
     if (!self) co_return;
     setBusy(false);
     if (failed) {
-        co_await _show(QStringLiteral("Registracija greška"), failure);
+        const QString title = QStringLiteral("Registracija greška");
+        co_await _show(title, failure);
         co_return;
     }
-    co_await _show(QStringLiteral("Provjeri email"),
-                   QStringLiteral("Poslali smo verification email na:\n") + email +
-                       QStringLiteral("\n\nVerifikuj email, pa se prijavi."));
+    const QString title = QStringLiteral("Provjeri email");
+    const QString text = QStringLiteral("Poslali smo verification email na:\n") + email +
+                         QStringLiteral("\n\nVerifikuj email, pa se prijavi.");
+    co_await _show(title, text);
     // After "OK": on to the sign-in page, once the alert's button has finished its click.
     if (self) QMetaObject::invokeMethod(self, &RegisterPage::goToLogin, Qt::QueuedConnection);
 }
 
 QCoro::Task<> RegisterPage::_show(QString title, QString text) {
-    co_await platform::showAlert(this, title, text, QStringLiteral("OK"));
+    const QString ok = QStringLiteral("OK");
+    co_await platform::showAlert(this, title, text, ok);
 }
 
 }  // namespace auth

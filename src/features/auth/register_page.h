@@ -12,6 +12,10 @@
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class AppContext;
+}
+
 namespace auth {
 
 // Creates an account, has the verification e-mail sent and signs out again: the new user signs
@@ -19,22 +23,22 @@ namespace auth {
 class RegisterPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RegisterPage(QWidget *parent = nullptr);
+    explicit RegisterPage(core::AppContext &context, QWidget *parent = nullptr);
 
     bool isBusy() const { return m_busy; }
     bool isPasswordHidden() const { return m_passwordHidden; }
-
-    QCoro::Task<> _register();
 
     // The check of the typed values, in order; the message of the first that fails, else "".
     static QString validate(const QString &email, const QString &password, const QString &repeated);
 
 private:
+    QCoro::Task<> _register();
     void setBusy(bool busy);
     void setPasswordHidden(bool hidden);
     QCoro::Task<> _show(QString title, QString text);
     void goToLogin();
 
+    core::AppContext &m_context;
     std::shared_ptr<core::AuthService> m_auth;
     bool m_busy = false;
     bool m_passwordHidden = true;

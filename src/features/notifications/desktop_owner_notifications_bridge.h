@@ -1,32 +1,24 @@
 #pragma once
 
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
-
-namespace core {
-class OwnerSession;
-}  // namespace core
 
 namespace notifications {
 
 class DesktopOwnerNotificationService;
 
-// Just around the root application view: keeps the notification service bound to the selected
-// store while the session is let in, and to none otherwise. Showing the notifications arrives
-// with the notification rules.
+// Just around the root application view: the place where the notifications the service emits
+// are shown (toasts, system notifications, the alert sound arrive with the notification rules).
+// Binding the service to the session's store is DesktopOwnerNotificationsBinding's.
 class DesktopOwnerNotificationsBridge : public QWidget {
     Q_OBJECT
 public:
-    explicit DesktopOwnerNotificationsBridge(DesktopOwnerNotificationService *service, QWidget *parent = nullptr);
+    explicit DesktopOwnerNotificationsBridge(DesktopOwnerNotificationService &service, QWidget *parent = nullptr);
 
     void setChild(QWidget *child);
-    DesktopOwnerNotificationService *service() const { return m_service; }
+    DesktopOwnerNotificationService &service() const { return m_service; }
 
 private:
-    void follow();
-
-    DesktopOwnerNotificationService *m_service;
-    QPointer<core::OwnerSession> m_session;
+    DesktopOwnerNotificationService &m_service;
 };
 
 }  // namespace notifications

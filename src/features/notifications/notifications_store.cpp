@@ -4,29 +4,29 @@
 
 namespace notifications {
 
-QCoro::Task<> NotificationsStore::load() {
-    if (_loaded) co_return;
+void NotificationsStore::load() {
+    if (_loaded) return;
     _loaded = true;
     notifyListeners();
 }
 
-QCoro::Task<> NotificationsStore::add(AppNotificationItem item) {
-    if (!_loaded) co_await load();
+void NotificationsStore::add(AppNotificationItem item) {
+    if (!_loaded) load();
     const bool held = std::any_of(_items.cbegin(), _items.cend(),
                                   [&item](const AppNotificationItem &i) { return i.id == item.id; });
-    if (held) co_return;
+    if (held) return;
     _items.prepend(std::move(item));
     notifyListeners();
 }
 
-QCoro::Task<> NotificationsStore::markRead(QString id) {
-    if (!_loaded) co_await load();
+void NotificationsStore::markRead(const QString &id) {
+    if (!_loaded) load();
     for (AppNotificationItem &item : _items) {
         if (item.id != id) continue;
-        if (item.isRead) co_return;
+        if (item.isRead) return;
         item.isRead = true;
         notifyListeners();
-        co_return;
+        return;
     }
 }
 

@@ -11,18 +11,16 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
-#include <QCoro/QCoroTask>
-
 namespace notifications {
 
 struct AppNotificationItem {
-    QString id;
-    QString title;
-    QString body;
-    QString deeplink;  // "" = none
-    QDateTime createdAt;
+    QString id{};
+    QString title{};
+    QString body{};
+    QString deeplink{};  // "" = none
+    QDateTime createdAt{};
     bool isRead = false;
-    QVariantMap data;
+    QVariantMap data{};
 };
 
 class NotificationsStore : public platform::ChangeNotifier {
@@ -31,12 +29,12 @@ public:
     explicit NotificationsStore(QObject *parent = nullptr) : ChangeNotifier(parent) {}
 
     // Once: marks the store loaded and notifies; every later call completes at once.
-    QCoro::Task<> load();
+    void load();
     bool isLoaded() const { return _loaded; }
 
     // Stores a new notification, newest first, unless one with the same id is held already.
-    QCoro::Task<> add(AppNotificationItem item);
-    QCoro::Task<> markRead(QString id);
+    void add(AppNotificationItem item);
+    void markRead(const QString &id);
 
     QList<AppNotificationItem> items() const { return _items; }
     int unreadCount() const;

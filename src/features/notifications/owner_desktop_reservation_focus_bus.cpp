@@ -2,14 +2,9 @@
 
 namespace notifications {
 
-platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> &OwnerDesktopReservationFocusBus::focus() {
-    static platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> value;
-    return value;
-}
-
-void OwnerDesktopReservationFocusBus::emit_(const OwnerDesktopReservationFocusTarget &target) {
-    focus().setValue(std::nullopt);
-    focus().setValue(target);
+void OwnerDesktopReservationFocusBus::emitTarget(const OwnerDesktopReservationFocusTarget &target) {
+    current.setValue(std::nullopt);
+    current.setValue(target);
 }
 
 }  // namespace notifications

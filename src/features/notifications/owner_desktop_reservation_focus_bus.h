@@ -19,13 +19,17 @@ struct OwnerDesktopReservationFocusTarget {
     bool operator==(const OwnerDesktopReservationFocusTarget &) const = default;
 };
 
-// The process-wide focus request: the calendar listens to `focus`.
+// The app-wide focus request (one per run, in the app context): deep links put a reservation
+// here and the desktop calendar listens to `current`.
 class OwnerDesktopReservationFocusBus {
 public:
-    static platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> &focus();
+    platform::ValueNotifier<std::optional<OwnerDesktopReservationFocusTarget>> current;
+
     // Sets the value to none and then to the target, so that listeners hear of it even when the
-    // same target comes twice. ("emit" is Qt's keyword, hence the underscore.)
-    static void emit_(const OwnerDesktopReservationFocusTarget &target);
+    // same target comes twice. (The name "emit" is a Qt keyword.)
+    void emitTarget(const OwnerDesktopReservationFocusTarget &target);
+    // Sets the value to none.
+    void clear() { current.setValue(std::nullopt); }
 };
 
 }  // namespace notifications

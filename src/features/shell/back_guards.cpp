@@ -1,13 +1,13 @@
 #include "features/shell/back_guards.h"
 
+#include "core/app_context.h"
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/router.h"
 #include "platform/ui/snackbar.h"
 
-#include <QtCore/QPointer>
-#include <QtWidgets/QVBoxLayout>
+#include <QtWidgets/QWidget>
 
 namespace shell {
 
@@ -16,14 +16,6 @@ namespace {
 std::function<void()> &exitHandler() {
     static std::function<void()> handler;
     return handler;
-}
-
-QVBoxLayout *frameOf(QWidget *owner, QWidget *page) {
-    auto *layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (page) layout->addWidget(page);
-    return layout;
 }
 
 }  // namespace
@@ -38,20 +30,23 @@ void ShellExit::request(QWidget *context) {
 
 void ShellExit::setHandlerForTesting(std::function<void()> handler) { exitHandler() = std::move(handler); }
 
-void showPressAgainToExit(QWidget *context) {
-    const auto l10n = l10n::AppLocalizations::of(context);
-    const QString text = l10n ? l10n->text(QStringLiteral("Pritisni ponovo za izlazak"), QStringLiteral("Press again to exit"))
-                              : QStringLiteral("Pritisni ponovo za izlazak");
+void showPressAgainToExit(QWidget *context, const core::AppContext &app) {
+    const QString text =
+        app.localizations()->text(QStringLiteral("Pritisni ponovo za izlazak"), QStringLiteral("Press again to exit"));
     platform::Snackbar::clear(context);
     platform::Snackbar::show(context, text, HomeDoubleBack::noticeDurationMs);
 }
 
 namespace detail {
 
-HomeDoubleBackExitGuard::HomeDoubleBackExitGuard(QWidget *page, QWidget *parent) : QWidget(parent), m_page(page) {
+HomeDoubleBackExitGuard *HomeDoubleBackExitGuard::install(QWidget *page, const core::AppContext &app) {
+    return new HomeDoubleBackExitGuard(page, app);
+}
+
+HomeDoubleBackExitGuard::HomeDoubleBackExitGuard(QWidget *page, const core::AppContext &app)
+    : QObject(page), m_page(page), m_app(app) {
     setObjectName(QStringLiteral("homeDoubleBackExitGuard"));
-    frameOf(this, page);
-    platform::BackGuard::install(this, [this] {
+    platform::BackGuard::install(page, [this] {
         _handleBack();
         return true;
     });
@@ -59,22 +54,25 @@ HomeDoubleBackExitGuard::HomeDoubleBackExitGuard(QWidget *page, QWidget *parent)
 
 void HomeDoubleBackExitGuard::_handleBack() {
     if (m_rule.onBack() == HomeDoubleBack::Outcome::ShowNotice) _showSnack();
-    else ShellExit::request(this);
+    else ShellExit::request(m_page);
 }
 
-void HomeDoubleBackExitGuard::_showSnack() { showPressAgainToExit(this); }
+void HomeDoubleBackExitGuard::_showSnack() { showPressAgainToExit(m_page, m_app); }
 
-TabBackToHomeGuard::TabBackToHomeGuard(QWidget *page, const QString &tabRoot, QWidget *parent)
-    : QWidget(parent), m_page(page), m_tabRoot(tabRoot) {
+TabBackToHomeGuard *TabBackToHomeGuard::install(QWidget *page, const QString &tabRoot, platform::Router &router) {
+    return new TabBackToHomeGuard(page, tabRoot, router);
+}
+
+TabBackToHomeGuard::TabBackToHomeGuard(QWidget *page, const QString &tabRoot, platform::Router &router)
+    : QObject(page), m_tabRoot(tabRoot), m_router(router) {
     setObjectName(QStringLiteral("tabBackToHomeGuard:") + tabRoot);
-    frameOf(this, page);
-    platform::BackGuard::install(this, [this] {
-        platform::Router *router = platform::Router::of(this);
-        if (!router) return true;
-        if (router->canPop()) router->pop();
-        else router->go(ShellTabs::rootOf(ShellTabs::home));
-        return true;
-    });
+    platform::BackGuard::install(page, [this] { return onBack(); });
+}
+
+bool TabBackToHomeGuard::onBack() {
+    if (m_router.canPop()) m_router.pop();
+    else m_router.go(ShellTabs::rootOf(ShellTabs::home));
+    return true;
 }
 
 }  // namespace detail

@@ -2,9 +2,19 @@
 
 #include "features/shell/home_double_back.h"
 
-#include <QtWidgets/QWidget>
+#include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <functional>
+
+class QWidget;
+
+namespace core {
+class AppContext;
+}
+namespace platform {
+class Router;
+}
 
 namespace shell {
 
@@ -16,38 +26,42 @@ public:
     static void setHandlerForTesting(std::function<void()> handler);
 };
 
-// The notice of the first back request on the home page.
-void showPressAgainToExit(QWidget *context);
+// The notice of the first back request on the home page, in the context's language.
+void showPressAgainToExit(QWidget *context, const core::AppContext &app);
 
 namespace detail {
 
-// Around the home page: back requests follow the double-back rule; the page never pops.
-class HomeDoubleBackExitGuard : public QWidget {
+// The home page's back rule, installed on the page (platform::BackGuard): back requests follow
+// the double-back rule and the page never pops. It lives as long as the page.
+class HomeDoubleBackExitGuard : public QObject {
     Q_OBJECT
 public:
-    explicit HomeDoubleBackExitGuard(QWidget *page, QWidget *parent = nullptr);
-    QWidget *page() const { return m_page; }
+    static HomeDoubleBackExitGuard *install(QWidget *page, const core::AppContext &app);
 
+private:
+    HomeDoubleBackExitGuard(QWidget *page, const core::AppContext &app);
     void _handleBack();
     void _showSnack();
 
-private:
     QWidget *m_page;
+    const core::AppContext &m_app;
     HomeDoubleBack m_rule;
 };
 
-// Around a tab's root page: a back request pops the router's top page when there is one to pop,
-// else goes to "/home". The page never pops by itself.
-class TabBackToHomeGuard : public QWidget {
+// A tab root page's back rule, installed on the page: a back request pops the router's top page
+// when there is one to pop, else goes to "/home". The page never pops by itself.
+class TabBackToHomeGuard : public QObject {
     Q_OBJECT
 public:
-    TabBackToHomeGuard(QWidget *page, const QString &tabRoot, QWidget *parent = nullptr);
-    QWidget *page() const { return m_page; }
+    static TabBackToHomeGuard *install(QWidget *page, const QString &tabRoot, platform::Router &router);
     QString tabRoot() const { return m_tabRoot; }
 
 private:
-    QWidget *m_page;
+    TabBackToHomeGuard(QWidget *page, const QString &tabRoot, platform::Router &router);
+    bool onBack();
+
     QString m_tabRoot;
+    platform::Router &m_router;
 };
 
 }  // namespace detail

@@ -1,13 +1,13 @@
 #include "features/shell/base_shell.h"
 
 #include "app/desktop_layout.h"
+#include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "features/shell/shell_locations.h"
 #include "features/shell/sidebar.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/router.h"
 #include "platform/ui/theme_tokens.h"
@@ -17,14 +17,15 @@
 
 namespace shell {
 
-WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child) {
+WindowsNav::WindowsNav(core::AppContext &context, QWidget *child, QWidget *parent)
+    : QWidget(parent), m_context(context), m_child(child) {
     setObjectName(QStringLiteral("windowsNav"));
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
     m_selectedIndex = detail::_locationToIndex(location());
-    m_sidebar = new detail::Sidebar(m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
+    m_sidebar = new detail::Sidebar(context, m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
     m_layout->addWidget(m_sidebar);
 
     // The card's margin is its own: the sidebar keeps its margin on every side.
@@ -41,23 +42,16 @@ WindowsNav::WindowsNav(QWidget *child, QWidget *parent) : QWidget(parent), m_chi
     hostLayout->addWidget(m_card);
     m_layout->addWidget(m_cardHost, 1);
 
-    if (platform::AppScope *scope = platform::AppScope::of(this)) {
-        if (auto *session = scope->get<core::OwnerSession>())
-            connect(session, &core::OwnerSession::changed, this, &WindowsNav::refresh);
-        if (auto *theme = scope->get<core::ThemeManager>()) connect(theme, &core::ThemeManager::changed, this, &WindowsNav::refresh);
-    }
+    connect(&context.session(), &core::OwnerSession::changed, this, &WindowsNav::refresh);
+    connect(&context.theme(), &core::ThemeManager::changed, this, &WindowsNav::refresh);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &WindowsNav::refresh);
-    connect(&DesktopShellController::instance().calendarFullScreen, &platform::ChangeNotifier::changed, this,
+    connect(&context.get<DesktopShellController>().calendarFullScreen, &platform::ChangeNotifier::changed, this,
             &WindowsNav::refresh);
-    if (platform::Router *router = platform::Router::of(this))
-        connect(router, &platform::Router::locationChanged, this, &WindowsNav::refresh);
+    connect(&context.router(), &platform::Router::locationChanged, this, &WindowsNav::refresh);
     refresh();
 }
 
-QString WindowsNav::location() const {
-    platform::Router *router = platform::Router::of(this);
-    return router ? router->location() : QString();
-}
+QString WindowsNav::location() const { return m_context.router().location(); }
 
 QMargins WindowsNav::contentMargins() const {
     if (m_fullScreen) return {};
@@ -69,14 +63,12 @@ void WindowsNav::refresh() {
     const QString loc = location();
     m_selectedIndex = detail::_locationToIndex(loc);
 
-    platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
-    auto *theme = scope ? scope->get<core::ThemeManager>() : nullptr;
-    const std::optional<core::StoreContext> store = session ? session->selectedStore() : std::nullopt;
+    const std::optional<core::StoreContext> store = m_context.session().selectedStore();
 
     m_dense = m_selectedIndex == ShellTabs::calendar && store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
-    m_fullScreen = m_selectedIndex == ShellTabs::calendar && DesktopShellController::instance().calendarFullScreen.value();
-    m_contentKey = shellContentKey(loc, theme ? theme->isDark() : true,
+    m_fullScreen =
+        m_selectedIndex == ShellTabs::calendar && m_context.get<DesktopShellController>().calendarFullScreen.value();
+    m_contentKey = shellContentKey(loc, m_context.theme().isDark(),
                                    store ? std::optional<QString>(store->businessPath) : std::nullopt);
 
     m_sidebar->setSelectedIndex(m_selectedIndex);
@@ -110,33 +102,28 @@ void WindowsNav::showEvent(QShowEvent *event) {
     refresh();
 }
 
-void WindowsNav::onSidebarSelected(int index) {
-    if (platform::Router *router = platform::Router::of(this)) router->go(ShellTabs::rootOf(index));
-}
+void WindowsNav::onSidebarSelected(int index) { m_context.router().go(ShellTabs::rootOf(index)); }
 
 // ---------------------------------------------------------------------------------------------
 
-BaseShell::BaseShell(QWidget *child, QWidget *parent) : QWidget(parent) {
+BaseShell::BaseShell(core::AppContext &context, QWidget *child, QWidget *parent) : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("baseShell"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_nav = new WindowsNav(child);
+    m_nav = new WindowsNav(context, child);
     layout->addWidget(m_nav);
     platform::BackGuard::install(this, [this] { return !_onWillPop(); });
 }
 
-QString BaseShell::_loc() const {
-    platform::Router *router = platform::Router::of(this);
-    return router ? router->location() : QString();
-}
+QString BaseShell::_loc() const { return m_context.router().location(); }
 
 bool BaseShell::_onWillPop() {
     if (detail::_isHome(_loc())) {
-        if (m_homeBack.onBack() == HomeDoubleBack::Outcome::ShowNotice) showPressAgainToExit(this);
+        if (m_homeBack.onBack() == HomeDoubleBack::Outcome::ShowNotice) showPressAgainToExit(this, m_context);
         else ShellExit::request(this);
         return false;
     }
-    if (platform::Router *router = platform::Router::of(this)) router->go(ShellTabs::rootOf(ShellTabs::home));
+    m_context.router().go(ShellTabs::rootOf(ShellTabs::home));
     return false;
 }
 

@@ -8,6 +8,10 @@
 
 class QHBoxLayout;
 
+namespace core {
+class AppContext;
+}
+
 namespace shell {
 
 namespace detail {
@@ -20,7 +24,7 @@ class Sidebar;
 class WindowsNav : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowsNav(QWidget *child, QWidget *parent = nullptr);
+    WindowsNav(core::AppContext &context, QWidget *child, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
     detail::Sidebar *sidebar() const { return m_sidebar; }
@@ -43,6 +47,7 @@ private:
     QString location() const;
     void onSidebarSelected(int index);
 
+    core::AppContext &m_context;
     QWidget *m_child;
     detail::Sidebar *m_sidebar;
     QWidget *m_cardHost;
@@ -59,16 +64,17 @@ private:
 class BaseShell : public QWidget {
     Q_OBJECT
 public:
-    explicit BaseShell(QWidget *child, QWidget *parent = nullptr);
+    BaseShell(core::AppContext &context, QWidget *child, QWidget *parent = nullptr);
 
     WindowsNav *nav() const { return m_nav; }
 
+private:
     // The router's current location.
     QString _loc() const;
     // Answers a back request for the whole shell: false, which means it is taken.
     bool _onWillPop();
 
-private:
+    core::AppContext &m_context;
     WindowsNav *m_nav;
     HomeDoubleBack m_homeBack;
 };

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace core {
+class AppContext;
+}
+
 namespace shell {
 
 // Holds the page of one location and makes it anew, discarding its state, whenever its key
@@ -19,7 +23,8 @@ public:
     enum class Key { Shell, LanguageOnly };
     using Builder = std::function<QWidget *(const platform::RouteState &)>;
 
-    KeyedPage(const platform::RouteState &state, Builder builder, Key key, QWidget *parent = nullptr);
+    KeyedPage(core::AppContext &context, const platform::RouteState &state, Builder builder, Key key,
+              QWidget *parent = nullptr);
 
     QWidget *page() const { return m_page; }
     QString key() const { return m_key; }
@@ -33,6 +38,7 @@ public:
 private:
     void build();
 
+    core::AppContext &m_context;
     platform::RouteState m_state;
     Builder m_builder;
     Key m_kind;

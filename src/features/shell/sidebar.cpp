@@ -1,11 +1,11 @@
 #include "features/shell/sidebar.h"
 
 #include "app/desktop_layout.h"
+#include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/notifications/notifications_store.h"
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
@@ -310,8 +310,9 @@ void StoreSwitcherRail::choose(const QString &businessPath) {
 
 // ---------------------------------------------------------------------------------------------
 
-Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dense, QWidget *parent)
-    : QWidget(parent), m_selectedIndex(selectedIndex), m_onSelect(std::move(onSelect)), m_dense(dense) {
+Sidebar::Sidebar(core::AppContext &context, int selectedIndex, std::function<void(int)> onSelect, bool dense,
+                 QWidget *parent)
+    : QWidget(parent), m_context(context), m_selectedIndex(selectedIndex), m_onSelect(std::move(onSelect)), m_dense(dense) {
     setObjectName(QStringLiteral("sidebar"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto *outer = new QVBoxLayout(this);
@@ -357,12 +358,9 @@ Sidebar::Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dens
     column->addStretch();
     m_scroll->setWidget(content);
 
-    if (platform::AppScope *scope = platform::AppScope::of(this)) {
-        if (auto *session = scope->get<core::OwnerSession>())
-            connect(session, &core::OwnerSession::changed, this, &Sidebar::refresh);
-        if (auto *store = scope->get<notifications::NotificationsStore>())
-            connect(store, &notifications::NotificationsStore::changed, this, &Sidebar::refresh);
-    }
+    connect(&context.session(), &core::OwnerSession::changed, this, &Sidebar::refresh);
+    connect(&context.get<notifications::NotificationsStore>(), &notifications::NotificationsStore::changed, this,
+            &Sidebar::refresh);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &Sidebar::refresh);
     refresh();
 }
@@ -391,34 +389,33 @@ QList<int> Sidebar::shownIndexes() const {
 }
 
 void Sidebar::refresh() {
-    platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
-    auto *notifications = scope ? scope->get<notifications::NotificationsStore>() : nullptr;
-    const auto l10n = l10n::AppLocalizations::of(this);
+    const core::OwnerSession &session = m_context.session();
+    const auto &notifications = m_context.get<notifications::NotificationsStore>();
+    const auto l10n = m_context.localizations();
 
     QList<core::StoreContext> stores;
-    if (session && session->access()) {
+    if (session.access()) {
         try {
-            stores = session->access()->stores();
+            stores = session.access()->stores();
         } catch (const std::exception &) {
             // An access document the session could read has readable stores; an unreadable
             // one leaves the switcher showing the selected store only.
         }
     }
-    const std::optional<core::StoreContext> selected = session ? session->selectedStore() : std::nullopt;
+    const std::optional<core::StoreContext> selected = session.selectedStore();
     std::optional<core::StoreContext> current = selected;
     if (!current && !stores.isEmpty()) current = stores.first();
     m_switcher->update(current, stores, stores.size() >= 2);
 
     const bool showReports = selected && selected->canAccessReports();
-    const bool showMagacin = session && session->magacinEnabled();
+    const bool showMagacin = session.magacinEnabled();
     for (const ShellTab &tab : ShellTabs::all()) {
         SidebarItem *item = m_items.at(tab.index);
-        item->setLabel(l10n ? l10n->text(tab.labelBs, tab.labelEn) : tab.labelBs);
+        item->setLabel(l10n->text(tab.labelBs, tab.labelEn));
         item->setSelected(tab.index == m_selectedIndex);
         if (tab.shown == ShellTab::Shown::WithReports) item->setVisible(showReports);
         if (tab.shown == ShellTab::Shown::WithMagacin) item->setVisible(showMagacin);
-        if (tab.unreadBadge) item->setBadgeCount(notifications ? notifications->unreadCount() : 0);
+        if (tab.unreadBadge) item->setBadgeCount(notifications.unreadCount());
     }
 
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
@@ -431,10 +428,7 @@ void Sidebar::refresh() {
 }
 
 void Sidebar::onStoreChosen(const core::StoreContext &store) {
-    platform::AppScope *scope = platform::AppScope::of(this);
-    auto *session = scope ? scope->get<core::OwnerSession>() : nullptr;
-    if (!session) return;
-    selectStoreAndReport(session, store, QPointer<QWidget>(this));
+    selectStoreAndReport(&m_context.session(), store, QPointer<QWidget>(this));
 }
 
 }  // namespace shell::detail

@@ -13,6 +13,9 @@ class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 
+namespace core {
+class AppContext;
+}
 namespace platform {
 class Badge;
 class PopupMenuButton;
@@ -101,7 +104,8 @@ private:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    Sidebar(int selectedIndex, std::function<void(int)> onSelect, bool dense, QWidget *parent = nullptr);
+    Sidebar(core::AppContext &context, int selectedIndex, std::function<void(int)> onSelect, bool dense,
+            QWidget *parent = nullptr);
 
     int selectedIndex() const { return m_selectedIndex; }
     bool isDense() const { return m_dense; }
@@ -124,6 +128,7 @@ public:
 private:
     void onStoreChosen(const core::StoreContext &store);
 
+    core::AppContext &m_context;
     int m_selectedIndex;
     std::function<void(int)> m_onSelect;
     bool m_dense;

@@ -1,7 +1,5 @@
 #include "platform/auth/auth_client.h"
 
-#include "platform/net/id_token_provider.h"
-
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -18,8 +16,6 @@
 namespace platform {
 
 namespace {
-
-AuthClient *g_instance = nullptr;
 
 constexpr int kRequestTimeoutMs = 30000;
 
@@ -91,29 +87,18 @@ AuthClient::AuthClient(AuthClientOptions options, QObject *parent)
     restore();
 }
 
-AuthClient::~AuthClient() {
-    if (g_instance == this) setInstance(nullptr);
-}
-
-AuthClient *AuthClient::instance() {
-    return g_instance;
-}
+AuthClient::~AuthClient() = default;
 
 namespace {
-QCoro::Task<QString> defaultClientToken() {
-    AuthClient *client = AuthClient::instance();
+QCoro::Task<QString> tokenOf(QPointer<AuthClient> client) {
     if (!client) co_return QString();
     co_return co_await client->idTokenForRequest();
 }
 }  // namespace
 
-void AuthClient::setInstance(AuthClient *client) {
-    g_instance = client;
-    // Every call to the server functions and the media worker then carries the user's token.
-    if (client)
-        IdTokenProvider::setSource(&defaultClientToken);
-    else
-        IdTokenProvider::clear();
+std::function<QCoro::Task<QString>()> AuthClient::tokenSource() {
+    QPointer<AuthClient> client(this);
+    return [client] { return tokenOf(client); };
 }
 
 qint64 AuthClient::nowMs() const {
@@ -241,7 +226,8 @@ QCoro::Task<> AuthClient::endSession() {
 
 QCoro::Task<AuthUser> AuthClient::lookup(QString idToken) {
     const QJsonObject body{{QStringLiteral("idToken"), idToken}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("lookup")), body);
+    const QUrl url = accountsUrl(QStringLiteral("lookup"));
+    const QJsonObject o = co_await postJson(url, body);
     const QJsonObject u = o.value(QStringLiteral("users")).toArray().first().toObject();
     if (u.isEmpty()) throw AuthException::fromServer(QStringLiteral("USER_NOT_FOUND"));
     AuthUser user;
@@ -258,14 +244,16 @@ QCoro::Task<UserCredential> AuthClient::signInWithEmailAndPassword(QString email
     const QJsonObject body{{QStringLiteral("email"), email},
                                              {QStringLiteral("password"), password},
                                              {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("signInWithPassword")), body);
+    const QUrl url = accountsUrl(QStringLiteral("signInWithPassword"));
+    const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
     const QString idToken = o.value(QStringLiteral("idToken")).toString();
     // The sign-in answer does not say whether the address is verified: ask.
     const AuthUser user = co_await lookup(idToken);
     if (!self) throw AuthException::noCurrentUser();
-    co_await startSession(user, idToken, o.value(QStringLiteral("expiresIn")).toString().toLongLong(),
-                          o.value(QStringLiteral("refreshToken")).toString());
+    const qint64 expiresIn = o.value(QStringLiteral("expiresIn")).toString().toLongLong();
+    const QString refreshToken = o.value(QStringLiteral("refreshToken")).toString();
+    co_await startSession(user, idToken, expiresIn, refreshToken);
     co_return UserCredential{user};
 }
 
@@ -275,16 +263,18 @@ QCoro::Task<UserCredential> AuthClient::createUserWithEmailAndPassword(QString e
     const QJsonObject body{{QStringLiteral("email"), email},
                                              {QStringLiteral("password"), password},
                                              {QStringLiteral("returnSecureToken"), true}};
-    const QJsonObject o = co_await postJson(accountsUrl(QStringLiteral("signUp")), body);
+    const QUrl url = accountsUrl(QStringLiteral("signUp"));
+    const QJsonObject o = co_await postJson(url, body);
     if (!self) throw AuthException::noCurrentUser();
     AuthUser user;
     user.uid = o.value(QStringLiteral("localId")).toString();
     user.email = o.value(QStringLiteral("email")).toString();
     user.emailVerified = false;
     user.providerIds = {QStringLiteral("password")};
-    co_await startSession(user, o.value(QStringLiteral("idToken")).toString(),
-                          o.value(QStringLiteral("expiresIn")).toString().toLongLong(),
-                          o.value(QStringLiteral("refreshToken")).toString());
+    const QString idToken = o.value(QStringLiteral("idToken")).toString();
+    const qint64 expiresIn = o.value(QStringLiteral("expiresIn")).toString().toLongLong();
+    const QString refreshToken = o.value(QStringLiteral("refreshToken")).toString();
+    co_await startSession(user, idToken, expiresIn, refreshToken);
     co_return UserCredential{user};
 }
 
@@ -364,7 +354,8 @@ QCoro::Task<> AuthClient::reload() {
 QCoro::Task<> AuthClient::sendEmailVerification() {
     const QString token = co_await getIdToken();
     const QJsonObject body{{QStringLiteral("requestType"), QStringLiteral("VERIFY_EMAIL")}, {QStringLiteral("idToken"), token}};
-    co_await postJson(accountsUrl(QStringLiteral("sendOobCode")), body);
+    const QUrl url = accountsUrl(QStringLiteral("sendOobCode"));
+    co_await postJson(url, body);
 }
 
 QCoro::Task<> AuthClient::deleteUser() {
@@ -372,7 +363,8 @@ QCoro::Task<> AuthClient::deleteUser() {
     const QString token = co_await getIdToken();
     const quint64 generation = m_generation;
     const QJsonObject body{{QStringLiteral("idToken"), token}};
-    co_await postJson(accountsUrl(QStringLiteral("delete")), body);
+    const QUrl url = accountsUrl(QStringLiteral("delete"));
+    co_await postJson(url, body);
     if (self && m_generation == generation) co_await endSession();
 }
 

@@ -55,10 +55,9 @@ public:
     explicit AuthClient(AuthClientOptions options, QObject *parent = nullptr);
     ~AuthClient() override;
 
-    // The client of the desk's backend (set by the start-up); nullptr before. Setting it also
-    // makes it the source of platform::IdTokenProvider.
-    static AuthClient *instance();
-    static void setInstance(AuthClient *client);
+    // This client's ID token for the clients that take a token source (platform::IdTokenProvider):
+    // "" when nobody is signed in, and once the client is gone.
+    std::function<QCoro::Task<QString>()> tokenSource();
 
     const QUrl &baseUrl() const { return m_options.baseUrl; }
 

@@ -10,7 +10,8 @@ namespace platform {
 class AppLifecycle : public QObject {
     Q_OBJECT
 public:
-    // The application's own, following its state changes.
+    // The application's own, following its state changes: one per process, as the application
+    // object is.
     static AppLifecycle &instance();
     // One that only hears of the states it is fed (tests).
     explicit AppLifecycle(Qt::ApplicationState initial, QObject *parent = nullptr);

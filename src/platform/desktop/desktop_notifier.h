@@ -32,7 +32,8 @@ public:
     virtual void show(const DesktopNotification &notification) = 0;
     virtual void destroy(const QString &id) = 0;
 
-    // The process-wide notifier: the one set, else the platform's best one.
+    // One per process, as the system's notification service knows one application by its name:
+    // the one set, else the platform's best one.
     static DesktopNotifier &instance();
     static void setInstance(std::unique_ptr<DesktopNotifier> notifier);
     // How the platform's best one is made (the screen library adds the tray fallback).

@@ -31,7 +31,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> saveLocation(QWidget *parent, QString suggestedName,
                                                              QString typeLabel, QStringList extensions) = 0;
 
-    // The process-wide dialogs (the screen library provides the real ones).
+    // One per process, as the system's dialogs are (the screen library provides the real ones;
+    // tests set their own).
     static FileDialogs &instance();
     static void setInstance(std::unique_ptr<FileDialogs> dialogs);
     static void setDefaultFactory(std::function<std::unique_ptr<FileDialogs>()> factory);

@@ -22,6 +22,7 @@ public:
     virtual QCoro::Task<Permission> requestPermission();
     virtual QCoro::Task<Position> currentPosition();
 
+    // One per process: the device's one position service (tests set their own).
     static Geolocation &instance();
     static void setInstance(std::unique_ptr<Geolocation> geolocation);
 };

@@ -25,7 +25,8 @@ public:
     virtual void remove(const QString &key) = 0;
     virtual void sync() = 0;
 
-    // The process-wide store: by default a file "settings.ini" in the user's config folder
+    // One per process, as the settings file it writes is one per user and program (the app
+    // context hands this same store out). By default a file "settings.ini" in the user's config folder
     // (or in the folder given by the environment variable ZENTAVO_SETTINGS_DIR).
     static SettingsStore &instance();
     // Replaces the process-wide store (tests use a temporary folder).

@@ -17,6 +17,7 @@ public:
     // Throws base::AppError where sharing is not available.
     virtual QCoro::Task<void> shareFiles(QStringList paths, QString title, QRect anchor);
 
+    // One per process: the system's one share sheet (tests set their own).
     static Share &instance();
     static void setInstance(std::unique_ptr<Share> share);
 };

@@ -17,6 +17,7 @@ public:
     // True when the address was handed to the browser.
     bool launch(const QUrl &url);
 
+    // One per process: the user's one browser (tests set their own).
     static UrlLauncher &instance();
     static void setInstance(std::unique_ptr<UrlLauncher> launcher);
 

@@ -6,18 +6,10 @@
 
 namespace docs {
 
-namespace {
-QPointer<Firestore> g_instance;
-}
-
 Firestore::Firestore(const QUrl &baseUrl, const QString &projectId, QObject *parent)
     : QObject(parent), m_client(std::make_shared<detail::FirestoreClient>(baseUrl, projectId)) {}
 
 Firestore::~Firestore() = default;
-
-Firestore *Firestore::instance() { return g_instance.data(); }
-
-void Firestore::setInstance(Firestore *firestore) { g_instance = firestore; }
 
 QUrl Firestore::baseUrl() const { return m_client->baseUrl(); }
 

@@ -45,10 +45,6 @@ public:
                        QObject *parent = nullptr);
     ~Firestore() override;
 
-    // The instance the application uses (set by whoever starts the documents client).
-    static Firestore *instance();
-    static void setInstance(Firestore *firestore);
-
     QUrl baseUrl() const;
     QString projectId() const;
 

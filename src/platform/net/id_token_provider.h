@@ -9,7 +9,9 @@
 namespace platform {
 
 // Where the clients of the server functions and of the media worker get the signed-in user's
-// ID token. The authentication client installs its source at start; tests install their own.
+// ID token. One per process, as the desk has one signed-in user and those clients are stateless
+// helpers called from anywhere: the backend's clients (app::BackendApp) install the
+// authentication client's source while they live; tests install their own.
 class IdTokenProvider {
 public:
     // Yields the current ID token, or "" when nobody is signed in. It may hand out a cached

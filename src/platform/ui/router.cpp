@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kRedirectLimit = 5;
 
-QList<Router *> &liveRouters() {
-    static QList<Router *> routers;
-    return routers;
-}
-
 QWidget *defaultErrorPage(const RouteState &state) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("routerErrorPage"));
@@ -82,12 +77,10 @@ Route Route::shell(const QString &navigatorName, ShellBuilder builder, std::vect
 
 Router::Router(std::vector<Route> routes, const QString &initialLocation, QObject *parent)
     : QObject(parent), m_routes(std::move(routes)), m_initialLocation(initialLocation) {
-    liveRouters().append(this);
     m_errorBuilder = defaultErrorPage;
 }
 
 Router::~Router() {
-    liveRouters().removeAll(this);
     BackRequests::removeFallback(this);
 }
 
@@ -111,8 +104,6 @@ QWidget *Router::view() {
     m_root->widget = makeNavigator(m_root->name);
     QWidget *out = m_wrap ? m_wrap(m_root->widget) : m_root->widget.data();
     if (!out) out = m_root->widget;
-    out->setProperty("zdRouter", QVariant::fromValue(static_cast<QObject *>(this)));
-    m_root->widget->setProperty("zdRouter", QVariant::fromValue(static_cast<QObject *>(this)));
     m_view = out;
     BackRequests::addFallback(this, [this](QWidget *window) {
         if (!m_view || m_view->window() != window || !canPop()) return false;
@@ -244,15 +235,6 @@ void Router::flushAfterNavigation() {
         callbacks.swap(m_afterNavigation);
         for (auto &cb : callbacks) cb();
     });
-}
-
-Router *Router::of(const QObject *object) {
-    for (const QObject *o = object; o; o = o->parent()) {
-        const QVariant v = o->property("zdRouter");
-        if (v.isValid())
-            if (auto *r = qobject_cast<Router *>(v.value<QObject *>())) return r;
-    }
-    return liveRouters().isEmpty() ? nullptr : liveRouters().last();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -108,9 +108,6 @@ public:
     // built and shown: for work that needs the new page on screen.
     void afterNavigation(std::function<void()> callback);
 
-    // The router whose view holds `object`, else the newest router.
-    static Router *of(const QObject *object);
-
 signals:
     void locationChanged(const QString &location);
 

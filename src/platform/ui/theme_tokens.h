@@ -76,7 +76,8 @@ struct ThemeTokens {
     // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels).
     QString styleSheet() const;
 
-    // The tokens in use (light tokens of the default seed until something is applied).
+    // The tokens in use (light tokens of the default seed until something is applied). One set
+    // per process, as the application's palette and style sheet are.
     static const ThemeTokens &current();
     // Replaces the tokens in use and notifies changes(); applyTheme() calls it.
     static void setCurrent(const ThemeTokens &tokens);

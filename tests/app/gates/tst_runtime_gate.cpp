@@ -9,6 +9,7 @@
 #include "platform/net/backend_settings.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QJsonObject>
@@ -23,6 +24,7 @@
 #include <memory>
 
 using app::ReservationRuntimeGate;
+using testsupport::resume;
 
 namespace {
 
@@ -68,11 +70,6 @@ public:
 private:
     cloud::HttpServer server;
 };
-
-void resume(platform::AppLifecycle &lifecycle) {
-    lifecycle.handleStateChange(Qt::ApplicationInactive);
-    lifecycle.handleStateChange(Qt::ApplicationActive);
-}
 
 }  // namespace
 
@@ -226,7 +223,7 @@ private slots:
         auto *retry = gate->findChild<QPushButton *>(QStringLiteral("runtimeGateRetry"));
         QVERIFY(!retry->isEnabled());
         resume(*m_lifecycle);
-        gate->_refresh();
+        gate->check();
         // A second check would have sent its call before the parked one is answered here; the
         // stand-in has seen every call once the gate has handled that answer and every
         // connection is closed.
@@ -249,9 +246,7 @@ private slots:
     }
 
     void picture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void picture() {
         QFETCH(bool, dark);

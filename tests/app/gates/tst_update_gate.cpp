@@ -14,6 +14,7 @@
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QCryptographicHash>
@@ -92,6 +93,8 @@ class TstUpdateGate : public QObject {
     std::unique_ptr<platform::AppLifecycle> m_lifecycle;
     QList<int> m_exits;
     RecordingLauncher *m_browser = nullptr;
+    // The documents client the gates read the update settings with.
+    docs::Firestore *m_docs = nullptr;
 
     std::unique_ptr<WindowsUpdateGate> makeGate(int limitMs = 5000) {
         auto *child = new QLabel(QStringLiteral("the application"));
@@ -100,7 +103,7 @@ class TstUpdateGate : public QObject {
         options.timeLimit = std::chrono::milliseconds(limitMs);
         options.exitDelay = std::chrono::milliseconds(50);
         options.exitApplication = [this](int code) { m_exits << code; };
-        auto gate = std::make_unique<WindowsUpdateGate>(child, options);
+        auto gate = std::make_unique<WindowsUpdateGate>(child, *m_docs, options);
         gate->resize(900, 640);
         gate->show();
         return gate;
@@ -133,7 +136,7 @@ private slots:
         testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
         auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
         m_cloud->firestore().setIdToken(testsupport::await(auth->getIdToken()));
-        docs::Firestore::setInstance(&m_cloud->firestore());
+        m_docs = &m_cloud->firestore();
         m_exits.clear();
         m_temp = std::make_unique<QTemporaryDir>();
         qputenv("TMPDIR", m_temp->path().toLocal8Bit());
@@ -147,7 +150,7 @@ private slots:
         app::InstallerLauncher::setInstance(nullptr);
         platform::UrlLauncher::setInstance(nullptr);
         qunsetenv("TMPDIR");
-        docs::Firestore::setInstance(nullptr);
+        m_docs = nullptr;
         m_cloud.reset();
     }
 
@@ -177,7 +180,7 @@ private slots:
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         SilentServer silent;
         docs::Firestore silentClient(silent.url(), m_cloud->projectId());
-        if (slow) docs::Firestore::setInstance(&silentClient);
+        if (slow) m_docs = &silentClient;
         else m_cloud->stop();
         auto gate = makeGate(300);
         if (slow) {
@@ -193,7 +196,7 @@ private slots:
     void outdatedDeskStoppedBeforeSignIn() {
         setConfig(requiredUpdate(QStringLiteral("https://example.test/setup.exe"), QString()));
         std::unique_ptr<docs::Firestore> anonymous = m_cloud->newClient();
-        docs::Firestore::setInstance(anonymous.get());
+        m_docs = anonymous.get();
         auto gate = makeGate();
         QVERIFY(waitChecked(*gate));
         QVERIFY(gate->decision());
@@ -215,8 +218,7 @@ private slots:
         QVERIFY(platform::BackRequests::offerToGuards(gate->window()));
 
         setConfig({});
-        m_lifecycle->handleStateChange(Qt::ApplicationInactive);
-        m_lifecycle->handleStateChange(Qt::ApplicationActive);
+        testsupport::resume(*m_lifecycle);
         QVERIFY(!gate->isChecking());
         QVERIFY(testsupport::waitFor([&] { return gate->child()->isVisible(); }));
     }
@@ -308,9 +310,7 @@ private slots:
     }
 
     void picture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void picture() {
         QFETCH(bool, dark);

@@ -1,1 +1,1 @@
-zd_add_test(tst_app_shell tst_routes.cpp tst_sign_in.cpp tst_shell.cpp tst_listener_bridge.cpp tst_calendar_router.cpp)
+zd_add_test(tst_app_shell tst_routes.cpp tst_sign_in.cpp tst_shell.cpp)

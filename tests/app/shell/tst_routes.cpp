@@ -4,9 +4,13 @@
 #include "app/app_router.h"
 #include "app/desktop_layout.h"
 #include "app/reservation_focus_link.h"
+#include "core/app_context.h"
 #include "features/shell/home_double_back.h"
 #include "features/shell/shell_locations.h"
+#include "platform/auth/auth_client.h"
 #include "platform/desktop/clock.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
@@ -25,6 +29,14 @@ namespace {
 const QList<OwnerState> kNotLetIn{OwnerState::signedOut, OwnerState::loading,  OwnerState::emailUnverified,
                                   OwnerState::notOwner,  OwnerState::inactive, OwnerState::noAccess,
                                   OwnerState::loadFailed};
+
+// A context before its root view has made a router; nothing in it is reached.
+struct RouterlessContext {
+    const QUrl nowhere{QStringLiteral("http://127.0.0.1:9")};
+    docs::Firestore firestore{nowhere};
+    platform::AuthClient auth{platform::AuthClientOptions{nowhere, {}, {}}};
+    core::AppContext context{firestore, auth, platform::SettingsStore::instance(), {nowhere, {}}};
+};
 
 }  // namespace
 
@@ -100,9 +112,10 @@ private slots:
         QFETCH(qint64, startAtMs);
         const ReservationFocusLink parsed = ReservationFocusLink::parse(link);
         QCOMPARE(int(parsed.problem), problem);
+        RouterlessContext none;
         if (!parsed.isValid()) {
             // Before any router exists (and for every refused link) nothing is opened.
-            QVERIFY(!AppRouter::handleDeeplink(link));
+            QVERIFY(!AppRouter::handleDeeplink(none.context, link));
             return;
         }
         QCOMPARE(parsed.kind == ReservationFocusLink::Kind::Details, details);
@@ -111,8 +124,8 @@ private slots:
         QCOMPARE(parsed.reservationDocId, reservationDocId);
         QCOMPARE(parsed.startAt ? parsed.startAt->toMSecsSinceEpoch() : qint64(-1), startAtMs);
         // A valid link that arrives before the router exists cannot be opened: the caller hears so.
-        QVERIFY(!AppRouter::router());
-        QVERIFY(!AppRouter::handleDeeplink(link));
+        QVERIFY(!none.context.hasRouter());
+        QVERIFY(!AppRouter::handleDeeplink(none.context, link));
     }
 
     void locationToTab_data() {

@@ -1,6 +1,7 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
 #include "app/app_router.h"
+#include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
 #include "features/notifications/notifications_store.h"
@@ -10,7 +11,6 @@
 #include "features/shell/keyed_page.h"
 #include "features/shell/sidebar.h"
 #include "platform/desktop/clock.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/placeholder_page.h"
@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/desk_app.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
@@ -123,7 +124,7 @@ private slots:
         SignedInDesk s(*m_cloud);
         QVERIFY(s.sidebar());
         for (int i = 0; i < count; ++i)
-            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")});
         shell::detail::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
@@ -199,7 +200,7 @@ private slots:
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
         SignedInDesk s(*m_cloud);
         QVERIFY(s.page());
-        QVERIFY(AppRouter::handleDeeplink(QStringLiteral(
+        QVERIFY(AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
             "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r1")));
         QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/calendar/reservation/r1") && s.page(); }));
         auto *details = qobject_cast<PlaceholderPage *>(s.page());
@@ -209,11 +210,11 @@ private slots:
         QCOMPARE(s.sidebar()->selectedIndex(), 2);
 
         std::optional<notifications::OwnerDesktopReservationFocusTarget> focused;
-        auto &bus = notifications::OwnerDesktopReservationFocusBus::focus();
+        auto &bus = s.desk.context().get<notifications::OwnerDesktopReservationFocusBus>().current;
         QMetaObject::Connection c = QObject::connect(&bus, &platform::ChangeNotifier::changed, &bus, [&] {
             if (bus.value()) focused = bus.value();
         });
-        QVERIFY(AppRouter::handleDeeplink(QStringLiteral(
+        QVERIFY(AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
             "zentavodesk://reservation_slots_focus?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r2"
             "&startAt=1765800000000")));
         QVERIFY(testsupport::waitFor([&] { return focused.has_value(); }));
@@ -223,7 +224,7 @@ private slots:
         QCOMPARE(focused->startAt->toMSecsSinceEpoch(), qint64(1765800000000));
 
         // Refused ids navigate nowhere.
-        QVERIFY(!AppRouter::handleDeeplink(QStringLiteral(
+        QVERIFY(!AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
             "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=..")));
         QCOMPARE(s.desk.location(), QStringLiteral("/calendar"));
     }
@@ -243,13 +244,11 @@ private slots:
         QCOMPARE(qobject_cast<PlaceholderPage *>(s.page())->details(), (QStringList{QStringLiteral("banja_luka"), QStringLiteral("alpha")}));
         QCOMPARE(s.sidebar()->selectedIndex(), 5);
         // The router is made once.
-        QCOMPARE(AppRouter::create(nullptr), s.desk.router());
+        QCOMPARE(AppRouter::create(s.desk.context(), nullptr), s.desk.router());
     }
 
     void pictures_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void pictures() {
         QFETCH(bool, dark);
@@ -261,7 +260,7 @@ private slots:
         QVERIFY(s.page());
         s.desk.setDark(dark);
         for (int i = 0; i < 3; ++i)
-            testsupport::await(s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")}));
+            s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")});
         QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
         QVERIFY(testsupport::waitForAnimations(s.desk.window()));  // the selection has moved
         testsupport::savePicture(s.desk.window(), dark ? QStringLiteral("shell_dark") : QStringLiteral("shell_light"));

@@ -2,17 +2,18 @@
 #include "shared/base/app_error.h"
 #include "cloud/auth/auth_part.h"
 #include "cloud/cli/demo_seed.h"
+#include "core/app_context.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/owner_session.h"
 #include "core/theme/theme_manager.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
 #include "platform/auth/auth_client.h"
-#include "platform/ui/app_scope.h"
 #include "platform/ui/router.h"
 #include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QDir>
@@ -92,7 +93,7 @@ private slots:
         // What the authentication client itself says of this password.
         QString expected;
         try {
-            testsupport::await(AuthService().signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
+            testsupport::await(AuthService(desk.context().auth()).signInEmail(kOwner, QStringLiteral("kriva-lozinka")));
         } catch (const std::exception &e) {
             expected = AppError::textOf(e);
         }
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(title, QStringLiteral("Provjeri email"));
         QCOMPARE(text, QStringLiteral("Poslali smo verification email na:\nnova@salon.ba\n\nVerifikuj email, pa se prijavi."));
         QVERIFY(testsupport::waitFor([&] { return desk.location() == QStringLiteral("/login"); }));
-        QVERIFY(!platform::AuthClient::instance()->currentUser());
+        QVERIFY(!desk.context().auth().currentUser());
 
         // The account exists, unverified, under the trimmed address.
         auto client = testsupport::signedInClient(m_cloud->baseUrl(), QStringLiteral("nova@salon.ba"), QStringLiteral("tajna12"));
@@ -226,9 +227,7 @@ private slots:
     }
 
     void pictures_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void pictures() {
         QFETCH(bool, dark);

@@ -82,10 +82,10 @@ public:
     Backend() {
         platform::SettingsStore::useFolder(m_settings.path());
         platform::SettingsStore::instance().setString(platform::BackendSettings::kBackendUrl, url());
-        platform::AuthClient::setInstance(nullptr);
+        platform::IdTokenProvider::clear();
     }
     ~Backend() {
-        platform::AuthClient::setInstance(nullptr);
+        platform::IdTokenProvider::clear();
         m_clients.clear();
     }
 
@@ -110,7 +110,8 @@ public:
 
     // The desk's user from now on ("" = nobody signed in).
     void signIn(const QString &name) {
-        platform::AuthClient::setInstance(name.isEmpty() ? nullptr : &client(name));
+        if (name.isEmpty()) platform::IdTokenProvider::clear();
+        else platform::IdTokenProvider::setSource(client(name).tokenSource());
     }
     // A current ID token of the user.
     QString tokenOf(const QString &name) { return testsupport::await(client(name).getIdToken()); }

@@ -77,7 +77,7 @@ struct Desk {
     explicit Desk(testsupport::TestCloud &cloud) {
         auth = std::make_unique<platform::AuthClient>(platform::AuthClientOptions{cloud.baseUrl(), {}, {}});
         db = documentsAs(cloud, auth.get());
-        session = std::make_unique<OwnerSession>(auth.get(), db.get());
+        session = std::make_unique<OwnerSession>(*auth, *db);
         QObject::connect(session.get(), &OwnerSession::changed, session.get(),
                          [this] { announced << session->state(); });
         session->start();
@@ -416,7 +416,7 @@ void TstCoreAuth::failedResolveIsShownAndRetried() {
     auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
     auto db = documentsAs(*m_cloud, auth.get());
     m_cloud->stop();
-    OwnerSession session(auth.get(), db.get());
+    OwnerSession session(*auth, *db);
     session.start();
     QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::loadFailed; }, 10000));
     QVERIFY(!session.failure().isEmpty());
@@ -503,7 +503,7 @@ void TstCoreAuth::storeHydratedFromBusinessDocument() {
                            {QStringLiteral("calendarLayoutMode"), QStringLiteral(" DENSE ")}});
     platform::SettingsStore::instance().setString(AppLocaleManager::settingsKey(), QStringLiteral("bs"));
     AppLocaleManager locale;
-    testsupport::await(locale.load());
+    locale.load();
 
     Desk desk(*m_cloud);
     QCOMPARE(desk.signInAndSettle(), OwnerState::allowed);
@@ -582,7 +582,7 @@ void TstCoreAuth::ownerRecordReadUnderItsNormalisedEmail() {
     seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
     auto auth = testsupport::signedInClient(m_cloud->baseUrl(), kEmail, kPassword);
     auto db = documentsAs(*m_cloud, auth.get());
-    const OwnerRepository repository(db.get());
+    const OwnerRepository repository(*db);
 
     const auto access = testsupport::await(repository.fetchOwnerByEmailDoc(QStringLiteral("  Vlasnik@SALON.ba ")));
     QVERIFY(access.has_value());

@@ -2,10 +2,8 @@
 #include "core/local/equipment_color_preferences.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
-#include "support/await_task.h"
 #include "support/test_main.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QTemporaryDir>
@@ -53,7 +51,7 @@ private slots:
 
         AppLocaleManager manager;
         QSignalSpy changed(&manager, &AppLocaleManager::changed);
-        testsupport::await(manager.setLocaleTag(tag));
+        manager.setLocaleTag(tag);
         QCOMPARE(changed.size(), 1);
         QCOMPARE(settings().getString("app_locale_tag"), std::optional<QString>(tag));
 
@@ -61,7 +59,7 @@ private slots:
         AppLocaleManager next;
         QCOMPARE(next.localeTag(), std::nullopt);
         QSignalSpy loaded(&next, &AppLocaleManager::changed);
-        testsupport::await(next.load());
+        next.load();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(next.localeTag(), std::optional<QString>(tag));
         QCOMPARE(next.locale().has_value(), !locale.isEmpty());
@@ -79,29 +77,20 @@ private slots:
 
     void emptyOrNoTagRemovesTheChoice() {
         AppLocaleManager manager;
-        testsupport::await(manager.setLocaleTag(QStringLiteral("en")));
-        testsupport::await(manager.setLocaleTag(QString()));
+        manager.setLocaleTag(QStringLiteral("en"));
+        manager.setLocaleTag(QString());
         QVERIFY(!settings().contains("app_locale_tag"));
         QCOMPARE(manager.locale(), std::nullopt);
-        testsupport::await(manager.setLocaleTag(QStringLiteral("bs")));
-        testsupport::await(manager.setLocaleTag(std::nullopt));
+        manager.setLocaleTag(QStringLiteral("bs"));
+        manager.setLocaleTag(std::nullopt);
         QVERIFY(!settings().contains("app_locale_tag"));
         QCOMPARE(manager.localeTag(), std::nullopt);
 
         AppLocaleManager next;
-        testsupport::await(next.load());
+        next.load();
         QCOMPARE(next.localeTag(), std::nullopt);
         QCOMPARE(AppLocaleManager::labelForTag(static_cast<const AppLocalizations *>(nullptr), std::nullopt),
                  QStringLiteral("Sistemski"));
-    }
-
-    void labelFollowsTheViewsLocalisation() {
-        QObject root;
-        QObject page(&root);
-        AppLocalizationsScope::install(&root, QLocale("en"));
-        QCOMPARE(AppLocaleManager::labelForTag(&page, QStringLiteral("bs")), QStringLiteral("Bosnian"));
-        AppLocalizationsScope::install(&root, QLocale("bs"));
-        QCOMPARE(AppLocaleManager::labelForTag(&page, QStringLiteral("bs")), QStringLiteral("Bosanski"));
     }
 
     // ---- equipment colours ----
@@ -126,7 +115,7 @@ private slots:
     void chosenColoursPerBusiness() {
         EquipmentColorPreferences prefs;
         QSignalSpy changed(&prefs, &EquipmentColorPreferences::changed);
-        testsupport::await(prefs.load());
+        prefs.load();
         QCOMPARE(changed.size(), 1);
         prefs.setBusinessPath(QStringLiteral("  ") + kShop + QStringLiteral(" "));
         QCOMPARE(prefs.businessPath(), kShop);
@@ -134,9 +123,9 @@ private slots:
         prefs.setBusinessPath(kShop);  // unchanged: no notification
         QCOMPARE(changed.size(), 2);
 
-        testsupport::await(prefs.setColor(QStringLiteral(" lamp "), 0x00123456u, kShop));  // alpha 0 given
+        prefs.setColor(QStringLiteral(" lamp "), 0x00123456u, kShop);  // alpha 0 given
         QCOMPARE(changed.size(), 3);
-        testsupport::await(prefs.setColor(QStringLiteral("lamp"), 0xFF00FF00u, kOther));
+        prefs.setColor(QStringLiteral("lamp"), 0xFF00FF00u, kOther);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp")), 0xFF123456u);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp"), kOther), 0xFF00FF00u);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp"), QString()), defaultEquipmentColorInt("lamp"));
@@ -145,25 +134,25 @@ private slots:
                  (QMap<QString, quint32>{{"lamp", 0xFF123456u}, {"chair", defaultEquipmentColorInt("chair")}}));
 
         // Blank id or path: nothing happens.
-        testsupport::await(prefs.setColor(QStringLiteral(" "), 0xFF000000u, kShop));
-        testsupport::await(prefs.setColor(QStringLiteral("lamp"), 0xFF000000u, QStringLiteral(" ")));
+        prefs.setColor(QStringLiteral(" "), 0xFF000000u, kShop);
+        prefs.setColor(QStringLiteral("lamp"), 0xFF000000u, QStringLiteral(" "));
         QCOMPARE(changed.size(), 4);
 
         // Stored as one JSON object, and read back by a new run.
         const QJsonObject stored = QJsonDocument::fromJson(settings().getString("equipment_colors_v1")->toUtf8()).object();
         QCOMPARE(stored.value(kShop + "|lamp").toInteger(), qint64(0xFF123456u));
         EquipmentColorPreferences next;
-        testsupport::await(next.load());
+        next.load();
         QCOMPARE(next.colors(), prefs.colors());
 
         // Removing notifies only when something was removed.
-        testsupport::await(prefs.removeColor(QStringLiteral("chair"), kShop));
+        prefs.removeColor(QStringLiteral("chair"), kShop);
         QCOMPARE(changed.size(), 4);
-        testsupport::await(prefs.removeColor(QStringLiteral(" lamp "), kShop));
+        prefs.removeColor(QStringLiteral(" lamp "), kShop);
         QCOMPARE(changed.size(), 5);
         QCOMPARE(prefs.colorIntFor(QStringLiteral("lamp")), defaultEquipmentColorInt("lamp"));
         EquipmentColorPreferences afterRemove;
-        testsupport::await(afterRemove.load());
+        afterRemove.load();
         QCOMPARE(afterRemove.colors().keys(), QList<QString>{kOther + "|lamp"});
     }
 
@@ -184,10 +173,10 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(uint, firstColour);
         EquipmentColorPreferences prefs;
-        testsupport::await(prefs.setColor("old", 0xFF000001u, "b"));  // forgotten by the load
+        prefs.setColor("old", 0xFF000001u, "b");  // forgotten by the load
         settings().setString("equipment_colors_v1", stored);
         QSignalSpy changed(&prefs, &EquipmentColorPreferences::changed);
-        testsupport::await(prefs.load());
+        prefs.load();
         QCOMPARE(changed.size(), 1);
         QStringList loaded = prefs.colors().keys();
         loaded.sort();

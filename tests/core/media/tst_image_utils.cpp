@@ -3,6 +3,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "shared/base/app_error.h"
 #include "support/test_main.h"
+#include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
 #include <QtCore/QBuffer>
@@ -367,9 +368,7 @@ private slots:
 
     // What the user sees, in both looks; the picture is left in the dialog.
     void cropDialogPicture_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
+        testsupport::addLookRows();
     }
     void cropDialogPicture() {
         QFETCH(bool, dark);

@@ -1,13 +1,10 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
-#include "support/await_task.h"
+#include "platform/desktop/settings_store.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
-#include "platform/desktop/settings_store.h"
-#include "support/test_support.h"
 
-#include <QCoro/QCoroTask>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QFrame>
@@ -85,22 +82,20 @@ private slots:
         ThemeManager theme;
         QVERIFY(theme.isDark());
         QSignalSpy changed(&theme, &ThemeManager::changed);
-        testsupport::await(theme.toggleTheme());
+        theme.toggleTheme();
         QVERIFY(!theme.isDark());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(platform::SettingsStore::instance().getBool("owner_dark_mode"), std::optional<bool>(false));
 
         ThemeManager nextRun;
         QVERIFY(!nextRun.isDark());
-        testsupport::await(nextRun.setDark(true));
+        nextRun.setDark(true);
         ThemeManager third;
         QVERIFY(third.isDark());
     }
 
     void themedSampleCard_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("dark") << true;
-        QTest::newRow("light") << false;
+        testsupport::addLookRows();
     }
     void themedSampleCard() {
         QFETCH(bool, dark);
@@ -131,7 +126,7 @@ private slots:
         QSignalSpy changed(&theme, &ThemeManager::changed);
         std::exception_ptr failure;
         try {
-            testsupport::await(theme.setDark(false));
+            theme.setDark(false);
         } catch (...) {
             failure = std::current_exception();
         }

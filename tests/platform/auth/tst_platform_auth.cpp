@@ -249,12 +249,12 @@ private slots:
         now += 1000;
         QVERIFY(await(c->getIdToken(true)) != second);  // forced
 
-        // The default client is the source of the token every other client sends.
-        AuthClient::setInstance(c.get());
+        // The client's token source is what every other client sends, while it is installed.
+        platform::IdTokenProvider::setSource(c->tokenSource());
         QVERIFY(backendAccepts(await(platform::IdTokenProvider::currentToken())));
         await(c->signOut());
         QCOMPARE(await(platform::IdTokenProvider::currentToken()), QString());
-        AuthClient::setInstance(nullptr);
+        platform::IdTokenProvider::clear();
         m_server->part<cloud::AuthPart>()->accounts().setClockForTesting({});
     }
 
@@ -335,7 +335,7 @@ private slots:
 
     void verificationLinkVerifiesTheAddress() {
         auto c = client();
-        core::AuthService service(c.get());
+        core::AuthService service(*c);
         await(service.registerEmail(QStringLiteral(" Nova@Salon.ba "), QStringLiteral("abcdef")));
         QCOMPARE(c->currentUser()->email, QStringLiteral("nova@salon.ba"));
         await(service.sendVerificationEmail());
@@ -364,8 +364,7 @@ private slots:
 
     void authServiceTrimsTheAddressOnlyAndSignsOutDespiteTheGoogleClient() {
         auto c = client();
-        AuthClient::setInstance(c.get());
-        core::AuthService service;  // over the default client
+        core::AuthService service(*c);
         // No user: nothing is sent, nothing fails.
         await(service.sendVerificationEmail());
         QVERIFY(outbox(m_dir->filePath("cloud")).isEmpty());
@@ -382,11 +381,10 @@ private slots:
         // Every AuthService acts on the same signed-in user.
         StateLog log;
         log.listen(*c, c.get());
-        auto viaOther = core::AuthService().authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
+        auto viaOther = core::AuthService(*c).authChanges(c.get(), [&log](const std::optional<AuthUser> &u) { log.deliveries << u; });
         QVERIFY(testsupport::waitFor([&] { return log.deliveries.size() == 2; }, 5000));
-        await(core::AuthService().signOut());
+        await(core::AuthService(*c).signOut());
         QCOMPARE(log.deliveries.size(), 4);
-        AuthClient::setInstance(nullptr);
     }
 
     // Each document operation and each listener acts as the signed-in user: only an active entry

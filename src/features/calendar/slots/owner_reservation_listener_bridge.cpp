@@ -4,13 +4,10 @@
 #include "core/local/equipment_color_preferences.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/slot_global_listener.h"
-#include "platform/ui/app_scope.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QLoggingCategory>
-#include <QtWidgets/QVBoxLayout>
 
 namespace calendar {
 
@@ -30,84 +27,49 @@ QCoro::Task<> logFailure(QCoro::Task<> task) {
 
 }  // namespace
 
-OwnerReservationListenerBridge::OwnerReservationListenerBridge(QWidget *parent) : QWidget(parent) {
+OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSession &session, SlotGlobalListener &listener,
+                                                               EmployeesStore &employees,
+                                                               core::EquipmentColorPreferences &colors, QObject *parent)
+    : QObject(parent), m_session(session), m_listener(listener), m_employees(employees), m_colors(colors) {
     setObjectName(QStringLiteral("ownerReservationListenerBridge"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    followSession();
-}
-
-// The listener stays attached: it belongs to the whole run, not to this view.
-OwnerReservationListenerBridge::~OwnerReservationListenerBridge() { disconnect(m_sessionConnection); }
-
-void OwnerReservationListenerBridge::setChild(QWidget *child) {
-    if (child) layout()->addWidget(child);
-}
-
-bool OwnerReservationListenerBridge::event(QEvent *event) {
-    const bool handled = QWidget::event(event);
-    // Another parent can mean another scope, and so another session.
-    if (event->type() == QEvent::ParentChange) followSession();
-    return handled;
-}
-
-void OwnerReservationListenerBridge::followSession() {
-    platform::AppScope *scope = platform::AppScope::of(this);
-    core::OwnerSession *session = scope ? scope->get<core::OwnerSession>() : nullptr;
-    if (session != m_session) {
-        disconnect(m_sessionConnection);
-        m_session = session;
-        if (session)
-            m_sessionConnection = connect(session, &core::OwnerSession::changed, this,
-                                          [this] { logFailure(_syncFromSession()); });
-    }
+    m_sessionConnection =
+        connect(&session, &core::OwnerSession::changed, this, [this] { logFailure(_syncFromSession()); });
     logFailure(_syncFromSession());
 }
 
+OwnerReservationListenerBridge::~OwnerReservationListenerBridge() { disconnect(m_sessionConnection); }
+
 QCoro::Task<> OwnerReservationListenerBridge::_syncFromSession() { return _attachFromSessionIfNeeded(); }
 
-// Attaching and detaching the listener never suspend and the employees cache reads each
-// business once however many ask, so syncs that overlap (the session changes again while an
-// employees read is running) still leave exactly the latest store attached.
+// Everything the bridge changes happens before its one wait (the employees read), and the
+// employees cache reads each business once however many ask: syncs that overlap (the session
+// changes again while a read runs) leave exactly the latest store attached, and a bridge that
+// goes away meanwhile is not touched again.
 QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
-    platform::AppScope *scope = platform::AppScope::of(this);
-    if (!scope) co_return;
-    core::OwnerSession *session = scope->get<core::OwnerSession>();
-    auto *listener = scope->get<SlotGlobalListener>();
-    auto *employees = scope->get<EmployeesStore>();
-    auto *colors = scope->get<core::EquipmentColorPreferences>();
-    if (!session || !listener || !employees || !colors) co_return;
-
-    if (session->state() != core::OwnerState::allowed || !session->selectedStore()) {
+    if (m_session.state() != core::OwnerState::allowed || !m_session.selectedStore()) {
         m_lastCityCollection.reset();
         m_lastBusinessId.reset();
-        colors->setBusinessPath(std::nullopt);
-        QCoro::Task<> detached = listener->detach();
-        co_await std::move(detached);
+        m_colors.setBusinessPath(std::nullopt);
+        m_listener.detach();
         co_return;
     }
 
-    const core::StoreContext &store = *session->selectedStore();
+    const core::StoreContext store = *m_session.selectedStore();
     const QStringList parts =
         base::BusinessPath::parse(store.businessPath, base::BusinessPath::Parts::NonBlank).parts();
     if (parts.size() < 2) co_return;
     const QString cityCollection = parts.at(0);
     const QString businessId = parts.at(1);
-    colors->setBusinessPath(base::BusinessPath::fromCityCollection(cityCollection, businessId).path());
+    m_colors.setBusinessPath(base::BusinessPath::fromCityCollection(cityCollection, businessId).path());
     const bool cleanExpiredVacations = store.role == QLatin1String("owner") || store.role == QLatin1String("manager");
 
-    if (m_lastCityCollection == cityCollection && m_lastBusinessId == businessId) {
-        QCoro::Task<> loaded = employees->ensureLoaded(businessId, cityCollection, cleanExpiredVacations);
-        co_await std::move(loaded);
-        co_return;
+    if (m_lastCityCollection != cityCollection || m_lastBusinessId != businessId) {
+        m_lastCityCollection = cityCollection;
+        m_lastBusinessId = businessId;
+        // The listener and the cache are app-wide and outlive this bridge.
+        m_listener.attach(businessId, cityCollection);
     }
-    m_lastCityCollection = cityCollection;
-    m_lastBusinessId = businessId;
-    // Both start now; the listener and the cache are app-wide and outlive this view.
-    QCoro::Task<> attached = listener->attach(businessId, cityCollection);
-    QCoro::Task<> loaded = employees->ensureLoaded(businessId, cityCollection, cleanExpiredVacations);
-    co_await std::move(attached);
+    QCoro::Task<> loaded = m_employees.ensureLoaded(businessId, cityCollection, cleanExpiredVacations);
     co_await std::move(loaded);
 }
 

@@ -1,42 +1,43 @@
 #pragma once
 
 #include <QtCore/QMetaObject>
-#include <QtCore/QPointer>
-#include <QtWidgets/QWidget>
+#include <QtCore/QObject>
+#include <QtCore/QString>
 
 #include <QCoro/QCoroTask>
 
 #include <optional>
 
 namespace core {
+class EquipmentColorPreferences;
 class OwnerSession;
 }  // namespace core
 
 namespace calendar {
 
-// Around the root application view: keeps the app-wide reservation listener, the employees
-// cache and the equipment colours pointed at the store the signed-in user works on, and
-// detaches the listener when nobody is let in or no store is selected.
-class OwnerReservationListenerBridge : public QWidget {
+class EmployeesStore;
+class SlotGlobalListener;
+
+// Keeps the app-wide reservation listener, the employees cache and the equipment colours
+// pointed at the store the signed-in user works on, and detaches the listener when nobody is
+// let in or no store is selected. Made by the bootstrap with the run's objects; follows the
+// session from then on. Going away it stops following and leaves the listener attached: the
+// listener belongs to the whole run.
+class OwnerReservationListenerBridge : public QObject {
     Q_OBJECT
 public:
-    explicit OwnerReservationListenerBridge(QWidget *parent = nullptr);
+    OwnerReservationListenerBridge(core::OwnerSession &session, SlotGlobalListener &listener, EmployeesStore &employees,
+                                   core::EquipmentColorPreferences &colors, QObject *parent = nullptr);
     ~OwnerReservationListenerBridge() override;
 
-    // Places the child (the next view inwards).
-    void setChild(QWidget *child);
-
-    QCoro::Task<> _syncFromSession();
-
-protected:
-    bool event(QEvent *event) override;
-
 private:
-    // Looks the session up again; follows it when it is another one than the held session.
-    void followSession();
+    QCoro::Task<> _syncFromSession();
     QCoro::Task<> _attachFromSessionIfNeeded();
 
-    QPointer<core::OwnerSession> m_session;
+    core::OwnerSession &m_session;
+    SlotGlobalListener &m_listener;
+    EmployeesStore &m_employees;
+    core::EquipmentColorPreferences &m_colors;
     QMetaObject::Connection m_sessionConnection;
     std::optional<QString> m_lastCityCollection;
     std::optional<QString> m_lastBusinessId;

@@ -10,21 +10,18 @@
 
 namespace calendar {
 
-SlotGlobalListener::SlotGlobalListener(docs::Firestore *firestore, QObject *parent)
-    : ChangeNotifier(parent), m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
+SlotGlobalListener::SlotGlobalListener(docs::Firestore &firestore, QObject *parent)
+    : ChangeNotifier(parent), m_firestore(&firestore) {}
 
 SlotGlobalListener::~SlotGlobalListener() = default;
 
 bool SlotGlobalListener::isSubscribed() const { return m_subscription && m_subscription->isActive(); }
 
-// Attach and detach never suspend: removing a listener is immediate, so two attaches that
-// follow each other can never leave two subscriptions.
-QCoro::Task<> SlotGlobalListener::attach(QString businessId, QString cityCollection, std::optional<QDateTime> startDay) {
+void SlotGlobalListener::attach(const QString &businessId, const QString &cityCollection,
+                                std::optional<QDateTime> startDay) {
     const QDate day = startDay.value_or(platform::Clock::now()).toLocalTime().date();
-    if (m_cityCollection == cityCollection && m_businessId == businessId && m_startDay == day && m_subscription) {
-        co_return;
-    }
-    detachNow(false);
+    if (m_cityCollection == cityCollection && m_businessId == businessId && m_startDay == day && m_subscription) return;
+    detach(false);
     m_cityCollection = cityCollection;
     m_businessId = businessId;
     m_startDay = day;
@@ -33,10 +30,6 @@ QCoro::Task<> SlotGlobalListener::attach(QString businessId, QString cityCollect
     m_state.clear();
     notifyListeners();
 
-    if (!m_firestore) {
-        _onError(docs::DocsError(QStringLiteral("unavailable"), QStringLiteral("Podaci trenutno nisu dostupni.")));
-        co_return;
-    }
     try {
         const docs::Query query =
             m_firestore->collection(base::BusinessPath::fromCityCollection(cityCollection, businessId)
@@ -83,7 +76,7 @@ void SlotGlobalListener::_onError(const docs::DocsError &error) {
     notifyListeners();
 }
 
-void SlotGlobalListener::detachNow(bool notify) {
+void SlotGlobalListener::detach(bool notify) {
     m_subscription.reset();
     m_cityCollection.reset();
     m_businessId.reset();
@@ -92,11 +85,6 @@ void SlotGlobalListener::detachNow(bool notify) {
     m_error.reset();
     m_state.clear();
     if (notify) notifyListeners();
-}
-
-QCoro::Task<> SlotGlobalListener::detach(bool notify) {
-    detachNow(notify);
-    co_return;
 }
 
 std::optional<QVariantMap> SlotGlobalListener::dataById(const QString &id) const {

@@ -11,8 +11,6 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 
-#include <QCoro/QCoroTask>
-
 #include <memory>
 #include <optional>
 
@@ -27,13 +25,15 @@ namespace calendar {
 class SlotGlobalListener : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    // `firestore`: the documents client (the application's instance when null), taken once.
-    explicit SlotGlobalListener(docs::Firestore *firestore = nullptr, QObject *parent = nullptr);
+    explicit SlotGlobalListener(docs::Firestore &firestore, QObject *parent = nullptr);
     ~SlotGlobalListener() override;
 
-    // Completes when the query is set up. `startDay` defaults to now; only its day counts.
-    QCoro::Task<> attach(QString businessId, QString cityCollection, std::optional<QDateTime> startDay = std::nullopt);
-    QCoro::Task<> detach(bool notify = true);
+    // Sets the query up (its data arrives later). `startDay` defaults to now; only its day
+    // counts. Removing a listener is immediate, so two attaches in a row never leave two
+    // subscriptions.
+    void attach(const QString &businessId, const QString &cityCollection,
+                std::optional<QDateTime> startDay = std::nullopt);
+    void detach(bool notify = true);
     // The active document's data, or none.
     std::optional<QVariantMap> dataById(const QString &id) const;
     // The documents of any status starting in the local day of `day`, in `allDocs` order.
@@ -55,7 +55,6 @@ public:
 private:
     void _onSnapshot(const docs::QuerySnapshot &snapshot);
     void _onError(const docs::DocsError &error);
-    void detachNow(bool notify);
 
     docs::Firestore *m_firestore;
     std::unique_ptr<docs::ListenerRegistration> m_subscription;

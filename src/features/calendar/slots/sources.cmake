@@ -1,2 +1,1 @@
-zd_logic_sources(slot_global_listener.cpp)
-zd_view_sources(owner_reservation_listener_bridge.cpp)
+zd_logic_sources(slot_global_listener.cpp owner_reservation_listener_bridge.cpp)

@@ -6,6 +6,7 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/backend_settings.h"
+#include "platform/net/id_token_provider.h"
 #include "shared/booking/used_slot_month_data.h"
 #include "support/test_accounts.h"
 
@@ -38,13 +39,14 @@ OwnerBackend::OwnerBackend(const QString &email, bool withAccess) {
     m_cloud.seed("owners/" + email, {{"email", email}, {"active", true}, {"accessLevels", access}});
     m_cloud.seed(kBusinessPath, {{"name", "Salon Ana"}});
     m_auth = testsupport::signedInClient(m_cloud.baseUrl(), email, password);
-    platform::AuthClient::setInstance(m_auth.get());
-    docs::Firestore::setInstance(&m_cloud.firestore());
+    // The server functions carry this user's token, as the desk's calls do.
+    platform::IdTokenProvider::setSource(m_auth->tokenSource());
+    m_repo = std::make_unique<calendar::OwnerReservationsRepo>(m_cloud.firestore(), *m_auth);
 }
 
 OwnerBackend::~OwnerBackend() {
-    docs::Firestore::setInstance(nullptr);
-    platform::AuthClient::setInstance(nullptr);
+    m_repo.reset();
+    platform::IdTokenProvider::clear();
 }
 
 void OwnerBackend::seedReservation(const QString &id, const QString &status, const QString &employee,

@@ -2,11 +2,12 @@
 
 // A business on the real local backend for the reservation tests: an owner account with access
 // to "business_sarajevo/b1", signed in on the desk's side (ID token and function address set),
-// the application's documents client pointed at it, and helpers to seed reservations with their
-// used slots.
+// the owner's reservations repository over it, and helpers to seed reservations with their used
+// slots.
 
 #include "support/test_cloud.h"
 
+#include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "platform/auth/auth_client.h"
 
 #include <QtCore/QDateTime>
@@ -35,6 +36,8 @@ public:
 
     testsupport::TestCloud &cloud() { return m_cloud; }
     platform::AuthClient &auth() { return *m_auth; }
+    // The repository as the desk's context holds it, over this backend and user.
+    calendar::OwnerReservationsRepo &repo() { return *m_repo; }
 
     QString reservationPath(const QString &id) const { return kBusinessPath + "/reservations_slots/" + id; }
     QString usedSlotsPath(const QString &day) const { return kBusinessPath + "/used_slots/" + day; }
@@ -52,6 +55,7 @@ private:
     QTemporaryDir m_settings;
     testsupport::TestCloud m_cloud;
     std::unique_ptr<platform::AuthClient> m_auth;
+    std::unique_ptr<calendar::OwnerReservationsRepo> m_repo;
 };
 
 }  // namespace slottests

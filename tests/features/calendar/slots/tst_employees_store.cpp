@@ -67,7 +67,7 @@ void TestEmployeesStore::oneReadPerBusiness() {
                                                      {"C", QVariantMap{{"color", 0xff00ff00LL}}}}}});
     const ListReads reads;
     reads.install(cloud);
-    EmployeesStore store(&cloud.firestore());
+    EmployeesStore store(cloud.firestore());
 
     auto first = store.ensureLoaded("b1", kCity);
     QVERIFY(store.loading());
@@ -96,7 +96,7 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
     const ListReads reads;
     reads.install(cloud);
     *reads.refuse = true;
-    EmployeesStore store(&cloud.firestore());
+    EmployeesStore store(cloud.firestore());
 
     // The caller that started the read sees no error, one that joined it receives the failure.
     auto starter = store.ensureLoaded("b1", kCity);
@@ -132,7 +132,7 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
                                                                                   vacation("2025-06-01", "2025-06-30")}}}},
                                      {"B", QVariantMap{{"displayName", "Bo"},
                                                        {"vacations", QVariantList{vacation("2025-06-01", "2025-06-30")}}}}}}});
-    EmployeesStore store(&cloud.firestore());
+    EmployeesStore store(cloud.firestore());
     await(store.ensureLoaded("b1", kCity));
     QCOMPARE(store.data().value("A").schedule.vacationRanges.size(), 2);
 

@@ -79,7 +79,7 @@ void TestOwnerEdits::deleteBlock() {
     if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kDay))});
     const auto usedBefore = b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().deleteBlockedReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusinessId,
                                                                                   OwnerBackend::kCity, "BL")),
              failure);
     if (!failure.isEmpty()) {
@@ -130,7 +130,7 @@ void TestOwnerEdits::reopen() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().reopenTodayFinishedReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusinessId,
                                                                                         OwnerBackend::kCity, "R1")),
              failure);
     const QVariantMap after = *b.fields(b.reservationPath("R1"));

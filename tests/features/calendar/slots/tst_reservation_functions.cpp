@@ -52,7 +52,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
 
-    await(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(b.repo().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
                                                                 "Nedostupan radnik", "R1"));
 
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
@@ -71,18 +71,18 @@ void TestReservationFunctions::cancelReleasesTheTime() {
 void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
-    SlotGlobalListener listener(&b.cloud().firestore());
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0))));
+    SlotGlobalListener listener(b.cloud().firestore());
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0)));
     QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
 
-    await(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(b.repo().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
                                                                 "Dupla rezervacija", "R1"));
     QVERIFY(testsupport::waitFor([&] { return listener.activeDocs().isEmpty(); }));
     QVERIFY(listener.blocks().isEmpty());
     QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
 
     const booking::UsedSlotMonthData month =
-        await(calendar::UsedSlotsRepo().fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
+        await(calendar::UsedSlotsRepo(b.cloud().firestore()).fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
@@ -94,18 +94,18 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
 void TestReservationFunctions::denyAndRefusals() {
     OwnerBackend b;
     b.seedReservation("R1", "pending");
-    await(OwnerReservationsRepo::instance().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
+    await(b.repo().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("denied"));
     QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("owner_denied"));
 
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
                                                                            OwnerBackend::kCity, "Drugo", "R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija je već otkazana ili odbijena."));
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
                                                                            OwnerBackend::kCity, "Drugo", "R9")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne postoji."));
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
                                                                            OwnerBackend::kCity, "Drugo", "../R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Neispravan zahtjev: polje "
                             "\"reservationId\" nije ispravno."));
@@ -161,7 +161,7 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
     b.seedReservation("R1", "confirmed");
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
-    QCOMPARE(failureOf(OwnerReservationsRepo::instance().cancelReservation(OwnerBackend::kBusinessId,
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
                                                                            OwnerBackend::kCity, "Drugo", "R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Nemate pristup ovom salonu."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);

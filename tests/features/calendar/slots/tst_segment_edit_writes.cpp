@@ -112,7 +112,7 @@ public:
     }
 
     OwnerBackend b;
-    OwnerSegmentEditsRepo repo{&b.cloud().firestore()};
+    OwnerSegmentEditsRepo repo{b.cloud().firestore(), b.auth()};
     QVariantMap usedSlots;
 };
 

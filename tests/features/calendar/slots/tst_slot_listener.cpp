@@ -60,10 +60,10 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
                    {{"status", "confirmed"}, {"employeeId", "A"}, {"startAt", ts(kStartDay.addDays(-1))},
                     {"endAt", ts(kStartDay.addDays(-1).addSecs(900))}});
 
-    SlotGlobalListener listener(&b.cloud().firestore());
+    SlotGlobalListener listener(b.cloud().firestore());
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
     QVERIFY(listener.isSubscribed());
     QVERIFY(snapshotAfter(listener, 0));
     QCOMPARE(*listener.businessId(), OwnerBackend::kBusinessId);
@@ -111,14 +111,14 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
 void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
-    SlotGlobalListener listener(&b.cloud().firestore());
+    SlotGlobalListener listener(b.cloud().firestore());
 
     // A second attach to the same business and day keeps the one query.
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
     QVERIFY(snapshotAfter(listener, 0));
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addSecs(3600)));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addSecs(3600));
     QCOMPARE(notifications, 0);
     QCOMPARE(listener.allDocs().size(), 1);
 
@@ -128,14 +128,14 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
         if (listener.loading() && listener.allDocs().isEmpty() && listener.blocks().isEmpty()) sawEmptyLoading = true;
     });
     const qint64 beforeReattach = listener.version();
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(1)));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(1));
     QVERIFY(sawEmptyLoading);
     QVERIFY(snapshotAfter(listener, beforeReattach));
     QVERIFY(listener.allDocs().isEmpty());  // R1 is before the new start day
 
     // Two attaches in a row leave one subscription: every change counts once.
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(-3)));
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(-3));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
     QVERIFY(waitFor([&] { return !listener.loading() && listener.allDocs().size() == 1; }));
     const qint64 settled = listener.version();
     b.cloud().commit({docs::WriteBuilder::update(b.reservationPath("R1"), {{"clientName", "Lea"}})});
@@ -146,24 +146,24 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
 
     // Detach without notifying clears everything; the version keeps rising across attachments.
     notifications = 0;
-    await(listener.detach(false));
+    listener.detach(false);
     QCOMPARE(notifications, 0);
     QVERIFY(!listener.isSubscribed());
     QVERIFY(!listener.businessId() && !listener.cityCollection() && !listener.startDay());
     QVERIFY(listener.allDocs().isEmpty() && listener.activeDataById().isEmpty());
     QCOMPARE(listener.version(), settled + 2);
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
     QVERIFY(snapshotAfter(listener, settled + 2));
     QCOMPARE(listener.version(), settled + 3);
-    await(listener.detach());
+    listener.detach();
     QCOMPARE(notifications, 3);  // attach, its snapshot, detach
 }
 
 void TestSlotListener::refusedQueryIsKeptAsError() {
     // The backend as it runs, asked by a client that is not signed in.
     testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
-    SlotGlobalListener listener(&cloud.firestore());
-    await(listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay));
+    SlotGlobalListener listener(cloud.firestore());
+    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
     QVERIFY(waitFor([&] { return listener.error().has_value(); }));
     QVERIFY(!listener.loading());
     QVERIFY(listener.allDocs().isEmpty());

@@ -510,12 +510,12 @@ private slots:
         testsupport::TestCloud cloud;
         const QVariantMap written = serviceDoc({{"name", "Šišanje"}, {"durationMinutes", 30}, {"price", 12.5}});
         cloud.seed(ServicesFirestorePaths::servicesListDocPath("b1", "sarajevo"), written);
-        const auto ref = ServicesFirestorePaths::servicesListDocRef("b1", "sarajevo", &cloud.firestore());
+        const auto ref = ServicesFirestorePaths::servicesListDocRef("b1", "sarajevo", cloud.firestore());
         QCOMPARE(ref.path(), QStringLiteral("business_sarajevo/b1/services/list"));
         const docs::DocumentSnapshot snap = testsupport::await(ref.get(docs::Source::Server));
         QVERIFY(snap.exists());
         QCOMPARE(ServicesListDoc::fromMap(snap.data()), ServicesListDoc::fromMap(written));
-        QCOMPARE(ServicesFirestorePaths::businessDocRef("b1", "sarajevo", &cloud.firestore()).path(),
+        QCOMPARE(ServicesFirestorePaths::businessDocRef("b1", "sarajevo", cloud.firestore()).path(),
                  QStringLiteral("business_sarajevo/b1"));
     }
 

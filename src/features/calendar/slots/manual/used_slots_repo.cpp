@@ -5,9 +5,6 @@
 
 namespace calendar {
 
-UsedSlotsRepo::UsedSlotsRepo(docs::Firestore *firestore)
-    : m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
-
 QString UsedSlotsRepo::_monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
     return base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId);
 }

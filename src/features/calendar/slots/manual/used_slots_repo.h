@@ -15,8 +15,7 @@ namespace calendar {
 // Reads one used-slots document of a business.
 class UsedSlotsRepo {
 public:
-    // `firestore`: the documents client (the application's instance when null).
-    explicit UsedSlotsRepo(docs::Firestore *firestore = nullptr);
+    explicit UsedSlotsRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
     // "business_<citySlug>/<businessId>/used_slots/<docId>" read once (default source), parsed;
     // the empty data for a missing document. Read failures pass through.

@@ -10,6 +10,14 @@
 
 namespace calendar {
 
+// The changes of EmployeeMini::copyWith: a set option replaces the field, an unset one keeps it;
+// `clearAllowedClientUidHashes` drops the client filter (the employee then takes every client).
+struct EmployeeMiniChanges {
+    std::optional<QSet<QString>> allowedClientUidHashes{};
+    bool clearAllowedClientUidHashes = false;
+    std::optional<EmployeeSchedule> schedule{};
+};
+
 // One active employee as the calendar's employees cache holds it.
 struct EmployeeMini {
     QString id;
@@ -20,13 +28,11 @@ struct EmployeeMini {
     // None: the employee takes every client. A set: only clients with these uid hashes.
     std::optional<QSet<QString>> allowedClientUidHashes;
 
-    // `hashes`: not given keeps the set, an explicit none clears the filter.
-    // `newSchedule`: not given (or none) keeps the schedule.
-    EmployeeMini copyWith(std::optional<std::optional<QSet<QString>>> hashes = std::nullopt,
-                          std::optional<EmployeeSchedule> newSchedule = std::nullopt) const {
+    EmployeeMini copyWith(const EmployeeMiniChanges &changes) const {
         EmployeeMini copy = *this;
-        if (hashes) copy.allowedClientUidHashes = *hashes;
-        if (newSchedule) copy.schedule = *newSchedule;
+        if (changes.clearAllowedClientUidHashes) copy.allowedClientUidHashes.reset();
+        else if (changes.allowedClientUidHashes) copy.allowedClientUidHashes = changes.allowedClientUidHashes;
+        if (changes.schedule) copy.schedule = *changes.schedule;
         return copy;
     }
 };

@@ -61,8 +61,8 @@ QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data) {
 
 }  // namespace detail
 
-EmployeesStore::EmployeesStore(docs::Firestore *firestore, QObject *parent)
-    : ChangeNotifier(parent), m_firestore(firestore ? firestore : docs::Firestore::instance()) {}
+EmployeesStore::EmployeesStore(docs::Firestore &firestore, QObject *parent)
+    : ChangeNotifier(parent), m_firestore(&firestore) {}
 
 EmployeesStore::~EmployeesStore() = default;
 
@@ -124,7 +124,6 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
 }
 
 QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QString cityCollection) {
-    if (!m_firestore) throw base::AppError::exception(QStringLiteral("Podaci trenutno nisu dostupni."));
     QPointer<EmployeesStore> self(this);
     // Named before the co_await: g++ 12 mishandles a temporary built inside one.
     const docs::DocumentReference ref = m_firestore->doc(
@@ -184,7 +183,7 @@ void EmployeesStore::_applyVacationCleanupToCache(const QString &key, const Vaca
             if (v.typeId() != QMetaType::QVariantMap) continue;
             if (const auto r = EmployeeDateRange::fromMap(v.toMap())) ranges.append(*r);
         }
-        *employee = employee->copyWith(std::nullopt, employee->schedule.copyWith(ranges));
+        *employee = employee->copyWith({.schedule = employee->schedule.copyWith(ranges)});
     }
     notifyListeners();
 }
@@ -211,7 +210,7 @@ void EmployeesStore::updateClientBookingPermission(bool allowed, const QString &
                         QSet<QString> hashes = *e.allowedClientUidHashes;
                         if (allowed) hashes.insert(clientUidHash);
                         else hashes.remove(clientUidHash);
-                        return e.copyWith(std::optional<std::optional<QSet<QString>>>(std::in_place, hashes));
+                        return e.copyWith({.allowedClientUidHashes = hashes});
                     });
 }
 
@@ -220,8 +219,8 @@ void EmployeesStore::updateClientBookingFilter(const std::optional<QSet<QString>
                                                const QString &employeeId) {
     replaceEmployee(storeKey(cityCollection, businessId), employeeId,
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
-                        return e.copyWith(std::optional<std::optional<QSet<QString>>>(std::in_place,
-                                                                                      allowedClientUidHashes));
+                        return e.copyWith({.allowedClientUidHashes = allowedClientUidHashes,
+                                           .clearAllowedClientUidHashes = !allowedClientUidHashes});
                     });
 }
 
@@ -229,7 +228,7 @@ void EmployeesStore::updateVacationRanges(const QString &businessId, const QStri
                                           const QString &employeeId, const QList<EmployeeDateRange> &ranges) {
     replaceEmployee(storeKey(cityCollection, businessId), employeeId,
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
-                        return e.copyWith(std::nullopt, e.schedule.copyWith(ranges));
+                        return e.copyWith({.schedule = e.schedule.copyWith(ranges)});
                     });
 }
 

@@ -34,7 +34,7 @@ QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data);
 class EmployeesStore : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    explicit EmployeesStore(docs::Firestore *firestore = nullptr, QObject *parent = nullptr);
+    explicit EmployeesStore(docs::Firestore &firestore, QObject *parent = nullptr);
     ~EmployeesStore() override;
 
     // Completes when the business is cached (or its read failed) and, when asked, the

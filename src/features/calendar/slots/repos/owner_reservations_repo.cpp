@@ -17,12 +17,6 @@ namespace {
 
 [[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
-docs::Firestore *store() {
-    docs::Firestore *firestore = docs::Firestore::instance();
-    if (!firestore) fail(QStringLiteral("Podaci trenutno nisu dostupni."));
-    return firestore;
-}
-
 QString businessDoc(const QString &cityCollection, const QString &businessId) {
     return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
 }
@@ -33,21 +27,22 @@ QString reservationDoc(const QString &cityCollection, const QString &businessId,
 
 }  // namespace
 
-OwnerReservationsRepo &OwnerReservationsRepo::instance() {
-    static OwnerReservationsRepo repo;
-    return repo;
-}
+OwnerReservationsRepo::OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
+    : m_firestore(&firestore), m_auth(&auth) {}
 
 QCoro::Task<void> OwnerReservationsRepo::cancelReservation(QString businessId, QString cityCollection,
                                                            QString reason, QString reservationId) {
-    co_await OwnerReservationServerMutations().setTerminal(businessId, cityCollection, reason, reservationId,
-                                                           QStringLiteral("cancelled"));
+    const OwnerReservationServerMutations mutations;
+    const QString status = QStringLiteral("cancelled");
+    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QString cityCollection,
                                                          QString reservationId) {
-    co_await OwnerReservationServerMutations().setTerminal(businessId, cityCollection, QStringLiteral("owner_denied"),
-                                                           reservationId, QStringLiteral("denied"));
+    const OwnerReservationServerMutations mutations;
+    const QString reason = QStringLiteral("owner_denied");
+    const QString status = QStringLiteral("denied");
+    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
 }
 
 void OwnerReservationsRepo::checkServicesForUpdate(const QList<QVariantMap> &services) {
@@ -70,7 +65,8 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
                                                                    QString reservationId,
                                                                    QList<QVariantMap> services) {
     checkServicesForUpdate(services);
-    co_await OwnerReservationServerMutations().updateServices(businessId, cityCollection, reservationId, services);
+    const OwnerReservationServerMutations mutations;
+    co_await mutations.updateServices(businessId, cityCollection, reservationId, services);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
@@ -99,7 +95,7 @@ QCoro::Task<void> OwnerReservationsRepo::_cancelSlotsBatch(docs::Firestore *fire
 
 QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString businessId, QString cityCollection,
                                                                   QString reservationId) {
-    docs::Firestore *firestore = store();
+    docs::Firestore *firestore = m_firestore;
     const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
@@ -136,7 +132,7 @@ QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::Docu
 
 QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(QString businessId, QString cityCollection,
                                                                         QString reservationId) {
-    docs::Firestore *firestore = store();
+    docs::Firestore *firestore = m_firestore;
     const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
     // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
     auto body = [ref](docs::Transaction &t) { return reopenInTransaction(t, ref); };
@@ -148,7 +144,7 @@ QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(Reserv
                                                                           QString cityCollection, QString reservationId,
                                                                           QString targetEmployeeId,
                                                                           QString targetEmployeeName) {
-    const OwnerSegmentEditsRepo edits;
+    const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.moveReservationSegmentToEmployee(block, businessId, cityCollection,
                                                                       reservationId, targetEmployeeId,
                                                                       targetEmployeeName);
@@ -157,7 +153,7 @@ QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(Reserv
 QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee(
     ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) {
-    const OwnerSegmentEditsRepo edits;
+    const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.moveWholeSegmentedReservationToEmployee(
         block, businessId, cityCollection, reservationId, targetEmployeeColor, targetEmployeeId,
         targetEmployeeName);
@@ -168,7 +164,7 @@ QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
                                                                                  int segmentIndex) {
-    const OwnerSegmentEditsRepo edits;
+    const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.editSegmentedReservationSegmentDuration(
         businessId, cityCollection, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
 }

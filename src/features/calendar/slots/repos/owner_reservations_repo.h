@@ -16,12 +16,17 @@ namespace docs {
 class Firestore;
 class WriteBatch;
 }  // namespace docs
+namespace platform {
+class AuthClient;
+}
 
 namespace calendar {
 
+// One per run, in the app context (the bootstrap makes it); it holds nothing but its clients.
 class OwnerReservationsRepo {
 public:
-    static OwnerReservationsRepo &instance();
+    // `auth`: whose user is named as the editor of the segment edits.
+    OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth);
 
     QCoro::Task<void> cancelReservation(QString businessId, QString cityCollection, QString reason,
                                         QString reservationId);
@@ -49,7 +54,8 @@ public:
     static void checkServicesForUpdate(const QList<QVariantMap> &services);
 
 private:
-    OwnerReservationsRepo() = default;
+    docs::Firestore *m_firestore;
+    const platform::AuthClient *m_auth;
 
     static QCoro::Task<void> _cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                QVariantMap data, QString documentId);

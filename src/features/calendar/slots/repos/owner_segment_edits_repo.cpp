@@ -40,9 +40,8 @@ docs::DocumentReference usedSlotsRef(docs::Firestore *firestore, const QString &
 }
 
 // E-mail and uid of whoever is signed in when the edit starts; each may be empty.
-std::pair<QString, QString> signedInOwner() {
-    const platform::AuthClient *auth = platform::AuthClient::instance();
-    const auto user = auth ? auth->currentUser() : std::nullopt;
+std::pair<QString, QString> signedInOwner(const platform::AuthClient &auth) {
+    const auto user = auth.currentUser();
     if (!user) return {};
     return {user->email, user->uid};
 }
@@ -106,13 +105,8 @@ QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, Q
 
 }  // namespace
 
-OwnerSegmentEditsRepo::OwnerSegmentEditsRepo(docs::Firestore *firestore) : m_firestore(firestore) {}
-
-docs::Firestore *OwnerSegmentEditsRepo::store() const {
-    docs::Firestore *firestore = m_firestore ? m_firestore : docs::Firestore::instance();
-    if (!firestore) fail(QStringLiteral("Podaci trenutno nisu dostupni."));
-    return firestore;
-}
+OwnerSegmentEditsRepo::OwnerSegmentEditsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
+    : m_firestore(&firestore), m_auth(&auth) {}
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
                                                                           QString cityCollection,
@@ -121,8 +115,8 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(Reserv
                                                                           QString targetEmployeeName) const {
     if (!block.isSegment) fail(QStringLiteral("Drag & drop je trenutno podržan samo za segmente."));
     if (targetEmployeeId == block.employeeId) co_return;
-    docs::Firestore *firestore = store();
-    const auto owner = signedInOwner();
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
     co_await _moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
                                                           reservationId, targetEmployeeId, targetEmployeeName, owner.first,
                                                           owner.second);
@@ -141,8 +135,8 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_moveReservationSegmentToEmployeeWindow
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee(
     ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
-    docs::Firestore *firestore = store();
-    const auto owner = signedInOwner();
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
     co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
                                                                  cityCollection, reservationId, targetEmployeeColor,
                                                                  targetEmployeeId, targetEmployeeName, owner.first, owner.second);
@@ -166,8 +160,8 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     if (newDurationMin < 1) fail(QStringLiteral("Novo trajanje segmenta mora biti veće od 0."));
     if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
-    docs::Firestore *firestore = store();
-    const auto owner = signedInOwner();
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
     co_await _editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
                                                                  slotPeriodMin, reservationId, segmentIndex, owner.first,
                                                                  owner.second);
@@ -186,8 +180,10 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
     const docs::DocumentSnapshot used = co_await usedRef.get();
-    const docs::DocumentSnapshot employees = co_await firestore->doc(business + QStringLiteral("/employees/list")).get();
-    const docs::DocumentSnapshot businessDoc = co_await firestore->doc(business).get();
+    const docs::DocumentReference employeesRef = firestore->doc(business + QStringLiteral("/employees/list"));
+    const docs::DocumentSnapshot employees = co_await employeesRef.get();
+    const docs::DocumentReference businessRef = firestore->doc(business);
+    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
     if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
                                                    {QStringLiteral("segmentedservices"),
                                                     QStringLiteral("segmentedServices"),

@@ -15,13 +15,16 @@
 namespace docs {
 class Firestore;
 }
+namespace platform {
+class AuthClient;
+}
 
 namespace calendar {
 
 class OwnerSegmentEditsRepo {
 public:
-    // `firestore`: the documents client (the application's instance when null).
-    explicit OwnerSegmentEditsRepo(docs::Firestore *firestore = nullptr);
+    // `auth`: whose user is named as the editor of each change.
+    OwnerSegmentEditsRepo(docs::Firestore &firestore, const platform::AuthClient &auth);
 
     // Every failure a user can meet is an base::AppError state error with the shown message;
     // read and commit failures of the store pass through unchanged.
@@ -52,8 +55,8 @@ private:
         docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin,
         int slotPeriodMin, QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid);
 
-    docs::Firestore *store() const;
     docs::Firestore *m_firestore;
+    const platform::AuthClient *m_auth;
 };
 
 }  // namespace calendar

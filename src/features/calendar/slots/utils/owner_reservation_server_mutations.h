@@ -69,9 +69,9 @@ public:
     static QString _citySlug(const QString &cityCollection);
     // "business_<slug>/<id>" -> {"citySlug", "businessId"}; fails with "Neispravna putanja salona.".
     static QVariantMap _parseBusinessPath(const QString &path);
-    static QString _ymd(const QDateTime &date);
 
 private:
+    static QString _ymd(const QDateTime &date);
     static QCoro::Task<void> _call(QString name, QVariantMap arguments);
 };
 

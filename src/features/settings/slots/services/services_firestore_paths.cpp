@@ -41,42 +41,36 @@ QString ServicesFirestorePaths::servicesHealthCardDocPath(const QString &busines
 
 namespace {
 
-docs::DocumentReference refTo(const QString &path, docs::Firestore *firestore) {
-    docs::Firestore *store = firestore ? firestore : docs::Firestore::instance();
-    if (!store)
-        throw docs::DocsError(QStringLiteral("unavailable"),
-                              QStringLiteral("Veza sa bazom podataka nije uspostavljena."));
-    return store->doc(path);
-}
+docs::DocumentReference refTo(const QString &path, docs::Firestore &firestore) { return firestore.doc(path); }
 
 }  // namespace
 
 docs::DocumentReference ServicesFirestorePaths::businessDocRef(const QString &businessId, const QString &citySlug,
-                                                               docs::Firestore *firestore) {
+                                                               docs::Firestore &firestore) {
     return refTo(businessDocPath(businessId, citySlug), firestore);
 }
 
 docs::DocumentReference ServicesFirestorePaths::servicesListDocRef(const QString &businessId,
                                                                    const QString &citySlug,
-                                                                   docs::Firestore *firestore) {
+                                                                   docs::Firestore &firestore) {
     return refTo(servicesListDocPath(businessId, citySlug), firestore);
 }
 
 docs::DocumentReference ServicesFirestorePaths::servicesInventoryDocRef(const QString &businessId,
                                                                         const QString &citySlug,
-                                                                        docs::Firestore *firestore) {
+                                                                        docs::Firestore &firestore) {
     return refTo(servicesInventoryDocPath(businessId, citySlug), firestore);
 }
 
 docs::DocumentReference ServicesFirestorePaths::servicesTranslationsDocRef(const QString &businessId,
                                                                            const QString &citySlug,
-                                                                           docs::Firestore *firestore) {
+                                                                           docs::Firestore &firestore) {
     return refTo(servicesTranslationsDocPath(businessId, citySlug), firestore);
 }
 
 docs::DocumentReference ServicesFirestorePaths::servicesHealthCardDocRef(const QString &businessId,
                                                                          const QString &citySlug,
-                                                                         docs::Firestore *firestore) {
+                                                                         docs::Firestore &firestore) {
     return refTo(servicesHealthCardDocPath(businessId, citySlug), firestore);
 }
 

@@ -28,18 +28,18 @@ public:
     static QString servicesTranslationsDocPath(const QString &businessId, const QString &citySlug);
     static QString servicesHealthCardDocPath(const QString &businessId, const QString &citySlug);
 
-    // References to the same documents; `firestore` defaults to the application's instance.
+    // References to the same documents in `firestore`.
     static docs::DocumentReference businessDocRef(const QString &businessId, const QString &citySlug,
-                                                  docs::Firestore *firestore = nullptr);
+                                                  docs::Firestore &firestore);
     static docs::DocumentReference servicesListDocRef(const QString &businessId, const QString &citySlug,
-                                                      docs::Firestore *firestore = nullptr);
+                                                      docs::Firestore &firestore);
     static docs::DocumentReference servicesInventoryDocRef(const QString &businessId, const QString &citySlug,
-                                                           docs::Firestore *firestore = nullptr);
+                                                           docs::Firestore &firestore);
     static docs::DocumentReference servicesTranslationsDocRef(const QString &businessId,
                                                               const QString &citySlug,
-                                                              docs::Firestore *firestore = nullptr);
+                                                              docs::Firestore &firestore);
     static docs::DocumentReference servicesHealthCardDocRef(const QString &businessId, const QString &citySlug,
-                                                            docs::Firestore *firestore = nullptr);
+                                                            docs::Firestore &firestore);
 };
 
 }  // namespace settings

@@ -1,16 +1,16 @@
 // What the calendar tab shows for each session state, store path and flow, in each language.
 
 #include "core/auth/store_context.h"
-#include "features/calendar/calendar_router_page.h"
+#include "features/calendar/calendar_route_choice.h"
 #include "l10n/app_localizations.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
 
-using calendar::CalendarRouterPage;
-using Kind = CalendarRouterPage::Choice::Kind;
+using calendar::CalendarRouteChoice;
+using Kind = CalendarRouteChoice::Kind;
 
-Q_DECLARE_METATYPE(CalendarRouterPage::Choice::Kind)
+Q_DECLARE_METATYPE(CalendarRouteChoice::Kind)
 
 namespace {
 
@@ -27,7 +27,7 @@ core::StoreContext store(const QString &businessPath, const QString &flow, const
 
 }  // namespace
 
-class TstCalendarRouter : public QObject {
+class TstCalendarRouteChoice : public QObject {
     Q_OBJECT
 private slots:
     void choice_data() {
@@ -85,8 +85,8 @@ private slots:
         QFETCH(QString, shown);
         const auto l10n = l10n::lookupAppLocalizations(QLocale(language));
         const std::optional<core::StoreContext> s = hasStore ? std::optional(store(businessPath, flow, layout)) : std::nullopt;
-        const CalendarRouterPage::Choice c =
-            CalendarRouterPage::choose(allowed ? core::OwnerState::allowed : core::OwnerState::noAccess, s, *l10n);
+        const CalendarRouteChoice c =
+            CalendarRouteChoice::choose(allowed ? core::OwnerState::allowed : core::OwnerState::noAccess, s, *l10n);
         QCOMPARE(c.kind, kind);
         QCOMPARE(c.cityCollection, cityCollection);
         QCOMPARE(c.businessId, businessId);
@@ -102,8 +102,8 @@ private slots:
     void slotsCalendarValues() {
         const auto l10n = l10n::lookupAppLocalizations(QLocale(QStringLiteral("bs")));
         for (const QString &layout : {QStringLiteral("dense"), QStringLiteral("standard")}) {
-            const auto c = CalendarRouterPage::choose(core::OwnerState::allowed,
-                                                      store(QStringLiteral("business_banja_luka/alpha"), QStringLiteral("slots"), layout), *l10n);
+            const auto c = CalendarRouteChoice::choose(core::OwnerState::allowed,
+                                                       store(QStringLiteral("business_banja_luka/alpha"), QStringLiteral("slots"), layout), *l10n);
             QCOMPARE(c.displayName, QStringLiteral("Salon Alfa"));
             QCOMPARE(c.categorySlug, QStringLiteral("frizer"));
             QCOMPARE(c.categoryName, QStringLiteral("Frizerski salon"));
@@ -112,6 +112,6 @@ private slots:
     }
 };
 
-ZD_REGISTER_TEST(TstCalendarRouter)
+ZD_REGISTER_TEST(TstCalendarRouteChoice)
 
-#include "tst_calendar_router.moc"
+#include "tst_calendar_route_choice.moc"

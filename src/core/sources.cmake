@@ -1,0 +1,1 @@
+zd_logic_sources(app_context.cpp)

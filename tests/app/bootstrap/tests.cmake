@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_app_bootstrap tst_app_context.cpp tst_lifecycle_bridge.cpp)

@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_calendar_route tst_calendar_route_choice.cpp)
+zd_add_test(tst_calendar_screens tst_calendar_router_page.cpp)
