@@ -67,41 +67,60 @@ struct Placement {
 // previous one to hand off after the previous active segment; the selected employee never
 // needs to be allowed to receive.
 bool mayTakeSegment(const detail::SegmentedSearch &s, int employee, int previous, int previousSegment, int segment) {
-    const ManualEngineSegmentPermission &permission = s.permissions[segment][employee];
+    const ManualEngineSegmentPermission &permission = s.permission(segment, employee);
     const bool isSelected = s.isSelected[employee];
     if (previous < 0) {
         if (isSelected) return true;
-        return s.permissions[segment][s.selectedIndex].canHandOff && permission.canReceive;
+        return s.permission(segment, s.selectedIndex).canHandOff && permission.canReceive;
     }
     if (previous != employee) {
         if (previousSegment < 0 || s.segments[previousSegment].id.isEmpty()) return false;
-        if (!s.permissions[previousSegment][previous].canHandOff) return false;
+        if (!s.permission(previousSegment, previous).canHandOff) return false;
     }
     return isSelected || permission.canReceive;
 }
 
 // Segment k of a start always runs over the same minutes (the segments follow each other), so
-// who is free for it is known before the search: `available[k][e]`.
-bool searchSegments(const detail::SegmentedSearch &s, const std::vector<char> &available, const std::vector<int> &cursors,
-                    int index, int previous, int previousSegment, QList<Placement> &placed) {
+// whether an employee is free for it does not depend on the rest of the plan: asked once.
+class Availability {
+public:
+    Availability(const detail::SegmentedSearch &s, int start) : m_search(s), m_cursors{start} {
+        for (const auto &segment : s.segments) m_cursors.push_back(m_cursors.back() + segment.durationMin);
+        m_known.assign(static_cast<size_t>(s.segments.size()) * s.eligible.size(), 0);
+    }
+    int cursor(int segment) const { return m_cursors[segment]; }
+    int end(int segment) const { return m_cursors[segment + 1]; }
+    bool isFree(int segment, int employee) {
+        char &known = m_known[static_cast<size_t>(segment) * m_search.eligible.size() + employee];
+        if (!known) known = m_search.view(employee).availableForRange(cursor(segment), end(segment)) ? 1 : 2;
+        return known == 1;
+    }
+
+private:
+    const detail::SegmentedSearch &m_search;
+    std::vector<int> m_cursors;
+    std::vector<char> m_known;  // 0 not asked yet, 1 free, 2 not
+};
+
+bool searchSegments(const detail::SegmentedSearch &s, Availability &available, int index, int previous,
+                    int previousSegment, QList<Placement> &placed) {
     if (index == s.segments.size()) {
         return std::any_of(placed.cbegin(), placed.cend(),
                            [&s](const Placement &p) { return p.employee >= 0 && s.isSelected[p.employee]; });
     }
-    const int cursor = cursors[index];
-    const int end = cursors[index + 1];
+    const int cursor = available.cursor(index);
+    const int end = available.end(index);
     if (s.segments[index].kind != QLatin1String("active")) {
         placed.append({index, -1, cursor, end});
-        if (searchSegments(s, available, cursors, index + 1, previous, previousSegment, placed)) return true;
+        if (searchSegments(s, available, index + 1, previous, previousSegment, placed)) return true;
         placed.removeLast();
         return false;
     }
     for (int employee : s.tryOrder(index, previous)) {
-        if (!available[static_cast<size_t>(index) * s.eligible.size() + employee] ||
-            !mayTakeSegment(s, employee, previous, previousSegment, index))
+        if (!available.isFree(index, employee) || !mayTakeSegment(s, employee, previous, previousSegment, index))
             continue;
         placed.append({index, employee, cursor, end});
-        if (searchSegments(s, available, cursors, index + 1, employee, index, placed)) return true;
+        if (searchSegments(s, available, index + 1, employee, index, placed)) return true;
         placed.removeLast();
     }
     return false;
@@ -292,22 +311,6 @@ QVariantMap SegmentAssignment::toMap() const {
 EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                          const ManualEngineEmployee &employee,
                                          const QList<UsedSlotEmployeeLock> &locks, int step) {
-    return prepare(day, dayText, weekdayKey, employee, locksByEmployee(locks, dayText), step);
-}
-
-QHash<QString, MinutePairs> EmployeeDayView::locksByEmployee(const QList<UsedSlotEmployeeLock> &locks,
-                                                              const QString &dayText) {
-    QHash<QString, MinutePairs> out;
-    out.reserve(locks.size());
-    for (const auto &l : locks) {
-        if (l.dateYmd == dayText) out[l.employeeId].append({l.startMinute, l.endMinute});
-    }
-    return out;
-}
-
-EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                         const ManualEngineEmployee &employee,
-                                         const QHash<QString, MinutePairs> &dayLocks, int step) {
     EmployeeDayView view;
     view.employee = &employee;
     const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
@@ -318,7 +321,9 @@ EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &da
     view.shiftEnd = _hmToMin(d.end);
     view.breaks = _breakPairs(d);
     if (d.manual) view.slotPairs = manualSlotPairs(d.slots_, step);
-    view.locks = dayLocks.value(employee.id);
+    for (const auto &l : locks) {
+        if (l.employeeId == employee.id && l.dateYmd == dayText) view.locks.append({l.startMinute, l.endMinute});
+    }
     return view;
 }
 
@@ -339,43 +344,57 @@ SegmentedSearch SegmentedSearch::prepare(const QDateTime &day, const QString &da
     s.segments = service.segments;
     std::stable_sort(s.segments.begin(), s.segments.end(),
                      [](const ServiceSegmentPick &a, const ServiceSegmentPick &b) { return a.position < b.position; });
-    const QHash<QString, MinutePairs> dayLocks = EmployeeDayView::locksByEmployee(locks, dayText);
     for (const auto &employee : employees) {
         if (!employee.isActive || !employee.serviceEnabled(service.id)) continue;
         if (employee.id == selectedEmployeeId && s.selectedIndex < 0) s.selectedIndex = static_cast<int>(s.eligible.size());
-        s.eligible.append(EmployeeDayView::prepare(day, dayText, weekdayKey, employee, dayLocks, step));
-        s.lowerNames.append(employee.displayName.toLower());
+        s.eligible.append(&employee);
         s.isSelected.append(employee.id == selectedEmployeeId);
+        s.lowerNames.append(employee.displayName.toLower());
         s.keyPrefixes.append(employee.id + QLatin1Char('|') + dayText + QLatin1Char('|'));
-    }
-    for (const auto &segment : s.segments) {
-        QList<ManualEngineSegmentPermission> row;
-        for (const auto &view : s.eligible) row.append(view.employee->segmentPermission(service.id, segment.id));
-        s.permissions.append(row);
     }
     s.window = window;
     s.day = day;
     s.dayText = dayText;
+    s.weekdayKey = weekdayKey;
     s.step = step;
+    s.locks = &locks;
     s.capacities = &capacities;
-    s.usage.emplace(usedKeys, dayText, capacities);
+    s.usedKeys = &usedKeys;
+    s.m_views.resize(s.eligible.size());
+    s.m_permissions.resize(s.segments.size() * s.eligible.size());
     return s;
+}
+
+const EmployeeDayView &SegmentedSearch::view(int employee) const {
+    auto &v = m_views[employee];
+    if (!v) v = EmployeeDayView::prepare(day, dayText, weekdayKey, *eligible[employee], *locks, step);
+    return *v;
+}
+
+const ManualEngineSegmentPermission &SegmentedSearch::permission(int segment, int employee) const {
+    auto &p = m_permissions[static_cast<size_t>(segment) * eligible.size() + employee];
+    if (!p) p = eligible[employee]->segmentPermission(service->id, segments[segment].id);
+    return *p;
+}
+
+const EquipmentUsage &SegmentedSearch::usage() const {
+    if (!m_usage) m_usage.emplace(*usedKeys, dayText, *capacities);
+    return *m_usage;
 }
 
 // By value: a later insertion may move the cached lists while a caller still walks one.
 QList<int> SegmentedSearch::tryOrder(int segment, int previous) const {
     const qint64 cacheKey = (static_cast<qint64>(segment) << 32) | static_cast<quint32>(previous + 1);
-    const auto it = tryOrders.constFind(cacheKey);
-    if (it != tryOrders.cend()) return *it;
+    const auto it = m_tryOrders.constFind(cacheKey);
+    if (it != m_tryOrders.cend()) return *it;
     QList<int> order;
     for (int i = 0; i < eligible.size(); ++i) order.append(i);
-    const auto &prefs = permissions[segment];
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return preferenceOrder(prefs[a].preference, prefs[b].preference, previous >= 0 && a == previous,
-                               previous >= 0 && b == previous, a == selectedIndex, b == selectedIndex,
-                               lowerNames[a], lowerNames[b]) < 0;
+        return preferenceOrder(permission(segment, a).preference, permission(segment, b).preference,
+                               previous >= 0 && a == previous, previous >= 0 && b == previous, isSelected[a],
+                               isSelected[b], lowerNames[a], lowerNames[b]) < 0;
     });
-    tryOrders.insert(cacheKey, order);
+    m_tryOrders.insert(cacheKey, order);
     return order;
 }
 
@@ -383,35 +402,34 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
     // What does not depend on who takes which segment is settled first: the business window
     // and whether every active segment, and one of them for the selected employee, has someone
     // free. A start that fails here has no plan, whatever the search would try.
-    const size_t count = static_cast<size_t>(search.segments.size());
-    const size_t people = static_cast<size_t>(search.eligible.size());
-    std::vector<int> cursors{start};
-    for (const auto &segment : search.segments) cursors.push_back(cursors.back() + segment.durationMin);
-    std::vector<char> available(count * people, 0);
-    bool selectedFits = false;
-    for (size_t k = 0; k < count; ++k) {
-        if (search.window && (cursors[k] < search.window->start || cursors[k + 1] > search.window->end))
+    const int count = static_cast<int>(search.segments.size());
+    const int people = static_cast<int>(search.eligible.size());
+    Availability available(search, start);
+    for (int k = 0; k < count; ++k) {
+        if (search.window && (available.cursor(k) < search.window->start || available.end(k) > search.window->end))
             return std::nullopt;
+    }
+    // The selected employee (every entry with the selected id) is asked first: usually that
+    // settles the segment without reading anyone else's day.
+    bool selectedFits = false;
+    for (int k = 0; k < count; ++k) {
         if (search.segments[k].kind != QLatin1String("active")) continue;
         bool anyone = false;
-        for (size_t e = 0; e < people; ++e) {
-            const bool free = search.eligible[e].availableForRange(cursors[k], cursors[k + 1]);
-            available[k * people + e] = free;
-            anyone = anyone || free;
-            selectedFits = selectedFits || (free && search.isSelected[e]);
-        }
+        for (int e = 0; e < people && !anyone; ++e) anyone = search.isSelected[e] && available.isFree(k, e);
+        selectedFits = selectedFits || anyone;
+        for (int e = 0; e < people && !anyone; ++e) anyone = available.isFree(k, e);
         if (!anyone) return std::nullopt;
     }
     if (!selectedFits) return std::nullopt;
 
     QList<Placement> placed;
     placed.reserve(count);
-    if (!searchSegments(search, available, cursors, 0, -1, -1, placed)) return std::nullopt;
+    if (!searchSegments(search, available, 0, -1, -1, placed)) return std::nullopt;
 
     int total = 0;
     for (const auto &segment : search.segments) total += segment.durationMin;
     const auto equipmentKeys =
-        _allocateEquipmentKeys(start + total, *search.capacities, search.step, start, *search.usage);
+        _allocateEquipmentKeys(start + total, *search.capacities, search.step, start, search.usage());
     if (!equipmentKeys) return std::nullopt;
 
     ManualGeneratedSlotOption option;
@@ -422,22 +440,26 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
         SegmentAssignment a{segment.id, segment.name, segment.kind, std::nullopt, std::nullopt,
                             _dateWithMinutes(search.day, p.start), _dateWithMinutes(search.day, p.end)};
         if (p.employee >= 0) {
-            const ManualEngineEmployee &employee = *search.eligible[p.employee].employee;
+            const ManualEngineEmployee &employee = *search.eligible[p.employee];
             a.employeeId = employee.id;
             a.employeeName = employee.displayName;
-            QStringList keys;
-            for (int t = p.start; t < p.end; t += search.step) keys.append(keyAt(search.keyPrefixes[p.employee], t));
             auto entry = std::find_if(option.usedSlotKeysByEmployee.begin(), option.usedSlotKeysByEmployee.end(),
                                       [&employee](const auto &e) { return e.first == employee.id; });
-            if (entry == option.usedSlotKeysByEmployee.end())
-                option.usedSlotKeysByEmployee.append({employee.id, keys});
-            else
-                entry->second += keys;
+            if (entry == option.usedSlotKeysByEmployee.end()) {
+                option.usedSlotKeysByEmployee.append({employee.id, {}});
+                entry = option.usedSlotKeysByEmployee.end() - 1;
+                entry->second.reserve((total + search.step - 1) / search.step);
+            }
+            for (int t = p.start; t < p.end; t += search.step)
+                entry->second.append(keyAt(search.keyPrefixes[p.employee], t));
         }
         if (plan.isEmpty()) option.start = a.startAt;
         option.end = a.endAt;
         plan.append(std::move(a));
     }
+    qsizetype keyCount = equipmentKeys->size();
+    for (const auto &entry : option.usedSlotKeysByEmployee) keyCount += entry.second.size();
+    option.keys.reserve(keyCount);
     for (const auto &entry : option.usedSlotKeysByEmployee) option.keys += entry.second;
     option.keys += *equipmentKeys;
     option.segmentAssignments = std::move(plan);
@@ -446,7 +468,7 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
 
 bool _canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
                              int previousSegment, int segment) {
-    return search.eligible[employee].availableForRange(cursor, end) &&
+    return search.view(employee).availableForRange(cursor, end) &&
            mayTakeSegment(search, employee, previous, previousSegment, segment);
 }
 
@@ -485,7 +507,7 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildSegmentedStarts
     if (search.selectedIndex < 0) return {};
 
     QList<ManualEngineEmployee> eligible;
-    for (const auto &view : search.eligible) eligible.append(*view.employee);
+    for (const ManualEngineEmployee *employee : search.eligible) eligible.append(*employee);
     // Candidates come in ascending order and each gives at most one option starting there, so
     // the options are in start order as they come (no date-time comparisons needed).
     QList<ManualGeneratedSlotOption> options;
@@ -513,11 +535,10 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
     });
 
     const auto window = detail::_businessWindow(workingHours, weekdayKey);
-    const auto dayLocks = detail::EmployeeDayView::locksByEmployee(locks, dayText);
     const detail::EquipmentUsage usage(usedKeys, dayText, capacities);
     QList<detail::EmployeeDayView> views;
     for (const auto &employee : std::as_const(eligible))
-        views.append(detail::EmployeeDayView::prepare(day, dayText, weekdayKey, employee, dayLocks, step));
+        views.append(detail::EmployeeDayView::prepare(day, dayText, weekdayKey, employee, locks, step));
 
     QList<ManualGeneratedSlotOption> options;
     for (int start : detail::_candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {

@@ -35,6 +35,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace booking {
 
@@ -176,36 +177,29 @@ struct EmployeeDayView {
     static EmployeeDayView prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                    const ManualEngineEmployee &employee,
                                    const QList<UsedSlotEmployeeLock> &locks, int step);
-    // The same with the day's locks already grouped by employee (locksByEmployee).
-    static EmployeeDayView prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
-                                   const ManualEngineEmployee &employee,
-                                   const QHash<QString, MinutePairs> &dayLocks, int step);
-    // The locks of the day `dayText` by employee id.
-    static QHash<QString, MinutePairs> locksByEmployee(const QList<UsedSlotEmployeeLock> &locks,
-                                                       const QString &dayText);
     // The same answer as _employeeAvailableForRange.
     bool availableForRange(int start, int end) const;
 };
 
-// The prepared inputs of one segmented call.
+// The inputs of one segmented call. What the search reads of an employee (the day, the
+// permissions) is read on first use and kept for the call: most starts only ever look at the
+// selected employee.
 struct SegmentedSearch {
     const ServicePick *service = nullptr;
-    QList<ServiceSegmentPick> segments;  // by position
-    QList<EmployeeDayView> eligible;     // in the given order
-    int selectedIndex = -1;              // of the selected employee in `eligible`
-    QList<bool> isSelected;              // per eligible employee: has the selected one's id
+    QList<ServiceSegmentPick> segments;            // by position
+    QList<const ManualEngineEmployee *> eligible;  // in the given order
+    int selectedIndex = -1;                        // of the selected employee in `eligible`
+    QList<bool> isSelected;                        // per eligible employee: has the selected one's id
+    QStringList lowerNames;                        // per eligible employee
+    QStringList keyPrefixes;                       // per eligible employee: "<employee>|<day>|"
     std::optional<MinuteWindow> window;
     QDateTime day;
     QString dayText;
+    QString weekdayKey;
     int step = 0;
+    const QList<UsedSlotEmployeeLock> *locks = nullptr;
     const EquipmentCapacities *capacities = nullptr;
-    std::optional<EquipmentUsage> usage;
-    // Read once per call: [segment][eligible employee] permissions, lower-cased names.
-    QList<QList<ManualEngineSegmentPermission>> permissions;
-    QStringList lowerNames;
-    QStringList keyPrefixes;  // per eligible employee: "<employee>|<day>|"
-    // The order employees are tried in, by segment and previous employee (filled on use).
-    mutable QHash<qint64, QList<int>> tryOrders;
+    const QSet<QString> *usedKeys = nullptr;
 
     static SegmentedSearch prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                    const QList<UsedSlotEmployeeLock> &locks,
@@ -213,7 +207,17 @@ struct SegmentedSearch {
                                    const EquipmentCapacities &capacities, const QSet<QString> &usedKeys,
                                    int step, const std::optional<MinuteWindow> &window,
                                    const QString &selectedEmployeeId, const ServicePick &service);
+    const EmployeeDayView &view(int employee) const;
+    const ManualEngineSegmentPermission &permission(int segment, int employee) const;
+    const EquipmentUsage &usage() const;
+    // The order employees are tried in for a segment after `previous` (-1 for none).
     QList<int> tryOrder(int segment, int previous) const;
+
+private:
+    mutable std::vector<std::optional<EmployeeDayView>> m_views;
+    mutable std::vector<std::optional<ManualEngineSegmentPermission>> m_permissions;  // [segment][employee]
+    mutable std::optional<EquipmentUsage> m_usage;
+    mutable QHash<qint64, QList<int>> m_tryOrders;
 };
 
 // The first complete plan of one candidate start, as an option; none when there is none or
