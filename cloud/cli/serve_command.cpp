@@ -1,5 +1,6 @@
 #include "cloud/cli/serve_command.h"
 
+#include "cloud/cli/time_zone_option.h"
 #include "cloud/http/cloud_server.h"
 #include "shared/base/quit_on_signal.h"
 
@@ -108,8 +109,12 @@ int runServe(const QStringList &args) {
     const QCommandLineOption dataOption(QStringLiteral("data"),
         QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
     const QCommandLineOption projectOption(QStringLiteral("project"),
-        QStringLiteral("Project id (default zentavo-local)."), QStringLiteral("ID"), QStringLiteral("zentavo-local"));
-    parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption});
+        QStringLiteral("Project id (default zentavo-local)."), QStringLiteral("ID"),
+        QStringLiteral("zentavo-local"));
+    const QCommandLineOption timeZoneOption(QStringLiteral("time-zone"),
+        QStringLiteral("Local time of the bookings' days and hours (default: the system's zone)."),
+        QStringLiteral("ZONE"));
+    parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud serve")} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
@@ -170,6 +175,11 @@ int runServe(const QStringList &args) {
             err << "Warning: the certificate expired on " << certificate.expiryDate().toString(Qt::ISODate)
                 << "; desks will refuse it.\n";
     }
+    QString zoneError;
+    if (parser.isSet(timeZoneOption) && !TimeZoneOption::apply(parser.value(timeZoneOption), &zoneError)) {
+        err << zoneError << "\n";
+        return 2;
+    }
 
     CloudOptions options;
     options.dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
@@ -200,7 +210,7 @@ int runServe(const QStringList &args) {
 
 CliCommand serveCommand() {
     return CliCommand{QStringLiteral("serve"),
-                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID]"),
+                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE]"),
                       QStringLiteral("run the backend (127.0.0.1:8787 by default; other addresses need TLS)"), runServe};
 }
 

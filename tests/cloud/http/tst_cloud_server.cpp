@@ -363,7 +363,7 @@ private slots:
         QTemporaryDir data;
         QProcess cloudProcess;
         cloudProcess.start(QStringLiteral(ZD_CLOUD_BINARY),
-                           {"serve", "--port", "0", "--data", data.path()});
+                           {"serve", "--port", "0", "--data", data.path(), "--time-zone", "Europe/Sarajevo"});
         QVERIFY(cloudProcess.waitForStarted(10000));
         QString line;
         QVERIFY(testsupport::waitFor([&] {
@@ -377,6 +377,18 @@ private slots:
         QVERIFY(cloudProcess.waitForFinished(10000));
         QCOMPARE(cloudProcess.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cloudProcess.exitCode(), 0);
+    }
+
+    // The backend's local time is its own setting; a zone the time-zone database does not know
+    // stops it before it serves anything.
+    void unknownTimeZoneIsRefused() {
+        QTemporaryDir data;
+        QProcess p;
+        p.start(QStringLiteral(ZD_CLOUD_BINARY),
+                {"serve", "--port", "0", "--data", data.path(), "--time-zone", "Nowhere/Atlantis"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Unknown time zone: Nowhere/Atlantis"));
     }
 
     // With few descriptors and more connections pressing than it may hold, the server closes the
@@ -428,7 +440,7 @@ private slots:
                                                "verify-email", "grant", "seed-demo", "maintenance", "--version"};
         QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringList{"zentavo-cloud 1."};
         QTest::newRow("serve --help") << QStringList{"serve", "--help"} << 0
-                                      << QStringList{"--listen", "--tls-cert", "--tls-key", "--port", "--data", "--project"};
+                                      << QStringList{"--listen", "--tls-cert", "--tls-key", "--port", "--data", "--project", "--time-zone"};
         QTest::newRow("an unknown option") << QStringList{"--bogus"} << 2 << QStringList{"Usage: zentavo-cloud"};
         QTest::newRow("an unknown option of serve") << QStringList{"serve", "--bogus"} << 2 << QStringList{"Unknown option", "--listen"};
         QTest::newRow("another machine's address without TLS") << QStringList{"serve", "--listen", "0.0.0.0:0"} << 2
