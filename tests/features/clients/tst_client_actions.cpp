@@ -202,7 +202,7 @@ private slots:
     void fullIndexRefusesBeforeWriting() {
         QVariantMap nested;
         const QString filler(1000, QLatin1Char('x'));
-        for (int i = 0; i < 1043; ++i) nested.insert(QString("c%1").arg(i), QVariantMap{{"name", filler}});
+        for (int i = 0; i < 1030; ++i) nested.insert(QString("c%1").arg(i), QVariantMap{{"name", filler}});
         QVariantMap index{{"clients", nested}};
         const qint64 size = ClientsIndexDoc::sizeAfterMerge(index, {});
         index.insert("pad", QString(int(docs::kMaxDocumentSize - size - 40), QLatin1Char('p')));

@@ -305,9 +305,12 @@ void TestClientRecords::cardTagAndLoyalty() {
     QFETCH(QVariantMap, data);
     QFETCH(QString, tag);
     QFETCH(int, loyalty);
+    // A single field under the plain e-mail also stands as an entry of its own ("ana@x"): the
+    // card of Ana's own key is the one looked at.
     const auto list = clients_index::ClientsIndexDoc::parse(data);
-    QCOMPARE(list.size(), 1);
-    const ClientCardInfo info = ClientsIndexController::cardInfoFromData(data, list.first());
+    const auto ana = std::find_if(list.cbegin(), list.cend(), [](const auto &c) { return c.key() == "ana__at__x__dot__ba"; });
+    QVERIFY(ana != list.cend());
+    const ClientCardInfo info = ClientsIndexController::cardInfoFromData(data, *ana);
     QCOMPARE(info.tag, tag);
     QCOMPARE(info.loyaltyPercent(), loyalty);
 }

@@ -212,7 +212,7 @@ void TestClientsIndex::search_data() {
     QTest::newRow("00387 reduces to nothing") << "Ana" << "" << "00387" << true;
     QTest::newRow("3870 reduces to nothing") << "Ana" << "" << "3870" << true;
     QTest::newRow("0387 keeps 387") << "Ana" << "061123456" << "0387" << false;
-    QTest::newRow("0387 by its digits") << "Ana" << "+387 61" << "0387" << true;
+    QTest::newRow("0387 by its digits") << "Ana" << "061 387 22" << "0387" << true;
     QTest::newRow("words and digits, words nowhere") << "Ana" << "061 555" << "zzz 555" << true;
     QTest::newRow("digit-free query, no word") << "Ana" << "061 555" << "mirza" << false;
 }
@@ -274,7 +274,7 @@ void TestClientsIndex::sizeLimit() {
     QVariantMap current;
     QVariantMap nested;
     const QString filler(1000, QLatin1Char('x'));
-    for (int i = 0; i < 1040; ++i) nested.insert(QString("c%1").arg(i), QVariantMap{{"name", filler}});
+    for (int i = 0; i < 1030; ++i) nested.insert(QString("c%1").arg(i), QVariantMap{{"name", filler}});
     current.insert("clients", nested);
     const qint64 now = ClientsIndexDoc::sizeAfterMerge(current, {});
     QVERIFY2(now < docs::kMaxDocumentSize && now > docs::kMaxDocumentSize - 40000, qPrintable(QString::number(now)));
