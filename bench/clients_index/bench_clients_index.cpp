@@ -39,9 +39,9 @@ QString nameOf(int i) { return kFirst.at(i % kFirst.size()) + QLatin1Char(' ') +
 
 // The nested form as the server side writes it.
 QVariantMap nestedEntry(int i) {
-    return {{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)}, {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)},
-            {"nameLower", nameOf(i).toLower()}, {"indexLetter", nameOf(i).left(1)}, {"tag", i % 7 ? "standard" : "vip"},
-            {"loyaltyPercentage", (i % 5) * 0.05}};
+    QVariantMap e{{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)}, {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}};
+    if (i % 7 == 0) e.insert("tag", "vip");
+    return e;
 }
 
 QVariantMap nestedIndex(int count) {

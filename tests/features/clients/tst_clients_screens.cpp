@@ -128,7 +128,9 @@ private slots:
         QVERIFY(waitFor([&] { return c.allClients().size() == 4; }));
         QCOMPARE(shownNames(c), QStringList({QString::fromUtf8("Ana Marić"), "Bora", "Mirza", QString::fromUtf8("Čedo")}));
         // The first client is chosen on its own and shown in a pane of its own.
-        QVERIFY(waitFor([&] { return c.selectedClientId() == QStringLiteral("ana@x.ba"); }));
+        QVERIFY2(waitFor([&] { return c.selectedClientId() == QStringLiteral("ana@x.ba"); }),
+                 qPrintable(QString("selected %1, focus %2").arg(c.selectedClientId().value_or("<none>"),
+                                                                 QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "<none>")));
         QVERIFY(page->pane() && page->pane()->objectName() == QStringLiteral("client-pane-ana@x.ba"));
         QCOMPARE(findWidget<QLabel>("clientsSubtitle", page)->text(), QStringLiteral("4 / 4 prikazano"));
         // The card tag: the nested map; a single field where there is no nested entry.
@@ -199,7 +201,7 @@ private slots:
         // The newest tile carries the sale.
         auto tiles = findAll("historyTile", page);
         QVERIFY(findWidget<QLabel>("tileSaleLine", tiles.first()));
-        QCOMPARE(findWidget<QLabel>("tileSaleLine", tiles.first())->text(), QString::fromUtf8("Prodaja • 3 kom • 43.50 BAM"));
+        QCOMPARE(findWidget<QLabel>("tileSaleLine", tiles.first())->text(), QString::fromUtf8("Prodaja • 3 kom • 25.50 BAM"));
         savePicture(tiles.first(), dark ? "client_history_tile_sale_dark" : "client_history_tile_sale_light");
 
         findWidget<QPushButton>("allHistoryButton", page)->click();

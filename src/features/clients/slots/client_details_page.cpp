@@ -22,6 +22,7 @@
 #include "platform/ui/snackbar.h"
 #include "shared/base/business_path.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -133,10 +134,10 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityColl
         m_healthCard.follow(fs.doc(business.documentPath(QStringLiteral("health_cards/") + m_clientId)));
     }
     for (LiveDocument *doc : {&m_record, &m_businessDoc, &m_whitelist, &m_healthCard})
-        connect(doc, &LiveDocument::changed, this, &ClientDetailsPage::rebuild);
-    connect(&context.session(), &core::OwnerSession::changed, this, &ClientDetailsPage::rebuild);
+        connect(doc, &LiveDocument::changed, this, &ClientDetailsPage::requestRebuild);
+    connect(&context.session(), &core::OwnerSession::changed, this, &ClientDetailsPage::requestRebuild);
     if (auto *employees = context.find<calendar::EmployeesStore>())
-        connect(employees, &calendar::EmployeesStore::changed, this, &ClientDetailsPage::rebuild);
+        connect(employees, &calendar::EmployeesStore::changed, this, &ClientDetailsPage::requestRebuild);
     rebuild();
 }
 
@@ -148,6 +149,19 @@ void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const QSt
 }
 
 void ClientDetailsPage::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
+
+void ClientDetailsPage::requestRebuild() {
+    // Never while a control of the old content is still handling its own signal: the content is
+    // made anew after this round of events, once for any number of changes.
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QPointer<ClientDetailsPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->m_rebuildPending = false;
+        self->rebuild();
+    });
+}
 
 void ClientDetailsPage::rebuild() {
     const auto l10n = m_context.localizations();
@@ -211,7 +225,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     }
     s.editPhone = [self, phone, email] { if (self) self->showPhoneDialog(phone, email); };
     s.changeTag = [self, email, tag, fraction](const QString &chosen) {
-        if (self) self->setClientTag(email, chosen, tag, fraction);
+        QTimer::singleShot(0, self, [self, email, chosen, tag, fraction] {
+            if (self) self->setClientTag(email, chosen, tag, fraction);
+        });
     };
 
     auto *body = new QWidget;
@@ -251,7 +267,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         auto *sw = new platform::Switch;
         sw->setObjectName(QStringLiteral("consultationSwitch"));
         sw->setChecked(required);
-        connect(sw, &QAbstractButton::toggled, this, [self](bool on) { if (self) self->setConsultationWhitelist(!on); });
+        connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
+            QTimer::singleShot(0, self, [self, on] { if (self) self->setConsultationWhitelist(!on); });
+        });
         th->addWidget(sw);
         v->addWidget(new PremiumSectionCard(QStringLiteral("Konsultacije"),
                                             QStringLiteral("Ako je upaljeno, klijent mora prvo proci konsultacije za usluge koje ih zahtijevaju."),
@@ -273,7 +291,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         auto *sw = new platform::Switch;
         sw->setObjectName(QStringLiteral("healthCardSwitch"));
         sw->setChecked(!exemptions.healthCard);
-        connect(sw, &QAbstractButton::toggled, this, [self](bool on) { if (self) self->setHealthCardWhitelist(!on); });
+        connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
+            QTimer::singleShot(0, self, [self, on] { if (self) self->setHealthCardWhitelist(!on); });
+        });
         row->addWidget(sw);
         hv->addLayout(row);
         const ClientHealthCardDoc card = ClientHealthCardDoc::fromMap(m_healthCard.data());
@@ -399,7 +419,9 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             sw->setChecked(on);
             sw->setEnabled(!saving);
             const QString id = e.id;
-            connect(sw, &QAbstractButton::toggled, this, [self, id, hash](bool value) { if (self) self->setAllowed(value, id, hash); });
+            connect(sw, &QAbstractButton::toggled, this, [self, id, hash](bool value) {
+                QTimer::singleShot(0, self, [self, id, hash, value] { if (self) self->setAllowed(value, id, hash); });
+            });
             h->addWidget(sw);
             v->addWidget(row);
             if (i + 1 < restricted.size()) {
@@ -420,11 +442,11 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
 
 QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QString hash) {
     if (m_saving.contains(employeeId)) {
-        rebuild();  // the switch shows the stored value again
+        requestRebuild();  // the switch shows the stored value again
         co_return;
     }
     m_saving.insert(employeeId);
-    rebuild();
+    requestRebuild();
     QPointer<ClientDetailsPage> self(this);
     core::AppContext *ctx = &m_context;
     const QString business = m_business;
@@ -446,7 +468,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
         showSnack(ctx->localizations()->text(QStringLiteral("Pristup nije sačuvan: "), QStringLiteral("Access was not saved: ")) + *failure);
     }
     m_saving.remove(employeeId);
-    rebuild();
+    requestRebuild();
 }
 
 QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QString currentTag, double loyaltyFraction) {
@@ -463,7 +485,7 @@ QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QSt
     if (!self) co_return;
     if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju statusa: "), QStringLiteral("Error saving status: ")) + *failure);
     else showSnack(l10n->text(QString::fromUtf8("Sačuvano: "), QStringLiteral("Saved: ")) + ClientTag::label(newTag, *l10n));
-    rebuild();  // the tag control shows the stored tag again after a failure
+    requestRebuild();  // the tag control shows the stored tag again after a failure
 }
 
 QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString email) {
@@ -598,7 +620,7 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
     if (failure) showSnack(QStringLiteral("Ne mogu sacuvati konsultacije: ") + *failure);
     else showSnack(exempt ? QStringLiteral("Klijent moze zakazivati usluge bez konsultacija.")
                           : QStringLiteral("Klijent ponovo mora proci konsultacije za oznacene usluge."));
-    rebuild();
+    requestRebuild();
 }
 
 QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
@@ -615,7 +637,7 @@ QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
     if (failure) showSnack(QString::fromUtf8("Ne mogu sačuvati zdravstveni karton: ") + *failure);
     else showSnack(exempt ? QString::fromUtf8("Klijent može zakazivati označene usluge bez kartona.")
                           : QString::fromUtf8("Klijent ponovo mora popuniti karton za označene usluge."));
-    rebuild();
+    requestRebuild();
 }
 
 QCoro::Task<> ClientDetailsPage::showHealthCardDialog() {

@@ -52,6 +52,7 @@ signals:
 
 private:
     void rebuild();
+    void requestRebuild();
     QWidget *buildBody(const ClientRecordDoc &record);
     QWidget *bookingAccessSection(const ClientRecordDoc &record);
     QCoro::Task<> setAllowed(bool allowed, QString employeeId, QString hash);
@@ -70,7 +71,8 @@ private:
     QVBoxLayout *m_frame = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_content;
-    QSet<QString> m_saving;  // employees whose booking permission is being written
+    QSet<QString> m_saving;
+    bool m_rebuildPending = false;  // employees whose booking permission is being written
 };
 
 }  // namespace clients

@@ -213,6 +213,13 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, QString cityCollec
     onListChanged();
 }
 
+void ClientsIndexPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The list, not the search field, starts with the focus: a field focused on its own would
+    // keep the first client from being chosen.
+    if (!m_search->hasFocus()) m_list->setFocus();
+}
+
 ClientsIndexPage::~ClientsIndexPage() = default;
 
 void ClientsIndexPage::resizeEvent(QResizeEvent *event) {
