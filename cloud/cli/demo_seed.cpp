@@ -1,5 +1,7 @@
 #include "cloud/cli/demo_seed.h"
 
+#include "shared/clients_index/client_index_key.h"
+
 #include "cloud/auth/accounts.h"
 #include "cloud/auth/email_address.h"
 #include "cloud/auth/private_files.h"
@@ -71,16 +73,6 @@ const Client kClients[] = {
     {"Ivana Babić", "ivana.babic@example.com", "+38765555666"},
     {"Dario Kos", "dario.kos@example.com", "+38766666777"},
 };
-
-// The clients index key of an e-mail address.
-QString safeEmailKey(const QString &email) {
-    QString key = email.trimmed().toLower();
-    key.replace(QLatin1String("@"), QLatin1String("__at__"));
-    key.replace(QLatin1String("."), QLatin1String("__dot__"));
-    key.replace(QLatin1String("+"), QLatin1String("__plus__"));
-    key.replace(QLatin1String("/"), QLatin1String("__slash__"));
-    return key;
-}
 
 QString hm(int minute) {
     return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
@@ -204,9 +196,29 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
 
     // The clients: a record each and the index the client book lists.
     QVariantMap indexEntries;
+    // Nothing on the server keeps a client's figures and history current yet, so the demo's
+    // records carry their own: counts, totals and a few past visits.
+    int clientNumber = 0;
     for (const Client &c : kClients) {
         const QString email = QString::fromLatin1(c.email);
         const QString name = QString::fromUtf8(c.name);
+        const int n = clientNumber++;
+        const qint64 visits = 3 + n % 4;
+        QVariantList history;
+        for (int v = 0; v < visits; ++v) {
+            const QDate day = options.today.addDays(-7 * (v + 1) - n);
+            const qint64 price = 20 + 5 * ((n + v) % 4);
+            history.append(QVariantMap{{QStringLiteral("dateYmd"), day.toString(Qt::ISODate)},
+                                       {QStringLiteral("startHm"), hm(9 * 60 + 30 * ((n + v) % 12))},
+                                       {QStringLiteral("status"), v == 1 && n % 3 == 0 ? QStringLiteral("cancelled") : QStringLiteral("done")},
+                                       {QStringLiteral("employeeId"), employeeIds.first()},
+                                       {QStringLiteral("employeeName"), QString::fromUtf8(kEmployees[0].firstName)},
+                                       {QStringLiteral("servicesText"), QString::fromUtf8("Šišanje")},
+                                       {QStringLiteral("serviceNames"), QVariantList{QString::fromUtf8("Šišanje")}},
+                                       {QStringLiteral("totalPrice"), price}});
+        }
+        const qint64 cancelled = n % 3 == 0 ? 1 : 0;
+        const double spent = 25.0 * double(visits - cancelled);
         out.append({business + QStringLiteral("/clients/") + email,
                     {{QStringLiteral("id"), email},
                      {QStringLiteral("email"), email},
@@ -214,8 +226,16 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                      {QStringLiteral("phone"), QString::fromLatin1(c.phone)},
                      {QStringLiteral("isManualClient"), true},
                      {QStringLiteral("tag"), QStringLiteral("standard")},
+                     {QStringLiteral("counts"), QVariantMap{{QStringLiteral("total"), visits},
+                                                           {QStringLiteral("done"), visits - cancelled},
+                                                           {QStringLiteral("cancel_client"), cancelled}}},
+                     {QStringLiteral("totalSpent"), spent},
+                     {QStringLiteral("totalSpentServices"), spent},
+                     {QStringLiteral("totalSpentSales"), 0.0},
+                     {QStringLiteral("employeesCount"), QVariantMap{{employeeIds.first(), visits}}},
+                     {QStringLiteral("history"), history},
                      {QStringLiteral("createdAt"), serverTime()}}});
-        indexEntries.insert(safeEmailKey(email),
+        indexEntries.insert(clients_index::ClientIndexKey::fromEmail(email),
                             QVariantMap{{QStringLiteral("id"), email},
                                         {QStringLiteral("email"), email},
                                         {QStringLiteral("name"), name},

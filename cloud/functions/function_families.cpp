@@ -7,6 +7,7 @@ void registerFunctionFamilies(FunctionRegistry &registry) {
     registerRuntimeFunctions(registry);
     registerReservationFunctions(registry);
     registerBookingFunctions(registry);
+    registerClientFunctions(registry);
 }
 
 }  // namespace cloud

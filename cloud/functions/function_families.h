@@ -11,5 +11,6 @@ void registerFunctionFamilies(FunctionRegistry &registry);
 void registerRuntimeFunctions(FunctionRegistry &registry);
 void registerReservationFunctions(FunctionRegistry &registry);
 void registerBookingFunctions(FunctionRegistry &registry);
+void registerClientFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

@@ -7,6 +7,7 @@
 #include "features/auth/register_page.h"
 #include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/calendar_flow_scope.h"
+#include "features/clients/clients_router_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
@@ -212,6 +213,11 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                 calendarShellNavigator,
                 [](const RouteState &, Navigator *navigator) -> QWidget * { return new calendar::CalendarFlowScope(navigator); },
                 std::move(calendar)));
+            break;
+        case ShellTabs::clients:
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new clients::ClientsRouterPage(*ctx);
+                                        })));
             break;
         case ShellTabs::magacin:
             shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {

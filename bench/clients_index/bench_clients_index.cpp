@@ -1,0 +1,139 @@
+// The client book with a large clients index: the list page opened until its list is filled
+// (the document from the live listener; its delivery and the page's own work reported apart),
+// a search keystroke until the list is repainted, and the document's size against the store's
+// limit for one document in the nested form and in the manual booking's form.
+#include "../bench_table.h"
+#include "features/clients/slots/clients_index_controller.h"
+#include "features/clients/slots/clients_index_page.h"
+#include "platform/docs/model/value.h"
+#include "platform/docs/model/write.h"
+#include "shared/clients_index/client_index_key.h"
+#include "shared/clients_index/clients_index_doc.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+#include "support/test_support.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListView>
+
+#include <ctime>
+
+using namespace clients_index;
+
+namespace {
+
+double threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+const QStringList kFirst{"Ana", "Amra", "Bojan", QString::fromUtf8("Čedo"), "Dino", QString::fromUtf8("Đurđa"), "Emina", "Faruk",
+                         "Goran", "Hana", "Ivan", "Jasna", "Kenan", "Lejla", "Mirza", "Nina", "Omer", "Petra", "Sara", QString::fromUtf8("Šejla")};
+const QStringList kLast{QString::fromUtf8("Marić"), "Kovač", QString::fromUtf8("Hodžić"), "Petrović", "Babić", QString::fromUtf8("Jukić"), "Delić"};
+
+QString emailOf(int i) { return QStringLiteral("klijent.%1@mail.ba").arg(i); }
+QString nameOf(int i) { return kFirst.at(i % kFirst.size()) + QLatin1Char(' ') + kLast.at((i / kFirst.size()) % kLast.size()) + QString::number(i); }
+
+// The nested form as the server side writes it.
+QVariantMap nestedEntry(int i) {
+    QVariantMap e{{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)}, {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}};
+    if (i % 7 == 0) e.insert("tag", "vip");
+    return e;
+}
+
+QVariantMap nestedIndex(int count) {
+    QVariantMap clientsMap;
+    for (int i = 0; i < count; ++i) clientsMap.insert(ClientIndexKey::fromEmail(emailOf(i)), nestedEntry(i));
+    return {{"clients", clientsMap}, {"updatedAt", QVariant::fromValue(docs::Timestamp::now())}};
+}
+
+// The manual booking's form: a whole entry and its letter mark per client.
+QVariantMap manualIndex(int count) {
+    QVariantMap m;
+    for (int i = 0; i < count; ++i) {
+        const QString key = ClientIndexKey::fromEmail(emailOf(i));
+        const QString letter = ClientsIndexDoc::manualEntryLetter(nameOf(i), emailOf(i));
+        m.insert(ClientsIndexDoc::wholeEntryField(key),
+                 QVariantMap{{"id", emailOf(i)}, {"email", emailOf(i)}, {"name", nameOf(i)},
+                             {"phone", QStringLiteral("+387 61 %1").arg(100000 + i)}, {"isManualClient", true},
+                             {"firstLetter", letter}, {"updatedAt", QVariant::fromValue(docs::Timestamp::now())}});
+        m.insert(ClientsIndexDoc::letterMarkField(letter, key), true);
+    }
+    return m;
+}
+
+qint64 sizeOf(const QVariantMap &fields) { return ClientsIndexDoc::sizeAfterMerge(fields, {}); }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    const int count = smoke ? 500 : 5000;
+    const int openRounds = smoke ? 2 : 10;
+    const int keyRounds = smoke ? 5 : 60;
+
+    testsupport::TestCloud cloud;
+    const QVariantMap index = nestedIndex(count);
+    cloud.seed(QStringLiteral("business_banja_luka/alpha"), {{"name", "Salon Alfa"}});
+    cloud.seed(QStringLiteral("business_banja_luka/alpha/meta/clients_index"), index);
+    testsupport::TestContext ctx(cloud);
+
+    bench::Samples open, delivery, ownWork, keystroke;
+    for (int r = 0; r < openRounds + 1; ++r) {
+        QElapsedTimer wall;
+        wall.start();
+        clients::ClientsIndexPage page(ctx.context(), QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
+        page.resize(1400, 900);
+        page.show();
+        auto *list = page.findChild<QListView *>(QStringLiteral("clientsList"));
+        testsupport::waitFor([&] { return list->model()->rowCount() == count; }, 30000);
+        list->viewport()->repaint();
+        const double total = wall.nsecsElapsed() / 1e3;
+        // The page's own work on that snapshot, measured alone.
+        const double t0 = threadCpuMicros();
+        const QList<ClientDoc> parsed = ClientsIndexDoc::parse(index);
+        for (const ClientDoc &c : parsed) clients::ClientsIndexController::cardInfoFromData(index, c);
+        const double own = threadCpuMicros() - t0;
+        if (r >= 1) {
+            open.add(total);
+            ownWork.add(own);
+            delivery.add(std::max(0.0, total - own));
+        }
+        if (r == openRounds) {
+            auto *search = page.findChild<QLineEdit *>(QStringLiteral("clientsSearch"));
+            const QStringList queries{"a", "an", "ana", QString::fromUtf8("čedo"), "061 1001", "mirza hod", ""};
+            for (int k = 0; k < keyRounds; ++k) {
+                const QString q = queries.at(k % queries.size());
+                QElapsedTimer t;
+                t.start();
+                search->setText(q);
+                list->viewport()->repaint();
+                keystroke.add(t.nsecsElapsed() / 1e3);
+            }
+        }
+    }
+
+    // How many clients fit under the limit in each form.
+    const qint64 nestedSize = sizeOf(index);
+    const qint64 manualSize = sizeOf(manualIndex(count));
+    const double nestedPer = double(nestedSize) / count;
+    const double manualPer = double(manualSize) / count;
+
+    bench::Table table({"operation", "clients", "median", "p90", "goal"});
+    table.add({"open: page created to filled list", QString::number(count), bench::ms(open.median()), bench::ms(open.percentile(0.9)), "< 100 ms"});
+    table.add({"  of it the listener's delivery", QString::number(count), bench::ms(delivery.median()), bench::ms(delivery.percentile(0.9)), "-"});
+    table.add({"  of it the page's own work", QString::number(count), bench::ms(ownWork.median()), bench::ms(ownWork.percentile(0.9)), "-"});
+    table.add({"search keystroke to repainted list", QString::number(count), bench::ms(keystroke.median()), bench::ms(keystroke.percentile(0.9)), "< 16 ms"});
+    table.print();
+    QTextStream out(stdout);
+    out << "clients index size, nested form: " << nestedSize << " bytes (" << qint64(nestedPer) << " per client, about "
+        << qint64(docs::kMaxDocumentSize / nestedPer) << " clients fit in " << docs::kMaxDocumentSize << ")\n";
+    out << "clients index size, manual booking form with letter marks: " << manualSize << " bytes (" << qint64(manualPer)
+        << " per client, about " << qint64(docs::kMaxDocumentSize / manualPer) << " clients fit)\n";
+    return 0;
+}

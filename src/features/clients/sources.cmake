@@ -1,0 +1,2 @@
+zd_logic_sources(clients_route_choice.cpp)
+zd_view_sources(clients_router_page.cpp)

@@ -1,0 +1,48 @@
+#include "shared/clients_index/client_index_key.h"
+
+namespace clients_index {
+
+namespace {
+
+QString spellOut(QString text) {
+    text.replace(QLatin1Char('@'), QLatin1String("__at__"));
+    text.replace(QLatin1Char('.'), QLatin1String("__dot__"));
+    text.replace(QLatin1Char('+'), QLatin1String("__plus__"));
+    text.replace(QLatin1Char('/'), QLatin1String("__slash__"));
+    return text;
+}
+
+}  // namespace
+
+QString ClientIndexKey::fromEmail(const QString &email) { return spellOut(email.trimmed().toLower()); }
+
+QString ClientIndexKey::fromClientId(const QString &clientId) {
+    QString key = clientId.trimmed();
+    key.replace(QLatin1Char('/'), QLatin1String("__slash__"));
+    return key;
+}
+
+QString ClientIndexKey::forClient(const QString &clientId, const QString &email) {
+    const QString id = clientId.trimmed();
+    if (!id.isEmpty()) return id.contains(QLatin1Char('@')) ? fromEmail(id) : fromClientId(id);
+    return fromEmail(email.trimmed().toLower());
+}
+
+QString ClientIndexKey::legacyVariant(const QString &text, bool emailForm) {
+    const QString t = emailForm ? text.trimmed().toLower() : text.trimmed();
+    return spellOut(t);
+}
+
+QStringList ClientIndexKey::allKeysFor(const QString &clientId, const QString &recordEmail) {
+    QStringList keys;
+    const auto add = [&keys](const QString &key) {
+        if (!key.isEmpty() && !keys.contains(key)) keys.append(key);
+    };
+    const QString id = clientId.trimmed();
+    add(forClient(id, recordEmail));
+    if (!recordEmail.trimmed().isEmpty()) add(fromEmail(recordEmail));
+    if (!id.isEmpty()) add(legacyVariant(id, id.contains(QLatin1Char('@'))));
+    return keys;
+}
+
+}  // namespace clients_index

@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_clients_logic tst_client_records.cpp tst_client_actions.cpp)
+zd_add_test(tst_clients_screens tst_clients_screens.cpp)

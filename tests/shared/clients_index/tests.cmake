@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_clients_index tst_clients_index.cpp)
