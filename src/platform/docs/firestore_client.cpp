@@ -19,6 +19,10 @@ namespace docs::detail {
 
 namespace {
 
+// Named so that no request awaits a method name converted inside the call.
+const QByteArray kGet = QByteArrayLiteral("GET");
+const QByteArray kPost = QByteArrayLiteral("POST");
+
 QByteArray encodeSegments(const QString &path) {
     QByteArray out;
     for (const QString &segment : path.split(QLatin1Char('/'))) {
@@ -721,8 +725,10 @@ QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<Fires
     }
     const quint64 seenAcks = self->m_ackSequence;
     std::optional<Document> base;
+    const QByteArray getPath = self->documentUrlPath(path);
+    const QByteArray noBody;
     try {
-        const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
+        const QByteArray bytes = co_await send(self, kGet, getPath, noBody);
         base = readDocumentAnswer(bytes, self->m_root);
     } catch (const DocsError &e) {
         if (e.code() != QLatin1String("not-found")) throw;
@@ -735,8 +741,10 @@ QCoro::Task<DocumentSnapshot> FirestoreClient::getDocument(std::shared_ptr<Fires
 QCoro::Task<std::optional<Document>> FirestoreClient::fetch(std::shared_ptr<FirestoreClient> self, QString path) {
     QString why;
     if (!ResourcePath::parseDocument(path, &why)) throw DocsError(QStringLiteral("invalid-argument"), why);
+    const QByteArray getPath = self->documentUrlPath(path);
+    const QByteArray noBody;
     try {
-        const QByteArray bytes = co_await send(self, "GET", self->documentUrlPath(path), {});
+        const QByteArray bytes = co_await send(self, kGet, getPath, noBody);
         co_return readDocumentAnswer(bytes, self->m_root);
     } catch (const DocsError &e) {
         if (e.code() != QLatin1String("not-found")) throw;
@@ -768,7 +776,8 @@ QCoro::Task<QuerySnapshot> FirestoreClient::getQuery(std::shared_ptr<FirestoreCl
     const quint64 seenAcks = self->m_ackSequence;
     const QByteArray parentPath = query.parent.isEmpty() ? self->databaseUrlPath() : self->documentUrlPath(query.parent);
     const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("structuredQuery"), RestCodec::encodeQuery(query)}}).toJson(QJsonDocument::Compact);
-    const QByteArray bytes = co_await send(self, "POST", parentPath + ":runQuery", body);
+    const QByteArray queryPath = parentPath + ":runQuery";
+    const QByteArray bytes = co_await send(self, kPost, queryPath, body);
     // The result as a temporary target, so that local writes are laid over it the same way.
     std::vector<Document> arrived;  // in the query's order, as the backend sorted them
     {
@@ -871,7 +880,9 @@ QCoro::Task<CommitAnswer> FirestoreClient::write(std::shared_ptr<FirestoreClient
         QJsonArray list;
         for (const Write &w : writes) list.push_back(RestCodec::encodeWrite(w, self->m_root));
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("writes"), list}}).toJson(QJsonDocument::Compact);
-        const QJsonObject result = parseJson(co_await send(self, "POST", self->databaseUrlPath() + ":commit", body)).toObject();
+        const QByteArray commitPath = self->databaseUrlPath() + ":commit";
+        const QByteArray answerBytes = co_await send(self, kPost, commitPath, body);
+        const QJsonObject result = parseJson(answerBytes).toObject();
         QString error;
         const auto commitTime = RestCodec::decodeTimestamp(result.value(QLatin1String("commitTime")), &error);
         if (!commitTime) throw protocolError(error);
