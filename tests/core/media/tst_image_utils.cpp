@@ -2,6 +2,7 @@
 #include "core/media/image_utils.h"
 #include "core/theme/apply_app_theme.h"
 #include "shared/base/app_error.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
