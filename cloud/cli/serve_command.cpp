@@ -1,5 +1,6 @@
 #include "cloud/cli/serve_command.h"
 
+#include "cloud/cli/time_zone_option.h"
 #include "cloud/http/cloud_server.h"
 #include "shared/base/quit_on_signal.h"
 
@@ -31,7 +32,10 @@ int runServe(const QStringList &args) {
     const QCommandLineOption projectOption(QStringLiteral("project"),
         QStringLiteral("Project id (default zentavo-local)."), QStringLiteral("ID"),
         QStringLiteral("zentavo-local"));
-    parser.addOptions({portOption, dataOption, projectOption});
+    const QCommandLineOption timeZoneOption(QStringLiteral("time-zone"),
+        QStringLiteral("Local time of the bookings' days and hours (default: the system's zone)."),
+        QStringLiteral("ZONE"));
+    parser.addOptions({portOption, dataOption, projectOption, timeZoneOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud serve")} + args)) {
         err << parser.errorText() << "\n";
@@ -45,6 +49,12 @@ int runServe(const QStringList &args) {
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535) {
         err << "Invalid port: " << parser.value(portOption) << "\n";
+        return 2;
+    }
+
+    QString zoneError;
+    if (parser.isSet(timeZoneOption) && !TimeZoneOption::apply(parser.value(timeZoneOption), &zoneError)) {
+        err << zoneError << "\n";
         return 2;
     }
 
@@ -73,7 +83,7 @@ int runServe(const QStringList &args) {
 }  // namespace
 
 CliCommand serveCommand() {
-    return CliCommand{QStringLiteral("serve"), QStringLiteral("[--port P] [--data DIR] [--project ID]"),
+    return CliCommand{QStringLiteral("serve"), QStringLiteral("[--port P] [--data DIR] [--project ID] [--time-zone ZONE]"),
                       QStringLiteral("run the backend on 127.0.0.1 (default port 8787)"), runServe};
 }
 

@@ -6,6 +6,7 @@ namespace cloud {
 void registerFunctionFamilies(FunctionRegistry &registry) {
     registerRuntimeFunctions(registry);
     registerReservationFunctions(registry);
+    registerBookingFunctions(registry);
 }
 
 }  // namespace cloud

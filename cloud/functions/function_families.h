@@ -10,5 +10,6 @@ void registerFunctionFamilies(FunctionRegistry &registry);
 // One per family, each in its own file.
 void registerRuntimeFunctions(FunctionRegistry &registry);
 void registerReservationFunctions(FunctionRegistry &registry);
+void registerBookingFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

@@ -1,9 +1,9 @@
 #include "core/auth/owner_repository.h"
 
 #include "core/auth/owner_doc.h"
-#include "core/business/canonical_business_doc.h"
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
+#include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 
 namespace core {
@@ -18,20 +18,20 @@ struct Switch {
 };
 
 const Switch kSwitches[] = {
-    {&StoreContext::segmentedServicesEnabled, "sg", &business_features::segmentedServicesAliases},
-    {&StoreContext::selectiveServicesEnabled, "ss", &business_features::selectiveServicesAliases},
-    {&StoreContext::payEnabled, "py", &business_features::payAliases},
-    {&StoreContext::includeOthersEnabled, "io", &business_features::includeOthersAliases},
-    {&StoreContext::inventoryEnabled, "iv", &business_features::inventoryAliases},
-    {&StoreContext::equipmentEnabled, "eq", &business_features::equipmentAliases},
-    {&StoreContext::dualEmployeeEnabled, "dE", &business_features::dualEmployeeAliases},
-    {&StoreContext::manualServicesEnabled, "mS", &business_features::manualServicesAliases},
-    {&StoreContext::magacinEnabled, "mg", &business_features::magacinAliases},
-    {&StoreContext::consultationsEnabled, "cn", &business_features::consultationsAliases},
-    {&StoreContext::serviceOnDemandEnabled, "sD", &business_features::serviceOnDemandAliases},
-    {&StoreContext::healthCardEnabled, "zc", &business_features::healthCardAliases},
-    {&StoreContext::workAllocationEnabled, "wa", &business_features::workAllocationAliases},
-    {&StoreContext::noGuestEnabled, "nG", &business_features::noGuestAliases},
+    {&StoreContext::segmentedServicesEnabled, "sg", &base::business_features::segmentedServicesAliases},
+    {&StoreContext::selectiveServicesEnabled, "ss", &base::business_features::selectiveServicesAliases},
+    {&StoreContext::payEnabled, "py", &base::business_features::payAliases},
+    {&StoreContext::includeOthersEnabled, "io", &base::business_features::includeOthersAliases},
+    {&StoreContext::inventoryEnabled, "iv", &base::business_features::inventoryAliases},
+    {&StoreContext::equipmentEnabled, "eq", &base::business_features::equipmentAliases},
+    {&StoreContext::dualEmployeeEnabled, "dE", &base::business_features::dualEmployeeAliases},
+    {&StoreContext::manualServicesEnabled, "mS", &base::business_features::manualServicesAliases},
+    {&StoreContext::magacinEnabled, "mg", &base::business_features::magacinAliases},
+    {&StoreContext::consultationsEnabled, "cn", &base::business_features::consultationsAliases},
+    {&StoreContext::serviceOnDemandEnabled, "sD", &base::business_features::serviceOnDemandAliases},
+    {&StoreContext::healthCardEnabled, "zc", &base::business_features::healthCardAliases},
+    {&StoreContext::workAllocationEnabled, "wa", &base::business_features::workAllocationAliases},
+    {&StoreContext::noGuestEnabled, "nG", &base::business_features::noGuestAliases},
 };
 
 }  // namespace
@@ -57,20 +57,20 @@ QCoro::Task<StoreContext> OwnerRepository::hydrateStore(StoreContext store) cons
 
 StoreContext OwnerRepository::hydratedFrom(const StoreContext &store, const QVariantMap &doc) {
     StoreContext values = store;
-    const QString name = CanonicalBusinessDoc::readName(doc);
+    const QString name = base::CanonicalBusinessDoc::readName(doc);
     if (!name.isEmpty()) {
         values.displayName = name;
         values.businessName = name;
     }
-    const QString flow = CanonicalBusinessDoc::readFlow(doc);
+    const QString flow = base::CanonicalBusinessDoc::readFlow(doc);
     if (!flow.isEmpty()) values.flow = flow;
-    const QString categorySlug = CanonicalBusinessDoc::readCategorySlug(doc);
+    const QString categorySlug = base::CanonicalBusinessDoc::readCategorySlug(doc);
     if (!categorySlug.isEmpty()) values.categorySlug = categorySlug;
-    const QString categoryName = CanonicalBusinessDoc::readCategoryDisplayName(doc);
+    const QString categoryName = base::CanonicalBusinessDoc::readCategoryDisplayName(doc);
     if (!categoryName.isEmpty()) values.categoryName = categoryName;
 
     for (const Switch &sw : kSwitches) {
-        values.*sw.field = CanonicalBusinessDoc::featureEnabled(doc, QString::fromLatin1(sw.shortKey), sw.aliases());
+        values.*sw.field = base::CanonicalBusinessDoc::featureEnabled(doc, QString::fromLatin1(sw.shortKey), sw.aliases());
     }
 
     const QVariant mode = doc.value(QStringLiteral("calendarLayoutMode"));

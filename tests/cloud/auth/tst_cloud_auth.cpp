@@ -10,12 +10,12 @@
 #include "cloud/rules/access_rules.h"
 #include "cloud/store/document_store.h"
 #include "core/auth/owner_access.h"
-#include "core/business/canonical_business_doc.h"
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/settings/slots/services/services_list_doc.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/base/canonical_business_doc.h"
 #include "shared/booking/used_slot_month_data.h"
 #include "support/test_cloud.h"
 #include "support/test_main.h"
@@ -609,10 +609,10 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     QCOMPARE(shop.role, QStringLiteral("owner"));
 
     const QVariantMap business = store.get(owner, result.businessPath)->fields;
-    QCOMPARE(core::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));
-    QVERIFY(!core::CanonicalBusinessDoc::readName(business).isEmpty());
-    QVERIFY(core::CanonicalBusinessDoc::readActive(business));
-    const QVariantMap hours = core::CanonicalBusinessDoc::readWorkingHours(business);
+    QCOMPARE(base::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));
+    QVERIFY(!base::CanonicalBusinessDoc::readName(business).isEmpty());
+    QVERIFY(base::CanonicalBusinessDoc::readActive(business));
+    const QVariantMap hours = base::CanonicalBusinessDoc::readWorkingHours(business);
     QCOMPARE(hours.value("mon").toMap().value("start").toString(), QStringLiteral("09:00"));
     QCOMPARE(hours.value("sun").toMap().value("open"), QVariant(false));
 

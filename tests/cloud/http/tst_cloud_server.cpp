@@ -207,7 +207,7 @@ private slots:
         QTemporaryDir data;
         QProcess cloudProcess;
         cloudProcess.start(QStringLiteral(ZD_CLOUD_BINARY),
-                           {"serve", "--port", "0", "--data", data.path()});
+                           {"serve", "--port", "0", "--data", data.path(), "--time-zone", "Europe/Sarajevo"});
         QVERIFY(cloudProcess.waitForStarted(10000));
         QString line;
         QVERIFY(testsupport::waitFor([&] {
@@ -221,6 +221,18 @@ private slots:
         QVERIFY(cloudProcess.waitForFinished(10000));
         QCOMPARE(cloudProcess.exitStatus(), QProcess::NormalExit);
         QCOMPARE(cloudProcess.exitCode(), 0);
+    }
+
+    // The backend's local time is its own setting; a zone the time-zone database does not know
+    // stops it before it serves anything.
+    void unknownTimeZoneIsRefused() {
+        QTemporaryDir data;
+        QProcess p;
+        p.start(QStringLiteral(ZD_CLOUD_BINARY),
+                {"serve", "--port", "0", "--data", data.path(), "--time-zone", "Nowhere/Atlantis"});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains("Unknown time zone: Nowhere/Atlantis"));
     }
 
     void helpListsTheCommands() {

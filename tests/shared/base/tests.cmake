@@ -1,1 +1,1 @@
-zd_add_logic_test(tst_shared_base tst_business_path.cpp)
+zd_add_logic_test(tst_shared_base tst_business_path.cpp tst_canonical_business_doc.cpp)

@@ -3,18 +3,21 @@
 
 #include "features/calendar/slots/models/employee_schedule.h"
 #include "features/calendar/slots/models/global_reservation_doc.h"
-#include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/models/vacation_retention_plan.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/booking/owner_edit_employee_models.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
 
 using namespace calendar;
 using namespace calendar::detail;
+using booking::Employee;
+using booking::EmployeeVacationDay;
+using booking::ManualSlot;
 
 namespace {
 

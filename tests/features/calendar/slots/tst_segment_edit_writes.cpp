@@ -3,9 +3,9 @@
 
 #include "owner_backend.h"
 #include "shared/base/app_error.h"
+#include "shared/booking/owner_edit_employee_models.h"
 #include "shared/booking/used_slot_month_data.h"
 
-#include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
@@ -16,6 +16,7 @@
 #include <QtTest/QTest>
 
 using namespace calendar;
+using booking::Employee;
 using slottests::OwnerBackend;
 using slottests::failureOf;
 using testsupport::await;

@@ -116,9 +116,14 @@ void TestServerMutations::requests() {
                                          {"startMinute", qint64(545)}, {"startHm", "09:05"},
                                          {"assignments", QVariantMap{{"A", "B"}}}}));
 
-    const auto services = Mutations::updateServicesRequest("b1", "business_sa", "r1", {QVariantMap{{"id", "s1"}}});
+    booking::ServicePick first;
+    first.id = "s1";
+    booking::ServicePick second = first;
+    second.id = "s2";
+    const auto services = Mutations::updateServicesRequest("b1", "business_sa", "r1", {first, second});
     QCOMPARE(services.name, QStringLiteral("ownerUpdateSlotReservationServices"));
-    QCOMPARE(services.arguments.value("services"), QVariant(QVariantList{QVariantMap{{"id", "s1"}}}));
+    QCOMPARE(services.arguments.value("services"),
+             QVariant(QVariantList{first.toReservationMap(), second.toReservationMap()}));
 
     const auto work = Mutations::setWorkAllocationsRequest("b1", "business_sa", "r1", {QVariantMap{{"amount", 12.5}}});
     QCOMPARE(work.name, QStringLiteral("ownerSetReservationWorkAllocations"));
@@ -163,12 +168,18 @@ void TestServerMutations::approvals() {
 }
 
 void TestServerMutations::servicesUpdateChecks() {
-    const auto check = [](const QList<QVariantMap> &services) {
+    const auto check = [](const QList<booking::ServicePick> &services) {
         return messageOf([&] { OwnerReservationsRepo::checkServicesForUpdate(services); });
     };
-    const QVariantMap plain{{"id", "s1"}, {"segmentedEnabled", true}, {"segments", QVariantList{}}};
-    const QVariantMap segmented{{"id", "s2"}, {"segmentedEnabled", true}, {"segments", QVariantList{QVariantMap{}}}};
-    const QVariantMap dual{{"id", "s3"}, {"dualEmployee", true}};
+    booking::ServicePick plain;  // marked segmented, but without segments
+    plain.id = "s1";
+    plain.segmentedEnabled = true;
+    booking::ServicePick segmented = plain;
+    segmented.id = "s2";
+    segmented.segments = {booking::ServiceSegmentPick{}};
+    booking::ServicePick dual;
+    dual.id = "s3";
+    dual.dualEmployee = true;
     QCOMPARE(check({}), QStringLiteral("Moraš izabrati barem jednu uslugu."));
     QCOMPARE(check({plain}), QString());
     QCOMPARE(check({dual, plain, segmented}), QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));

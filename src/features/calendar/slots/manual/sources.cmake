@@ -1,1 +1,1 @@
-zd_logic_sources(manual_call_rules.cpp used_slots_repo.cpp)
+zd_logic_sources(manual_call_rules.cpp used_slots_repo.cpp reservation_repo.cpp)

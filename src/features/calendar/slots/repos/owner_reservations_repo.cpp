@@ -45,25 +45,19 @@ QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QSt
     co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
 }
 
-void OwnerReservationsRepo::checkServicesForUpdate(const QList<QVariantMap> &services) {
+void OwnerReservationsRepo::checkServicesForUpdate(const QList<booking::ServicePick> &services) {
     if (services.isEmpty()) fail(QStringLiteral("Moraš izabrati barem jednu uslugu."));
-    for (const QVariantMap &s : services) {
-        const QVariant segments = s.value(QStringLiteral("segments"));
-        if (base::isTrue(s.value(QStringLiteral("segmentedEnabled"))) && segments.typeId() == QMetaType::QVariantList &&
-            !segments.toList().isEmpty()) {
-            fail(QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
-        }
+    for (const booking::ServicePick &s : services) {
+        if (s.isSegmented()) fail(QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
     }
-    for (const QVariantMap &s : services) {
-        if (base::isTrue(s.value(QStringLiteral("dualEmployee")))) {
-            fail(QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
-        }
+    for (const booking::ServicePick &s : services) {
+        if (s.dualEmployee) fail(QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
     }
 }
 
 QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString businessId, QString cityCollection,
                                                                    QString reservationId,
-                                                                   QList<QVariantMap> services) {
+                                                                   QList<booking::ServicePick> services) {
     checkServicesForUpdate(services);
     const OwnerReservationServerMutations mutations;
     co_await mutations.updateServices(businessId, cityCollection, reservationId, services);

@@ -5,6 +5,7 @@
 // read first and commit once.
 
 #include "features/calendar/slots/models/reservation_block.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -31,9 +32,9 @@ public:
     QCoro::Task<void> cancelReservation(QString businessId, QString cityCollection, QString reason,
                                         QString reservationId);
     QCoro::Task<void> denyReservation(QString businessId, QString cityCollection, QString reservationId);
-    // `services`: the reservation service maps of the chosen services, in order.
+    // Asks the server to replace the reservation's services by `services`, in order.
     QCoro::Task<void> updateReservationServices(QString businessId, QString cityCollection, QString reservationId,
-                                                QList<QVariantMap> services);
+                                                QList<booking::ServicePick> services);
     // Deletes a time block and releases its used slots, in one batch.
     QCoro::Task<void> deleteBlockedReservation(QString businessId, QString cityCollection, QString reservationId);
     // Sets a reservation finished today back to "confirmed", in a transaction.
@@ -51,7 +52,7 @@ public:
                                                               QString reservationId, int segmentIndex);
 
     // The checks of updateReservationServices, before any request.
-    static void checkServicesForUpdate(const QList<QVariantMap> &services);
+    static void checkServicesForUpdate(const QList<booking::ServicePick> &services);
 
 private:
     docs::Firestore *m_firestore;

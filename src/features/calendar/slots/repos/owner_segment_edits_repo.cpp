@@ -1,6 +1,5 @@
 #include "features/calendar/slots/repos/owner_segment_edits_repo.h"
 
-#include "core/business/canonical_business_doc.h"
 #include "features/calendar/slots/utils/field_path_update.h"
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
@@ -8,6 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
+#include "shared/base/canonical_business_doc.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
@@ -184,7 +184,7 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
     const docs::DocumentSnapshot employees = co_await employeesRef.get();
     const docs::DocumentReference businessRef = firestore->doc(business);
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
-    if (!core::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
+    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
                                                    {QStringLiteral("segmentedservices"),
                                                     QStringLiteral("segmentedServices"),
                                                     QStringLiteral("segmented_services")})) {

@@ -1,1 +1,2 @@
-zd_logic_sources(owner_reservations_repo.cpp employees_store.cpp owner_segment_edits_repo.cpp)
+zd_logic_sources(owner_reservations_repo.cpp employees_store.cpp owner_segment_edits_repo.cpp
+    reservation_move_repo.cpp)

@@ -27,10 +27,10 @@ QString _minToHm(int minutes) {
     return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 
-bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<ManualSlot> &manualSlots, int periodMin) {
+bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin) {
     if (startMinute >= endMinute) return false;
     QList<std::pair<int, int>> pairs;
-    for (const ManualSlot &s : manualSlots) {
+    for (const booking::ManualSlot &s : manualSlots) {
         const int a = _hmToMin(s.start);
         int b = _hmToMin(s.end);
         if (b <= a && periodMin > 0) b = a + periodMin;
@@ -48,7 +48,7 @@ bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<ManualSl
     return false;
 }
 
-bool _fitsEmployeeDay(const AvailabilityDay &day, int startMinute, int endMinute, int periodMin) {
+bool _fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin) {
     if (day.manual) return _manualSlotsCoverRange(startMinute, endMinute, day.slots_, periodMin);
     return startMinute >= _hmToMin(day.shift.start) && endMinute <= _hmToMin(day.shift.end);
 }
@@ -71,19 +71,19 @@ QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
     return out;
 }
 
-bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const Employee &employee,
+bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
                            const QDateTime &start, const QDateTime &end,
                            const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin) {
     if (!employee.isActive) return false;
     const auto vacationDay = employee.vacationDays.constFind(dayText);
     if (vacationDay != employee.vacationDays.cend() && vacationDay->closed) return false;
     if (employee.vacationRangeFor(start)) return false;
-    const AvailabilityDay day = employee.availability.dayForDate(dayText, weekdayKey);
+    const booking::AvailabilityDay day = employee.availability.dayForDate(dayText, weekdayKey);
     if (!day.enabled) return false;
     const int startMinute = booking::detail::minuteOfDay(start);
     const int endMinute = booking::detail::minuteOfDay(end);
     if (!_fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
-    for (const BreakWindow &b : day.breaks) {
+    for (const booking::BreakWindow &b : day.breaks) {
         const int bs = _hmToMin(b.start);
         const int be = _hmToMin(b.end);
         if (bs < be && bs < endMinute && startMinute < be) return false;

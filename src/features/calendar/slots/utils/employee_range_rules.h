@@ -4,7 +4,7 @@
 // or a closed day, inside the day's shift or manual slots, clear of breaks and of other
 // reservations' locks. Shared by the segment edits.
 
-#include "features/calendar/slots/models/owner_edit_employee_models.h"
+#include "shared/booking/owner_edit_employee_models.h"
 #include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QDateTime>
@@ -13,11 +13,11 @@
 
 namespace calendar::detail {
 
-bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const Employee &employee,
+bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
                            const QDateTime &start, const QDateTime &end,
                            const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin);
-bool _fitsEmployeeDay(const AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
-bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<ManualSlot> &manualSlots, int periodMin);
+bool _fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
+bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin);
 bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
                               const QList<booking::UsedSlotEmployeeLock> &locks);
 QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(

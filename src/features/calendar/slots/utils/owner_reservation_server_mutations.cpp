@@ -115,12 +115,14 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRe
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::updateServicesRequest(
     const QString &businessId, const QString &cityCollection, const QString &reservationId,
-    const QList<QVariantMap> &services) {
+    const QList<booking::ServicePick> &services) {
+    QList<QVariantMap> entries;
+    for (const booking::ServicePick &pick : services) entries << pick.toReservationMap();
     return {QStringLiteral("ownerUpdateSlotReservationServices"),
             {{QStringLiteral("citySlug"), _citySlug(cityCollection)},
              {QStringLiteral("businessId"), businessId},
              {QStringLiteral("reservationId"), reservationId},
-             {QStringLiteral("services"), encodedList(services)}}};
+             {QStringLiteral("services"), encodedList(entries)}}};
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::setWorkAllocationsRequest(
@@ -178,7 +180,7 @@ QCoro::Task<void> OwnerReservationServerMutations::move(QVariantMap assignments,
 
 QCoro::Task<void> OwnerReservationServerMutations::updateServices(QString businessId, QString cityCollection,
                                                                   QString reservationId,
-                                                                  QList<QVariantMap> services) const {
+                                                                  QList<booking::ServicePick> services) const {
     const Request r = updateServicesRequest(businessId, cityCollection, reservationId, services);
     co_await _call(r.name, r.arguments);
 }

@@ -5,6 +5,8 @@
 // validates its inputs, builds one argument map and calls one named server function; the
 // client writes nothing itself (the change arrives through the live reservation listener).
 
+#include "shared/booking/manual_reserve_draft.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -35,9 +37,9 @@ public:
                              QString reservationId, QString usedSlotsDocId) const;
     QCoro::Task<void> move(QVariantMap assignments, QString businessPath, QString reservationId,
                            QDateTime startAt) const;
-    // `services`: the reservation service maps of the picks, in order.
+    // Each pick is sent as its reservation service entry, in order.
     QCoro::Task<void> updateServices(QString businessId, QString cityCollection, QString reservationId,
-                                     QList<QVariantMap> services) const;
+                                     QList<booking::ServicePick> services) const;
     QCoro::Task<void> setWorkAllocations(QString businessId, QString cityCollection, QString reservationId,
                                          QList<QVariantMap> workAllocations) const;
     QCoro::Task<void> reviewBookingApproval(bool approve, QString businessId, QString cityCollection,
@@ -54,7 +56,8 @@ public:
     static Request moveRequest(const QVariantMap &assignments, const QString &businessPath,
                                const QString &reservationId, const QDateTime &startAt);
     static Request updateServicesRequest(const QString &businessId, const QString &cityCollection,
-                                         const QString &reservationId, const QList<QVariantMap> &services);
+                                         const QString &reservationId,
+                                         const QList<booking::ServicePick> &services);
     static Request setWorkAllocationsRequest(const QString &businessId, const QString &cityCollection,
                                              const QString &reservationId,
                                              const QList<QVariantMap> &workAllocations);

@@ -1,7 +1,6 @@
 #include "features/calendar/slots/utils/segment_duration_edit.h"
 
 #include "features/calendar/slots/models/employee_schedule.h"
-#include "features/calendar/slots/models/owner_edit_employee_models.h"
 #include "features/calendar/slots/utils/employee_range_rules.h"
 #include "features/calendar/slots/utils/owner_edit_stamp.h"
 #include "features/calendar/slots/utils/segment_reassignment.h"
@@ -195,10 +194,10 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     if (!base::isNone(empsValue) && empsValue.typeId() != QMetaType::QVariantMap) {
         fail(QStringLiteral("Neispravan dokument zaposlenih: polje \"emps\" nije mapa."));
     }
-    QHash<QString, Employee> employees;
+    QHash<QString, booking::Employee> employees;
     const QVariantMap emps = empsValue.toMap();
     for (auto it = emps.cbegin(); it != emps.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QVariantMap) employees.insert(it.key(), Employee::fromMap(it.key(), it.value().toMap()));
+        if (it.value().typeId() == QMetaType::QVariantMap) employees.insert(it.key(), booking::Employee::fromMap(it.key(), it.value().toMap()));
     }
     const QString weekday = weekdayKey(_parseYmd(day));
 

@@ -3,7 +3,8 @@
 // The employee as the owner's edits of existing reservations see it: one entry of the
 // employees list with its weekly availability, date overrides, vacation days and ranges.
 // Times stay "HH:mm" texts as stored; they become minutes only inside the availability test.
-// (The employee screens have an `Employee` of their own in another namespace.)
+// (The employee screens have an `Employee` of their own in another namespace.) The desk's edits
+// and move planning and the backend's move function read employees through it.
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -14,7 +15,7 @@
 
 #include <optional>
 
-namespace calendar {
+namespace booking {
 
 struct TimeRange {
     QString start;
@@ -95,4 +96,4 @@ std::optional<QDateTime> _parseDateOnly(const QVariant &value);
 
 }  // namespace detail
 
-}  // namespace calendar
+}  // namespace booking

@@ -1,10 +1,10 @@
-#include "features/calendar/slots/models/owner_edit_employee_models.h"
+#include "shared/booking/owner_edit_employee_models.h"
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 
-namespace calendar {
+namespace booking {
 
 using base::textForm;
 
@@ -221,4 +221,4 @@ std::optional<EmployeeVacationRange> Employee::vacationRangeFor(const QDateTime 
     return std::nullopt;
 }
 
-}  // namespace calendar
+}  // namespace booking

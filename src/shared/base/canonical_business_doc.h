@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace core {
+namespace base {
 
 class CanonicalBusinessDoc {
 public:
@@ -122,4 +122,4 @@ const QStringList &rulesScreenChatAliases();       // "ch" in the reservation ru
 const QStringList &waitingListAliases();           // "wg"
 }  // namespace business_features
 
-}  // namespace core
+}  // namespace base

@@ -1,11 +1,11 @@
-#include "core/business/canonical_business_doc.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/canonical_business_doc.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
 
-using core::CanonicalBusinessDoc;
-namespace features = core::business_features;
+using base::CanonicalBusinessDoc;
+namespace features = base::business_features;
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/business/canonical_business_doc.h"
+#include "shared/base/canonical_business_doc.h"
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
 
-namespace core {
+namespace base {
 
 namespace {
 
@@ -301,4 +301,4 @@ ZD_ALIASES(waitingListAliases, s("waiting"))
 
 }  // namespace business_features
 
-}  // namespace core
+}  // namespace base

@@ -1,0 +1,217 @@
+// The slot engine on a busy salon's day: 20 employees working 08:00 to 20:00 with a break at
+// 12:00, 40 bookings as 30- to 90-minute locks, step 15, a service active 30 / passive 20 /
+// active 30 that needs one of two chairs. Measured: one lane's starts, every lane's starts, the
+// next free start across two weeks, the two-employee starts of the day, and the equipment
+// planner on eight services.
+#include "../bench_table.h"
+#include "platform/docs/model/value.h"
+#include "shared/booking/engine_fixture.h"  // tests/: the builders of the engine's inputs
+#include "shared/booking/equipment_planner_v2.h"
+#include "shared/booking/manual_generated_slot_engine.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QRandomGenerator>
+
+#include <ctime>
+#include <functional>
+
+using namespace booking;
+
+namespace {
+
+constexpr int kEmployees = 20;
+
+// CPU time of this thread in microseconds: the work itself, steady on a busy machine.
+double threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+using enginetest::i64;
+using enginetest::weekdays;
+
+QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString weekdayOf(const QDate &d) { return weekdays().at(d.dayOfWeek() - 1); }
+
+// Everyone, or only the first employee, performs the service "svc".
+QList<ManualEngineEmployee> staff(bool everyonePerforms) {
+    const QVariantMap day{{"enabled", true},
+                          {"periodMin", i64(15)},
+                          {"shift", QVariantMap{{"start", "08:00"}, {"end", "20:00"}}},
+                          {"breaks", QVariantList{QVariantMap{{"start", "12:00"}, {"end", "12:30"}}}}};
+    QVariantMap days;
+    for (const QString &k : weekdays()) days.insert(k, day);
+    QList<ManualEngineEmployee> out;
+    for (int i = 0; i < kEmployees; ++i) {
+        QVariantMap overrides;
+        if (everyonePerforms || i == 0) overrides.insert("svc", QVariantMap{{"enabled", true}});
+        const QVariantMap entry{{"displayName", QStringLiteral("Radnik %1").arg(i, 2, 10, QLatin1Char('0'))},
+                                {"availability", QVariantMap{{"days", days}}},
+                                {"serviceOverrides", overrides}};
+        out.append(ManualEngineEmployee::fromMap(QStringLiteral("emp_%1").arg(i), entry));
+    }
+    return out;
+}
+
+// The day's used-slots document: 40 bookings of 30 to 90 minutes placed without overlaps per
+// employee, every fourth one holding a chair on the quarter hours.
+QVariantMap bookedDay(const QString &day, quint32 seed) {
+    QRandomGenerator rng(seed);
+    QVariantMap locks;
+    QVariantMap equipment;
+    QList<QList<std::pair<int, int>>> taken(kEmployees);
+    int placed = 0;
+    while (placed < 40) {
+        const int employee = int(rng.bounded(kEmployees));
+        const int length = 30 + 15 * int(rng.bounded(5));
+        const int start = 8 * 60 + 15 * int(rng.bounded((12 * 60 - length) / 15 + 1));
+        const bool clash = std::any_of(taken[employee].cbegin(), taken[employee].cend(), [&](const auto &r) {
+            return start < r.second && r.first < start + length;
+        });
+        if (clash) continue;
+        taken[employee].append({start, start + length});
+        const QString reservation = QStringLiteral("r%1").arg(placed);
+        const QString id = QStringLiteral("emp_%1").arg(employee);
+        locks.insert(UsedSlotLockId::of(reservation, id, start, start + length),
+                     QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
+        if (placed % 4 == 0) {
+            for (int m = start; m < start + length; m += 15)
+                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::_minToHm(m)), true);
+        }
+        ++placed;
+    }
+    return {{"l", locks}, {"k", equipment}};
+}
+
+// Every employee locked from 08:00 to 20:00.
+QVariantMap fullDay(const QString &day) {
+    QVariantMap locks;
+    for (int i = 0; i < kEmployees; ++i) {
+        const QString id = QStringLiteral("emp_%1").arg(i);
+        locks.insert(UsedSlotLockId::of("full", id, 480, 1200),
+                     QVariantMap{{"i", id}, {"d", day}, {"s", i64(480)}, {"e", i64(1200)}, {"r", "full"}});
+    }
+    return {{"l", locks}};
+}
+
+ServicePick segmentedService() {
+    ServicePick s;
+    s.id = "svc";
+    s.name = "Boja";
+    s.durationMin = 80;
+    s.segmentedEnabled = true;
+    s.segments = {enginetest::segment("A", "active", 30, 0), enginetest::segment("P", "passive", 20, 1),
+                  enginetest::segment("B", "active", 30, 2)};
+    s.equipment = {{"chair", 2}};
+    return s;
+}
+
+bench::Samples measure(int rounds, const std::function<void()> &work) {
+    bench::Samples samples;
+    for (int r = 0; r < rounds + 3; ++r) {
+        const double t0 = threadCpuMicros();
+        work();
+        if (r >= 3) samples.add(threadCpuMicros() - t0);
+    }
+    return samples;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    const int rounds = smoke ? 3 : 200;
+
+    const QDate today(2025, 3, 10);
+    const QString dayText = ymd(today);
+    const QDateTime day(today, QTime(0, 0));
+    const QVariantMap hours = enginetest::workingHours("08:00", "20:00");
+    const UsedSlotMonthData used = UsedSlotMonthData::fromStoredMap(bookedDay(dayText, 7));
+    const ServicePick service = segmentedService();
+    const EquipmentCapacities chairs = service.equipment;
+
+    const QList<ManualEngineEmployee> oneEligible = staff(false);
+    const QList<ManualEngineEmployee> allEligible = staff(true);
+    qsizetype optionCount = 0;
+
+    const bench::Samples oneLane = measure(rounds, [&] {
+        optionCount = ManualGeneratedSlotEngine::buildSegmentedStarts(hours, day, dayText, weekdayOf(today),
+                                                                      used.employeeLocks, oneEligible, chairs,
+                                                                      used.usedKeys, 15, oneEligible[0], service)
+                          .size();
+    });
+    const qsizetype oneLaneOptions = optionCount;
+
+    const bench::Samples allLanes = measure(rounds, [&] {
+        optionCount = 0;
+        for (const auto &selected : allEligible)
+            optionCount += ManualGeneratedSlotEngine::buildSegmentedStarts(hours, day, dayText, weekdayOf(today),
+                                                                           used.employeeLocks, allEligible, chairs,
+                                                                           used.usedKeys, 15, selected, service)
+                               .size();
+    });
+    const qsizetype allLanesOptions = optionCount;
+
+    // Thirteen days booked full, then today's bookings: the first day with an option ends it.
+    QList<UsedSlotMonthData> fortnight;
+    for (int d = 0; d < 14; ++d) {
+        const QString text = ymd(today.addDays(d));
+        fortnight.append(UsedSlotMonthData::fromStoredMap(d < 13 ? fullDay(text) : bookedDay(text, 7)));
+    }
+    int foundOnDay = -1;
+    const bench::Samples nextFree = measure(rounds, [&] {
+        foundOnDay = -1;
+        for (int d = 0; d < 14 && foundOnDay < 0; ++d) {
+            const QDate date = today.addDays(d);
+            const auto options = ManualGeneratedSlotEngine::buildSegmentedStarts(
+                hours, QDateTime(date, QTime(0, 0)), ymd(date), weekdayOf(date), fortnight[d].employeeLocks,
+                allEligible, chairs, fortnight[d].usedKeys, 15, allEligible[3], service);
+            if (!options.isEmpty()) foundOnDay = d + 1;
+        }
+    });
+
+    ServicePick dual;
+    dual.id = "svc";
+    dual.name = "Masaža";
+    dual.durationMin = 60;
+    dual.dualEmployee = true;
+    dual.equipment = {{"chair", 2}};
+    const QList<QVariantMap> dualMaps{dual.toReservationMap()};
+    const bench::Samples dualDay = measure(rounds, [&] {
+        optionCount = ManualGeneratedSlotEngine::buildDualEmployeeStarts(hours, day, dayText, weekdayOf(today),
+                                                                         used.employeeLocks, allEligible, chairs,
+                                                                         used.usedKeys, dualMaps, true, 15, dual)
+                          .size();
+    });
+    const qsizetype dualOptions = optionCount;
+
+    // Eight services on three equipment of two units each, two of them floating.
+    const EquipmentCapacities three{{"chair", 2}, {"lamp", 2}, {"dryer", 2}};
+    QList<QVariantMap> eight;
+    const QStringList kinds{"chair", "lamp", "dryer", "chair", "lamp", "dryer"};
+    for (int i = 0; i < 6; ++i)
+        eight.append({{"id", QStringLiteral("s%1").arg(i)}, {"durationMin", i64(20 + 5 * i)}, {"equipmentId", kinds[i]}});
+    eight.append({{"id", "f1"}, {"durationMin", i64(30)}, {"equipmentId", "chair"}, {"affectsDuration", false}});
+    eight.append({{"id", "f2"}, {"durationMin", i64(45)}, {"equipmentId", "lamp"}, {"affectsDuration", false}});
+    const QDateTime nine(today, QTime(9, 0));
+    int planLength = 0;
+    const bench::Samples eightServices = measure(smoke ? 1 : 20, [&] {
+        planLength = buildEquipmentPlanV2(three, used.usedKeys, eight, nine).durationMin;
+    });
+
+    bench::Table table({"operation (thread CPU time)", "result", "median", "p90", "goal"});
+    table.add({"one lane's starts (1 eligible)", QStringLiteral("%1 starts").arg(oneLaneOptions),
+               bench::ms(oneLane.median()), bench::ms(oneLane.percentile(0.9)), "< 0.2 ms"});
+    table.add({"every lane's starts (20 x 20 eligible)", QStringLiteral("%1 starts").arg(allLanesOptions),
+               bench::ms(allLanes.median()), bench::ms(allLanes.percentile(0.9)), "< 3 ms"});
+    table.add({"next free start over 14 days", QStringLiteral("day %1").arg(foundOnDay), bench::ms(nextFree.median()),
+               bench::ms(nextFree.percentile(0.9)), "< 15 ms"});
+    table.add({"two-employee starts of the day", QStringLiteral("%1 starts").arg(dualOptions),
+               bench::ms(dualDay.median()), bench::ms(dualDay.percentile(0.9)), "reported"});
+    table.add({"equipment plan, 8 services", QStringLiteral("%1 min").arg(planLength),
+               bench::ms(eightServices.median()), bench::ms(eightServices.percentile(0.9)), "reported"});
+    table.print();
+    return foundOnDay == 14 && oneLaneOptions > 0 && dualOptions > 0 ? 0 : 1;
+}

@@ -1,1 +1,0 @@
-zd_logic_sources(canonical_business_doc.cpp)

@@ -1,1 +1,0 @@
-zd_add_logic_test(tst_canonical_business_doc tst_canonical_business_doc.cpp)
