@@ -1,6 +1,7 @@
 // The document store's figures on loopback, with the backend on its own thread as the desk
 // runs it: commit round trips, a two-week reservations query in a large store, listener
-// delivery, and the backend's start time and memory with the whole store loaded.
+// delivery, the backend's start time and memory with the whole store loaded, and how long the
+// desk's UI thread is held while its own backend starts over that store.
 //
 //   bench_docstore            full run (100,000 documents of about 3 KB)
 //   bench_docstore --smoke    a short run that only shows that everything works
@@ -10,6 +11,7 @@
 #include "cloud/cli/grant_command.h"
 #include "cloud/http/cloud_thread.h"
 #include "cloud/store/documents_service.h"
+#include "host/embedded_backend.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/write_builder.h"
@@ -21,6 +23,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <atomic>
 
@@ -134,12 +137,50 @@ int loadOnly(const QString &dir) {
     return 0;
 }
 
+// Child mode: the desk's own start over the data folder, its backend started on the UI thread
+// ("sync", as the desk once did before showing its window) or in the background. Reports how
+// long the UI thread was held at most (the longest gap between two turns of its event loop: the
+// window cannot paint meanwhile) and when the backend answered.
+int deskStart(const QString &dir, bool inBackground) {
+    host::EmbeddedBackend::Options options;
+    options.dataDir = dir;
+    options.seedDemoOnFirstStart = false;
+    host::EmbeddedBackend backend(options);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTurn = 0, longest = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - lastTurn);
+        lastTurn = now;
+    });
+    ticker.start();
+    host::EmbeddedBackend::StartResult result;
+    if (inBackground) {
+        result = testsupport::await(backend.startInBackground(), 300000);
+    } else {
+        result.ok = backend.start(&result.error);
+    }
+    const qint64 answeredMs = clock.elapsed();
+    QCoreApplication::processEvents();  // the turn right after a synchronous start ends its gap
+    if (!result.ok) {
+        QTextStream(stderr) << result.error << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << longest << " " << answeredMs << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--load-only")) return loadOnly(args.at(2));
+    if (args.size() >= 4 && args.at(1) == QLatin1String("--desk-start"))
+        return deskStart(args.at(2), args.at(3) == QLatin1String("background"));
     const bool smoke = args.contains(QStringLiteral("--smoke"));
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QString only = onlyAt >= 0 ? args.value(onlyAt + 1) : QString();
@@ -306,6 +347,24 @@ int main(int argc, char **argv) {
     table.add({QStringLiteral("memory of the loaded store: %1 MB for %2 MB of documents (%3 MB on disk)")
                    .arg(memKb / 1024).arg(bytes / (1024 * 1024)).arg(disk / (1024 * 1024)),
                "1", QStringLiteral("%1 x").arg(ratio, 0, 'f', 2), "-", QStringLiteral("< 3 x %1").arg(ratio < 3 ? "(met)" : "(missed)")});
+    // The desk over the same folder: how long its window's thread is held by the backend's start.
+    for (const char *mode : {"sync", "background"}) {
+        QProcess desk;
+        desk.start(QCoreApplication::applicationFilePath(), {"--desk-start", data.path(), QString::fromLatin1(mode)});
+        if (!desk.waitForFinished(300000) || desk.exitCode() != 0) {
+            QTextStream(stderr) << "desk-start run failed: " << desk.readAllStandardError() << "\n";
+            return 1;
+        }
+        const QStringList held = QString::fromUtf8(desk.readAllStandardOutput()).trimmed().split(' ');
+        const bool background = QLatin1String(mode) == QLatin1String("background");
+        const qint64 heldMs = held.value(0).toLongLong();
+        table.add({QStringLiteral("desk start, %1 documents: UI thread held, backend %2 (answers after %3 ms)")
+                       .arg(count)
+                       .arg(background ? QStringLiteral("in the background") : QStringLiteral("on the UI thread"))
+                       .arg(held.value(1)),
+                   "1", QStringLiteral("%1 ms").arg(heldMs), "-",
+                   background ? QStringLiteral("< 100 ms %1").arg(heldMs < 100 ? "(met)" : "(missed)") : QStringLiteral("-")});
+    }
     table.print();
     QTextStream(stdout) << "(seeded in " << seedMs << " ms)\n";
     return 0;

@@ -3,6 +3,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/approval_reviews.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
@@ -103,16 +104,11 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
     if (base::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
         fail("failed-precondition", QStringLiteral("Rezervacija ne čeka odobrenje."));
     }
-    QStringList required;
-    const QVariant requirements = data.value(QStringLiteral("approvalRequirements"));
-    if (requirements.typeId() == QMetaType::QVariantList) {
-        for (const QVariant &r : requirements.toList()) required << base::textForm(r);
-    }
+    const QStringList required = booking::requiredApprovals(data);
     if (!required.contains(requirement)) {
         fail("failed-precondition", QStringLiteral("Rezervacija ne traži ovo odobrenje."));
     }
-    const QVariant reviewsValue = data.value(QStringLiteral("approvalReviews"));
-    QVariantMap reviews = reviewsValue.typeId() == QMetaType::QVariantMap ? reviewsValue.toMap() : QVariantMap();
+    QVariantMap reviews = booking::approvalReviews(data);
     QVariantMap review = reviews.value(requirement).toMap();
     review.insert(QStringLiteral("status"), approve ? QStringLiteral("approved") : QStringLiteral("rejected"));
     review.insert(QStringLiteral("reviewedAt"), docs::FieldValue::serverTimestamp());
@@ -130,15 +126,10 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
         addRelease(w, target, data, usedSlots);
         return w;
     }
-    bool pending = false;
-    for (const QString &r : required) {
-        const QVariant rv = reviews.value(r);
-        const QString s = rv.typeId() == QMetaType::QVariantMap
-                              ? base::textForm(rv.toMap().value(QStringLiteral("status"), QStringLiteral("pending")))
-                              : QStringLiteral("pending");
-        if (s == QLatin1String("pending")) pending = true;
+    // A review stored as {"status": null} has not been decided: it keeps the reservation waiting.
+    if (booking::pendingApprovals(required, reviews).isEmpty()) {
+        w.reservationUpdate.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
     }
-    if (!pending) w.reservationUpdate.insert(QStringLiteral("status"), QStringLiteral("confirmed"));
     return w;
 }
 

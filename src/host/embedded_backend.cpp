@@ -8,8 +8,11 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/write_builder.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDir>
 #include <QtCore/QStandardPaths>
+
+#include <QCoro/QCoroFuture>
 
 namespace host {
 
@@ -17,7 +20,29 @@ EmbeddedBackend::EmbeddedBackend(Options options) : m_options(std::move(options)
     if (m_options.dataDir.isEmpty()) m_options.dataDir = defaultDataDir();
 }
 
-EmbeddedBackend::~EmbeddedBackend() { stop(); }
+EmbeddedBackend::~EmbeddedBackend() {
+    // A window closed before the backend answered: the start's thread still uses this object.
+    m_starting.waitForFinished();
+    stop();
+}
+
+EmbeddedBackend::StartResult EmbeddedBackend::_startCaught() {
+    StartResult out;
+    try {
+        out.ok = start(&out.error);
+    } catch (const std::exception &e) {
+        out.ok = false;
+        out.error = QString::fromUtf8(e.what());
+    }
+    return out;
+}
+
+QCoro::Task<EmbeddedBackend::StartResult> EmbeddedBackend::startInBackground() {
+    m_starting = QtConcurrent::run(&EmbeddedBackend::_startCaught, this);
+    QFuture<StartResult> starting = m_starting;
+    const StartResult result = co_await starting;
+    co_return StartResult(result);
+}
 
 QString EmbeddedBackend::defaultDataDir() {
     const QString env = qEnvironmentVariable("ZENTAVO_DATA_DIR");

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QtCore/QFuture>
 #include <QtCore/QString>
 #include <QtCore/QUrl>
+
+#include <QCoro/QCoroTask>
 
 #include <memory>
 
@@ -41,6 +44,14 @@ public:
     // Starts the backend and, on a first start, seeds the demo. False (with `error`) when the
     // backend could not start; a failed demo seed is reported by seedError() only.
     bool start(QString *error = nullptr);
+
+    struct StartResult {
+        bool ok = false;
+        QString error;
+    };
+    // start() on a worker thread, awaited: loading the stored documents and seeding the demo do
+    // not hold up the window. The destructor waits for a start still running.
+    QCoro::Task<StartResult> startInBackground();
     void stop();
 
     QUrl baseUrl() const { return m_baseUrl; }
@@ -56,6 +67,9 @@ public:
 
 private:
     void seedDemo();
+    StartResult _startCaught();
+
+    QFuture<StartResult> m_starting;
 
     Options m_options;
     std::unique_ptr<cloud::CloudThread> m_thread;

@@ -3,6 +3,7 @@
 #include "app/app_entry.h"
 #include "app/zentavo_desk_bootstrap.h"
 #include "core/app_context.h"
+#include "core/local/app_locale_manager.h"
 #include "host/embedded_backend.h"
 #include "host/host_window.h"
 #include "host/session_settings_store.h"
@@ -42,6 +43,18 @@ QCoro::Task<> showDemoNotice(QPointer<app::ZentavoDeskBootstrap> root, QString c
     co_await platform::showAlert(root.data(), title, text, ok);
 }
 
+// The interface language before the root view exists: the one chosen on this computer, else
+// the system's.
+bool interfaceIsEnglish() {
+    try {
+        const auto tag = platform::SettingsStore::instance().getString(core::AppLocaleManager::settingsKey());
+        const QLocale locale = l10n::resolveAppLocale(core::AppLocaleManager::localeForTag(tag));
+        return l10n::lookupAppLocalizations(locale)->isEnglish();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 // Runs the application's entry and places its root view, or shows why it could not start.
 QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QString demoEmail, int *exitCode) {
     QPointer<HostWindow> guard(window);
@@ -64,6 +77,40 @@ QCoro::Task<> startApplication(HostWindow *window, QString credentialsPath, QStr
         const QPointer<app::ZentavoDeskBootstrap> shown(root);
         co_await showDemoNotice(shown, credentialsPath, demoEmail);
     }
+}
+
+// Starts the embedded backend off the UI thread (the window shows "starting" meanwhile), then
+// the application. The window, the backend and the exit code belong to runHost and outlive the
+// event loop that runs this.
+QCoro::Task<> startDesk(HostWindow *window, EmbeddedBackend *embedded, QHash<QString, QVariant> session, int *exitCode) {
+    QPointer<HostWindow> guard(window);
+    if (embedded) {
+        const EmbeddedBackend::StartResult started = co_await embedded->startInBackground();
+        if (!guard) co_return;
+        if (!started.ok) {
+            qCritical().noquote() << "The desk's backend could not start in" << embedded->dataDir() << ":"
+                                  << started.error;
+            *exitCode = 1;
+            window->showStartFailure(started.error);
+            co_return;
+        }
+        platform::SettingsStore::instance().setInt(EmbeddedBackend::portSetting, embedded->port());
+        session.insert(platform::BackendSettings::kBackendUrl, embedded->baseUrl().toString());
+        session.insert(platform::BackendSettings::kFunctionsUrl, embedded->functionsUrl());
+        session.insert(QStringLiteral("backend/embedded"), true);
+        QTextStream out(stdout);
+        out << "Zentavo Desk: own backend at " << embedded->baseUrl().toString() << " (data: " << embedded->dataDir()
+            << ")\n";
+        if (embedded->seededDemo())
+            out << "Demo business created; the demo owner's credentials are in " << embedded->credentialsPath() << "\n";
+        else if (!embedded->seedError().isEmpty())
+            out << "The demo business could not be created: " << embedded->seedError() << "\n";
+        out.flush();
+    }
+    if (!session.isEmpty()) SessionSettingsStore::install(session);
+    const QString credentialsPath = embedded && embedded->seededDemo() ? embedded->credentialsPath() : QString();
+    const QString demoEmail = embedded ? embedded->demoEmail() : QString();
+    co_await startApplication(window, credentialsPath, demoEmail, exitCode);
 }
 
 }  // namespace
@@ -112,24 +159,7 @@ int runHost(int argc, char **argv) {
             platform::SettingsStore::instance().getInt(EmbeddedBackend::portSetting).value_or(0);
         if (lastPort > 0 && lastPort < 65536) backendOptions.preferredPort = quint16(lastPort);
         embedded = std::make_unique<EmbeddedBackend>(backendOptions);
-        QString error;
-        if (!embedded->start(&error)) {
-            qCritical().noquote() << "The desk's backend could not start in" << embedded->dataDir() << ":" << error;
-            return 1;
-        }
-        platform::SettingsStore::instance().setInt(EmbeddedBackend::portSetting, embedded->port());
-        session.insert(platform::BackendSettings::kBackendUrl, embedded->baseUrl().toString());
-        session.insert(platform::BackendSettings::kFunctionsUrl, embedded->functionsUrl());
-        session.insert(QStringLiteral("backend/embedded"), true);
-        out << "Zentavo Desk: own backend at " << embedded->baseUrl().toString() << " (data: " << embedded->dataDir()
-            << ")\n";
-        if (embedded->seededDemo())
-            out << "Demo business created; the demo owner's credentials are in " << embedded->credentialsPath() << "\n";
-        else if (!embedded->seedError().isEmpty())
-            out << "The demo business could not be created: " << embedded->seedError() << "\n";
-        out.flush();
     }
-    if (!session.isEmpty()) SessionSettingsStore::install(session);
 
     std::unique_ptr<HostWindow> window;
     try {
@@ -144,15 +174,20 @@ int runHost(int argc, char **argv) {
         QApplication::quit();
     });
 
+    // The window shows at once; the backend (loading every stored document) and the application
+    // come up behind the "starting" page.
     int exitCode = 0;
+    // A certificate file that cannot be trusted stops the start: the desk would otherwise
+    // talk to its server without the trust the user asked for.
     if (!startProblem.isEmpty()) {
         exitCode = 1;
         window->showStartFailure(startProblem);
+        window->showMaximized();
     } else {
-        startApplication(window.get(), embedded && embedded->seededDemo() ? embedded->credentialsPath() : QString(),
-                         embedded ? embedded->demoEmail() : QString(), &exitCode);
+        window->showStarting(interfaceIsEnglish());
+        window->showMaximized();
+        startDesk(window.get(), embedded.get(), session, &exitCode);
     }
-    window->showMaximized();
     const int loopCode = application.exec();
     // The application's objects go before the backend they talk to.
     window.reset();

@@ -17,6 +17,20 @@ HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent) {
 
 void HostWindow::setRoot(QWidget *root) { setCentralWidget(root); }
 
+void HostWindow::showStarting(bool english) {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("startingPage"));
+    auto *layout = new QVBoxLayout(page);
+    layout->addStretch();
+    auto *text = new QLabel(english ? QStringLiteral("Starting…") : QStringLiteral("Pokretanje…"));
+    text->setObjectName(QStringLiteral("startingText"));
+    text->setProperty("zdRole", QStringLiteral("title"));
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    layout->addStretch();
+    setCentralWidget(page);
+}
+
 void HostWindow::showStartFailure(const QString &message) {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("startFailurePage"));

@@ -13,6 +13,9 @@ public:
 
     // Shows the application's root view (the window takes it).
     void setRoot(QWidget *root);
+    // Shows that the desk is starting (its backend not answering yet), in the interface's
+    // language: "Pokretanje…" or "Starting…".
+    void showStarting(bool english);
     // Shows why the desk could not start, with a button that closes it.
     void showStartFailure(const QString &message);
 };

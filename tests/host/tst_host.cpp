@@ -1,4 +1,6 @@
+#include "host/embedded_backend.h"
 #include "host/host_window.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
@@ -104,6 +106,34 @@ private slots:
         QCOMPARE(desk.exitCode(), exitCode);
         const QString text = QString::fromUtf8(desk.readAllStandardOutput() + desk.readAllStandardError());
         for (const QString &m : mentions) QVERIFY2(text.contains(m), qPrintable(m + " in:\n" + text));
+    }
+
+    // The own backend starts (and seeds the demo) on a worker thread: the call returns at once,
+    // the event loop turns until it answers, and a backend destroyed while still starting waits
+    // for the start instead of pulling the server from under it.
+    void ownBackendStartsOffTheUiThread() {
+        QTemporaryDir data;
+        host::EmbeddedBackend::Options options;
+        options.dataDir = data.filePath("backend");
+        host::EmbeddedBackend backend(options);
+        QCoro::Task<host::EmbeddedBackend::StartResult> task = backend.startInBackground();
+        QVERIFY(!task.isReady());
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        const host::EmbeddedBackend::StartResult started = testsupport::await(std::move(task), 60000);
+        QVERIFY2(started.ok, qPrintable(started.error));
+        QVERIFY(turns > 0);
+        QVERIFY(backend.port() > 0);
+        QVERIFY(backend.seededDemo());
+
+        QTemporaryDir other;
+        options.dataDir = other.filePath("backend");
+        auto starting = std::make_unique<host::EmbeddedBackend>(options);
+        QCoro::Task<host::EmbeddedBackend::StartResult> abandoned = starting->startInBackground();
+        starting.reset();
+        QVERIFY(QFile::exists(other.filePath("backend")));
     }
 
     void programStopsCleanlyWhenAskedTo() {

@@ -173,7 +173,8 @@ bool DesktopSlideshowCropDialog::eventFilter(QObject *watched, QEvent *event) {
 
 QCoro::Task<std::optional<QString>> ImageUtils::_cropSlideshowDesktop16x9(QString path, QWidget *context) {
     QPointer<QWidget> guard(context);
-    const QImage upright = decodeUpright(path, QStringLiteral("Unable to decode selected image"));
+    const QString undecodable = QStringLiteral("Unable to decode selected image");
+    const QImage upright = co_await decodeUprightOffThread(path, undecodable);
     if (!guard) co_return std::nullopt;
 
     auto *content = new detail::DesktopSlideshowCropDialog(upright);
@@ -195,7 +196,10 @@ QCoro::Task<std::optional<QString>> ImageUtils::cropSlideshow16x9(QString path, 
 QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUploadImage(QWidget *context, QString path) {
     const std::optional<QString> cropped = co_await cropSlideshow16x9(std::move(path), context);
     if (!cropped) co_return std::nullopt;
-    co_return _compressDesktopImage(*cropped, kSlideshowWidth, kSlideshowHeight, kSlideshowQuality);
+    const QString croppedPath = *cropped;
+    const PreparedUploadImage prepared =
+        co_await _compressOffThread(croppedPath, kSlideshowWidth, kSlideshowHeight, kSlideshowQuality);
+    co_return std::optional<PreparedUploadImage>(prepared);
 }
 
 }  // namespace core

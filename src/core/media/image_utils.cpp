@@ -9,7 +9,10 @@
 #include <QtCore/QFile>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPainter>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -144,12 +147,49 @@ PreparedUploadImage ImageUtils::_compressPathToUploadImage(const QString &path, 
     return _compressDesktopImage(path, maxWidth, maxHeight, quality);
 }
 
-PreparedUploadImage ImageUtils::prepareGalleryUploadImage(const QString &path, int quality) {
-    return _compressPathToUploadImage(path, kGalleryBound, kGalleryBound, quality);
+detail::_PreparedOrError ImageUtils::_compressCaught(QString path, int maxWidth, int maxHeight, int quality) {
+    detail::_PreparedOrError out;
+    try {
+        out.image = _compressPathToUploadImage(path, maxWidth, maxHeight, quality);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
 }
 
-PreparedUploadImage ImageUtils::prepareLogoUploadImage(const QString &path, int quality) {
-    return _compressPathToUploadImage(path, kLogoBound, kLogoBound, quality);
+detail::_DecodedOrError ImageUtils::_decodeCaught(QString path, QString undecodableMessage) {
+    detail::_DecodedOrError out;
+    try {
+        out.image = decodeUpright(path, undecodableMessage);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+QCoro::Task<PreparedUploadImage> ImageUtils::_compressOffThread(QString path, int maxWidth, int maxHeight, int quality) {
+    QFuture<detail::_PreparedOrError> work =
+        QtConcurrent::run(&ImageUtils::_compressCaught, path, maxWidth, maxHeight, quality);
+    const detail::_PreparedOrError done = co_await work;
+    if (done.error) std::rethrow_exception(done.error);
+    co_return PreparedUploadImage(*done.image);
+}
+
+QCoro::Task<QImage> ImageUtils::decodeUprightOffThread(QString path, QString undecodableMessage) {
+    QFuture<detail::_DecodedOrError> work = QtConcurrent::run(&ImageUtils::_decodeCaught, path, undecodableMessage);
+    const detail::_DecodedOrError done = co_await work;
+    if (done.error) std::rethrow_exception(done.error);
+    co_return QImage(done.image);
+}
+
+QCoro::Task<PreparedUploadImage> ImageUtils::prepareGalleryUploadImage(QString path, int quality) {
+    const PreparedUploadImage prepared = co_await _compressOffThread(path, kGalleryBound, kGalleryBound, quality);
+    co_return PreparedUploadImage(prepared);
+}
+
+QCoro::Task<PreparedUploadImage> ImageUtils::prepareLogoUploadImage(QString path, int quality) {
+    const PreparedUploadImage prepared = co_await _compressOffThread(path, kLogoBound, kLogoBound, quality);
+    co_return PreparedUploadImage(prepared);
 }
 
 QString ImageUtils::writeSlideshowCrop(const QImage &upright, const detail::DesktopCropSelection &selection) {

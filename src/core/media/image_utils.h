@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
 #include <optional>
 
 class QWidget;
@@ -65,11 +66,23 @@ public:
     static QRect roundSelection(const DesktopCropSelection &selection, const QSize &image);
 };
 
+// The result of image work done on a worker thread: the value, or the error it raised, which is
+// raised again on the awaiting side.
+struct _PreparedOrError {
+    std::optional<PreparedUploadImage> image;
+    std::exception_ptr error;
+};
+struct _DecodedOrError {
+    QImage image;
+    std::exception_ptr error;
+};
+
 }  // namespace detail
 
 // Turns a picked image file into the bytes that are uploaded: decoded, turned upright by its
 // EXIF orientation, made smaller to the bound of its use (never larger) and encoded as JPEG.
-// Everything runs on the calling thread; nothing is cached.
+// The decoding, scaling and encoding (of files up to 15 MiB) run on a worker thread and are
+// awaited, so the window keeps painting meanwhile; nothing is cached.
 class ImageUtils {
 public:
     static constexpr int kGalleryBound = 1920;
@@ -86,8 +99,8 @@ public:
     // Gallery and chat pictures (at most 1920 x 1920) and logos and employee photos (at most
     // 512 x 512), at the caller's JPEG quality. Fail with AppError for a file that is not an
     // image; read errors pass through.
-    static PreparedUploadImage prepareGalleryUploadImage(const QString &path, int quality);
-    static PreparedUploadImage prepareLogoUploadImage(const QString &path, int quality);
+    static QCoro::Task<PreparedUploadImage> prepareGalleryUploadImage(QString path, int quality);
+    static QCoro::Task<PreparedUploadImage> prepareLogoUploadImage(QString path, int quality);
 
     // Slideshow pictures: framed by the user in the 16:9 crop dialog, then 1440 x 810 at
     // quality 70. None when the user cancels. (Defined with the crop dialog, in the screens.)
@@ -98,6 +111,8 @@ public:
     // The file's picture, upright; fails with AppError carrying `undecodableMessage` when the
     // file is not an image it can decode.
     static QImage decodeUpright(const QString &path, const QString &undecodableMessage);
+    // The same on a worker thread.
+    static QCoro::Task<QImage> decodeUprightOffThread(QString path, QString undecodableMessage);
     // Cuts the selection out of the upright picture, resizes it to exactly 1440 x 810 and writes
     // it as "slideshow_crop_<ms>.png" in the temporary folder. The file's path.
     static QString writeSlideshowCrop(const QImage &upright, const detail::DesktopCropSelection &selection);
@@ -105,6 +120,9 @@ public:
 private:
     static PreparedUploadImage _compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight, int quality);
     static PreparedUploadImage _compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality);
+    static detail::_PreparedOrError _compressCaught(QString path, int maxWidth, int maxHeight, int quality);
+    static detail::_DecodedOrError _decodeCaught(QString path, QString undecodableMessage);
+    static QCoro::Task<PreparedUploadImage> _compressOffThread(QString path, int maxWidth, int maxHeight, int quality);
     static QCoro::Task<std::optional<QString>> _cropSlideshowDesktop16x9(QString path, QWidget *context);
 };
 

@@ -112,7 +112,9 @@ QCoro::Task<> AuthClient::waitUntilRestored() {
 QCoro::Task<> AuthClient::restore() {
     QPointer<AuthClient> self(this);
     std::optional<QByteArray> stored;
-    if (m_options.storage) stored = co_await m_options.storage->load();
+    // Held here too: the storage must outlive this client if it is destroyed meanwhile.
+    const std::shared_ptr<SessionStorage> storage = m_options.storage;
+    if (storage) stored = co_await storage->load();
     if (!self) co_return;
     if (stored) {
         const QJsonObject o = QJsonDocument::fromJson(*stored).object();
@@ -176,11 +178,12 @@ QCoro::Task<QJsonObject> AuthClient::postJson(QUrl url, QJsonObject body) {
 // ---- the session -------------------------------------------------------------------------
 
 QCoro::Task<> AuthClient::persist() {
-    if (!m_options.storage) co_return;
+    const std::shared_ptr<SessionStorage> storage = m_options.storage;
+    if (!storage) co_return;
     QPointer<AuthClient> self(this);
     const quint64 generation = m_generation;
     if (!m_user) {
-        co_await m_options.storage->clear();
+        co_await storage->clear();
         co_return;
     }
     QJsonArray providers;
@@ -191,10 +194,10 @@ QCoro::Task<> AuthClient::persist() {
                                                       {QStringLiteral("emailVerified"), m_user->emailVerified},
                                                       {QStringLiteral("providerIds"), providers}})
                                 .toJson(QJsonDocument::Compact);
-    const bool kept = co_await m_options.storage->save(data);
+    const bool kept = co_await storage->save(data);
     if (!kept) qWarning("The sign-in could not be stored; it lasts until the desk is closed.");
     // Signed out while the session was being written: take it away again.
-    if (self && self->m_generation != generation && !self->m_user) co_await m_options.storage->clear();
+    if (self && self->m_generation != generation && !self->m_user) co_await storage->clear();
 }
 
 QCoro::Task<> AuthClient::startSession(AuthUser user, QString idToken, qint64 expiresInS, QString refreshToken) {
@@ -218,7 +221,8 @@ QCoro::Task<> AuthClient::endSession() {
     m_idTokenExpiresAtMs = 0;
     m_refreshToken.clear();
     QPointer<AuthClient> self(this);
-    if (m_options.storage) co_await m_options.storage->clear();
+    const std::shared_ptr<SessionStorage> storage = m_options.storage;
+    if (storage) co_await storage->clear();
     if (!self || !hadUser) co_return;
     emit userChanged();
     emit authStateChanged();

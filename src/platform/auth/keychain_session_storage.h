@@ -13,6 +13,10 @@ namespace platform {
 class KeychainSessionStorage : public SessionStorage {
 public:
     enum class Outcome { Ok, NotFound, Unavailable };
+    struct ReadResult {
+        Outcome outcome = Outcome::Unavailable;
+        QByteArray data;  // the session when the outcome is Ok
+    };
 
     KeychainSessionStorage(QString service, QString key,
                            std::chrono::milliseconds timeout = std::chrono::seconds(3));
@@ -22,9 +26,15 @@ public:
     QCoro::Task<> clear() override;
 
     // The same operations telling why they failed (the fallback storage needs to know).
-    QCoro::Task<Outcome> read(QByteArray *data);
+    QCoro::Task<ReadResult> read();
     QCoro::Task<Outcome> write(QByteArray data);
     QCoro::Task<Outcome> remove();
+
+protected:
+    enum class Job { Read, Write, Remove };
+    // One job of the credential store (qtkeychain, at most the timeout): its outcome, and the
+    // data a read found. Tests replace it with a store whose answers they hold back.
+    virtual QCoro::Task<ReadResult> runJob(Job job, QByteArray data);
 
 private:
     QString m_service;

@@ -13,7 +13,11 @@ namespace platform {
 // Where the signed-in session (it includes the refresh token, a credential) outlives the
 // process: the operating system's credential store, or a file only its owner can read. Never
 // the settings file, never a log.
-class SessionStorage {
+//
+// A storage owned by a std::shared_ptr keeps itself alive until the operation it runs ends:
+// its owner (the authentication client) may be destroyed while a credential-store job is still
+// on its way, and the operation resumes later into its own members.
+class SessionStorage : public std::enable_shared_from_this<SessionStorage> {
 public:
     enum class Kind {
         Auto,      // the credential store when it answers, else the file

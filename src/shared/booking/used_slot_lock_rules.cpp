@@ -184,6 +184,73 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromUsedSlotKeysByEmployee(
     return out;
 }
 
+QList<_ActiveSegmentSpan> _activeSegmentSpans(const QVariant &segmentPlan) {
+    QList<_ActiveSegmentSpan> out;
+    if (segmentPlan.typeId() != QMetaType::QVariantList) return out;
+    for (const QVariant &e : segmentPlan.toList()) {
+        if (e.typeId() != QMetaType::QVariantMap) continue;
+        const QVariantMap m = e.toMap();
+        if (trimmedText(m, "kind").toLower() != QLatin1String("active")) continue;
+        const QString employee = trimmedText(m, "employeeId");
+        const auto start = booking::timestampOrWallClock(m.value(QStringLiteral("startAt")));
+        const auto end = booking::timestampOrWallClock(m.value(QStringLiteral("endAt")));
+        if (employee.isEmpty() || !start || !end || !(*start < *end)) continue;
+        const int startMinute = minuteOfDay(*start);
+        // A segment ending at midnight ends at minute 1440 of its own day.
+        const int endMinute = booking::localDate(*end) == booking::localDate(*start) ? minuteOfDay(*end) : 24 * 60;
+        out.append({employee, _ymdFromDate(*start), startMinute, endMinute});
+    }
+    return out;
+}
+
+QList<UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
+                                                             const KeysByEmployee &keysByEmployee,
+                                                             const QList<_ActiveSegmentSpan> &spans,
+                                                             int slotPeriodMin) {
+    const int period = slotPeriodMin > 0 ? slotPeriodMin : 1;
+    QList<UsedSlotEmployeeLock> out;
+    for (const auto &[employee, keys] : keysByEmployee) {
+        // Ranges by day, days in the order of their first key.
+        QList<std::pair<QString, QList<std::pair<int, int>>>> byDay;
+        for (const QString &key : keys) {
+            if (key.startsWith(QLatin1String("res_"))) continue;
+            const QStringList parts = key.split(QLatin1Char('|'));
+            if (parts.size() != 3 || parts[0].trimmed().isEmpty()) continue;
+            const QString day = parts[1].trimmed();
+            const auto minute = _parseKeyMinute(parts[2]);
+            if (day.isEmpty() || !minute) continue;
+            std::pair<int, int> range{*minute, *minute + period};
+            for (const _ActiveSegmentSpan &span : spans) {
+                if (span.employeeId == employee && span.day == day && span.startMinute <= *minute &&
+                    *minute < span.endMinute) {
+                    range = {span.startMinute, span.endMinute};
+                    break;
+                }
+            }
+            auto it = std::find_if(byDay.begin(), byDay.end(), [&day](const auto &e) { return e.first == day; });
+            if (it == byDay.end()) {
+                byDay.append({day, {}});
+                it = std::prev(byDay.end());
+            }
+            it->second.append(range);
+        }
+        for (auto &[day, ranges] : byDay) {
+            std::sort(ranges.begin(), ranges.end());
+            std::pair<int, int> run = ranges.first();
+            for (qsizetype i = 1; i < ranges.size(); ++i) {
+                if (ranges[i].first <= run.second) {
+                    run.second = std::max(run.second, ranges[i].second);
+                    continue;
+                }
+                out.append(lockOf(lockReservationId, employee, day, run.first, run.second));
+                run = ranges[i];
+            }
+            out.append(lockOf(lockReservationId, employee, day, run.first, run.second));
+        }
+    }
+    return out;
+}
+
 QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVariantMap &data,
                                                                    const QString &lockReservationId,
                                                                    int singleKeyStep) {

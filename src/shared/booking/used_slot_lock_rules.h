@@ -58,6 +58,29 @@ int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
 // of its keys in "keys" (and "res_" keys in "k"), of the given locks and of every lock whose
 // "r" is the reservation; "updatedAt" is always set. Throws booking::UsedSlotsFormatError for
 // a present non-map "keys", "k" or "l".
+// One active segment of a reservation's plan: who works, on which day, from when to when.
+struct _ActiveSegmentSpan {
+    QString employeeId;
+    QString day;
+    int startMinute = 0;
+    int endMinute = 0;
+};
+
+// The active segments of a "segmentPlan" whose "startAt" is before its "endAt", in plan order;
+// entries that are not maps, not active, without an employee or without readable times are left
+// out.
+QList<_ActiveSegmentSpan> _activeSegmentSpans(const QVariant &segmentPlan);
+
+// The locks of slot keys whose lengths are known: a key inside an active segment of its employee
+// (a span) locks that segment from its start to its end; any other key locks one slot period
+// from its time. Ranges of one employee and day that touch or overlap become one lock. Unlike
+// the runs of _rangesFromUsedSlotKeys, no step is guessed from the gaps between keys, so a lock
+// never bridges a passive segment or reaches past the work it stands for.
+QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
+                                                                      const KeysByEmployee &keysByEmployee,
+                                                                      const QList<_ActiveSegmentSpan> &spans,
+                                                                      int slotPeriodMin);
+
 QVariantMap _releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployeeLock> &locks,
                                             const QString &lockReservationId,
                                             const QVariantMap &usedSlotsData, const QStringList &keys);

@@ -2,6 +2,7 @@
 #include "core/media/image_utils.h"
 #include "core/theme/apply_app_theme.h"
 #include "shared/base/app_error.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtGui/QImageReader>
 #include <QtGui/QImageWriter>
@@ -30,6 +32,14 @@ using core::detail::DesktopCropSelection;
 Q_DECLARE_METATYPE(CropTransform)
 
 namespace {
+
+// The preparations, awaited.
+PreparedUploadImage gallery(const QString &path, int quality) {
+    return testsupport::await(ImageUtils::prepareGalleryUploadImage(path, quality));
+}
+PreparedUploadImage logoImage(const QString &path, int quality) {
+    return testsupport::await(ImageUtils::prepareLogoUploadImage(path, quality));
+}
 
 QByteArray encode(const QImage &image, const char *format, int quality = 90) {
     QByteArray bytes;
@@ -174,7 +184,7 @@ private slots:
         image.fill(QColor(40, 120, 200));
         const QString path = file(QStringLiteral("in.png"), encode(image, "png"));
         const PreparedUploadImage prepared =
-            logo ? ImageUtils::prepareLogoUploadImage(path, 75) : ImageUtils::prepareGalleryUploadImage(path, 65);
+            logo ? logoImage(path, 75) : gallery(path, 65);
         QVERIFY(prepared.bytes.startsWith("\xFF\xD8"));
         QCOMPARE(prepared.extension, QStringLiteral("jpg"));
         QCOMPARE(prepared.contentType, QStringLiteral("image/jpeg"));
@@ -195,7 +205,7 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(QPoint, redAt);
         const QByteArray jpeg = withOrientation(encode(halves(1000, 500), "jpeg"), quint16(orientation));
-        const PreparedUploadImage prepared = ImageUtils::prepareLogoUploadImage(file("photo.jpg", jpeg), 90);
+        const PreparedUploadImage prepared = logoImage(file("photo.jpg", jpeg), 90);
         const QImage out = decoded(prepared);
         QTEST(out.size(), "expected");
         QVERIFY2(near(out.pixelColor(redAt), Qt::red), qPrintable(out.pixelColor(redAt).name()));
@@ -206,6 +216,23 @@ private slots:
         QCOMPARE(reader.read().size(), out.size());
     }
 
+    // A large picture is prepared on a worker thread: the call returns at once and the event
+    // loop goes on turning until the result arrives.
+    void preparationLeavesTheEventLoopFree() {
+        QImage image(6000, 4000, QImage::Format_RGB32);
+        image.fill(QColor(200, 80, 40));
+        const QString path = file(QStringLiteral("big.png"), encode(image, "png"));
+        QCoro::Task<PreparedUploadImage> task = ImageUtils::prepareGalleryUploadImage(path, 65);
+        QVERIFY(!task.isReady());
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        const PreparedUploadImage prepared = testsupport::await(std::move(task));
+        QVERIFY(turns > 0);
+        QCOMPARE(decoded(prepared).size(), QSize(1920, 1280));
+    }
+
     // Quality is held to 1..100.
     void quality() {
         QImage image(400, 300, QImage::Format_RGB32);
@@ -214,14 +241,14 @@ private slots:
         for (int i = 0; i < 400; i += 7) p.drawLine(i, 0, 400 - i, 300);
         p.end();
         const QString path = file("q.png", encode(image, "png"));
-        const QByteArray q0 = ImageUtils::prepareGalleryUploadImage(path, 0).bytes;
-        const QByteArray q1 = ImageUtils::prepareGalleryUploadImage(path, 1).bytes;
-        const QByteArray q100 = ImageUtils::prepareGalleryUploadImage(path, 100).bytes;
-        const QByteArray q150 = ImageUtils::prepareGalleryUploadImage(path, 150).bytes;
+        const QByteArray q0 = gallery(path, 0).bytes;
+        const QByteArray q1 = gallery(path, 1).bytes;
+        const QByteArray q100 = gallery(path, 100).bytes;
+        const QByteArray q150 = gallery(path, 150).bytes;
         QCOMPARE(q0, q1);
         QCOMPARE(q150, q100);
-        QVERIFY(q1.size() < ImageUtils::prepareGalleryUploadImage(path, 65).bytes.size());
-        QVERIFY(ImageUtils::prepareGalleryUploadImage(path, 65).bytes.size() < q100.size());
+        QVERIFY(q1.size() < gallery(path, 65).bytes.size());
+        QVERIFY(gallery(path, 65).bytes.size() < q100.size());
     }
 
     // Transparent parts come out white, not black.
@@ -231,7 +258,7 @@ private slots:
         QPainter p(&image);
         p.fillRect(16, 16, 32, 32, Qt::blue);
         p.end();
-        const QImage out = decoded(ImageUtils::prepareLogoUploadImage(file("logo.png", encode(image, "png")), 90));
+        const QImage out = decoded(logoImage(file("logo.png", encode(image, "png")), 90));
         QVERIFY(near(out.pixelColor(2, 2), Qt::white));
         QVERIFY(near(out.pixelColor(32, 32), Qt::blue));
     }
@@ -239,20 +266,20 @@ private slots:
     void formatsAndFailures() {
         if (QImageWriter::supportedImageFormats().contains("webp")) {
             const QString webp = file("a.webp", encode(halves(80, 40), "webp"));
-            QCOMPARE(decoded(ImageUtils::prepareGalleryUploadImage(webp, 70)).size(), QSize(80, 40));
+            QCOMPARE(decoded(gallery(webp, 70)).size(), QSize(80, 40));
         }
         const QString bmp = file("a.bmp", encode(halves(80, 40), "bmp"));
-        QCOMPARE(decoded(ImageUtils::prepareGalleryUploadImage(bmp, 70)).size(), QSize(80, 40));
+        QCOMPARE(decoded(gallery(bmp, 70)).size(), QSize(80, 40));
 
         const QString text = file("notes.jpg", "this is not a picture");
         try {
-            ImageUtils::prepareGalleryUploadImage(text, 70);
+            gallery(text, 70);
             QFAIL("decoded a text file");
         } catch (const base::AppError &e) {
             QCOMPARE(e.text(), QStringLiteral("Exception: Odabrani fajl nije podržana slika."));
         }
         QVERIFY_THROWS_EXCEPTION(base::AppError,
-                                 ImageUtils::prepareGalleryUploadImage(m_temp->filePath("missing.png"), 70));
+                                 gallery(m_temp->filePath("missing.png"), 70));
     }
 
     // The 16:9 frame inside the room the dialog leaves: never wider or taller than 16:9.

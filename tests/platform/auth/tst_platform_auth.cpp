@@ -22,6 +22,8 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtTest/QTest>
 
+#include <qcoro/qcorosignal.h>
+
 using platform::AuthClient;
 using platform::AuthException;
 using platform::AuthUser;
@@ -109,6 +111,32 @@ QStringList outbox(const QString &dataDir) {
     while (it.hasNext()) files << it.next();
     return files;
 }
+
+// Opened by a test to let held credential-store jobs answer.
+class Gate : public QObject {
+    Q_OBJECT
+signals:
+    void opened();
+};
+
+// A credential store whose every job waits at the gate, then finds nothing.
+class HeldKeychain : public platform::KeychainSessionStorage {
+public:
+    HeldKeychain(Gate *gate, int *jobs)
+        : KeychainSessionStorage(QStringLiteral("Zentavo Desk test"), QStringLiteral("held")), m_gate(gate), m_jobs(jobs) {}
+
+protected:
+    QCoro::Task<ReadResult> runJob(Job, QByteArray) override {
+        Gate *gate = m_gate;
+        ++*m_jobs;
+        co_await qCoro(gate, &Gate::opened);
+        co_return ReadResult{Outcome::NotFound, {}};
+    }
+
+private:
+    Gate *m_gate;
+    int *m_jobs;
+};
 
 }  // namespace
 
@@ -482,6 +510,27 @@ private slots:
         QVERIFY(QFile::exists(file->filePath()));
         await(fallback.clear());
         QVERIFY(!QFile::exists(file->filePath()));
+    }
+
+    // The client is destroyed while its storage waits for the credential store: the storage
+    // (and the keychain and file behind it) stays alive until the job has answered, then goes.
+    void storageOutlivesTheClientDuringAKeychainJob() {
+        Gate gate;
+        int jobs = 0;
+        std::weak_ptr<platform::SessionStorage> watched;
+        {
+            auto keychain = std::make_shared<HeldKeychain>(&gate, &jobs);
+            auto file = std::make_shared<platform::FileSessionStorage>(m_dir->filePath("held/session"));
+            auto storage = std::make_shared<platform::FallbackSessionStorage>(keychain, file);
+            watched = storage;
+            auto c = client(storage);
+            QCOMPARE(jobs, 1);  // the restore waits for the keychain's read
+            QVERIFY(!c->isRestored());
+        }
+        QVERIFY2(!watched.expired(), "the storage went with its client while a job was still running");
+        emit gate.opened();
+        testsupport::processQueued();
+        QTRY_VERIFY(watched.expired());
     }
 };
 

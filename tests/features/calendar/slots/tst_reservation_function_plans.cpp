@@ -48,6 +48,8 @@ private slots:
     void terminalRefusals_data();
     void terminalRefusals();
     void approvals();
+    void approvalWithUndecidedReview_data();
+    void approvalWithUndecidedReview();
     void workAllocations();
 };
 
@@ -138,6 +140,27 @@ void TestReservationFunctionPlans::approvals() {
     onlyConsultation.insert("approvalRequirements", QVariantList{"consultation"});
     QCOMPARE(failure([&] { planApprovalDecision(kTarget, onlyConsultation, kUsedSlots, "health_card", true, "", "", ""); }),
              QStringLiteral("failed-precondition: Rezervacija ne traži ovo odobrenje."));
+}
+
+// The consultation is approved now; what is stored for the health card decides whether the
+// reservation is confirmed. Only a decided review lets it through.
+void TestReservationFunctionPlans::approvalWithUndecidedReview_data() {
+    QTest::addColumn<QVariant>("healthCard");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("status null") << QVariant(QVariantMap{{"status", docs::nullValue()}}) << false;
+    QTest::newRow("no status") << QVariant(QVariantMap{{"note", "x"}}) << false;
+    QTest::newRow("status pending") << QVariant(QVariantMap{{"status", "pending"}}) << false;
+    QTest::newRow("review null") << docs::nullValue() << false;
+    QTest::newRow("approved") << QVariant(QVariantMap{{"status", "approved"}}) << true;
+}
+
+void TestReservationFunctionPlans::approvalWithUndecidedReview() {
+    QFETCH(QVariant, healthCard);
+    QFETCH(bool, confirmed);
+    QVariantMap data = reservation("approval_pending");
+    data.insert("approvalReviews", QVariantMap{{"consultation", QVariantMap{{"status", "pending"}}}, {"health_card", healthCard}});
+    const auto w = planApprovalDecision(kTarget, data, kUsedSlots, "consultation", true, "", "u1", "");
+    QCOMPARE(w.reservationUpdate.value("status").toString(), confirmed ? QStringLiteral("confirmed") : QString());
 }
 
 void TestReservationFunctionPlans::workAllocations() {

@@ -6,6 +6,7 @@
 #include "features/calendar/slots/utils/segment_reassignment.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/booking/used_slot_lock_rules.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
@@ -87,9 +88,23 @@ QVariantMap threeSegmentUsedSlots() {
 }
 
 _SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
-                                    const QString &docId = "R1") {
-    return _buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", 15, reservation, index,
-                                       used, docId);
+                                    const QString &docId = "R1", int slotPeriod = 15) {
+    return _buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
+                                       index, used, docId);
+}
+
+// Two 30-minute single-slot segments of one reservation, 09:00 on `first` and 10:00 on
+// `second`, with the passive wait between them.
+QVariantMap twoSingleSlotSegments(const QString &first, const QString &second, const QVariant &snapMinutes) {
+    QVariantMap byEmployee;
+    byEmployee.insert(first, keys(first, {"09:00"}));
+    byEmployee.insert(second, byEmployee.value(second).toList() + keys(second, {"10:00"}));
+    QVariantMap r{{"reservationId", "R1"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDayText},
+                  {"segmentPlan", QVariantList{segment("active", first, "Pranje", 9, 0, 9, 30), segment("passive", "", "Čekanje", 9, 30, 10, 0),
+                                               segment("active", second, "Boja", 10, 0, 10, 30)}},
+                  {"usedSlotKeysByEmployee", byEmployee}};
+    if (snapMinutes.isValid()) r.insert("snapMinutes", snapMinutes);
+    return r;
 }
 
 // Segment "Boja" 10:00-10:30 of A with A's keys 09:30, 10:00, 10:15, 10:30.
@@ -122,11 +137,15 @@ private slots:
     void durationAvailability();
     void durationEquipment();
     void durationLocks();
+    void durationLocksKeepToTheSegments();
+    void durationKeepsTheMonthDocument();
 
     void segmentMove();
     void segmentMoveChecks();
     void segmentMoveIntoMissingDocument();
     void wholeMove();
+    void moveLockLengths_data();
+    void moveLockLengths();
 };
 
 void TestSegmentEdits::durationLonger() {
@@ -265,6 +284,36 @@ void TestSegmentEdits::durationLocks() {
     QVERIFY(!edit(noServices, 2, 15, {}).reservationUpdate.contains("services"));
 }
 
+void TestSegmentEdits::durationLocksKeepToTheSegments() {
+    // A 09:00-09:30 and C 10:00-11:00 both Ana's, the passive wait between; slots of 30 minutes.
+    // C shortened to 30 minutes: Ana is held 09:00-09:30 and 10:00-10:30, free in the wait and
+    // after the reservation's end.
+    QVariantMap r = twoSingleSlotSegments("A", "A", QVariant());
+    r.insert("segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 30), segment("passive", "", "B", 9, 30, 10, 0),
+                                         segment("active", "A", "C", 10, 0, 11, 0)});
+    r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", keys("A", {"09:00", "10:00", "10:30"})}});
+    auto out = edit(r, 2, 30, {}, "R1", 30);
+    QCOMPARE(out.usedSlotsSetMerge.value("l").toMap().keys(), (QStringList{"R1_A_540_570", "R1_A_600_630"}));
+
+    // A segment whose length is not a whole number of slots is locked to its own end: 09:00-09:20
+    // with 15-minute slots holds Ana until 09:20, not 09:30.
+    r.insert("segmentPlan", QVariantList{segment("active", "A", "A", 9, 0, 9, 20), segment("active", "B", "C", 9, 20, 9, 50)});
+    out = edit(r, 1, 45, {}, "R1", 15);
+    QCOMPARE(out.usedSlotsSetMerge.value("l").toMap().keys(), (QStringList{"R1_A_540_560", "R1_B_560_605"}));
+}
+
+void TestSegmentEdits::durationKeepsTheMonthDocument() {
+    // Kept in the older per-month document: the edit writes there, and the reservation must go on
+    // naming it so that a cancel releases the entries where they are.
+    QVariantMap r = threeSegmentReservation();
+    r.insert("usedSlotsDocId", "2025-03");
+    const auto out = edit(r, 0, 45, threeSegmentUsedSlots());
+    QCOMPARE(out.reservationUpdate.value("usedSlotsDocId").toString(), QStringLiteral("2025-03"));
+    QVariantMap after = r;
+    after.insert(out.reservationUpdate);
+    QCOMPARE(booking::detail::_resolveUsedSlotsDocId(after), QStringLiteral("2025-03"));
+}
+
 void TestSegmentEdits::segmentMove() {
     const QVariantMap used{{"keys", QVariantMap{{"A|2025-03-10|10:00", true}}},
                            {"l", QVariantMap{{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"odd-id", lock("A", 600, 660, "R1")},
@@ -295,9 +344,11 @@ void TestSegmentEdits::segmentMove() {
     QVERIFY(isDelete(u.value({"l", "odd-id"})));
     QVERIFY(!u.contains({"l", "B-other"}));
     QCOMPARE(u.value({"l", "R1_B_600_630"}).toMap().value("e").toInt(), 630);
-    // A keeps 09:30 and 10:30: one run by the keys' own step, as the release rules read it.
-    QCOMPARE(u.value({"l", "R1_A_570_690"}).toMap().value("e").toInt(), 690);
-    QVERIFY(isDelete(u.value({"l", "R1_A_570_585"})));
+    // A keeps 09:30 (its segment "Pranje", 09:30-09:45) and 10:30, which lies in none of A's
+    // segments and gets one slot of "snapMinutes": two locks, nothing bridged between them.
+    QCOMPARE(u.value({"l", "R1_A_570_585"}).toMap().value("e").toInt(), 585);
+    QCOMPARE(u.value({"l", "R1_A_630_645"}).toMap().value("s").toInt(), 630);
+    QVERIFY(!u.contains({"l", "R1_A_570_690"}));
 }
 
 void TestSegmentEdits::segmentMoveChecks() {
@@ -362,9 +413,9 @@ void TestSegmentEdits::wholeMove() {
     QCOMPARE(plan[0].toMap().value("employeeId").toString(), QStringLiteral("B"));
     QVERIFY(!plan[1].toMap().contains("employeeId"));
     QCOMPARE(u.value("lastOwnerEdit").toMap().value("type").toString(), QStringLiteral("whole_segmented_reassign"));
-    // One lock per run of keys: 09:30 alone (one slot period), then 10:00-10:45.
-    QCOMPARE(w.usedSlots.update.value({"l", "R1_B_570_585"}).toMap().value("e").toInt(), 585);
-    QCOMPARE(w.usedSlots.update.value({"l", "R1_B_600_645"}).toMap().value("s").toInt(), 600);
+    // The active segment 09:30-10:15 is locked as a whole; the keys 10:15 and 10:30 outside it
+    // hold one slot each, and the touching ranges make one lock.
+    QCOMPARE(w.usedSlots.update.value({"l", "R1_B_570_645"}).toMap().value("e").toInt(), 645);
     QVERIFY(isDelete(w.usedSlots.update.value({"keys", "C|2025-03-10|10:30"})));
 
     // Moving to the employee who already holds every key writes the same keys again.
@@ -377,6 +428,45 @@ void TestSegmentEdits::wholeMove() {
     none.remove("usedSlotKeysByEmployee");
     QCOMPARE(messageOf([&] { prepareWholeSegmentedMove(moveTo("B"), none); }),
              QStringLiteral("Rezervacija nema zaključane segment slotove."));
+}
+
+// The target's new lock is the moved work's own time, whatever the gaps between the keys say:
+// the booking of another reservation on Bea either collides with it or it does not.
+void TestSegmentEdits::moveLockLengths_data() {
+    QTest::addColumn<QVariantMap>("reservation");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<int>("busyFrom");
+    QTest::addColumn<int>("busyTo");
+    QTest::addColumn<QString>("message");
+    const QString taken = QStringLiteral("Ciljani zaposlenik više nema slobodan termin u tom rasponu.");
+    // Single keys, no "snapMinutes": the segment 10:00-10:30 overlaps Bea's 10:15-10:45.
+    QTest::newRow("single keys, overlap") << twoSingleSlotSegments("A", "C", QVariant()) << false << 615 << 645 << taken;
+    QTest::newRow("whole, single keys, overlap") << twoSingleSlotSegments("A", "C", QVariant()) << true << 615 << 645 << taken;
+    // Keys an hour apart, "snapMinutes" 30: Bea's 10:30-11:00 and the wait 09:30-10:00 stay free.
+    QTest::newRow("segment ends where Bea starts") << twoSingleSlotSegments("A", "A", 30) << false << 630 << 660 << "";
+    QTest::newRow("whole, Bea busy in the wait") << twoSingleSlotSegments("A", "A", 30) << true << 570 << 600 << "";
+    QTest::newRow("whole, Bea busy at the end") << twoSingleSlotSegments("A", "A", 30) << true << 620 << 640 << taken;
+}
+
+void TestSegmentEdits::moveLockLengths() {
+    QFETCH(QVariantMap, reservation);
+    QFETCH(bool, whole);
+    QFETCH(int, busyFrom);
+    QFETCH(int, busyTo);
+    QFETCH(QString, message);
+    const QVariantMap used{{"l", QVariantMap{{"R9_B", lock("B", busyFrom, busyTo, "R9")}}}};
+    ReservationBlock boja;
+    boja.isSegment = true;
+    boja.employeeId = reservation.value("segmentPlan").toList().value(2).toMap().value("employeeId").toString();
+    boja.start = at(10, 0);
+    boja.end = at(10, 30);
+    boja.segmentName = QStringLiteral("Boja");
+    const SegmentMoveInput input{boja, "R1", "B", "Bea", 0, "uid1", ""};
+    QCOMPARE(messageOf([&] {
+                 if (whole) finishWholeSegmentedMove(prepareWholeSegmentedMove(input, reservation), used);
+                 else finishSegmentMove(prepareSegmentMove(input, reservation), used);
+             }),
+             message);
 }
 
 ZD_REGISTER_TEST(TestSegmentEdits)

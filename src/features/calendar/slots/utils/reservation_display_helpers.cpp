@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/approval_reviews.h"
 #include "shared/booking/stored_value.h"
 
 #include <QtCore/QSet>
@@ -30,22 +31,9 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
     if (base::textForm(data.value(QStringLiteral("status"))).trimmed() != QLatin1String("approval_pending")) {
         return std::nullopt;
     }
-    QSet<QString> required;
-    if (const auto list = base::asList(data.value(QStringLiteral("approvalRequirements")))) {
-        for (const QVariant &e : *list) required.insert(base::textForm(e));
-    }
-    const QVariantMap reviews = base::asMap(data.value(QStringLiteral("approvalReviews"))).value_or(QVariantMap());
-
-    auto pending = [&](const QString &type) {
-        if (!required.contains(type)) return false;
-        const auto review = base::asMap(reviews.value(type));
-        if (!review) return true;
-        const QVariant status = review->value(QStringLiteral("status"));
-        const QString text = base::isNone(status) ? QStringLiteral("pending") : base::textForm(status);
-        return text == QLatin1String("pending");
-    };
-    const bool consultation = pending(QStringLiteral("consultation"));
-    const bool healthCard = pending(QStringLiteral("health_card"));
+    const QStringList pending = booking::pendingApprovals(booking::requiredApprovals(data), booking::approvalReviews(data));
+    const bool consultation = pending.contains(QStringLiteral("consultation"));
+    const bool healthCard = pending.contains(QStringLiteral("health_card"));
 
     QString label;
     if (consultation && healthCard) label = QStringLiteral("Čeka konsultaciju i pregled medicinskog kartona");

@@ -246,8 +246,10 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     const QVariantList services = _updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
 
     const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
-    const auto newLocks =
-        booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, newKeysByEmployee, slotPeriodMin);
+    // Each active segment's keys lock that segment's own times: never the passive time between
+    // two segments of one employee, never past the reservation's end.
+    const auto newLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(
+        lockReservationId, newKeysByEmployee, booking::detail::_activeSegmentSpans(newPlan), slotPeriodMin);
 
     _SegmentedDurationEditComputed out;
     FieldPathUpdate &u = out.usedSlotsUpdate;
@@ -280,7 +282,9 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     r.insert(QStringLiteral("usedSlotKeysByEmployee"), byEmployee);
     r.insert(QStringLiteral("usedSlotKeys"), QVariant(all).toList());
     r.insert(QStringLiteral("usedEquipmentKeys"), QVariant(*equipmentKeys).toList());
-    r.insert(QStringLiteral("usedSlotsDocId"), day);
+    // The document the entries were written to: an older per-month document keeps them, so a
+    // later release must find them there, not in a day document that never held them.
+    r.insert(QStringLiteral("usedSlotsDocId"), booking::detail::_resolveUsedSlotsDocId(reservation));
     r.insert(QStringLiteral("startAt"), timestampOf(newStart));
     r.insert(QStringLiteral("endAt"), timestampOf(newEnd));
     r.insert(QStringLiteral("slots"), slotList);

@@ -133,25 +133,7 @@ QStringList normalizedEquipmentKeys(const QVariantMap &reservation) {
     return distinctSorted(out);
 }
 
-int slotPeriodForNewLocks(const QVariantMap &reservation, const booking::KeysByEmployee &keysByEmployee) {
-    int best = 0;
-    for (const auto &[employee, keys] : keysByEmployee) {
-        Q_UNUSED(employee)
-        QHash<QString, QList<int>> minutesByDay;
-        for (const QString &key : keys) {
-            const QStringList parts = key.split(QLatin1Char('|'));
-            if (parts.size() != 3) continue;
-            if (const auto m = booking::detail::_parseKeyMinute(parts[2])) minutesByDay[parts[1].trimmed()].append(*m);
-        }
-        for (auto &minutes : minutesByDay) {
-            std::sort(minutes.begin(), minutes.end());
-            for (qsizetype i = 1; i < minutes.size(); ++i) {
-                const int diff = minutes[i] - minutes[i - 1];
-                if (diff > 0 && (best == 0 || diff < best)) best = diff;
-            }
-        }
-    }
-    if (best > 0) return best;
+int slotPeriodForNewLocks(const QVariantMap &reservation) {
     const auto snap = base::truncatedNumber(reservation.value(QStringLiteral("snapMinutes")));
     if (snap && *snap > 0 && *snap <= 1440) return static_cast<int>(*snap);
     return 15;
@@ -212,10 +194,15 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     const QVariantMap stored = usedSlotsData.value_or(QVariantMap());
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(stored);
     const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
-    const int period = slotPeriodForNewLocks(p.reservation, p.keysByEmployee);
+    const int period = slotPeriodForNewLocks(p.reservation);
 
-    const auto targetLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(
-        lockReservationId, {{in.targetEmployeeId, p.newKeys}}, period);
+    // The moved keys stand for the segment itself: the target is locked from its start to its end.
+    const QList<booking::detail::_ActiveSegmentSpan> movedSpan{
+        {in.targetEmployeeId, p.day, booking::detail::minuteOfDay(in.block.start),
+         booking::detail::minuteOfDay(in.block.end)}};
+    const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
+    const auto targetLocks =
+        booking::detail::_buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     // The reservation's keys by employee after the move.
@@ -264,7 +251,8 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     if (!matched) fail("Nisam pronašao segment koji treba premjestiti.");
 
     const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
-    const auto newLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, updated, period);
+    const auto newLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(
+        lockReservationId, updated, booking::detail::_activeSegmentSpans(newPlan), period);
 
     SegmentEditWrites w;
     if (usedSlotsData) {
@@ -311,9 +299,13 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
     const SegmentMoveInput &in = p.input;
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData.value_or(QVariantMap()));
     const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
-    const int period = slotPeriodForNewLocks(p.reservation, p.keysByEmployee);
-    const auto targetLocks = booking::detail::_buildEmployeeLocksFromUsedSlotKeysByEmployee(
-        lockReservationId, {{in.targetEmployeeId, p.newKeys}}, period);
+    const int period = slotPeriodForNewLocks(p.reservation);
+    // Every active segment becomes the target's: its keys lock the segments' own times.
+    QList<booking::detail::_ActiveSegmentSpan> spans =
+        booking::detail::_activeSegmentSpans(p.reservation.value(QStringLiteral("segmentPlan")));
+    for (auto &span : spans) span.employeeId = in.targetEmployeeId;
+    const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
+    const auto targetLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, spans, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     const QVariant plan = p.reservation.value(QStringLiteral("segmentPlan"));

@@ -28,9 +28,9 @@ std::optional<_UsedSlotKeyParts> _parseUsedSlotKey(const QString &key);
 // The reservation's "usedEquipmentKeys": trimmed, non-empty, distinct, sorted.
 QStringList normalizedEquipmentKeys(const QVariantMap &reservation);
 
-// The period a new lock of a single key covers: the reservation's own step between keys, else
-// its "snapMinutes", else 15.
-int slotPeriodForNewLocks(const QVariantMap &reservation, const booking::KeysByEmployee &keysByEmployee);
+// The length a new lock gives a key that lies in no active segment of its employee (a segment's
+// own keys lock the segment's start to end): the reservation's "snapMinutes", else 15.
+int slotPeriodForNewLocks(const QVariantMap &reservation);
 
 // Deletions of the old locks and of every stored lock of the reservation (by "r"), then the
 // new locks, on top of `update`.

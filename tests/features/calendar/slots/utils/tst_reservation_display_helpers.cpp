@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("review without status counts as pending")
             << pendingWith(QVariantList{"health_card"}, QVariantMap{{"health_card", QVariantMap{}}})
             << "Čeka pregled medicinskog kartona";
+        QTest::newRow("review with a null status counts as pending")
+            << pendingWith(QVariantList{"health_card"}, QVariantMap{{"health_card", QVariantMap{{"status", docs::nullValue()}}}})
+            << "Čeka pregled medicinskog kartona";
         QTest::newRow("review that is not a map counts as pending")
             << pendingWith(QVariantList{"consultation"}, QVariantMap{{"consultation", "done"}}) << "Čeka konsultaciju";
         QTest::newRow("a review without a requirement does not count")
