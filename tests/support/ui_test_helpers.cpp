@@ -4,6 +4,7 @@
 
 #include <QtCore/QAbstractAnimation>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtGui/QPainter>
 #include <QtGui/QWindow>
 #include <QtWidgets/QLineEdit>
@@ -63,7 +64,10 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove) {
     if (!widget) return {};
+    // A page may rebuild its parts while the queued events run; a part gone by then has no picture.
+    const QPointer<QWidget> alive(widget);
     QCoreApplication::processEvents();
+    if (!alive) return {};
     QPixmap picture = widget->grab();
     if (picture.isNull()) return {};
     if (withWindowsAbove && widget->isWindow()) {

@@ -202,6 +202,10 @@ private slots:
         auto tiles = findAll("historyTile", page);
         QVERIFY(findWidget<QLabel>("tileSaleLine", tiles.first()));
         QCOMPARE(findWidget<QLabel>("tileSaleLine", tiles.first())->text(), QString::fromUtf8("Prodaja • 3 kom • 25.50 BAM"));
+        // The page may rebuild its tiles as the last snapshots arrive: picture the tile shown now.
+        testsupport::processQueued();
+        tiles = findAll("historyTile", page);
+        QVERIFY(!tiles.isEmpty());
         savePicture(tiles.first(), dark ? "client_history_tile_sale_dark" : "client_history_tile_sale_light");
 
         findWidget<QPushButton>("allHistoryButton", page)->click();
