@@ -186,9 +186,13 @@ private slots:
         QCOMPARE(await(db.collection("biz/b1/res").where("emp", "in", QVariantList{"e2", "e9"}).get()).size(), 1);
         QCOMPARE(codeOf([&] { db.collection("biz/b1/res").where("emp", "~=", "x"); }), QStringLiteral("invalid-argument"));
         // A local write that is not confirmed yet is part of the result.
-        QCoro::Task<> pending = db.doc("biz/b1/res/r0").set({{"startAt", ts(160)}, {"emp", "e3"}});
+        // The write's values and reference are named: the task runs after this statement.
+        const QVariantMap r0{{"startAt", ts(160)}, {"emp", "e3"}};
+        const DocumentReference r0Ref = db.doc("biz/b1/res/r0");
+        QCoro::Task<> pending = r0Ref.set(r0);
         ids.clear();
-        for (const auto &d : await(q.get()).docs()) ids << d.id();
+        const QuerySnapshot withPending = await(q.get());
+        for (const auto &d : withPending.docs()) ids << d.id();
         QCOMPARE(ids, (QStringList{"r0", "r3", "r2"}));
         await(std::move(pending));
     }
