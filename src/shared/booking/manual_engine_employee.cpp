@@ -1,6 +1,7 @@
 #include "shared/booking/manual_engine_employee.h"
 
 #include "platform/docs/model/value.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 #include "shared/booking/used_slot_keys.h"
@@ -14,12 +15,7 @@ namespace booking {
 
 namespace {
 
-const QStringList &weekdayKeys() {
-    static const QStringList keys{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
-                                  QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat"),
-                                  QStringLiteral("sun")};
-    return keys;
-}
+const QStringList &weekdayKeys() { return availabilityWeekdayKeys(); }
 
 // A map value, or an empty map for anything else (absent, null, a wrongly typed value).
 QVariantMap mapOrEmpty(const QVariant &v) { return base::asMap(v).value_or(QVariantMap{}); }
@@ -46,18 +42,6 @@ QList<T> mapElements(const QVariant &list) {
         if (const auto m = base::asMap(element)) out.append(T::fromMap(*m));
     }
     return out;
-}
-
-// A closed-day entry: true, or a map whose closed flag ("isClosed", and "closed" only when
-// "isClosed" is absent or null) is true or whose "type" is "closed".
-bool closedDayEntry(const QVariant &value) {
-    if (base::isTrue(value)) return true;
-    const auto m = base::asMap(value);
-    if (!m) return false;
-    const QVariant isClosed = m->value(QStringLiteral("isClosed"));
-    const bool flag = base::isNone(isClosed) ? base::isTrue(m->value(QStringLiteral("closed")))
-                                             : base::isTrue(isClosed);
-    return flag || base::textForm(m->value(QStringLiteral("type"))).toLower() == QLatin1String("closed");
 }
 
 QString displayNameOf(const QString &id, const QVariantMap &entry) {
@@ -127,34 +111,7 @@ std::optional<int> _parseHmToMinutes(const std::optional<QString> &text) {
     return parseHmToMinute(trimmed);
 }
 
-int _hmToMin(const QString &text) {
-    // "H:m" to "HH:mm" digits only, as stored almost always: read directly.
-    const qsizetype n = text.size();
-    if (n >= 3 && n <= 5) {
-        int value[2] = {0, 0};
-        int part = 0;
-        int digits = 0;
-        bool plain = true;
-        for (qsizetype k = 0; k < n && plain; ++k) {
-            const char16_t c = text[k].unicode();
-            if (c == u':' && part == 0 && digits > 0) {
-                part = 1;
-                digits = 0;
-            } else if (c >= u'0' && c <= u'9' && digits < 2) {
-                value[part] = value[part] * 10 + (c - u'0');
-                ++digits;
-            } else {
-                plain = false;
-            }
-        }
-        if (plain && part == 1 && digits > 0) return value[0] * 60 + value[1];
-    }
-    const int colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0 || text.indexOf(QLatin1Char(':'), colon + 1) >= 0) return 0;
-    const auto h = base::parseIntegerText(text.left(colon));
-    const auto m = base::parseIntegerText(text.mid(colon + 1));
-    return static_cast<int>(h.value_or(0) * 60 + m.value_or(0));
-}
+int _hmToMin(const QString &text) { return _toMinutes(text); }
 
 QString _minToHm(int minute) {
     const int h = minute / 60;
@@ -253,7 +210,7 @@ ManualEngineEmployee ManualEngineEmployee::fromMap(const QString &id, const QVar
 
     const QVariantMap closed = mapOrEmpty(entry.value(QStringLiteral("vacationsMap")));
     for (auto it = closed.cbegin(); it != closed.cend(); ++it) {
-        if (closedDayEntry(it.value())) e.closedDates.insert(it.key());
+        if (isClosedDayEntry(it.value())) e.closedDates.insert(it.key());
     }
 
     if (const auto vacations = base::asList(entry.value(QStringLiteral("vacations")))) {

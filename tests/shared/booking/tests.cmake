@@ -9,4 +9,5 @@ zd_add_logic_test(tst_shared_booking
     tst_reservation_payload.cpp
     tst_reservation_create_rules.cpp
     tst_reservation_move_planner.cpp
+    tst_availability_rules.cpp
     TZ Europe/Sarajevo)

@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/booking/stored_value.h"
 
 #include <QtCore/QStringList>
@@ -23,8 +24,6 @@ QList<EmployeeMinuteRange> rangesOf(const QVariant &list) {
     }
     return out;
 }
-
-const char *const kWeekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 }  // namespace
 
@@ -83,14 +82,9 @@ std::optional<QDate> _dateOnlyFrom(const QVariant &value) {
     return std::nullopt;
 }
 
-QString _ymd(const QDate &day) {
-    return QStringLiteral("%1-%2-%3")
-        .arg(day.year(), 4, 10, QLatin1Char('0'))
-        .arg(day.month(), 2, 10, QLatin1Char('0'))
-        .arg(day.day(), 2, 10, QLatin1Char('0'));
-}
+QString _ymd(const QDate &day) { return booking::detail::_overrideDateKey(day); }
 
-QString weekdayKey(const QDate &day) { return QString::fromLatin1(kWeekdays[day.dayOfWeek() - 1]); }
+QString weekdayKey(const QDate &day) { return booking::detail::_weekdayKey(day); }
 
 }  // namespace detail
 
@@ -152,9 +146,9 @@ EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
     const QVariantMap availability = availabilityIsMap ? availabilityValue.toMap() : QVariantMap();
     const QVariant daysValue = availability.value(QStringLiteral("days"));
     const QVariantMap source = daysValue.typeId() == QMetaType::QVariantMap ? daysValue.toMap() : availability;
-    for (const char *key : kWeekdays) {
-        const QVariant day = source.value(QString::fromLatin1(key));
-        if (day.typeId() == QMetaType::QVariantMap) s.days.insert(QString::fromLatin1(key), EmployeeWorkDay::fromMap(day.toMap()));
+    for (const QString &key : booking::availabilityWeekdayKeys()) {
+        const QVariant day = source.value(key);
+        if (day.typeId() == QMetaType::QVariantMap) s.days.insert(key, EmployeeWorkDay::fromMap(day.toMap()));
     }
     const QVariant overrides = availability.value(QStringLiteral("dateOverrides"));
     if (overrides.typeId() == QMetaType::QVariantMap) {
