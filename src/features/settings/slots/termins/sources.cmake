@@ -1,0 +1,1 @@
+zd_logic_sources(availability_day_rules.cpp employee_availability_page_state.cpp business_closed_days.cpp)
