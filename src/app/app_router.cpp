@@ -9,6 +9,7 @@
 #include "features/calendar/slots/calendar_flow_scope.h"
 #include "features/clients/clients_router_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/slots/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -219,6 +220,17 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return new clients::ClientsRouterPage(*ctx);
                                         })));
             break;
+        case ShellTabs::settings:
+            // Until the settings hub is built: its placeholder with the entries that are.
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, name = t.pageName](const RouteState &) -> QWidget * {
+                                            auto *page = new QWidget;
+                                            auto *column = new QVBoxLayout(page);
+                                            column->setContentsMargins(0, 0, 0, 0);
+                                            column->addWidget(placeholderPage(*ctx, name), 1);
+                                            column->addWidget(settings::availabilityEntries(*ctx));
+                                            return page;
+                                        })));
+            break;
         case ShellTabs::magacin:
             shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                             return detail::buildMagacin(*ctx, state);
@@ -229,6 +241,12 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
             break;
         }
     }
+    shell.push_back(Route::page(settings::kEmployeeAvailabilityLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                    return settings::buildEmployeeAvailabilityRoute(*ctx, state);
+                                })));
+    shell.push_back(Route::page(settings::kBusinessClosedDaysLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                    return settings::buildBusinessClosedDaysRoute(*ctx, state);
+                                })));
     shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
                                 shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));
     for (const auto &[location, screen] :

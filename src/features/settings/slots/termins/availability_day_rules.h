@@ -28,6 +28,7 @@ using booking::detail::_toTimeOfDay;
 using booking::detail::_weekdayKey;
 using booking::detail::DayIssue;
 using booking::detail::SpecialFields;
+using booking::detail::TimeOfDay;
 using Range = booking::detail::Range;
 using NamedRange = booking::detail::NamedRange;
 

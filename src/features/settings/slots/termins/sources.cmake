@@ -1,1 +1,2 @@
 zd_logic_sources(availability_day_rules.cpp employee_availability_page_state.cpp business_closed_days.cpp)
+zd_view_sources(termin_ui.cpp employee_availability_page.cpp business_closed_days_in_list_doc_screen.cpp availability_routes.cpp)
