@@ -15,6 +15,7 @@
 #include "shared/booking/availability_rules.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -39,6 +40,20 @@ QString textOf(const QVariantMap &m, const QString &key, const QString &fallback
 }
 
 QVariantList listOf(const QVariant &v) { return base::asList(v).value_or(QVariantList{}); }
+
+// A row that runs its action when it is clicked (the day card's header).
+class TapArea : public QWidget {
+public:
+    explicit TapArea(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
 
 QString dayIcon(const QString &key) {
     static const QHash<QString, QString> icons{{"mon", "looks_one"}, {"tue", "looks_two"}, {"wed", "looks_3"}, {"thu", "looks_4"},
@@ -386,11 +401,8 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     layout->setContentsMargins(14, 10, 14, 12);
     layout->setSpacing(10);
 
-    auto *header = new QPushButton(card);
+    auto *header = new TapArea([this, key] { m_state->toggleExpanded(key); });
     header->setObjectName(QStringLiteral("dayHeader:") + key);
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 0; background: transparent; }"));
     auto *hrow = new QHBoxLayout(header);
     hrow->setContentsMargins(0, 0, 0, 0);
     hrow->addWidget(TerminUi::iconTile(dayIcon(key), enabled));
@@ -405,8 +417,6 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     names->addWidget(sub);
     hrow->addLayout(names, 1);
     hrow->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 24, header));
-    header->setMinimumHeight(52);
-    connect(header, &QPushButton::clicked, this, [this, key] { m_state->toggleExpanded(key); });
     layout->addWidget(header);
     if (!open) return card;
 
