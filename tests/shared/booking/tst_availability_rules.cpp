@@ -301,6 +301,11 @@ private slots:
         QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 5), start), (SpecialFields{"10:00", "18:00", 45}));
         // The date's override wins; a missing start becomes 08:00.
         QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 6), start), (SpecialFields{"08:00", "13:00", 20}));
+        // The days the clocks change are whole days: 25 October 2026 is a Sunday.
+        days.insert("sun", QVariantMap{{"enabled", false}, {"shift", hm("11:00", "15:00")}, {"periodMin", 15}});
+        draft.insert("days", days);
+        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 10, 25), start), (SpecialFields{"11:00", "15:00", 15}));
+        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 29), start), (SpecialFields{"11:00", "15:00", 15}));
         // No date or no draft: unchanged.
         const SpecialFields mine{"07:00", "09:00", 15};
         QCOMPARE(_syncSpecialFields(draft, QDate(), mine), mine);
