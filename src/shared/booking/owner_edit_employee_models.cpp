@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/availability_rules.h"
 #include "shared/booking/stored_value.h"
 
 namespace booking {
@@ -24,8 +25,6 @@ QList<T> windowsOf(const QVariant &list) {
     }
     return out;
 }
-
-const char *const kWeekdays[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
 
 }  // namespace
 
@@ -133,9 +132,9 @@ EmployeeAvailability EmployeeAvailability::fromMap(const QVariantMap &map) {
     EmployeeAvailability a;
     const QVariant daysValue = map.value(QStringLiteral("days"));
     const QVariantMap source = daysValue.typeId() == QMetaType::QVariantMap ? daysValue.toMap() : map;
-    for (const char *key : kWeekdays) {
-        const QVariant day = source.value(QString::fromLatin1(key));
-        a.days.insert(QString::fromLatin1(key), day.typeId() == QMetaType::QVariantMap
+    for (const QString &key : availabilityWeekdayKeys()) {
+        const QVariant day = source.value(key);
+        a.days.insert(key, day.typeId() == QMetaType::QVariantMap
                                                     ? AvailabilityDay::fromMap(day.toMap())
                                                     : AvailabilityDay::dayOff());
     }
