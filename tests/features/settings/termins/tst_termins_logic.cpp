@@ -203,6 +203,15 @@ private slots:
         QCOMPARE(s->day("mon").value("enabled"), QVariant(true));
         QCOMPARE(s->day("tue").value("enabled"), QVariant(false));
 
+        // Shown again with other inputs: the selection starts over, the special-shift fields stay.
+        s->setSpecialDate(QDate(2026, 3, 5));
+        s->setSpecialStart("07:15");
+        s->setInputs("business_banja_luka", "alpha", "e3");
+        QVERIFY(waitFor([&] { return s->empKey() == QString("e3"); }));
+        QVERIFY(!s->dirty());
+        QVERIFY(s->expandedDays().isEmpty());
+        QCOMPARE(s->specialDate(), std::optional<QDate>(QDate(2026, 3, 5)));
+
         // The preselected employee, and the fallback when it is gone.
         auto pre = loaded(m_cloud->firestore(), "e3");
         QCOMPARE(*pre->empKey(), QString("e3"));
