@@ -209,7 +209,7 @@ void SaleCheckout::refreshItems() {
         if (i > 0) m_itemsList->addWidget(platform::makeDivider());
         auto *tile = new QPushButton;
         tile->setObjectName(QStringLiteral("itemTile_") + item.key);
-        tile->setFlat(true);
+        platform::setButtonVariant(tile, QStringLiteral("text"));
         tile->setCursor(Qt::PointingHandCursor);
         tile->setMinimumHeight(56);
         tile->setEnabled(item.quantity >= 1);
@@ -265,7 +265,7 @@ void SaleCheckout::refreshCheck() {
         auto *price = new QPushButton(_money(line.totalPriceBam()));
         price->setObjectName(QStringLiteral("checkPrice_") + line.item.key);
         price->setToolTip(QStringLiteral("Izmijeni cijenu jednog komada"));
-        price->setFlat(true);
+        platform::setButtonVariant(price, QStringLiteral("text"));
         price->setCursor(Qt::PointingHandCursor);
         QFont f = price->font();
         f.setUnderline(true);

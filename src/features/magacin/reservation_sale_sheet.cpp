@@ -9,6 +9,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -31,7 +32,9 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     setObjectName(QStringLiteral("reservationSaleSheet"));
     setAttribute(Qt::WA_StyledBackground, true);
     setProperty("zdRole", QStringLiteral("sheet"));
-    setStyleSheet(QStringLiteral("#reservationSaleSheet { border-radius: 24px; }"));
+    // The sheet draws its own rounded card over the transparent overlay.
+    setStyleSheet(QStringLiteral("#reservationSaleSheet { background-color: %1; border-radius: 24px; }")
+                      .arg(platform::ThemeTokens::current().surface.name()));
     setMinimumSize(680, 560);
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(20, 16, 20, 16);

@@ -77,6 +77,9 @@ WarehouseItemEditorDialog::WarehouseItemEditorDialog(std::optional<WarehouseItem
             modes->addWidget(b);
         }
         add->setChecked(true);
+        m_addMode = add;
+        m_subtractMode = sub;
+        setSubtract(false);
         connect(add, &QPushButton::clicked, this, [this] { setSubtract(false); });
         connect(sub, &QPushButton::clicked, this, [this] { setSubtract(true); });
         v->addLayout(modes);
@@ -105,6 +108,9 @@ WarehouseItemEditorDialog::WarehouseItemEditorDialog(std::optional<WarehouseItem
 
 void WarehouseItemEditorDialog::setSubtract(bool subtract) {
     _subtract = subtract;
+    // The chosen half filled, the other outlined.
+    if (m_addMode) platform::setButtonVariant(m_addMode, subtract ? QStringLiteral("outlined") : QString());
+    if (m_subtractMode) platform::setButtonVariant(m_subtractMode, subtract ? QString() : QStringLiteral("outlined"));
     if (m_adjustmentLabel)
         m_adjustmentLabel->setText(subtract ? QStringLiteral("Količina za oduzeti") : QStringLiteral("Količina za dodati"));
 }

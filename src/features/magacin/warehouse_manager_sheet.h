@@ -13,6 +13,7 @@
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace magacin::detail {
@@ -43,6 +44,8 @@ private:
     QLineEdit *_priceCtrl;
     QLineEdit *_adjustmentCtrl;
     QLabel *m_adjustmentLabel = nullptr;
+    QPushButton *m_addMode = nullptr;
+    QPushButton *m_subtractMode = nullptr;
     QLabel *m_nameError;
     QLabel *m_quantityError;
     QLabel *m_priceError;

@@ -7,11 +7,14 @@
 #include "features/magacin/magacin_page.h"
 #include "features/magacin/magacin_sale_widgets.h"
 #include "features/magacin/reservation_sale_sheet.h"
+#include "features/shell/base_shell.h"
+#include "features/shell/sidebar.h"
 #include "platform/docs/model/field_path.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "support/await_task.h"
+#include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -171,6 +174,22 @@ private slots:
         QVERIFY(snackbarShows(&page, QStringLiteral("Prodaja nije uspjela: Nema dovoljno stanja za Vosak.")));
         QCOMPARE(page.checkout()->cart().entries().size(), 1);
         QCOMPARE(page.checkout()->cart().entries().first().quantity, qint64(2));
+    }
+
+    void prodajaInTheSidebarOpensThePage() {
+        TestCloud cloud;
+        DeskApp::addOwner(cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")}, true,
+                          {{"features", QVariantMap{{"magacin", true}}}});
+        cloud.seed(kItems, {{"i", QVariantMap{{"1", itemMap(1, "Gel", 2, 3.0)}}}});
+        DeskApp desk(cloud, 1280, 860);
+        QVERIFY(desk.signInThroughThePage(kOwner));
+        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
+        auto *shellView = findWidget<shell::BaseShell>("baseShell", desk.window());
+        QVERIFY(shellView && shellView->nav());
+        QVERIFY(click(shellView->nav()->sidebar()->item(3)));
+        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/magacin"); }));
+        QVERIFY(waitForWidget("magacinPage", desk.window()));
+        QVERIFY(waitForWidget("itemTile_1", desk.window()));
     }
 
     void withoutAStore() {
