@@ -70,7 +70,10 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     v->setSpacing(10);
     m_checkout = new SaleCheckout;
     v->addWidget(m_checkout, 1);
-    connect(m_checkout, &SaleCheckout::cartChanged, this, &MagacinPage::refreshSellButton);
+    connect(m_checkout, &SaleCheckout::cartChanged, this, [this] {
+        refreshSellButton();
+        refreshToday();
+    });
 
     auto *today = new platform::Card(nullptr, true);
     today->setObjectName(QStringLiteral("todaySalesPanel"));
@@ -197,10 +200,7 @@ void MagacinPage::refreshSellButton() {
 
 void MagacinPage::refreshToday() {
     // A refresh after midnight follows the new day.
-    if (m_store && _salesHistoryDayDocId(platform::Clock::now()) != m_todayId) {
-        watchToday();
-        return;
-    }
+    if (m_store && _salesHistoryDayDocId(platform::Clock::now()) != m_todayId) watchToday();
     while (QLayoutItem *item = m_todayList->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();

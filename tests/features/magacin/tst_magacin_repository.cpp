@@ -272,6 +272,20 @@ private slots:
         QCOMPARE(field(kItems, "i.1.q"), i64(2));
     }
 
+    void reservationIdWithADotStaysOneKey() {
+        const QString path = kAlpha + "/reservations_slots/r.1";
+        m_cloud->seed(path, {{"status", "pending"}});
+        MagacinSellRequest r = request({{"1", 1, {}}});
+        r.reservationId = QStringLiteral("r.1");
+        testsupport::await(repo().sellItemsForReservation(m_store, r, path));
+        const QVariantMap sales = field(kDay, "sales").toMap();
+        QCOMPARE(sales.keys(), QStringList{"reservation_r.1"});
+        QCOMPARE(sales.value("reservation_r.1").toMap().value("totalQuantity"), i64(1));
+        testsupport::await(repo().deleteReservationSale(m_store, path));
+        QCOMPARE(field(kItems, "i.1.q"), i64(5));
+        QCOMPARE(field(kDay, "sales").toMap().value("reservation_r.1").toMap().value("active"), QVariant(false));
+    }
+
     void resaleAfterRollbackStartsAfresh() {
         seedReservation();
         testsupport::await(repo().sellItemsForReservation(m_store, reservationRequest({{"1", 2, {}}}), kReservation));

@@ -192,6 +192,30 @@ private slots:
         QVERIFY(waitForWidget("itemTile_1", desk.window()));
     }
 
+    void storeChangeEmptiesTheCheck() {
+        m_cloud->seed(kBeta, {{"name", "Salon Beta"}});
+        addOwner(*m_cloud, "dva@salon.ba", {accessEntry(kAlpha, "owner"), accessEntry(kBeta, "owner")}, true,
+                 {{"features", QVariantMap{{"magacin", true}}}});
+        m_cloud->seed(kBeta + "/warehouse_items/main", {{"i", QVariantMap{{"1", itemMap(1, "Drugi gel", 9, 1.0)}}}});
+        m_ctx = std::make_unique<TestContext>(*m_cloud);
+        QVERIFY(m_ctx->signIn("dva@salon.ba"));
+        QVERIFY(waitFor([&] { return m_ctx->session().selectedStore().has_value(); }));
+        magacin::MagacinPage page(m_ctx->context());
+        page.resize(1280, 860);
+        page.show();
+        QVERIFY(waitForWidget("itemTile_1", &page));
+        QVERIFY(click("itemAdd_1", &page));
+        QCOMPARE(page.checkout()->cart().entries().size(), 1);
+        const QString other = m_ctx->session().selectedStore()->businessPath == kAlpha ? kBeta : kAlpha;
+        core::StoreContext next;
+        for (const core::StoreContext &s : m_ctx->session().access()->stores())
+            if (s.businessPath == other) next = s;
+        testsupport::await(m_ctx->session().selectStore(next));
+        QVERIFY(waitFor([&] { return m_ctx->session().selectedStore()->businessPath == other; }));
+        QVERIFY(page.checkout()->cart().isEmpty());
+        QVERIFY(waitForWidget("emptyCheckState", &page));
+    }
+
     void withoutAStore() {
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         magacin::MagacinPage page(m_ctx->context());
@@ -272,7 +296,9 @@ private slots:
         QVERIFY(click("reservationSaleClose"));
         QVERIFY(!testsupport::await(std::move(closed)));
 
-        auto sold = magacin::ReservationSaleSheet::open(&host, fs, store, kReservation, "r1", "Ana", "");
+        // Through the opener the calendar and the details page use: the session's store and the
+        // snack bar that reports the sale.
+        auto sold = magacin::openReservationSale(&host, m_ctx->context(), kReservation, "r1", "Ana", "");
         QWidget *sheet = waitForWidget("reservationSaleSheet");
         QCOMPARE(labelText("reservationSaleSubtitle"), QStringLiteral("Ana"));
         QVERIFY(waitForWidget("itemAdd_1", sheet));
@@ -285,6 +311,7 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->totalQuantity, qint64(2));
         QCOMPARE(result->totalPriceBam, 6.4);
+        QVERIFY(snackbarShows(&host, QStringLiteral("Prodaja dodana na rezervaciju: 2 kom")));
         QCOMPARE(at(*m_cloud, kReservation, "sale.tq"), i64(2));
         QCOMPARE(at(*m_cloud, kAlpha + "/sales_history/" + QDate::currentDate().toString("yyyy-MM-dd"),
                     "sales.reservation_r1.employeeId").toString(), QStringLiteral(""));
