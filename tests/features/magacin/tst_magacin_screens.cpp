@@ -9,6 +9,7 @@
 #include "features/magacin/reservation_sale_sheet.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/sidebar.h"
+#include "platform/desktop/clock.h"
 #include "platform/docs/model/field_path.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -95,6 +96,7 @@ private slots:
         m_cloud->seed(kReservation, {{"status", "confirmed"}, {"clientName", "Ana"}});
     }
     void cleanup() {
+        platform::Clock::setNowForTesting({});
         platform::ModalOverlay::dismissAll();
         m_ctx.reset();
         core::applyAppTheme(true);
@@ -155,6 +157,28 @@ private slots:
         QVERIFY(waitForWidget("todaySalesEmpty", &page));
         QCOMPARE(at(*m_cloud, kItems, "i.1.q"), i64(5));
         QCOMPARE(at(*m_cloud, kItems, "i.2.q"), i64(4));
+    }
+
+    void todaysListFollowsANewDay() {
+        signIn();
+        const QDateTime evening(QDate(2024, 3, 5), QTime(23, 50));
+        auto now = std::make_shared<QDateTime>(evening);
+        platform::Clock::setNowForTesting([now] { return *now; });
+        magacin::MagacinPage page(m_ctx->context());
+        page.resize(1280, 860);
+        page.show();
+        magacin::MagacinSellRequest r;
+        r.soldAt = evening.addSecs(-60);
+        r.lines = {{"1", 1, {}}};
+        testsupport::await(magacin::MagacinRepository(m_ctx->context().firestore()).sellItems(*m_ctx->session().selectedStore(), r));
+        QVERIFY(waitFor([&] { return labelText("todaySalesCount") == QStringLiteral("1"); }));
+        const QString facts = "todaySaleFacts_" + page.todaySales().first().saleId;
+        QVERIFY(waitFor([&] { return labelText(facts) == QStringLiteral("23:49 • 1 kom • 3.20 BAM"); }));
+        // After midnight the next change of the page shows the new day's (empty) list.
+        *now = evening.addSecs(20 * 60);
+        QVERIFY(click(waitForWidget("itemAdd_2", &page)));
+        QVERIFY(waitForWidget("todaySalesEmpty", &page));
+        QCOMPARE(labelText("todaySalesCount"), QStringLiteral("0"));
     }
 
     void failedSaleKeepsTheCheck() {
