@@ -353,10 +353,9 @@ QCoro::Task<std::optional<double>> _showCartUnitPriceDialog(QPointer<QWidget> co
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines) {
-    if (!context) co_return false;
-    auto *content = new QWidget;
-    auto *v = new QVBoxLayout(content);
+ConfirmSaleDialog::ConfirmSaleDialog(const QList<CartEntry> &lines, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("confirmSaleBody"));
+    auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto *intro = new QLabel(QStringLiteral("Plaćanje je uvijek keš u BAM. Provjeri check prije potvrde."));
     intro->setWordWrap(true);
@@ -386,6 +385,11 @@ QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEn
     kpis->addWidget(headerKpi(QStringLiteral("Količina"), QString::number(_linesQuantity(lines)), QStringLiteral("confirmQuantity")));
     kpis->addWidget(headerKpi(QStringLiteral("Ukupno"), _money(_linesTotalBam(lines)), QStringLiteral("confirmTotal")));
     v->addLayout(kpis);
+}
+
+QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines) {
+    if (!context) co_return false;
+    auto *content = new ConfirmSaleDialog(lines);
     auto *frame = new platform::DialogFrame(QStringLiteral("Potvrdi prodaju"), content);
     frame->setObjectName(QStringLiteral("confirmSaleDialog"));
     frame->addAction(QStringLiteral("cancel"), QStringLiteral("Otkaži"), false);

@@ -78,7 +78,14 @@ private:
 // The unit price of one line for this check only; none when cancelled.
 QCoro::Task<std::optional<double>> _showCartUnitPriceDialog(QPointer<QWidget> context, CartEntry entry);
 
-// "Potvrdi prodaju": true only for "Potvrdi".
+// The body of "Potvrdi prodaju": the payment note, the check lines and their two figures.
+class ConfirmSaleDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfirmSaleDialog(const QList<CartEntry> &lines, QWidget *parent = nullptr);
+};
+
+// Asks with ConfirmSaleDialog: true only for "Potvrdi".
 QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines);
 
 // The sell button's label for the cart: "Prodaj", or "Prodaj • " and the cart's total.
