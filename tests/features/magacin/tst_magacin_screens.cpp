@@ -92,7 +92,7 @@ private slots:
         m_cloud->seed(kItems, {{"ni", i64(3)},
                                {"i", QVariantMap{{"1", itemMap(1, "Gel za kosu", 5, 3.2)},
                                                  {"2", itemMap(2, "Vosak", 4, 5.0)},
-                                                 {"3", itemMap(3, QString::fromUtf8("Šampon"), 0, 9.9)}}}});
+                                                 {"3", itemMap(3, QString::fromUtf8("Šampon"), 0, 9.899)}}}});
         m_cloud->seed(kReservation, {{"status", "confirmed"}, {"clientName", "Ana"}});
     }
     void cleanup() {
@@ -296,6 +296,14 @@ private slots:
         QVERIFY(click("dialogAction_save"));
         QVERIFY(waitFor([&] { return at(*m_cloud, kItems, "i.1.q") == i64(3); }));
         QCOMPARE(at(*m_cloud, kItems, "i.1.p").toDouble(), 3.2);
+
+        // Saving only the stock still writes the price as the field shows it, to two decimals.
+        QVERIFY(click(waitForWidget("managerEdit_3", sheet)));
+        QCOMPARE(waitForWidget<QLineEdit>("editorPrice")->text(), QStringLiteral("9.90"));
+        QVERIFY(typeText("editorQuantity", "0"));
+        QVERIFY(click("dialogAction_save"));
+        QVERIFY(waitFor([&] { return at(*m_cloud, kItems, "i.3.p").toDouble() == 9.9; }));
+        QCOMPARE(at(*m_cloud, kItems, "i.3.q"), i64(0));
 
         // Cancelling writes nothing.
         const auto before = m_cloud->read(kItems)->updateTime;
