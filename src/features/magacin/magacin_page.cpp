@@ -238,10 +238,9 @@ void MagacinPage::refreshToday() {
         f.setBold(true);
         first->setFont(f);
         texts->addWidget(first);
-        auto *second = new QLabel;
+        auto *second = new ElidedLabel(saleSummary(entry));
         second->setObjectName(QStringLiteral("todaySaleLines_") + entry.saleId);
         second->setProperty("zdRole", QStringLiteral("subtitle"));
-        second->setText(second->fontMetrics().elidedText(saleSummary(entry), Qt::ElideRight, 520));
         texts->addWidget(second);
         h->addLayout(texts, 1);
         auto *del = new QToolButton;

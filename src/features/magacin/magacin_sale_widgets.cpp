@@ -4,7 +4,9 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/theme_tokens.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QResizeEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -93,6 +95,30 @@ QWidget *panelHeader(const QString &title, QLabel *right) {
 }
 
 }  // namespace
+
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), m_text(text) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setToolTip(text);
+}
+
+void ElidedLabel::setText(const QString &text) {
+    m_text = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()}; }
+
+QSize ElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 8, fontMetrics().height()}; }
+
+void ElidedLabel::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    // Muted like the other secondary lines when it is one.
+    const bool muted = property("zdRole").toString() == QLatin1String("subtitle");
+    p.setPen(muted ? platform::ThemeTokens::current().onSurfaceVariant : palette().color(foregroundRole()));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(m_text, Qt::ElideRight, width()));
+}
 
 EmptyItemsState::EmptyItemsState(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("emptyItemsState"));
@@ -256,11 +282,7 @@ void SaleCheckout::refreshCheck() {
         h->setContentsMargins(10, 6, 10, 6);
         h->setSpacing(6);
         h->addWidget(roleLabel(QString::number(line.item.id), QStringLiteral("subtitle")));
-        auto *name = new QLabel;
-        name->setMinimumWidth(40);
-        name->setText(name->fontMetrics().elidedText(line.item.name, Qt::ElideRight, 160));
-        name->setToolTip(line.item.name);
-        h->addWidget(name, 1);
+        h->addWidget(new ElidedLabel(line.item.name), 1);
         h->addWidget(boldLabel(QString::number(line.quantity), QStringLiteral("checkQty_") + line.item.key));
         auto *price = new QPushButton(_money(line.totalPriceBam()));
         price->setObjectName(QStringLiteral("checkPrice_") + line.item.key);

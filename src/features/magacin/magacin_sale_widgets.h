@@ -18,6 +18,23 @@ class QVBoxLayout;
 
 namespace magacin::detail {
 
+// One line of text cut with an ellipsis at whatever width it is given.
+class ElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+};
+
 // A stock icon, "Nema robe u prodaji" and the hint below it.
 class EmptyItemsState : public QWidget {
     Q_OBJECT

@@ -49,10 +49,9 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     else f.setPixelSize(f.pixelSize() * 13 / 10);
     title->setFont(f);
     titles->addWidget(title);
-    m_subtitle = new QLabel;
+    m_subtitle = new ElidedLabel(subtitle());
     m_subtitle->setObjectName(QStringLiteral("reservationSaleSubtitle"));
     m_subtitle->setProperty("zdRole", QStringLiteral("subtitle"));
-    m_subtitle->setText(m_subtitle->fontMetrics().elidedText(subtitle(), Qt::ElideRight, 600));
     titles->addWidget(m_subtitle);
     header->addLayout(titles, 1);
     auto *close = new QToolButton;

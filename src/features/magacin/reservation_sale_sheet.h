@@ -29,6 +29,7 @@ class Firestore;
 namespace magacin {
 
 namespace detail {
+class ElidedLabel;
 class SaleCheckout;
 }
 
@@ -60,7 +61,7 @@ private:
     QString m_clientName;
     QString m_employeeId;
     detail::SaleCheckout *m_checkout;
-    QLabel *m_subtitle;
+    detail::ElidedLabel *m_subtitle;
     QPushButton *m_sell;
     bool _selling = false;
     docs::ListenerRegistration m_itemsWatch;

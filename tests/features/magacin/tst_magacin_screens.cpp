@@ -47,8 +47,9 @@ QVariant at(TestCloud &cloud, const QString &path, const QString &dotted) {
 }
 
 QString labelText(const QString &name) {
-    auto *l = findWidget<QLabel>(name);
-    return l ? l->text() : QString();
+    if (auto *l = findWidget<QLabel>(name)) return l->text();
+    auto *e = findWidget<magacin::detail::ElidedLabel>(name);
+    return e ? e->text() : QString();
 }
 
 QString buttonText(const QString &name) {
