@@ -1,5 +1,6 @@
 #include "features/magacin/magacin_models.h"
 
+#include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 
@@ -113,7 +114,7 @@ MagacinSaleHistoryEntry MagacinSaleHistoryEntry::fromMap(const QVariantMap &map,
         e.soldAt = ts->toDateTime().toLocalTime();
         e.soldAtStored = true;
     } else {
-        e.soldAt = QDateTime::currentDateTime();
+        e.soldAt = platform::Clock::now();
     }
     e.monthKey = readText(map, QStringLiteral("monthKey")).trimmed();
     e.dayKey = readText(map, QStringLiteral("dayKey")).trimmed();
