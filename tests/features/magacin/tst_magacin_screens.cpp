@@ -314,6 +314,29 @@ private slots:
         QCOMPARE(m_cloud->read(kItems)->updateTime, before);
     }
 
+    void editorCountsSalesBookedWhileItWasOpen() {
+        signIn();
+        magacin::MagacinPage page(m_ctx->context());
+        page.resize(1280, 860);
+        page.show();
+        QVERIFY(waitForWidget("itemTile_1", &page));
+        QVERIFY(click("magacinRobaButton", &page));
+        QWidget *sheet = waitForWidget("warehouseManagerSheet");
+        QVERIFY(click(waitForWidget("managerEdit_1", sheet)));
+        QVERIFY(waitForWidget("warehouseItemEditor"));
+        // The editor shows 5; another desk sells 4 meanwhile, so taking 3 would leave less than 0.
+        m_cloud->seed(kItems, {{"ni", i64(3)}, {"i", QVariantMap{{"1", itemMap(1, "Gel za kosu", 1, 3.2)}}}});
+        QVERIFY(click("editorModeSubtract"));
+        QVERIFY(typeText("editorQuantity", "3"));
+        QVERIFY(click("dialogAction_save"));
+        QVERIFY(snackbarShows(sheet, QStringLiteral("Greška pri čuvanju robe: Ne možeš oduzeti više od trenutnog stanja.")));
+        QCOMPARE(at(*m_cloud, kItems, "i.1.q"), i64(1));
+        // The sheet and its snack bar go before the page does.
+        platform::Snackbar::clear(sheet);
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(processQueued());
+    }
+
     void reservationSheet() {
         signIn();
         QWidget host;
