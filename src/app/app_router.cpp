@@ -8,6 +8,7 @@
 #include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/calendar_flow_scope.h"
 #include "features/clients/clients_router_page.h"
+#include "features/magacin/magacin_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/slots/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
@@ -163,9 +164,9 @@ QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
     }
     const shell::ShellTab &magacin = shell::ShellTabs::at(shell::ShellTabs::magacin);
     if (store) {
-        // The tab's back rule only while there is a store to sell in; the placeholder has no back
-        // guards of its own for the rule to come before.
-        QWidget *page = placeholderPage(context, magacin.pageName, {store->businessPath});
+        // The tab's back rule only while there is a store to sell in; the page has no back guards
+        // of its own for the rule to come before.
+        QWidget *page = new ::magacin::MagacinPage(context);
         shell::detail::TabBackToHomeGuard::install(page, magacin.root, context.router());
         return page;
     }

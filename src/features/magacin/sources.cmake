@@ -1,0 +1,2 @@
+zd_logic_sources(magacin_models.cpp magacin_sale_plans.cpp magacin_cart.cpp magacin_repository.cpp)
+zd_view_sources(magacin_sale_widgets.cpp warehouse_manager_sheet.cpp magacin_page.cpp reservation_sale_sheet.cpp)

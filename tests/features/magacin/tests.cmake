@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_magacin_logic tst_magacin_logic.cpp tst_magacin_repository.cpp)
+zd_add_test(tst_magacin_screens tst_magacin_screens.cpp)
