@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_manual_booking tst_clients_repo.cpp tst_manual_reserve_state.cpp)
