@@ -119,7 +119,10 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
         card->body()->addWidget(m_tabs);
         col->addWidget(card);
     }
+    // The tab area keeps one height whatever the tab shows (its lists scroll inside), so the
+    // sheet is laid out once at its full size rather than growing as the catalog arrives.
     auto *tabCard = new SurfaceCard(m_t, 12, this);
+    tabCard->setFixedHeight(kTabAreaHeight);
     m_tabHost = tabCard->body();
     col->addWidget(tabCard, 1);
 

@@ -50,6 +50,8 @@ ManualReserveSheetConfig manualReserveSheetConfig(core::AppContext &app, QString
 class ManualReserveSheet : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kTabAreaHeight = 500;
+
     ManualReserveSheet(docs::Firestore &firestore, ManualReserveSheetConfig config, QWidget *parent = nullptr);
     ~ManualReserveSheet() override;
 

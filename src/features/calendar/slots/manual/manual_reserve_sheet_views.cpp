@@ -54,8 +54,8 @@ QScrollArea *scrollColumn(QWidget *inner, int maxHeight, QWidget *parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inner);
-    scroll->setMaximumHeight(maxHeight);
-    scroll->setMinimumHeight(std::min(maxHeight, 160));
+    Q_UNUSED(maxHeight);
+    scroll->setMinimumHeight(120);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;} QScrollArea > QWidget > QWidget{background:transparent;}"));
     return scroll;
 }
@@ -313,6 +313,7 @@ SelectedServiceChip::SelectedServiceChip(const ReserveUiTokens &t, const Service
     box->setObjectName(QStringLiteral("chipAffectsDuration"));
     box->setToolTip(QStringLiteral("Dodaj vrijeme uz uslugu"));
     box->setChecked(entry.affectsDuration);
+    box->setFixedSize(box->sizeHint());
     const QString id = entry.id;
     connect(box, &QCheckBox::toggled, this, [onAffectsDuration, id](bool on) { onAffectsDuration(id, on); });
     row->addWidget(box);
