@@ -125,6 +125,7 @@ private slots:
     void servicesTabStates_data();
     void servicesTabStates();
     void servicesTabWithoutAccess();
+    void catalogChangeWhileOpen();
     void questionnaire_data() { addLookRows(); }
     void questionnaire();
     void clientTabs_data() { addLookRows(); }
@@ -261,6 +262,29 @@ void TestManualBookingSheets::servicesTabWithoutAccess() {
     QVERIFY(click("sheetCancel"));
     QVERIFY(waitFor([&] { return answer->done; }));
     QVERIFY(!answer->value);
+}
+
+void TestManualBookingSheets::catalogChangeWhileOpen() {
+    m_cloud->seed(kList, salonCatalog());
+    const auto answer = openSheet();
+    QVERIFY(click(waitForWidget("serviceTile_s1")));
+    QVERIFY(waitFor([] { return labelsUnder(findWidget("selectedChip_s1"), "chipLine") == QStringList{QString::fromUtf8("30 min • 25.00 KM")}; }));
+    // The owner's catalog changes the price and the minutes: the chosen service takes the new
+    // price and keeps its minutes.
+    QVariantMap changed = salonCatalog();
+    QVariantMap services = changed.value("services").toMap();
+    QVariantMap s1 = services.value("s1").toMap();
+    s1.insert("price", i64(30));
+    s1.insert("durationMin", i64(45));
+    services.insert("s1", s1);
+    changed.insert("services", services);
+    m_cloud->seed(kList, changed);
+    QVERIFY(waitFor([] { return labelsUnder(findWidget("selectedChip_s1"), "chipLine") == QStringList{QString::fromUtf8("30 min • 30.00 KM")}; }));
+    QCOMPARE(labelsUnder(findWidget("serviceTile_s1"), "tileLine"), QStringList{QString::fromUtf8("Kosa • 45 min • 30.00 KM")});
+    QVERIFY(click("sheetPrimary"));
+    QVERIFY(waitFor([&] { return answer->done; }));
+    QCOMPARE(answer->value->services.first().price, 30);
+    QCOMPARE(answer->value->services.first().durationMin, 30);
 }
 
 void TestManualBookingSheets::questionnaire() {
