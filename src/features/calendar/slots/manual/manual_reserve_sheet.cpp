@@ -222,8 +222,9 @@ void ManualReserveSheet::onServiceTap(const ServicePick &pick) {
 
 QCoro::Task<> ManualReserveSheet::openQuestionnaire(ServicePick workingPick, QMap<QString, QStringList> answersSoFar) {
     QPointer<ManualReserveSheet> self(this);
+    const bool english = m_state->config().english;
     const std::optional<QMap<QString, QStringList>> answers =
-        co_await showServiceQuestionnaireDialog(this, workingPick, answersSoFar, m_state->config().english);
+        co_await showServiceQuestionnaireDialog(this, workingPick, answersSoFar, english);
     if (!self || !answers) co_return;
     m_state->applyQuestionnaireAnswers(workingPick, *answers);
 }
@@ -231,7 +232,8 @@ QCoro::Task<> ManualReserveSheet::openQuestionnaire(ServicePick workingPick, QMa
 QCoro::Task<> ManualReserveSheet::_editServiceDuration(ServicePick pick) {
     QPointer<ManualReserveSheet> self(this);
     const QString name = pick.name;
-    const std::optional<int> minutes = co_await showServiceDurationDialog(this, name, pick.durationMin);
+    const int current = pick.durationMin;
+    const std::optional<int> minutes = co_await showServiceDurationDialog(this, name, current);
     if (!self || !minutes) co_return;
     m_state->applyEditedDuration(pick, *minutes);
 }
