@@ -431,8 +431,11 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
             m_error->hide();
         }
     });
-    m_controller->setFocus();
-    m_controller->selectAll();
+    // The cursor is in the field once the dialog is on screen.
+    QTimer::singleShot(0, m_controller, [field = m_controller] {
+        field->setFocus();
+        field->selectAll();
+    });
 }
 
 QString ServiceDurationDialog::error() const { return m_error->text(); }

@@ -34,6 +34,10 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight, QWid
     return l;
 }
 
+QLabel *label(const QString &text, const QColor &color, const ReserveUiTokens::TextStyle &style, QWidget *parent) {
+    return label(text, color, style.px, style.weight, parent);
+}
+
 QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *parent) {
     auto *l = new QLabel(parent);
     l->setPixmap(platform::materialIcon(icon, color).pixmap(size, size));
@@ -196,10 +200,10 @@ SheetHeader::SheetHeader(const ReserveUiTokens &t, const QString &title, const Q
     row->addWidget(new AccentIcon(t, QStringLiteral("edit_calendar"), this), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *titleLabel = label(title, t.textPrimary, 24, 900, this);
+    auto *titleLabel = label(title, t.textPrimary, ReserveUiTokens::pageTitle, this);
     titleLabel->setObjectName(QStringLiteral("sheetTitle"));
     texts->addWidget(titleLabel);
-    auto *sub = label(subtitle, t.textSecondary, 13, 500, this);
+    auto *sub = label(subtitle, t.textSecondary, ReserveUiTokens::bodySecondary, this);
     sub->setObjectName(QStringLiteral("sheetSubtitle"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
@@ -268,13 +272,13 @@ SelectableServiceTile::SelectableServiceTile(const ReserveUiTokens &t, const Ser
                              selected ? t.accent : t.textSecondary, 22, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(entry.name, t.textPrimary, 15, 800, this);
+    auto *name = label(entry.name, t.textPrimary, ReserveUiTokens::cardTitle, this);
     name->setWordWrap(false);
     name->setObjectName(QStringLiteral("tileName"));
     texts->addWidget(name);
     const QString line = serviceTileLine(entry);
     if (!line.isEmpty()) {
-        auto *l = label(line, t.textSecondary, 13, 500, this);
+        auto *l = label(line, t.textSecondary, ReserveUiTokens::bodySecondary, this);
         l->setObjectName(QStringLiteral("tileLine"));
         texts->addWidget(l);
     }
@@ -374,13 +378,17 @@ void ServicesTab::refresh() {
         catalog = m_state._parseServices(m_data);
         const auto refreshed = m_state._syncSelectedServicesWithCatalog(catalog);
         if (refreshed && !m_syncPending) {
-            // Applied on the next turn of the event loop, and only while the sheet is shown.
+            // Applied on the next turn of the event loop, and only while the sheet is shown. It is
+            // worked out again then, from the selection of that moment: a service chosen in
+            // between is kept.
             m_syncPending = true;
             QPointer<ServicesTab> self(this);
-            QTimer::singleShot(0, this, [self, selection = *refreshed] {
+            QTimer::singleShot(0, this, [self] {
                 if (!self) return;
                 self->m_syncPending = false;
-                self->m_state.applySyncedSelection(selection);
+                if (self->m_phase != Phase::Ready) return;
+                const auto latest = self->m_state._syncSelectedServicesWithCatalog(self->m_state._parseServices(self->m_data));
+                if (latest) self->m_state.applySyncedSelection(*latest);
             });
         }
     }
@@ -420,7 +428,7 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
     auto *col = static_cast<QVBoxLayout *>(m_content->layout());
     const QList<ServicePick> selected = m_state.selected();
     if (!selected.isEmpty()) {
-        auto *heading = label(QStringLiteral("Odabrane usluge"), m_t.textPrimary, 15, 800, m_content);
+        auto *heading = label(QStringLiteral("Odabrane usluge"), m_t.textPrimary, ReserveUiTokens::cardTitle, m_content);
         heading->setObjectName(QStringLiteral("selectedHeading"));
         col->addWidget(heading);
         auto *chips = new QWidget(m_content);
