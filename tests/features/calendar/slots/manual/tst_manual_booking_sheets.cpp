@@ -131,6 +131,7 @@ private slots:
     void clientTabs_data() { addLookRows(); }
     void clientTabs();
     void noGuestAndNoIndex();
+    void englishTexts();
     void runToTheDraftAndCancel();
     void servicesOnlyDuration_data() { addLookRows(); }
     void servicesOnlyDuration();
@@ -388,6 +389,34 @@ void TestManualBookingSheets::noGuestAndNoIndex() {
     openSheet();
     QVERIFY(click(waitForWidget("tab_1")));
     QCOMPARE(waitForWidget<QPushButton>("clientMode_2")->text(), QStringLiteral("Gost"));
+}
+
+void TestManualBookingSheets::englishTexts() {
+    m_cloud->seed(kList, salonCatalog());
+    m_ctx->context().setLocalizations(std::make_shared<l10n::AppLocalizationsEn>());
+    openSheet();
+    QVERIFY(click(waitForWidget("serviceTile_s1")));
+    QCOMPARE(labelText("sheetTitle"), QStringLiteral("Manual reservation"));
+    QCOMPARE(labelText("sheetSubtitle"), QStringLiteral("Choose services, client, and a note for the reservation."));
+    QCOMPARE(findWidget<QPushButton>("tab_0")->text(), QStringLiteral("Services"));
+    QCOMPARE(findWidget<QPushButton>("sheetCancel")->text(), QStringLiteral("Cancel"));
+    QVERIFY(waitFor([] { return findWidget<QPushButton>("sheetPrimary")->text() == QStringLiteral("Save"); }));
+    QVERIFY(click("tab_1"));
+    QCOMPARE(waitForWidget<QPushButton>("clientMode_0")->text(), QStringLiteral("Existing"));
+    QCOMPARE(findWidget<QPushButton>("clientMode_2")->text(), QStringLiteral("Guest"));
+    QVERIFY(waitFor([] { return labelText("emptyBox") == QStringLiteral("There are no clients for this filter."); }));
+    // The two-employee refusal reads the same in every language.
+    platform::ModalOverlay::dismissAll();
+    processQueued();
+    ManualReserveSheetOptions o;
+    o.dualEmployeeEnabled = true;
+    openSheet(o);
+    QVERIFY(click(waitForWidget("serviceTile_s1")));
+    QVERIFY(waitForWidget("selectedChip_s1"));
+    QVERIFY(click(findWidget("serviceTile_s3")));
+    QWidget *sheet = findWidget("manualReserveSheet");
+    QVERIFY(waitFor([&] { return platform::Snackbar::current(sheet) != nullptr; }));
+    QCOMPARE(platform::Snackbar::current(sheet)->text(), QStringLiteral("Dualna usluga mora se rezervisati zasebno."));
 }
 
 void TestManualBookingSheets::runToTheDraftAndCancel() {
