@@ -121,6 +121,9 @@ ManualGeneratedTimesSheet::ManualGeneratedTimesSheet(QList<ManualGeneratedSlotOp
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(list);
+        scroll->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         col->addWidget(scroll, 1);
     }
 
