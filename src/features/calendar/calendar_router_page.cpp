@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "features/calendar/slots/manual/manual_booking_actions.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/icon.h"
@@ -58,11 +59,11 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
     case Choice::Kind::NoStore:
         return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        return new platform::PlaceholderPage(
+        return withManualBookingActions(m_context, new platform::PlaceholderPage(
             QStringLiteral("CalendarSlotsDesktopPage"),
             {c.cityCollection, c.businessId, c.displayName, c.categorySlug, c.categoryName,
              c.dense ? QStringLiteral("dense") : QStringLiteral("standard")},
-            note);
+            note));
     case Choice::Kind::TablesDashboard:
         return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:

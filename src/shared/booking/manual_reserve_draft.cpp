@@ -134,6 +134,24 @@ bool ManualReserveDraft::hasSingleDualEmployeeService() const {
     return services.size() == 1 && services.first().dualEmployee;
 }
 
+QString placeholderEmailDomain() { return QStringLiteral(ZD_PLACEHOLDER_EMAIL_DOMAIN); }
+
+QString zentavoEmailForClientName(const QString &name) {
+    QString n = name.trimmed().toLower();
+    n.replace(QChar(0x0111), QLatin1String("dj"));  // đ
+    n.replace(QChar(0x010D), QLatin1Char('c'));     // č
+    n.replace(QChar(0x0107), QLatin1Char('c'));     // ć
+    n.replace(QChar(0x017E), QLatin1Char('z'));     // ž
+    n.replace(QChar(0x0161), QLatin1Char('s'));     // š
+    QString local;
+    for (const QChar c : n) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            local.append(c);
+    }
+    if (local.isEmpty()) return {};
+    return local + QLatin1Char('@') + placeholderEmailDomain();
+}
+
 namespace detail {
 
 ServicePick _resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers) {

@@ -135,6 +135,14 @@ struct ManualReserveDraft {
     bool hasSingleDualEmployeeService() const;
 };
 
+// The address proposed for a client typed without an e-mail: the name trimmed and lower-cased,
+// "đ" -> "dj", "č"/"ć" -> "c", "ž" -> "z", "š" -> "s", then everything but "a"-"z" and "0"-"9"
+// dropped, followed by "@" and the placeholder domain this build was configured with. Empty when
+// nothing is left of the name.
+QString zentavoEmailForClientName(const QString &name);
+// The placeholder domain (the build setting ZD_PLACEHOLDER_EMAIL_DOMAIN).
+QString placeholderEmailDomain();
+
 namespace detail {
 
 // The base pick (catalog minutes and price) with the chosen answers applied: their extra

@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_manual_booking tst_clients_repo.cpp tst_manual_reserve_state.cpp)
+zd_add_test(tst_manual_booking_sheets tst_manual_booking_sheets.cpp)
