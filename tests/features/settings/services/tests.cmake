@@ -1,1 +1,1 @@
-zd_add_logic_test(tst_services_models tst_services_models.cpp)
+zd_add_logic_test(tst_services_models tst_services_models.cpp tst_services_catalog.cpp)
