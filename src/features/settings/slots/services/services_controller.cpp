@@ -31,6 +31,11 @@ bool isPermutationOf(const QStringList &ordered, const QSet<QString> &ids) {
     return listed.size() == ordered.size() && listed == ids;
 }
 
+// An operation goes on only while its controller (and so its screen) is there.
+void alive(const QPointer<const ServicesController> &self) {
+    if (!self) throw base::AppError::stateError(QStringLiteral("Katalog je zatvoren."));
+}
+
 }  // namespace
 
 ServicesController::ServicesController(QString businessId, QString citySlug, ServicesRepository repository,
@@ -147,19 +152,27 @@ QCoro::Task<LocalizedStrings> ServicesController::_buildLocalizedNames(QString t
 
 QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionnaire(
     QList<ServiceQuestion> questions) const {
+    const QPointer<const ServicesController> self(this);
     QList<ServiceQuestion> out;
     for (const ServiceQuestion &question : questions) {
         ServiceQuestion q = question;
         q.textLocalized = co_await _buildLocalizedNames(question.text);
-        if (!question.description.trimmed().isEmpty()) q.descriptionLocalized = co_await _buildLocalizedNames(question.description);
-        else q.descriptionLocalized.clear();
+        alive(self);
+        q.descriptionLocalized.clear();
+        if (!question.description.trimmed().isEmpty()) {
+            q.descriptionLocalized = co_await _buildLocalizedNames(question.description);
+            alive(self);
+        }
         QList<ServiceQuestionAnswer> answers;
         for (const ServiceQuestionAnswer &answer : question.answers) {
             ServiceQuestionAnswer a = answer;
-            if (!answer.detailsPrompt.trimmed().isEmpty())
+            a.detailsPromptLocalized.clear();
+            if (!answer.detailsPrompt.trimmed().isEmpty()) {
                 a.detailsPromptLocalized = co_await _buildLocalizedNames(answer.detailsPrompt);
-            else a.detailsPromptLocalized.clear();
+                alive(self);
+            }
             a.textLocalized = co_await _buildLocalizedNames(answer.text);
+            alive(self);
             answers.append(a);
         }
         q.answers = answers;
@@ -171,6 +184,7 @@ QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionn
 // ---- categories ----
 
 QCoro::Task<QString> ServicesController::addCategory(QString name) {
+    const QPointer<const ServicesController> self(this);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw invalid(QStringLiteral("Naziv kategorije ne može biti prazan."));
     QString id = slugifyNameToId(trimmed);
@@ -179,25 +193,34 @@ QCoro::Task<QString> ServicesController::addCategory(QString name) {
     id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
     const int position = _nextCategoryPosition();
     const LocalizedStrings localized = co_await _buildLocalizedNames(trimmed);
+    alive(self);
     const ServiceCategory category = ServiceCategory::create(id, trimmed).copyWith(localized, std::nullopt, position);
     co_await m_repository.upsertCategory(m_businessId, m_citySlug, category);
+    alive(self);
     co_return id;
 }
 
 QCoro::Task<> ServicesController::updateCategoryName(QString categoryId, QString name) {
+    const QPointer<const ServicesController> self(this);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw invalid(QStringLiteral("Naziv kategorije ne može biti prazan."));
     if (!m_listDoc.categories.contains(categoryId)) throw missingCategory(categoryId);
     const ServiceCategory current = m_listDoc.categories.value(categoryId);
     LocalizedStrings localized = current.nameLocalized;
-    if (trimmed != current.name || localized.isEmpty()) localized = co_await _buildLocalizedNames(trimmed);
+    if (trimmed != current.name || localized.isEmpty()) {
+        localized = co_await _buildLocalizedNames(trimmed);
+        alive(self);
+    }
     const ServiceCategory updated = current.copyWith(localized, trimmed);
     co_await m_repository.upsertCategory(m_businessId, m_citySlug, updated);
+    alive(self);
     co_await _syncCategoryNameToServices(categoryId, trimmed, localized);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::_syncCategoryNameToServices(QString categoryId, QString name,
                                                               LocalizedStrings localized) {
+    const QPointer<const ServicesController> self(this);
     QList<ServiceItem> services;
     for (const ServiceItem &s : m_listDoc.services)
         if (s.categoryId == categoryId) services.append(s);
@@ -207,31 +230,39 @@ QCoro::Task<> ServicesController::_syncCategoryNameToServices(QString categoryId
         changes.categoryNameLocalized = localized;
         const ServiceItem updated = s.copyWith(changes);
         co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+        alive(self);
     }
 }
 
 QCoro::Task<> ServicesController::toggleCategoryActive(QString categoryId, bool isActive) {
+    const QPointer<const ServicesController> self(this);
     co_await m_repository.setCategoryActive(m_businessId, m_citySlug, categoryId, isActive);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteCategory(QString categoryId) {
+    const QPointer<const ServicesController> self(this);
     if (!m_listDoc.categories.contains(categoryId)) throw missingCategory(categoryId);
     QStringList serviceIds;
     for (const ServiceItem &s : m_listDoc.services)
         if (s.categoryId == categoryId) serviceIds.append(s.id);
     co_await m_repository.deleteCategory(m_businessId, m_citySlug, categoryId, serviceIds);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::reorderCategories(QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
     const QStringList ids = m_listDoc.categories.keys();
     if (!isPermutationOf(orderedIds, QSet<QString>(ids.cbegin(), ids.cend())))
         throw invalid(QStringLiteral("Lista kategorija za sortiranje nije validna."));
     co_await m_repository.reorderCategories(m_businessId, m_citySlug, orderedIds);
+    alive(self);
 }
 
 // ---- services ----
 
 QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
+    const QPointer<const ServicesController> self(this);
     const QString name = v.name.trimmed();
     if (name.isEmpty()) throw invalid(QStringLiteral("Naziv usluge ne može biti prazan."));
     if (v.durationMin && *v.durationMin <= 0) throw invalid(QStringLiteral("Trajanje mora biti veće od 0."));
@@ -251,7 +282,9 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     const int position = _nextServicePosition(categoryId);
     const QList<ServiceQuestion> questions = v.questionnaire;
     const LocalizedStrings localized = co_await _buildLocalizedNames(name);
+    alive(self);
     const QList<ServiceQuestion> questionnaire = co_await _buildLocalizedQuestionnaire(questions);
+    alive(self);
 
     ServiceItemChanges changes;
     changes.nameLocalized = localized;
@@ -275,11 +308,13 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
                                                  v.durationMin, position, v.price)
                                  .copyWith(changes);
     co_await m_repository.upsertService(m_businessId, m_citySlug, item);
+    alive(self);
     co_return id;
 }
 
 QCoro::Task<> ServicesController::updateService(QString serviceId, bool questionnaireEnabled,
                                                 QList<ServiceQuestion> questionnaire, ServiceUpdate u) {
+    const QPointer<const ServicesController> self(this);
     if (!m_listDoc.services.contains(serviceId)) throw missingService(serviceId);
     const ServiceItem stored = m_listDoc.services.value(serviceId);
     const QString name = u.name ? u.name->trimmed() : stored.name;
@@ -307,8 +342,12 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
 
     const QList<ServiceQuestion> questions = questionnaire;
     const QList<ServiceQuestion> localizedQuestions = co_await _buildLocalizedQuestionnaire(questions);
+    alive(self);
     LocalizedStrings localizedName = stored.nameLocalized;
-    if (name != stored.name || localizedName.isEmpty()) localizedName = co_await _buildLocalizedNames(name);
+    if (name != stored.name || localizedName.isEmpty()) {
+        localizedName = co_await _buildLocalizedNames(name);
+        alive(self);
+    }
 
     ServiceItemChanges changes;
     changes.name = name;
@@ -342,18 +381,23 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
     if (categoryChanged) changes.position = nextPosition;
     const ServiceItem updated = stored.copyWith(changes);
     co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteService(QString serviceId) {
+    const QPointer<const ServicesController> self(this);
     if (!m_listDoc.services.contains(serviceId)) throw missingService(serviceId);
     co_await m_repository.deleteService(m_businessId, m_citySlug, serviceId);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::reorderServicesInCategory(QString categoryId, QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
     QSet<QString> ids;
     for (const ServiceItem &s : _servicesForCategory(categoryId)) ids.insert(s.id);
     if (!isPermutationOf(orderedIds, ids)) throw invalid(QStringLiteral("Lista usluga za sortiranje nije validna."));
     co_await m_repository.reorderServices(m_businessId, m_citySlug, orderedIds);
+    alive(self);
 }
 
 // ---- templates ----
@@ -366,8 +410,10 @@ std::optional<ServiceTemplate> ServicesController::templateForService(const QStr
 
 QCoro::Task<> ServicesController::saveTemplateForService(QList<ServiceResourceField> fields, QString serviceId,
                                                          QString serviceName) {
+    const QPointer<const ServicesController> self(this);
     if (fields.isEmpty()) {
         co_await deleteTemplateForService(serviceId);
+        alive(self);
         co_return;
     }
     ServiceTemplate tpl;
@@ -379,15 +425,19 @@ QCoro::Task<> ServicesController::saveTemplateForService(QList<ServiceResourceFi
         tpl.fields.append(f);
     }
     co_await m_repository.upsertServiceTemplate(m_businessId, m_citySlug, tpl);
+    alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteTemplateForService(QString serviceId) {
+    const QPointer<const ServicesController> self(this);
     co_await m_repository.deleteServiceTemplate(m_businessId, m_citySlug, serviceId);
+    alive(self);
 }
 
 // ---- equipment ----
 
 QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
+    const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))
         throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
     QList<ServiceItem> users;
@@ -400,8 +450,10 @@ QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
         changes.equipmentIds = kept;
         const ServiceItem updated = s.copyWith(changes);
         co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+        alive(self);
     }
     co_await m_repository.deleteEquipmentItem(m_businessId, m_citySlug, equipmentId);
+    alive(self);
 }
 
 }  // namespace settings

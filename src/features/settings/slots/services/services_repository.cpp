@@ -130,6 +130,21 @@ QVariantList primaryQuestions(const QList<ServiceQuestion> &questions) {
     return out;
 }
 
+// The creation steps, for writes that must not touch the repository after their first wait (a
+// screen closed meanwhile takes its repository with it).
+QCoro::Task<> ensureList(docs::Firestore *fs, docs::DocumentReference ref) {
+    const QVariantMap initial = skeleton({"categories", "services", "equipment"});
+    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+}
+QCoro::Task<> ensureTranslations(docs::Firestore *fs, docs::DocumentReference ref) {
+    const QVariantMap initial = skeleton({"categories", "services"});
+    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+}
+QCoro::Task<> ensureInventory(docs::Firestore *fs, docs::DocumentReference ref) {
+    const QVariantMap initial = skeleton({"items"});
+    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+}
+
 }  // namespace
 
 CatalogSubscription::~CatalogSubscription() { cancel(); }
@@ -173,20 +188,17 @@ QCoro::Task<> ServicesRepository::_ensureDocumentExists(docs::Firestore &firesto
 
 QCoro::Task<> ServicesRepository::ensureDocExists(QString businessId, QString citySlug) const {
     const docs::DocumentReference ref = listRef(businessId, citySlug);
-    const QVariantMap initial = skeleton({"categories", "services", "equipment"});
-    co_await _ensureDocumentExists(*m_firestore, ref, initial);
+    co_await ensureList(m_firestore, ref);
 }
 
 QCoro::Task<> ServicesRepository::ensureTranslationsDocExists(QString businessId, QString citySlug) const {
     const docs::DocumentReference ref = translationsRef(businessId, citySlug);
-    const QVariantMap initial = skeleton({"categories", "services"});
-    co_await _ensureDocumentExists(*m_firestore, ref, initial);
+    co_await ensureTranslations(m_firestore, ref);
 }
 
 QCoro::Task<> ServicesRepository::ensureInventoryDocExists(QString businessId, QString citySlug) const {
     const docs::DocumentReference ref = inventoryRef(businessId, citySlug);
-    const QVariantMap initial = skeleton({"items"});
-    co_await _ensureDocumentExists(*m_firestore, ref, initial);
+    co_await ensureInventory(m_firestore, ref);
 }
 
 // ---- map builders ----
@@ -300,127 +312,137 @@ QVariantMap ServicesRepository::_templateMap(const ServiceTemplate &tpl) {
 // ---- writes ----
 
 QCoro::Task<> ServicesRepository::upsertService(QString businessId, QString citySlug, ServiceItem item) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("services"), item.id}), _primaryServiceMap(item)}};
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(listFields);
 
-    co_await ensureTranslationsDocExists(businessId, citySlug);
+    co_await ensureTranslations(fs, tr);
     const QVariantMap external = _externalServiceMap(item);
     const Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
                           {path({QStringLiteral("updatedAt")}), now()},
                           {path({QStringLiteral("services"), item.id}), external.isEmpty() ? gone() : QVariant(external)}};
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await tr.update(trFields);
 }
 
 QCoro::Task<> ServicesRepository::upsertCategory(QString businessId, QString citySlug, ServiceCategory category) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     QVariantMap entry = category.toMap();
     const QVariantMap primary = _pickLocales(category.nameLocalized, primaryLocales());
     if (primary.isEmpty()) entry.remove(QStringLiteral("nameLocalized"));
     else entry.insert(QStringLiteral("nameLocalized"), primary);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("categories"), category.id}), entry}};
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(listFields);
 
-    co_await ensureTranslationsDocExists(businessId, citySlug);
+    co_await ensureTranslations(fs, tr);
     const QVariantMap external = _pickLocales(category.nameLocalized, externalLocales());
     const Fields trFields{
         {path({QStringLiteral("version")}), qint64(1)},
         {path({QStringLiteral("updatedAt")}), now()},
         {path({QStringLiteral("categories"), category.id, QStringLiteral("nameLocalized")}),
          external.isEmpty() ? gone() : QVariant(external)}};
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await tr.update(trFields);
 }
 
 QCoro::Task<> ServicesRepository::setCategoryActive(QString businessId, QString citySlug, QString categoryId,
                                                     bool isActive) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     const QString categories = QStringLiteral("categories");
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({categories, categoryId, QStringLiteral("isActive")}), isActive},
                         {path({categories, categoryId, QStringLiteral("createdAt")}), gone()},
                         {path({categories, categoryId, QStringLiteral("updatedAt")}), gone()}};
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(fields);
 }
 
 QCoro::Task<> ServicesRepository::deleteCategory(QString businessId, QString citySlug, QString categoryId,
                                                  QStringList serviceIds) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     Fields removals{{path({QStringLiteral("categories"), categoryId}), gone()}};
     for (const QString &id : serviceIds) removals.append({path({QStringLiteral("services"), id}), gone()});
     Fields listFields = removals;
     listFields.prepend({path({QStringLiteral("updatedAt")}), now()});
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(listFields);
 
-    co_await ensureTranslationsDocExists(businessId, citySlug);
+    co_await ensureTranslations(fs, tr);
     Fields trFields = removals;
     trFields.prepend({path({QStringLiteral("updatedAt")}), now()});
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await tr.update(trFields);
 }
 
 QCoro::Task<> ServicesRepository::reorderCategories(QString businessId, QString citySlug, QStringList orderedIds) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i)
         fields.append({path({QStringLiteral("categories"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(fields);
 }
 
 QCoro::Task<> ServicesRepository::deleteService(QString businessId, QString citySlug, QString serviceId) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("services"), serviceId}), gone()}};
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(listFields);
 
-    co_await ensureTranslationsDocExists(businessId, citySlug);
+    co_await ensureTranslations(fs, tr);
     const Fields trFields{{path({QStringLiteral("updatedAt")}), now()},
                           {path({QStringLiteral("services"), serviceId}), gone()}};
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await tr.update(trFields);
 }
 
 QCoro::Task<> ServicesRepository::reorderServices(QString businessId, QString citySlug, QStringList orderedIds) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i)
         fields.append({path({QStringLiteral("services"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(fields);
 }
 
 QCoro::Task<> ServicesRepository::deleteEquipmentItem(QString businessId, QString citySlug, QString equipmentId) const {
-    co_await ensureDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("equipment"), equipmentId}), gone()}};
-    const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await list.update(fields);
 }
 
 QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const {
-    co_await ensureInventoryDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
     QVariantMap entry = _templateMap(tpl);
     entry.insert(QStringLiteral("updatedAt"), now());
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("templates"), tpl.serviceId}), entry}};
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
     co_await inventory.update(fields);
 }
 
 QCoro::Task<> ServicesRepository::deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const {
-    co_await ensureInventoryDocExists(businessId, citySlug);
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("templates"), serviceId}), gone()}};
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
     co_await inventory.update(fields);
 }
 

@@ -16,4 +16,6 @@ zd_logic_sources(
     services_translation_service.cpp
     health_card_template.cpp
     services_repository.cpp
-    services_controller.cpp)
+    services_controller.cpp
+    services_screen_rules.cpp)
+zd_view_sources(services_screen.cpp)
