@@ -9,6 +9,9 @@
 #include "features/calendar/slots/calendar_flow_scope.h"
 #include "features/clients/clients_router_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/settings_links_page.h"
+#include "features/settings/slots/services/services_controller.h"
+#include "features/settings/slots/services/services_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -147,6 +150,11 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
+    if (screen == QLatin1String("ServicesScreen")) {
+        auto controller = std::make_unique<settings::ServicesController>(
+            args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
+        return new settings::ServicesScreen(context, std::move(controller));
+    }
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
@@ -219,6 +227,13 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return new clients::ClientsRouterPage(*ctx);
                                         })));
             break;
+        case ShellTabs::settings: {
+            const QString page = t.pageName;
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, page](const RouteState &) -> QWidget * {
+                                            return new settings::SettingsLinksPage(*ctx, page);
+                                        })));
+            break;
+        }
         case ShellTabs::magacin:
             shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                             return detail::buildMagacin(*ctx, state);

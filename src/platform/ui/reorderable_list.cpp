@@ -192,7 +192,10 @@ bool ReorderableList::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     case QEvent::Hide:
-        if (m_drag.pressed && rowIndexOfHandle(watched) == m_drag.index) finishDrag(false);
+        // The row is being hidden (or taken away) with its handle; the drag ends once that is
+        // through, since changing the row's children now would disturb the hiding.
+        if (m_drag.pressed && rowIndexOfHandle(watched) == m_drag.index)
+            QMetaObject::invokeMethod(this, [this] { finishDrag(false); }, Qt::QueuedConnection);
         break;
     default:
         break;
@@ -210,9 +213,15 @@ void ReorderableList::startDrag() {
     m_ghost->move(row->pos());
     m_ghost->raise();
     m_ghost->show();
-    auto *effect = new QGraphicsOpacityEffect(row);
-    effect->setOpacity(0.3);
-    row->setGraphicsEffect(effect);
+    // The faded look stays the row's and is only switched off after the drag: deleting it then
+    // could fall into the middle of the row being hidden or rebuilt.
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(row->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(0.3);
+        row->setGraphicsEffect(effect);
+    }
+    effect->setEnabled(true);
     m_indicator->setStyleSheet(QStringLiteral("background: %1; border: none;")
                                    .arg(ThemeTokens::current().primary.name()));
     if (QWidget *handle = m_rows[m_drag.index].handle) handle->setCursor(Qt::ClosedHandCursor);
@@ -280,7 +289,7 @@ void ReorderableList::finishDrag(bool drop) {
     m_indicator->hide();
     if (drag.index < 0 || drag.index >= m_rows.size()) return;
     const Row dragged = m_rows[drag.index];
-    if (dragged.widget) dragged.widget->setGraphicsEffect(nullptr);
+    if (dragged.widget && dragged.widget->graphicsEffect()) dragged.widget->graphicsEffect()->setEnabled(false);
     if (dragged.handle) dragged.handle->setCursor(Qt::OpenHandCursor);
     const bool moves = drop && drag.gap >= 0 && drag.gap != drag.index && drag.gap != drag.index + 1;
     QStringList order;

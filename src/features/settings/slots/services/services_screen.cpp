@@ -13,6 +13,7 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QCoro/QCoroTask>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -207,6 +208,16 @@ void ServicesScreen::refresh() {
         m_stack->setCurrentWidget(m_statePage);
         return;
     }
+    // A snapshot that comes while a row is being dragged waits for the drop, so the drag is not
+    // lost under the user's hand.
+    if (QWidget *content = m_scroll->widget()) {
+        for (const auto *list : content->findChildren<platform::ReorderableList *>()) {
+            if (list->isDragging()) {
+                QTimer::singleShot(100, this, &ServicesScreen::refresh);
+                return;
+            }
+        }
+    }
     detail::expandAllWhenNoneOpen(m_expanded, categories);
 
     const int scrolled = m_scroll->verticalScrollBar()->value();
@@ -254,6 +265,7 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
     headerLayout->setSpacing(10);
     QWidget *handle = platform::ReorderableList::makeHandle(detail::_toRoman(index + 1));
     handle->setObjectName(QStringLiteral("categoryHandle"));
+    handle->setFixedWidth(48);
     if (auto *numeral = handle->findChild<QLabel *>(QStringLiteral("reorderHandleLabel")))
         numeral->setObjectName(QStringLiteral("categoryBadge:") + id);
     headerLayout->addWidget(handle);
@@ -335,6 +347,7 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
     layout->setSpacing(10);
     QWidget *handle = platform::ReorderableList::makeHandle(QString::number(index + 1) + QLatin1Char('.'));
     handle->setObjectName(QStringLiteral("serviceHandle"));
+    handle->setFixedWidth(36);
     if (auto *number = handle->findChild<QLabel *>(QStringLiteral("reorderHandleLabel")))
         number->setObjectName(QStringLiteral("serviceBadge:") + id);
     layout->addWidget(handle, 0, Qt::AlignTop);
