@@ -335,7 +335,7 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
 
 QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) {
     const QString id = service.id;
-    const auto *l10n = m_context.localizations().get();
+    const auto l10n = m_context.localizations();
     auto *row = new detail::ClickableFrame;
     const QString rowName = QStringLiteral("serviceRow_") + id;
     row->setObjectName(rowName);

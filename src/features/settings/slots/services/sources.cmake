@@ -17,5 +17,6 @@ zd_logic_sources(
     health_card_template.cpp
     services_repository.cpp
     services_controller.cpp
-    services_screen_rules.cpp)
-zd_view_sources(services_screen.cpp)
+    services_screen_rules.cpp
+    catalog_editor_state.cpp)
+zd_view_sources(services_screen.cpp catalog_editor_views.cpp)
