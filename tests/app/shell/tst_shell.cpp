@@ -2,6 +2,7 @@
 // for a new store, the back guards, deep links and pictures of the shell.
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/services_screen.h"
+#include <QtWidgets/QAbstractButton>
 #include "app/app_router.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
@@ -244,6 +245,16 @@ private slots:
         auto *services = qobject_cast<settings::ServicesScreen *>(s.page());
         QCOMPARE(services->controller().businessId(), QStringLiteral("alpha"));
         QCOMPARE(services->controller().citySlug(), QStringLiteral("banja_luka"));
+        // The settings tab links to it with the selected store's path.
+        QVERIFY(s.goAndWait(QStringLiteral("/settings")));
+        auto *link = testsupport::findWidget<QAbstractButton>(QStringLiteral("settingsLink:services"), s.page());
+        QVERIFY(link);
+        QVERIFY(link->isEnabled());
+        QVERIFY(testsupport::click(link));
+        QVERIFY(testsupport::waitFor([&] {
+            auto *screen = qobject_cast<settings::ServicesScreen *>(s.page());
+            return screen && screen->controller().businessId() == QStringLiteral("alpha");
+        }));
         s.desk.router()->go(QStringLiteral("/settings/equipment"), {{QStringLiteral("businessPath"), kAlpha}});
         QVERIFY(testsupport::waitFor([&] {
             auto *p = qobject_cast<PlaceholderPage *>(s.page());

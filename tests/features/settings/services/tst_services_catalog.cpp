@@ -468,6 +468,20 @@ private slots:
         QVERIFY(fieldsOf(*m_cloud, kInventory).value("updatedAt") != inv.value("updatedAt"));
     }
 
+    // The sheet's delete takes the service first: a refused delete leaves the template.
+    void serviceDeleteThenItsTemplate() {
+        seedList({{"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}}}}}});
+        m_cloud->seed(kInventory, {{"templates", QVariantMap{{"s1", QVariantMap{{"serviceName", "S1"}}},
+                                                             {"gone", QVariantMap{{"serviceName", "Gone"}}}}}});
+        ServicesController &c = open();
+        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.contains("s1"); }));
+        QCOMPARE(failureOf(c.deleteServiceWithTemplate("gone")), u("Usluga \"gone\" ne postoji."));
+        QVERIFY(fieldsOf(*m_cloud, kInventory).value("templates").toMap().contains("gone"));
+        await(c.deleteServiceWithTemplate("s1"));
+        QVERIFY(!fieldsOf(*m_cloud, kList).value("services").toMap().contains("s1"));
+        QCOMPARE(fieldsOf(*m_cloud, kInventory).value("templates").toMap().keys(), QStringList({"gone"}));
+    }
+
     void creationKeepsADocumentMadeMeanwhile() {
         int reads = 0;
         auto createMeanwhile = [&] {

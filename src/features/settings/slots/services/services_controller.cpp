@@ -391,6 +391,14 @@ QCoro::Task<> ServicesController::deleteService(QString serviceId) {
     alive(self);
 }
 
+QCoro::Task<> ServicesController::deleteServiceWithTemplate(QString serviceId) {
+    const QPointer<const ServicesController> self(this);
+    const QString id = serviceId;
+    co_await deleteService(id);
+    alive(self);
+    co_await deleteTemplateForService(id);
+}
+
 QCoro::Task<> ServicesController::reorderServicesInCategory(QString categoryId, QStringList orderedIds) {
     const QPointer<const ServicesController> self(this);
     QSet<QString> ids;

@@ -106,6 +106,9 @@ public:
     QCoro::Task<> updateService(QString serviceId, bool questionnaireEnabled, QList<ServiceQuestion> questionnaire,
                                 ServiceUpdate update = {});
     QCoro::Task<> deleteService(QString serviceId);
+    // The service sheet's delete: the service first, then its details template, so that a
+    // failed delete leaves the service with its template rather than a service without one.
+    QCoro::Task<> deleteServiceWithTemplate(QString serviceId);
     QCoro::Task<> reorderServicesInCategory(QString categoryId, QStringList orderedIds);
 
     // Details templates.
