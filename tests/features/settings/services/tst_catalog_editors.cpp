@@ -3,7 +3,9 @@
 
 #include "features/settings/slots/services/catalog_editor_state.h"
 #include "features/settings/slots/services/catalog_editor_views.h"
+#include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
+#include <QtWidgets/QLabel>
 #include "support/test_main.h"
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
@@ -203,6 +205,21 @@ private slots:
         QVERIFY(waitFor([&] { return !plain.handed.isEmpty() && plain.handed.last().answers.size() == 2; }));
         QVERIFY(plain.handed.last().answers[1].id.startsWith("a_"));
         savePicture(&host.window, "catalog_question_card_light");
+    }
+
+    void cardsSpeakEnglish() {
+        const l10n::AppLocalizationsEn en;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QuestionCard(1, choiceQuestion(), {}, false, true, {}, {}, &en));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList texts;
+        for (QLabel *l : window.findChildren<QLabel *>()) texts << l->text();
+        QVERIFY(texts.contains("Question 2"));
+        QVERIFY(texts.contains("Additional price"));
+        QVERIFY(texts.contains(QString::fromUtf8("Prikaži pitanje klijentu")));  // the same in every language
+        QCOMPARE(findWidget<QPushButton>("addAnswer", &window)->text(), QString("Add answer"));
     }
 
     void sheetPieces() {

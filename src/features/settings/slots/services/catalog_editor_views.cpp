@@ -2,6 +2,7 @@
 
 #include "features/settings/slots/services/catalog_editor_state.h"
 #include "features/settings/slots/services/catalog_ids.h"
+#include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
@@ -77,6 +78,11 @@ platform::Switch *switchLine(QVBoxLayout *into, const QString &title, const QStr
 }
 
 }  // namespace
+
+QString cardText(const l10n::AppLocalizations *l10n, const QString &bs, const QString &en, const QString &sr) {
+    if (!l10n) return bs;
+    return l10n->text(l10n::AppLocalizations::Texts{bs, en, sr, QString()});
+}
 
 SheetUi SheetUi::fromTheme() {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
@@ -187,7 +193,7 @@ ToggleCard::ToggleCard(const SheetUi &ui, bool value, const QString &title, cons
 
 AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, bool allowPriceAndDuration,
                      const QList<ServiceSegment> &segments, std::function<void(const ServiceQuestionAnswer &)> onChanged,
-                     std::function<void()> onRemove, QWidget *parent)
+                     std::function<void()> onRemove, const l10n::AppLocalizations *l10n, QWidget *parent)
     : QFrame(parent), m_answer(answer), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("answerRow:") + answer.id);
     auto *layout = new QVBoxLayout(this);
@@ -195,7 +201,7 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
 
     auto *top = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
-    QLineEdit *text = lineField(texts, QStringLiteral("Odgovor"), answer.text, QStringLiteral("answerText"));
+    QLineEdit *text = lineField(texts, cardText(l10n, QStringLiteral("Odgovor"), QStringLiteral("Answer")), answer.text, QStringLiteral("answerText"));
     connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
         ServiceQuestionAnswer next = m_answer;
         next.text = t;
@@ -239,12 +245,12 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
     if (allowPriceAndDuration) {
         auto *pair = new QHBoxLayout;
         auto *minutesBox = new QVBoxLayout;
-        QLineEdit *minutes = lineField(minutesBox, QStringLiteral("Dodatno trajanje"), extraMinutesText(answer.extraDurationMin),
+        QLineEdit *minutes = lineField(minutesBox, cardText(l10n, QStringLiteral("Dodatno trajanje"), QStringLiteral("Additional duration")), extraMinutesText(answer.extraDurationMin),
                                        QStringLiteral("answerExtraMinutes"));
         minutes->setInputMethodHints(Qt::ImhDigitsOnly);
         minutesBox->addWidget(plainLabel(QStringLiteral("min")));
         auto *priceBox = new QVBoxLayout;
-        QLineEdit *price = lineField(priceBox, QStringLiteral("Dodatna cijena"), extraPriceText(answer.extraPrice),
+        QLineEdit *price = lineField(priceBox, cardText(l10n, QStringLiteral("Dodatna cijena"), QStringLiteral("Additional price"), QStringLiteral("Dodatna cena")), extraPriceText(answer.extraPrice),
                                      QStringLiteral("answerExtraPrice"));
         price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         priceBox->addWidget(plainLabel(QStringLiteral("BAM")));
@@ -291,15 +297,15 @@ void AnswerRow::handOver(const ServiceQuestionAnswer &next) {
 QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QList<ServiceSegment> &availableSegments,
                            bool allowTextQuestions, bool allowPriceAndDuration,
                            std::function<void(const ServiceQuestion &)> onChanged, std::function<void()> onRemove,
-                           QWidget *parent)
+                           const l10n::AppLocalizations *l10n, QWidget *parent)
     : QFrame(parent), m_question(question), m_segments(availableSegments), m_allowText(allowTextQuestions),
-      m_allowPriceAndDuration(allowPriceAndDuration), m_onChanged(std::move(onChanged)) {
+      m_allowPriceAndDuration(allowPriceAndDuration), m_l10n(l10n), m_onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("questionCard:") + question.id);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(boldLabel(QStringLiteral("Pitanje ") + QString::number(index + 1)), 1);
+    header->addWidget(boldLabel(cardText(l10n, QStringLiteral("Pitanje "), QStringLiteral("Question ")) + QString::number(index + 1)), 1);
     QToolButton *remove = toolButton(QStringLiteral("delete"), QStringLiteral("removeQuestion"));
     connect(remove, &QToolButton::clicked, this, [onRemove] {
         if (onRemove) onRemove();
@@ -307,18 +313,20 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
     header->addWidget(remove);
     layout->addLayout(header);
 
-    QLineEdit *text = lineField(layout, QStringLiteral("Pitanje"), question.text, QStringLiteral("questionText"));
+    QLineEdit *text = lineField(layout, cardText(l10n, QStringLiteral("Pitanje"), QStringLiteral("Question")), question.text, QStringLiteral("questionText"));
     connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
         ServiceQuestion next = m_question;
         next.text = t;
         handOver(next, false);
     });
 
-    layout->addWidget(plainLabel(QStringLiteral("Objašnjenje pitanja")));
+    layout->addWidget(plainLabel(cardText(l10n, QStringLiteral("Objašnjenje pitanja"), QStringLiteral("Question explanation"))));
     auto *description = new QPlainTextEdit(question.description);
     description->setObjectName(QStringLiteral("questionDescription"));
-    description->setPlaceholderText(QStringLiteral(
-        "Npr. kratka kosa je iznad ramena, srednja do lopatica, duga ispod lopatica."));
+    description->setPlaceholderText(cardText(
+        l10n, QStringLiteral("Npr. kratka kosa je iznad ramena, srednja do lopatica, duga ispod lopatica."),
+        QStringLiteral("For example: short hair is above the shoulders, medium hair is to the shoulder blades, long "
+                       "hair is below the shoulder blades.")));
     const int line = description->fontMetrics().lineSpacing();
     description->setMinimumHeight(line * 2 + 12);
     description->setMaximumHeight(line * 4 + 12);
@@ -391,7 +399,7 @@ void QuestionCard::rebuildAnswers() {
         });
         layout->addWidget(quick, 0, Qt::AlignLeft);
     }
-    auto *multiple = new QCheckBox(QString::fromUtf8("Više odgovora"));
+    auto *multiple = new QCheckBox(cardText(m_l10n, QString::fromUtf8("Više odgovora"), QStringLiteral("Multiple answers")));
     multiple->setObjectName(QStringLiteral("questionAllowMultiple"));
     multiple->setChecked(m_question.allowMultiple);
     connect(multiple, &QCheckBox::toggled, this, [this](bool on) {
@@ -421,9 +429,9 @@ void QuestionCard::rebuildAnswers() {
                 },
                 Qt::QueuedConnection);
         };
-        layout->addWidget(new AnswerRow(answer, m_allowText, m_allowPriceAndDuration, segments, changed, removed));
+        layout->addWidget(new AnswerRow(answer, m_allowText, m_allowPriceAndDuration, segments, changed, removed, m_l10n));
     }
-    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Dodaj odgovor"));
+    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), cardText(m_l10n, QStringLiteral("Dodaj odgovor"), QStringLiteral("Add answer")));
     add->setObjectName(QStringLiteral("addAnswer"));
     platform::setButtonVariant(add, QStringLiteral("outlined"));
     connect(add, &QPushButton::clicked, this, [this] {

@@ -21,6 +21,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QVBoxLayout;
 
+namespace l10n {
+class AppLocalizations;
+}
 namespace platform {
 class Switch;
 }
@@ -29,6 +32,9 @@ namespace settings::detail {
 
 // Which form sheet a piece belongs to: its header icon and its field style.
 enum class SheetKind { Category, Service };
+
+// The cards' texts in the language of `l10n` (Bosnian without one).
+QString cardText(const l10n::AppLocalizations *l10n, const QString &bs, const QString &en, const QString &sr = {});
 
 // The colours and text styles of a form sheet, from the current theme.
 struct SheetUi {
@@ -80,7 +86,7 @@ class AnswerRow : public QFrame {
 public:
     AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, bool allowPriceAndDuration,
               const QList<ServiceSegment> &segments, std::function<void(const ServiceQuestionAnswer &)> onChanged,
-              std::function<void()> onRemove, QWidget *parent = nullptr);
+              std::function<void()> onRemove, const l10n::AppLocalizations *l10n = nullptr, QWidget *parent = nullptr);
 
 private:
     void handOver(const ServiceQuestionAnswer &next);
@@ -95,7 +101,7 @@ public:
     QuestionCard(int index, const ServiceQuestion &question, const QList<ServiceSegment> &availableSegments,
                  bool allowTextQuestions, bool allowPriceAndDuration,
                  std::function<void(const ServiceQuestion &)> onChanged, std::function<void()> onRemove,
-                 QWidget *parent = nullptr);
+                 const l10n::AppLocalizations *l10n = nullptr, QWidget *parent = nullptr);
 
     const ServiceQuestion &question() const { return m_question; }
 
@@ -107,6 +113,7 @@ private:
     QList<ServiceSegment> m_segments;
     bool m_allowText;
     bool m_allowPriceAndDuration;
+    const l10n::AppLocalizations *m_l10n;
     std::function<void(const ServiceQuestion &)> m_onChanged;
     QVBoxLayout *m_answersArea;
     QWidget *m_answersHost = nullptr;
