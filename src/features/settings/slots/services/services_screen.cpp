@@ -40,6 +40,107 @@ void ClickableFrame::mouseReleaseEvent(QMouseEvent *event) {
     if (was && inside && event->button() == Qt::LeftButton) emit clicked();
 }
 
+ServicesUi ServicesUi::current() {
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    ServicesUi ui;
+    ui.card = t.cardColor;
+    ui.outline = t.outlineVariant;
+    ui.row = t.surfaceContainerLow;
+    ui.chip = t.surfaceContainerHigh;
+    ui.chipText = t.onSurfaceVariant;
+    ui.radius = t.cardRadius;
+    return ui;
+}
+
+namespace {
+QString outlinedCard(const QString &objectName) {
+    const ServicesUi ui = ServicesUi::current();
+    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
+        .arg(objectName, ui.card.name(), ui.outline.name())
+        .arg(ui.radius);
+}
+
+QLabel *handleText(const QString &text, const QString &objectName) {
+    auto *l = new QLabel(text);
+    l->setObjectName(objectName);
+    l->setAlignment(Qt::AlignCenter);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+void fillBadge(QWidget *badge, const QString &text, const QString &objectName) {
+    auto *layout = new QVBoxLayout(badge);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    layout->addWidget(handleText(text, objectName), 0, Qt::AlignHCenter);
+    auto *icon = new platform::Icon(QStringLiteral("drag_indicator"), 20);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+}
+}  // namespace
+
+StateBox::StateBox(QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("servicesStateBox"));
+    setStyleSheet(outlinedCard(objectName()));
+    setMaximumWidth(520);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    m_title = new QLabel;
+    m_title->setObjectName(QStringLiteral("servicesStateTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    m_title->setFont(f);
+    m_message = new QLabel;
+    m_message->setObjectName(QStringLiteral("servicesStateMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    layout->addWidget(m_title);
+    layout->addWidget(m_message);
+}
+
+void StateBox::setTexts(const QString &title, const QString &message) {
+    m_title->setText(title);
+    m_message->setText(message);
+}
+
+InfoChip::InfoChip(const QString &text, QWidget *parent) : platform::Pill(text, parent) {
+    setObjectName(QStringLiteral("serviceChip"));
+    const ServicesUi ui = ServicesUi::current();
+    setColors(ui.chip, ui.chipText);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+CategoryIndexBadge::CategoryIndexBadge(int place, const QString &categoryId, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("categoryHandle"));
+    setFixedWidth(48);
+    fillBadge(this, _toRoman(place), QStringLiteral("categoryBadge:") + categoryId);
+}
+
+ServiceIndexBadge::ServiceIndexBadge(int place, const QString &serviceId, QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("serviceHandle"));
+    setFixedWidth(36);
+    fillBadge(this, QString::number(place) + QLatin1Char('.'), QStringLiteral("serviceBadge:") + serviceId);
+}
+
+CategoryBlock::CategoryBlock(const QString &categoryId, QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("categoryBlock_") + categoryId);
+    setStyleSheet(outlinedCard(objectName()));
+}
+
+ServiceRow::ServiceRow(const QString &serviceId, QWidget *parent) : ClickableFrame(parent) {
+    setObjectName(QStringLiteral("serviceRow_") + serviceId);
+    const ServicesUi ui = ServicesUi::current();
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(objectName(), ui.row.name()));
+    setCursor(Qt::PointingHandCursor);
+}
+
 }  // namespace detail
 
 namespace {
@@ -64,22 +165,6 @@ QToolButton *iconButton(const QString &icon, const QString &objectName, const QS
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-platform::Pill *chip(const QString &text) {
-    auto *p = new platform::Pill(text);
-    p->setObjectName(QStringLiteral("serviceChip"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    p->setColors(t.surfaceContainerHigh, t.onSurfaceVariant);
-    return p;
-}
-
-// A frame in the card colour with a thin outline.
-QString cardStyle(const QString &objectName) {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-        .arg(objectName, t.cardColor.name(), t.outlineVariant.name())
-        .arg(t.cardRadius);
 }
 
 QCoro::Task<> reorderCategoriesQuietly(QPointer<ServicesScreen> screen, QStringList ids) {
@@ -130,21 +215,9 @@ ServicesScreen::ServicesScreen(core::AppContext &context, std::unique_ptr<Servic
 
     m_statePage = new QWidget;
     auto *stateLayout = new QVBoxLayout(m_statePage);
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("servicesStateBox"));
-    box->setStyleSheet(cardStyle(box->objectName()));
-    box->setMaximumWidth(520);
-    auto *boxLayout = new QVBoxLayout(box);
-    boxLayout->setContentsMargins(24, 20, 24, 20);
-    m_stateTitle = label(QString(), QStringLiteral("servicesStateTitle"), true, 18);
-    m_stateTitle->setAlignment(Qt::AlignCenter);
-    m_stateMessage = label(QString(), QStringLiteral("servicesStateMessage"));
-    m_stateMessage->setAlignment(Qt::AlignCenter);
-    m_stateMessage->setWordWrap(true);
-    boxLayout->addWidget(m_stateTitle);
-    boxLayout->addWidget(m_stateMessage);
+    m_stateBox = new detail::StateBox;
     stateLayout->addStretch(1);
-    stateLayout->addWidget(box, 0, Qt::AlignHCenter);
+    stateLayout->addWidget(m_stateBox, 0, Qt::AlignHCenter);
     stateLayout->addStretch(2);
     m_stack->addWidget(m_statePage);
 
@@ -194,17 +267,17 @@ void ServicesScreen::refresh() {
     }
     if (c.error()) {
         m_statePage->setObjectName(QStringLiteral("servicesErrorState"));
-        m_stateTitle->setText(tr2(QString::fromUtf8("Došlo je do greške"), QStringLiteral("Something went wrong")));
-        m_stateMessage->setText(tr2(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *c.error());
+        m_stateBox->setTexts(tr2(QString::fromUtf8("Došlo je do greške"), QStringLiteral("Something went wrong")),
+                             tr2(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *c.error());
         m_stack->setCurrentWidget(m_statePage);
         return;
     }
     const QList<ServiceCategory> categories = detail::sortedCategories(c.listDoc());
     if (categories.isEmpty()) {
         m_statePage->setObjectName(QStringLiteral("servicesEmptyState"));
-        m_stateTitle->setText(tr2(QStringLiteral("Nema kategorija"), QStringLiteral("No categories")));
-        m_stateMessage->setText(tr2(QString::fromUtf8("Dodaj prvu kategoriju da organizuješ usluge."),
-                                    QStringLiteral("Add your first category to organize services.")));
+        m_stateBox->setTexts(tr2(QStringLiteral("Nema kategorija"), QStringLiteral("No categories")),
+                             tr2(QString::fromUtf8("Dodaj prvu kategoriju da organizuješ usluge."),
+                                 QStringLiteral("Add your first category to organize services.")));
         m_stack->setCurrentWidget(m_statePage);
         return;
     }
@@ -249,10 +322,7 @@ void ServicesScreen::refresh() {
 
 QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int index, bool expanded) {
     const QString id = category.id;
-    auto *block = new QFrame;
-    const QString blockName = QStringLiteral("categoryBlock_") + id;
-    block->setObjectName(blockName);
-    block->setStyleSheet(cardStyle(blockName));
+    auto *block = new detail::CategoryBlock(id);
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(8);
@@ -263,11 +333,7 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->setSpacing(10);
-    QWidget *handle = platform::ReorderableList::makeHandle(detail::_toRoman(index + 1));
-    handle->setObjectName(QStringLiteral("categoryHandle"));
-    handle->setFixedWidth(48);
-    if (auto *numeral = handle->findChild<QLabel *>(QStringLiteral("reorderHandleLabel")))
-        numeral->setObjectName(QStringLiteral("categoryBadge:") + id);
+    auto *handle = new detail::CategoryIndexBadge(index + 1, id);
     headerLayout->addWidget(handle);
     auto *arrow = new platform::Icon(expanded ? QStringLiteral("expand_more") : QStringLiteral("chevron_right"), 22);
     arrow->setObjectName(QStringLiteral("categoryArrow:") + id);
@@ -336,20 +402,11 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
 QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) {
     const QString id = service.id;
     const auto l10n = m_context.localizations();
-    auto *row = new detail::ClickableFrame;
-    const QString rowName = QStringLiteral("serviceRow_") + id;
-    row->setObjectName(rowName);
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    row->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(rowName, t.surfaceContainerLow.name()));
-    row->setCursor(Qt::PointingHandCursor);
+    auto *row = new detail::ServiceRow(id);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(10);
-    QWidget *handle = platform::ReorderableList::makeHandle(QString::number(index + 1) + QLatin1Char('.'));
-    handle->setObjectName(QStringLiteral("serviceHandle"));
-    handle->setFixedWidth(36);
-    if (auto *number = handle->findChild<QLabel *>(QStringLiteral("reorderHandleLabel")))
-        number->setObjectName(QStringLiteral("serviceBadge:") + id);
+    auto *handle = new detail::ServiceIndexBadge(index + 1, id);
     layout->addWidget(handle, 0, Qt::AlignTop);
 
     auto *middle = new QVBoxLayout;
@@ -373,9 +430,7 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
         chipTexts << l10n->text({QStringLiteral("Sakrivena cijena"), QStringLiteral("Hidden price"),
                                  QStringLiteral("Sakrivena cena"), QString()});
     for (const QString &text : chipTexts) {
-        platform::Pill *c = chip(text);
-        c->setAttribute(Qt::WA_TransparentForMouseEvents);
-        chips->addWidget(c);
+        chips->addWidget(new detail::InfoChip(text));
     }
     chips->addStretch(1);
     middle->addLayout(chips);

@@ -9,6 +9,9 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include "platform/ui/decorations.h"
+
+#include <QtGui/QColor>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
@@ -68,6 +71,58 @@ private:
     bool m_pressed = false;
 };
 
+// The screen's colours, from the light or dark theme in use.
+struct ServicesUi {
+    QColor card, outline, row, chip, chipText;
+    int radius = 12;
+    static ServicesUi current();
+};
+
+// A centred card with a title and a message (the error and empty states).
+class StateBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit StateBox(QWidget *parent = nullptr);
+    void setTexts(const QString &title, const QString &message);
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *messageLabel() const { return m_message; }
+
+private:
+    QLabel *m_title;
+    QLabel *m_message;
+};
+
+// A small label of a service row ("30 min", "12.50 BAM").
+class InfoChip : public platform::Pill {
+    Q_OBJECT
+public:
+    explicit InfoChip(const QString &text, QWidget *parent = nullptr);
+};
+
+// The drag handles: a category's Roman numeral, a service's place ("1."), above a drag icon.
+class CategoryIndexBadge : public QWidget {
+    Q_OBJECT
+public:
+    CategoryIndexBadge(int place, const QString &categoryId, QWidget *parent = nullptr);
+};
+class ServiceIndexBadge : public QWidget {
+    Q_OBJECT
+public:
+    ServiceIndexBadge(int place, const QString &serviceId, QWidget *parent = nullptr);
+};
+
+// One category with its services, and one service row (built by the screen).
+class CategoryBlock : public QFrame {
+    Q_OBJECT
+public:
+    explicit CategoryBlock(const QString &categoryId, QWidget *parent = nullptr);
+};
+class ServiceRow : public ClickableFrame {
+    Q_OBJECT
+public:
+    explicit ServiceRow(const QString &serviceId, QWidget *parent = nullptr);
+};
+
 }  // namespace detail
 
 class ServicesScreen : public QWidget {
@@ -103,8 +158,7 @@ private:
 
     QStackedWidget *m_stack;
     QWidget *m_loadingPage;
-    QLabel *m_stateTitle;
-    QLabel *m_stateMessage;
+    detail::StateBox *m_stateBox;
     QWidget *m_statePage;
     QScrollArea *m_scroll;
     QPushButton *m_addCategory;
