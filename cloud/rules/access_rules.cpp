@@ -14,6 +14,7 @@ using Op = AccessRequest::Operation;
 
 const QString kOwners = QStringLiteral("owners");
 const QString kAppUpdate = QStringLiteral("config/app_update");
+const QString kServices = QStringLiteral("services");
 const QString kAccessLevels = QStringLiteral("accessLevels");
 const QString kAssigned = QStringLiteral("assignedBusinesses");
 const QString kBusinessPathKey = QStringLiteral("businessPath");
@@ -257,8 +258,15 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
     }
 
     const QString businessPath = businessPathOf(path);
-    if (!businessPath.isEmpty() && businessAccess(caller, businessPath, request.read)) return std::nullopt;
-    return refusal();
+    const auto access = businessPath.isEmpty() ? std::nullopt : businessAccess(caller, businessPath, request.read);
+    if (!access) return refusal();
+    // The catalog ("services/...") is the owner's and the manager's to change; the staff read it.
+    if (request.operation != Op::Get && request.operation != Op::List && segments.size() >= 3 &&
+        segments[2] == kServices) {
+        const QString role = access->role.trimmed().toLower();
+        if (role != QLatin1String("owner") && role != QLatin1String("manager")) return refusal();
+    }
+    return std::nullopt;
 }
 
 }  // namespace cloud

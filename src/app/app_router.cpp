@@ -11,6 +11,9 @@
 #include "features/magacin/magacin_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/slots/termins/availability_routes.h"
+#include "features/settings/settings_links_page.h"
+#include "features/settings/slots/services/services_controller.h"
+#include "features/settings/slots/services/services_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -149,6 +152,11 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
+    if (screen == QLatin1String("ServicesScreen")) {
+        auto controller = std::make_unique<settings::ServicesController>(
+            args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
+        return new settings::ServicesScreen(context, std::move(controller));
+    }
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
@@ -221,17 +229,13 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return new clients::ClientsRouterPage(*ctx);
                                         })));
             break;
-        case ShellTabs::settings:
-            // Until the settings hub is built: its placeholder with the entries that are.
-            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, name = t.pageName](const RouteState &) -> QWidget * {
-                                            auto *page = new QWidget;
-                                            auto *column = new QVBoxLayout(page);
-                                            column->setContentsMargins(0, 0, 0, 0);
-                                            column->addWidget(placeholderPage(*ctx, name), 1);
-                                            column->addWidget(settings::availabilityEntries(*ctx));
-                                            return page;
+        case ShellTabs::settings: {
+            const QString page = t.pageName;
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, page](const RouteState &) -> QWidget * {
+                                            return new settings::SettingsLinksPage(*ctx, page);
                                         })));
             break;
+        }
         case ShellTabs::magacin:
             shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                             return detail::buildMagacin(*ctx, state);

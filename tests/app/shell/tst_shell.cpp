@@ -1,5 +1,8 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
+#include "features/settings/slots/services/services_controller.h"
+#include "features/settings/slots/services/services_screen.h"
+#include <QtWidgets/QAbstractButton>
 #include "app/app_router.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
@@ -236,10 +239,26 @@ private slots:
         QCOMPARE(s.page()->objectName(), QStringLiteral("missingRouteArguments"));
         QCOMPARE(testsupport::findWidget<QLabel>(QStringLiteral("routeMessage"), s.page())->text(),
                  QStringLiteral("Nedostaje citySlugCollection/businessId (state.extra)."));
+        // The services screen under a controller of its own for the path's business.
         s.desk.router()->go(QStringLiteral("/settings/services"), {{QStringLiteral("businessPath"), kAlpha}});
+        QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::ServicesScreen *>(s.page()) != nullptr; }));
+        auto *services = qobject_cast<settings::ServicesScreen *>(s.page());
+        QCOMPARE(services->controller().businessId(), QStringLiteral("alpha"));
+        QCOMPARE(services->controller().citySlug(), QStringLiteral("banja_luka"));
+        // The settings tab links to it with the selected store's path.
+        QVERIFY(s.goAndWait(QStringLiteral("/settings")));
+        auto *link = testsupport::findWidget<QAbstractButton>(QStringLiteral("settingsLink:services"), s.page());
+        QVERIFY(link);
+        QVERIFY(link->isEnabled());
+        QVERIFY(testsupport::click(link));
+        QVERIFY(testsupport::waitFor([&] {
+            auto *screen = qobject_cast<settings::ServicesScreen *>(s.page());
+            return screen && screen->controller().businessId() == QStringLiteral("alpha");
+        }));
+        s.desk.router()->go(QStringLiteral("/settings/equipment"), {{QStringLiteral("businessPath"), kAlpha}});
         QVERIFY(testsupport::waitFor([&] {
             auto *p = qobject_cast<PlaceholderPage *>(s.page());
-            return p && p->pageName() == QStringLiteral("ServicesScreen");
+            return p && p->pageName() == QStringLiteral("EquipmentScreen");
         }));
         QCOMPARE(qobject_cast<PlaceholderPage *>(s.page())->details(), (QStringList{QStringLiteral("banja_luka"), QStringLiteral("alpha")}));
         QCOMPARE(s.sidebar()->selectedIndex(), 5);

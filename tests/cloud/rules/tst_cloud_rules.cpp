@@ -84,6 +84,7 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {B1, {{"n", "Salon 1"}, {"f", "slots"}}},
         {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
         {B1 + "/employees/list", {{"emps", QVariantMap()}}},
+        {B1 + "/services/translations", {{"version", qint64(1)}}},
         {B2, {{"n", "Salon 2"}, {"f", "slots"}}},
         {"config/app_update", {{"minimumVersion", "1.0.0"}}},
         {"elsewhere/doc", {{"x", qint64(1)}}},
@@ -134,6 +135,7 @@ private slots:
         row("owner queries reservations", "owner", "?" + B1 + "/reservations_slots", true);
         row("owner reads a missing document of the business", "owner", B1 + "/clients/nobody", true);
         row("employee reads the business", "staff", B1, true);
+        row("employee reads the catalog", "staff", B1 + "/services/translations", true);
         row("owner of b1 reads b2", "owner", B2, false);
         row("owner of b1 queries b2", "owner", "?" + B2 + "/reservations_slots", false);
         row("stranger reads the business", "stranger", B1, false);
@@ -197,6 +199,12 @@ private slots:
         row("inactive record writes", "inactiveRecord", B1, "merge", {{"n", "X"}}, false);
         row("unverified writes", "unverified", B1, "merge", {{"n", "X"}}, false);
         row("anonymous writes", "anonymous", B1, "merge", {{"n", "X"}}, false);
+        // The catalog: changed by the owner (and a manager), only read by the staff.
+        row("owner writes the services list", "owner", B1 + "/services/list", "merge", {{"categories", QVariantMap()}}, true);
+        row("employee writes the services list", "staff", B1 + "/services/list", "merge", {{"categories", QVariantMap()}},
+            false);
+        row("employee deletes the translations", "staff", B1 + "/services/translations", "delete", {}, false);
+        row("employee writes beside the services", "staff", B1 + "/employees/list", "merge", {{"emps", QVariantMap()}}, true);
         row("update settings written", "owner", "config/app_update", "merge", {{"minimumVersion", "9"}}, false);
         // A person's own record.
         row("own language", "owner", "owners/owner@b1.ba", "merge", {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);

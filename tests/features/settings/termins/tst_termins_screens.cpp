@@ -257,7 +257,7 @@ private slots:
         QVERIFY(waitFor([&] { return findWidget<QPlainTextEdit>("closedDayReason", &screen)->toPlainText().isEmpty(); }));
         QCOMPARE(findWidget<QPushButton>("closedDayPickDate", &screen)->text(), QString("Izaberi datum"));
 
-        QVERIFY(click("closedDayDelete:2026-01-01", &screen));
+        QVERIFY(clickWhenShown("closedDayDelete:2026-01-01", &screen));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QVERIFY(click("dialogAction_confirm"));
         QVERIFY(waitFor([&] { return !findWidget<QWidget>("closedDayRow:2026-01-01", &screen); }));

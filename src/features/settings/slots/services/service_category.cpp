@@ -16,4 +16,28 @@ ServiceCategory ServiceCategory::fromMap(const QVariantMap &m) {
     return c;
 }
 
+ServiceCategory ServiceCategory::create(const QString &id, const QString &name) {
+    ServiceCategory c;
+    c.id = id;
+    c.name = name;
+    return c;
+}
+
+ServiceCategory ServiceCategory::copyWith(const LocalizedStrings &newNameLocalized, const std::optional<QString> &newName,
+                                          const std::optional<int> &newPosition) const {
+    ServiceCategory c = *this;
+    c.nameLocalized = newNameLocalized;
+    if (newName) c.name = *newName;
+    if (newPosition) c.position = newPosition;
+    return c;
+}
+
+QVariantMap ServiceCategory::toMap() const {
+    QVariantMap m{{QStringLiteral("name"), name}};
+    if (!nameLocalized.isEmpty()) m.insert(QStringLiteral("nameLocalized"), localizedToVariant(nameLocalized));
+    if (position) m.insert(QStringLiteral("position"), qint64(*position));
+    if (!isActive) m.insert(QStringLiteral("isActive"), false);
+    return m;
+}
+
 }  // namespace settings

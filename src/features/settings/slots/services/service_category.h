@@ -21,6 +21,14 @@ struct ServiceCategory {
 
     // `m`: the entry with its "id" completed by the caller.
     static ServiceCategory fromMap(const QVariantMap &m);
+    // A new category: active, no localised names, no position, no times.
+    static ServiceCategory create(const QString &id, const QString &name);
+    // `nameLocalized` always replaces; `name` and `position` when given.
+    ServiceCategory copyWith(const LocalizedStrings &newNameLocalized, const std::optional<QString> &newName = {},
+                             const std::optional<int> &newPosition = {}) const;
+    // {"name"}, plus "nameLocalized" when not empty, "position" when set, "isActive" only as
+    // false; no id and no times.
+    QVariantMap toMap() const;
 
     friend bool operator==(const ServiceCategory &, const ServiceCategory &) = default;
 };

@@ -98,6 +98,22 @@ QVariantMap ServiceItem::toMap() const {
     return m;
 }
 
+ServiceItem ServiceItem::create(const QString &id, const QString &name, const std::optional<QString> &categoryId,
+                                const std::optional<QString> &categoryName, const QString &description,
+                                std::optional<int> durationMin, std::optional<int> position,
+                                std::optional<double> price) {
+    ServiceItem s;
+    s.id = id;
+    s.name = name;
+    s.categoryId = categoryId;
+    s.categoryName = categoryName;
+    s.description = description;
+    s.durationMin = durationMin;
+    s.position = position;
+    s.price = price;
+    return s;
+}
+
 ServiceItem ServiceItem::copyWith(const ServiceItemChanges &c) const {
     ServiceItem s = *this;
     if (c.categoryId) s.categoryId = c.categoryId;

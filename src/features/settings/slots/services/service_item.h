@@ -82,6 +82,12 @@ struct ServiceItem {
 
     // `m`: the entry with its "id" completed by the caller. Older key names are accepted.
     static ServiceItem fromMap(const QVariantMap &m);
+    // A new service with these values and every other one at its default (active, prices and
+    // durations shown, no questionnaire, segments, fields or equipment, no times).
+    static ServiceItem create(const QString &id, const QString &name, const std::optional<QString> &categoryId,
+                              const std::optional<QString> &categoryName, const QString &description,
+                              std::optional<int> durationMin, std::optional<int> position,
+                              std::optional<double> price);
     // The sparse form: only what differs from what the reader fills in.
     QVariantMap toMap() const;
     ServiceItem copyWith(const ServiceItemChanges &changes) const;

@@ -11,4 +11,12 @@ zd_logic_sources(
     services_list_doc.cpp
     services_inventory_doc.cpp
     reservation_inventory_entry.cpp
-    services_firestore_paths.cpp)
+    services_firestore_paths.cpp
+    slugify.cpp
+    services_translation_service.cpp
+    health_card_template.cpp
+    services_repository.cpp
+    services_controller.cpp
+    services_screen_rules.cpp
+    catalog_editor_state.cpp)
+zd_view_sources(services_screen.cpp catalog_editor_views.cpp)

@@ -1,0 +1,15 @@
+#include "features/settings/slots/services/health_card_template.h"
+
+namespace settings {
+
+using namespace detail;
+
+HealthCardTemplate HealthCardTemplate::fromMap(const QVariantMap &m) {
+    HealthCardTemplate t;
+    t.title = strictText(m, QStringLiteral("title")).value_or(QString()).trimmed();
+    t.titleLocalized = localizedStringsMap(m.value(QStringLiteral("titleLocalized")));
+    t.questions = readWithin(QStringLiteral("questions"), [&] { return questionList(m.value(QStringLiteral("questions"))); });
+    return t;
+}
+
+}  // namespace settings

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "features/settings/slots/services/catalog_readers.h"
+#include "features/settings/slots/services/service_question.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+
+namespace settings {
+
+// The one health-card questionnaire of a business (the document "services"/"healthCard").
+struct HealthCardTemplate {
+    QString title;  // trimmed
+    LocalizedStrings titleLocalized;
+    QList<ServiceQuestion> questions;
+
+    // A title and at least one question.
+    bool isEnabled() const { return !title.trimmed().isEmpty() && !questions.isEmpty(); }
+
+    // Throws CatalogTypeError when a value has the wrong kind.
+    static HealthCardTemplate fromMap(const QVariantMap &m);
+
+    friend bool operator==(const HealthCardTemplate &, const HealthCardTemplate &) = default;
+};
+
+}  // namespace settings

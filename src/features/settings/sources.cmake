@@ -1,0 +1,1 @@
+zd_view_sources(settings_links_page.cpp)
