@@ -8,6 +8,7 @@ void registerFunctionFamilies(FunctionRegistry &registry) {
     registerReservationFunctions(registry);
     registerBookingFunctions(registry);
     registerClientFunctions(registry);
+    registerChatFunctions(registry);
 }
 
 }  // namespace cloud

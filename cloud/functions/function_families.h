@@ -12,5 +12,6 @@ void registerRuntimeFunctions(FunctionRegistry &registry);
 void registerReservationFunctions(FunctionRegistry &registry);
 void registerBookingFunctions(FunctionRegistry &registry);
 void registerClientFunctions(FunctionRegistry &registry);
+void registerChatFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

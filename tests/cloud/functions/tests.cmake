@@ -1,1 +1,1 @@
-zd_add_logic_test(tst_cloud_functions tst_function_host.cpp)
+zd_add_logic_test(tst_cloud_functions tst_function_host.cpp tst_chat_functions.cpp)
