@@ -1,0 +1,2 @@
+zd_logic_sources(owner_reservation_chat_sender.cpp owner_chat_archive_service.cpp owner_chat_messages.cpp
+    owner_chat_consultation.cpp owner_chat_send_pipeline.cpp)

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_owner_chat tst_owner_chat.cpp chat_backend.cpp TZ Europe/Sarajevo)
