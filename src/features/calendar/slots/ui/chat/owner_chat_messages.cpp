@@ -4,6 +4,7 @@
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QUrl>
 
 #include <algorithm>
 
@@ -107,6 +108,18 @@ bool OwnerChatMessages::isConsultation(const QVariantMap &data, const QVariantMa
 
 bool OwnerChatMessages::isServiceOnDemand(const QVariantMap &data, const QVariantMap &fallback) {
     return exactlyTrue(data, QStringLiteral("serviceOnDemand")) || exactlyTrue(fallback, QStringLiteral("serviceOnDemand"));
+}
+
+bool OwnerChatMessages::isLoadableImageUrl(const QString &url, const QString &mediaBaseUrl) {
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    if (parsed.scheme() == QLatin1String("https")) return true;
+    QString base = mediaBaseUrl;
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (base.isEmpty()) return false;
+    const QUrl media(base);
+    return parsed.scheme() == media.scheme() && parsed.host() == media.host() && parsed.port() == media.port() &&
+           url.startsWith(base + QLatin1Char('/'));
 }
 
 bool OwnerChatMessages::useLocalChatLabels(const QString &localeName) {
