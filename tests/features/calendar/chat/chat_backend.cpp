@@ -66,7 +66,10 @@ void ChatBackend::countCalls(const QString &name) {
     });
 }
 
-void ChatBackend::failFunction(const QString &name, const QString &message) { m_failures.insert(name, message); }
+void ChatBackend::failFunction(const QString &name, const QString &message) {
+    if (message.isEmpty()) m_failures.remove(name);
+    else m_failures.insert(name, message);
+}
 
 std::optional<QVariantMap> ChatBackend::fields(const QString &path) {
     const auto doc = m_cloud->read(path);

@@ -38,7 +38,7 @@ public:
 
     // How often each function was called since the start.
     int calls(const QString &name) const { return m_calls.value(name); }
-    // From now on `name` fails with this message (before doing anything).
+    // From now on `name` fails with this message (before doing anything); "" ends that.
     void failFunction(const QString &name, const QString &message);
 
     // Files below the media folder, as keys.

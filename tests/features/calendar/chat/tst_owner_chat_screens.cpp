@@ -18,6 +18,7 @@
 #include "platform/net/backend_settings.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
+#include "platform/ui/snackbar.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
@@ -136,6 +137,8 @@ private slots:
     void conversationFollowsTheReservation_data();
     void conversationFollowsTheReservation();
     void composerSendsTextAndPicture();
+    void failedSendsKeepWhatWasNotSent();
+    void closeButtonOnlyWhereNothingElseCloses();
     void deletingOwnMessagesOnly();
     void consultationRow_data();
     void consultationRow();
@@ -236,6 +239,61 @@ void TestOwnerChatScreens::composerSendsTextAndPicture() {
     darkChat.view->setPendingImage(image);
     QVERIFY(waitForAnimations(darkChat.top()));
     savePicture(darkChat.top(), "owner_chat_pending_image_dark");
+}
+
+void TestOwnerChatScreens::failedSendsKeepWhatWasNotSent() {
+    ChatBackend b(todaysReservation());
+    OpenChat chat(b, requestFor(b, 0));
+    auto *input = findWidget<QTextEdit>("chatInput", chat.view);
+    QSignalSpy sent(chat.view, &OwnerReservationChatView::sendFinished);
+    core::PreparedUploadImage image;
+    image.bytes = jpeg();
+
+    // The picture is not recorded: the owner keeps both the caption and the picture.
+    b.failFunction("reservation_add_chat_message", "Server nije dostupan.");
+    chat.view->setPendingImage(image);
+    QTest::keyClicks(input, "Ova boja");
+    QVERIFY(click("chatSendButton", chat.view));
+    QVERIFY(sent.wait(10000));
+    QVERIFY(chat.view->hasPendingImage());
+    QCOMPARE(input->toPlainText(), QStringLiteral("Ova boja"));
+    auto *snack = platform::Snackbar::current(chat.view);
+    QVERIFY(snack);
+    QCOMPARE(snack->text(), QString::fromUtf8("Greška: Exception: Server nije dostupan."));
+    QCOMPARE(b.mediaFiles(), QStringList());
+
+    // Recorded, but the caption failed: the picture leaves the composer, the text stays.
+    b.failFunction("reservation_add_chat_message", QString());
+    b.failFunction("reservation_update_chat_message", "Server nije dostupan.");
+    QVERIFY(click("chatSendButton", chat.view));
+    QVERIFY(sent.wait(10000));
+    QVERIFY(!chat.view->hasPendingImage());
+    QCOMPARE(input->toPlainText(), QStringLiteral("Ova boja"));
+    QCOMPARE(b.calls("reservation_add_chat_message"), 2);
+}
+
+void TestOwnerChatScreens::closeButtonOnlyWhereNothingElseCloses() {
+    ChatBackend b(todaysReservation());
+    OwnerReservationChatViewSpec spec;
+    spec.reservationPath = kReservationPath;
+    spec.title = "Amra";
+    spec.reservationData = *b.fields(kReservationPath);
+    spec.embedded = true;
+    spec.onClose = [] {};
+    OwnerReservationChatView embedded(b.ctx().context(), spec);
+    embedded.show();
+    QVERIFY(!findWidget("chatCloseButton", &embedded));  // the side panel's view
+    QVERIFY(!findWidget("chatSubtitle", &embedded));      // a blank subtitle is not shown
+    spec.embedded = false;
+    OwnerReservationChatView alone(b.ctx().context(), spec);
+    alone.show();
+    QVERIFY(findWidget("chatCloseButton", &alone));
+
+    OwnerChatSheetRequest dense = requestFor(b, 0);
+    dense.dense = true;
+    OpenChat chat(b, dense);
+    QVERIFY(click("chatCloseButton", chat.view));
+    QVERIFY(waitFor([&] { return !findWidget("ownerReservationChatSheet"); }));
 }
 
 void TestOwnerChatScreens::deletingOwnMessagesOnly() {
