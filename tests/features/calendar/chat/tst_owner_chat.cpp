@@ -68,6 +68,7 @@ private slots:
     void argumentMaps();
     void readingAndGrouping();
     void readMark();
+    void archiveFollowsTheTimeSeen();
     void sendText();
     void sendImage_data();
     void sendImage();
@@ -183,6 +184,20 @@ void TestOwnerChat::readMark() {
     QVERIFY(!mark.take("p/1", 4));  // the data changed: no second mark
     QVERIFY(mark.take("p/2", 1));   // the view now shows another chat with unread messages
     QVERIFY(!mark.take("p/3", 0));
+}
+
+void TestOwnerChat::archiveFollowsTheTimeSeen() {
+    ChatBackend b;
+    const QDateTime seen = QDateTime::fromMSecsSinceEpoch(
+        docs::asTimestamp(b.fields(kReservationPath)->value("chat_updatedAt"))->toMillis());
+    const OwnerChatArchiveService archive;
+    QCOMPARE(failureOf(archive.setArchived(kReservationPath, true, seen.addMSecs(-1))),
+             QStringLiteral("Exception: Stigla je nova poruka; chat nije arhiviran."));
+    QVERIFY(!b.fields(kReservationPath)->contains("chat_state"));
+    QCOMPARE(failureOf(archive.setArchived(kReservationPath, true, seen)), QString());
+    QCOMPARE(b.fields(kReservationPath)->value("chat_state").toMap().value("ownerArchived"), QVariant(true));
+    QCOMPARE(failureOf(archive.setArchived(kReservationPath, false, seen.addMSecs(-1))), QString());
+    QCOMPARE(b.fields(kReservationPath)->value("chat_state").toMap().value("ownerArchived"), QVariant(false));
 }
 
 void TestOwnerChat::sendText() {
