@@ -203,6 +203,8 @@ QWidget *ClientDetailsPage::chatSection() {
         if (request.title.trimmed().isEmpty()) request.title = QStringLiteral("Prepiska");
         request.subtitle = when;
         request.reservationData = doc.data;
+        const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
+        request.dense = store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
         connect(button, &QPushButton::clicked, this, [self, request] {
             if (self) calendar::OwnerReservationChatSheet::open(self->m_context, self, request);
         });
