@@ -139,6 +139,7 @@ private slots:
     void composerSendsTextAndPicture();
     void failedSendsKeepWhatWasNotSent();
     void closeButtonOnlyWhereNothingElseCloses();
+    void reusedViewMarksTheNextChatRead();
     void deletingOwnMessagesOnly();
     void consultationRow_data();
     void consultationRow();
@@ -294,6 +295,30 @@ void TestOwnerChatScreens::closeButtonOnlyWhereNothingElseCloses() {
     OpenChat chat(b, dense);
     QVERIFY(click("chatCloseButton", chat.view));
     QVERIFY(waitFor([&] { return !findWidget("ownerReservationChatSheet"); }));
+}
+
+void TestOwnerChatScreens::reusedViewMarksTheNextChatRead() {
+    ChatBackend b(todaysReservation());
+    const QString second = kAlpha + "/reservations_slots/r2";
+    QVariantMap r2 = ChatBackend::seededChat();
+    r2.insert("status", "confirmed");
+    r2.insert("chat_unread", QVariantMap{{"owner", qint64(2)}});
+    b.cloud().seed(second, r2);
+    OwnerReservationChatViewSpec spec;
+    spec.reservationPath = kReservationPath;
+    spec.ownerUnread = 1;
+    spec.embedded = true;
+    spec.reservationData = *b.fields(kReservationPath);
+    OwnerReservationChatView view(b.ctx().context(), spec);
+    view.show();
+    QVERIFY(waitFor([&] { return b.calls("reservation_mark_chat_read") == 1; }));
+    view.updateView(spec);  // newer data of the same chat: no second mark
+    spec.reservationPath = second;
+    spec.ownerUnread = 2;
+    spec.reservationData = *b.fields(second);
+    view.updateView(spec);  // the side panel now shows another reservation
+    QVERIFY(waitFor([&] { return b.fields(second)->value("chat_unread").toMap().value("owner") == QVariant(qint64(0)); }));
+    QCOMPARE(b.calls("reservation_mark_chat_read"), 2);
 }
 
 void TestOwnerChatScreens::deletingOwnMessagesOnly() {
