@@ -327,16 +327,19 @@ void TestOwnerChatScreens::deletingOwnMessagesOnly() {
     QVERIFY(listenerHolds(b));
     OpenChat chat(b, requestFor(b, 0));
     QVERIFY(waitFor([&] { return chat.view->messages().size() == 4; }));
-    ChatMsg client, picture;
-    for (const ChatMsg &m : chat.view->messages()) {
-        if (m.id == "c1") client = m;
-        if (m.id == "m_1700000000000_e24ff") picture = m;
-    }
-    chat.view->showMessageActions(client);
+    const auto textOf = [&](const QString &id) -> QWidget * {
+        for (auto *row : chat.view->findChildren<detail::MessageBubble *>("chatMessageRow"))
+            if (row->isVisible() && row->message().id == id) return row->findChild<QLabel *>("chatMessageText");
+        return nullptr;
+    };
+    // The right button on a message: the client's has no actions, the owner's offers deleting.
+    QVERIFY(textOf("c1"));
+    QVERIFY(click(textOf("c1"), Qt::RightButton));
     QTest::qWait(50);
-    QVERIFY(!findWidget("chatDeleteAction"));  // no actions on the client's messages
+    QVERIFY(!findWidget("chatDeleteAction"));
 
-    chat.view->showMessageActions(picture);
+    QVERIFY(textOf("m_1700000000000_e24ff"));
+    QVERIFY(click(textOf("m_1700000000000_e24ff"), Qt::RightButton));
     QVERIFY(waitForWidget("chatDeleteAction"));
     QVERIFY(click("chatDeleteAction"));
     auto *confirm = waitForWidget<QPushButton>("dialogAction_confirm");

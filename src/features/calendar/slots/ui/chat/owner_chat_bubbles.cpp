@@ -344,6 +344,8 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
         auto *text = label(message.text, textColor, 14, QFont::DemiBold, QStringLiteral("chatMessageText"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The right button opens the message's actions, not the text's own menu.
+        text->setContextMenuPolicy(Qt::NoContextMenu);
         text->installEventFilter(this);
         inner->addWidget(text);
         m_text = text;
