@@ -25,6 +25,16 @@ std::optional<ReservationChatPath> ReservationChatPath::parse(const QString &pat
     return out;
 }
 
+std::optional<ReservationChatPath> ReservationChatPath::readPieces(const QString &path) {
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 4) return std::nullopt;
+    ReservationChatPath out;
+    out.m_city = parts[0];
+    out.m_business = parts[1];
+    out.m_reservation = parts[3];
+    return out;
+}
+
 QString ChatMessageId::fromMillis(qint64 ms) {
     qint64 rest = ms % kModulus;
     if (rest < 0) rest += kModulus;

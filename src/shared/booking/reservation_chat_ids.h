@@ -15,6 +15,10 @@ public:
     // Exactly four segments, the first a city collection, the third "reservations_slots", and
     // every one a safe segment; nullopt for anything else (nothing is trimmed).
     static std::optional<ReservationChatPath> parse(const QString &path);
+    // How the desk reads the path it was given: split at "/", empty pieces dropped, the first,
+    // second and fourth pieces taken; nullopt with fewer than four. Nothing else is checked: the
+    // server refuses what parse() refuses.
+    static std::optional<ReservationChatPath> readPieces(const QString &path);
     // 1 to 128 of A-Z a-z 0-9 . _ - @ +, not starting with "." and without "..": a segment that
     // can name a document and a media folder alike.
     static bool isSafeSegment(const QString &segment);

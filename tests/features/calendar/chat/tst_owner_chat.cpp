@@ -64,6 +64,8 @@ private slots:
     void cleanup() { platform::Clock::setNowForTesting({}); }
     void messageIds_data();
     void messageIds();
+    void reservationPaths_data();
+    void reservationPaths();
     void argumentMaps_data();
     void argumentMaps();
     void readingAndGrouping();
@@ -99,6 +101,28 @@ void TestOwnerChat::messageIds() {
     QCOMPARE(OwnerReservationChatSender::buildMessageId(), id);
     QVERIFY(booking::ChatMessageId::isValid(id));
     QVERIFY(!booking::ChatMessageId::isValid(id + "0"));
+}
+
+void TestOwnerChat::reservationPaths_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("read");    // "city|business|reservation" as the desk reads it; "" none
+    QTest::addColumn<bool>("exact");      // what the server accepts
+    QTest::newRow("a reservation") << "business_sa/b1/reservations_slots/r1" << "business_sa|b1|r1" << true;
+    QTest::newRow("doubled slashes") << "business_sa//b1/reservations_slots/r1/" << "business_sa|b1|r1" << false;
+    QTest::newRow("three pieces") << "business_sa/b1/reservations_slots" << "" << false;
+    QTest::newRow("another collection") << "business_sa/b1/clients/r1" << "business_sa|b1|r1" << false;
+    QTest::newRow("no city collection") << "sa/b1/reservations_slots/r1" << "sa|b1|r1" << false;
+    QTest::newRow("climbing up") << "business_sa/b1/reservations_slots/.." << "business_sa|b1|.." << false;
+    QTest::newRow("five pieces") << "business_sa/b1/reservations_slots/r1/x" << "business_sa|b1|r1" << false;
+}
+
+void TestOwnerChat::reservationPaths() {
+    QFETCH(QString, path);
+    QFETCH(QString, read);
+    QFETCH(bool, exact);
+    const auto identity = OwnerChatMessages::parseReservationIdentity(path);
+    QCOMPARE(identity ? identity->cityCollection + "|" + identity->businessId + "|" + identity->reservationId : QString(), read);
+    QCOMPARE(booking::ReservationChatPath::parse(path).has_value(), exact);
 }
 
 void TestOwnerChat::argumentMaps_data() {

@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/reservation_chat_ids.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QUrl>
@@ -97,9 +98,9 @@ QList<ChatItem> OwnerChatMessages::buildChatItems(const QList<ChatMsg> &messages
 }
 
 std::optional<ChatReservationIdentity> OwnerChatMessages::parseReservationIdentity(const QString &reservationPath) {
-    const QStringList parts = reservationPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() < 4) return std::nullopt;
-    return ChatReservationIdentity{parts[0], parts[1], parts[3]};
+    const std::optional<booking::ReservationChatPath> pieces = booking::ReservationChatPath::readPieces(reservationPath);
+    if (!pieces) return std::nullopt;
+    return ChatReservationIdentity{pieces->cityCollection(), pieces->businessId(), pieces->reservationId()};
 }
 
 bool OwnerChatMessages::isConsultation(const QVariantMap &data, const QVariantMap &fallback) {
