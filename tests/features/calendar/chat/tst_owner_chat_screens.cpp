@@ -143,6 +143,7 @@ private slots:
     void deletingOwnMessagesOnly();
     void consultationRow_data();
     void consultationRow();
+    void inquiryRowFinishesAndCloses();
     void viewerAndBrokenPicture();
     void clientPageOverTheSheet();
     void clientBookOpensTheChat();
@@ -387,6 +388,16 @@ void TestOwnerChatScreens::consultationRow() {
     QVERIFY(!b.fields(kAlpha + "/meta/whitelisted_clients"));
 }
 
+void TestOwnerChatScreens::inquiryRowFinishesAndCloses() {
+    ChatBackend b(todaysReservation({{"consultation", true}, {"serviceOnDemand", true}}));
+    OpenChat chat(b, requestFor(b, 0));
+    QVERIFY(findWidget("chatFinishInquiry", chat.view));
+    QVERIFY(!findWidget("chatHealthCardButton", chat.view));  // an inquiry has the one action
+    QVERIFY(click("chatFinishInquiry", chat.view));
+    QVERIFY(waitFor([&] { return !b.fields(kReservationPath); }, 10000));
+    QVERIFY(waitFor([&] { return !findWidget("ownerReservationChatSheet"); }));
+}
+
 void TestOwnerChatScreens::viewerAndBrokenPicture() {
     ChatBackend b(todaysReservation());
     addPicture(b);
@@ -429,6 +440,12 @@ void TestOwnerChatScreens::clientPageOverTheSheet() {
     };
     b.ctx().context().provide(maker);
     OpenChat chat(b, requestFor(b, 0));
+    // This client has no health card.
+    QVERIFY(click("chatHealthCardButton", chat.view));
+    QVERIFY(waitFor([&] {
+        auto *snack = platform::Snackbar::current(chat.view);
+        return snack && snack->text() == QStringLiteral("Klijent nema popunjen zdravstveni karton.");
+    }));
     QVERIFY(click("chatClientButton", chat.view));
     auto *page = waitForWidget<clients::ClientDetailsPage>("clientDetailsPage");
     QVERIFY(page);

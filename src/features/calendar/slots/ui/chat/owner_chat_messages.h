@@ -23,6 +23,7 @@ struct ChatMsg {
     QDateTime createdAt;  // 1 January 1970 00:00 local time when it cannot be read
 
     bool isOwner() const { return sender == QLatin1String("owner"); }
+    friend bool operator==(const ChatMsg &, const ChatMsg &) = default;
 };
 
 // One row of the chat list.

@@ -312,9 +312,11 @@ void OwnerReservationChatView::_applyReservationData(const QVariantMap &data) {
     QList<ChatMsg> next = OwnerChatMessages::read(data);
     const qsizetype previous = m_lastMessageCount;
     m_lastMessageCount = next.size();
+    // The rows are made again only when what they show changed.
+    const bool rowsChanged = next != m_messages;
     m_messages = std::move(next);
     _rebuildConsultationRow();
-    _rebuildList();
+    if (rowsChanged) _rebuildList();
     QPointer<OwnerReservationChatView> self(this);
     if (!m_didInitialScroll && !m_messages.isEmpty()) {
         m_didInitialScroll = true;
@@ -362,6 +364,11 @@ void OwnerReservationChatView::_rebuildList() {
 }
 
 void OwnerReservationChatView::_rebuildConsultationRow() {
+    const bool consultation = OwnerChatMessages::isConsultation(m_data, m_spec.reservationData);
+    const int kind = !consultation ? 0 : OwnerChatMessages::isServiceOnDemand(m_data, m_spec.reservationData) ? 2 : 1;
+    // The same row stays while the kind of reservation stays.
+    if (kind == m_rowKind) return;
+    m_rowKind = kind;
     // Later, never under the pressed button's own signal.
     while (QLayoutItem *item = m_consultationLayout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
@@ -370,7 +377,6 @@ void OwnerReservationChatView::_rebuildConsultationRow() {
         }
         delete item;
     }
-    const bool consultation = OwnerChatMessages::isConsultation(m_data, m_spec.reservationData);
     m_consultationRow->setVisible(consultation);
     if (!consultation) return;
     auto *box = new QWidget;

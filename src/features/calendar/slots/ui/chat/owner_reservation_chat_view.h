@@ -97,7 +97,8 @@ private:
     bool m_busy = false;
     OwnerChatReadMark m_readMark;
     bool m_didInitialScroll = false;
-    bool m_atEnd = false;  // the list shows its end: it keeps doing so while rows take their sizes
+    bool m_atEnd = false;
+    int m_rowKind = -1;  // the consultation row shown: 0 none, 1 consultation, 2 inquiry  // the list shows its end: it keeps doing so while rows take their sizes
     qsizetype m_lastMessageCount = 0;
     std::optional<core::PreparedUploadImage> m_pendingImage;
 
