@@ -336,7 +336,11 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     if (!message.imageUrl.trimmed().isEmpty()) {
         m_image = new ChatInlineImage(message.imageUrl, 240, 260, timeColor);
         const QString url = message.imageUrl;
-        connect(m_image, &ChatInlineImage::tapped, this, [this, url] { openImageViewer(this, url); });
+        connect(m_image, &ChatInlineImage::tapped, this, [this, url] {
+            if (m_held) return;
+            openImageViewer(this, url);
+        });
+        m_image->installEventFilter(this);
         inner->addWidget(m_image);
         if (!message.text.trimmed().isEmpty()) inner->addSpacing(8);
     }
@@ -363,6 +367,7 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     m_hold->setSingleShot(true);
     m_hold->setInterval(500);
     connect(m_hold, &QTimer::timeout, this, [this] {
+        m_held = true;
         if (m_onLongPress) m_onLongPress();
     });
     m_bubble->installEventFilter(this);
@@ -393,7 +398,10 @@ void MessageBubble::resizeEvent(QResizeEvent *) {
 }
 
 bool MessageBubble::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) m_hold->start();
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        m_held = false;
+        m_hold->start();
+    }
     if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::Leave) m_hold->stop();
     if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize) {
         QTimer::singleShot(0, this, [this] {

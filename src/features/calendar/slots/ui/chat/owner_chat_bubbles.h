@@ -137,6 +137,7 @@ private:
     QLabel *m_text = nullptr;
     class ChatInlineImage *m_image = nullptr;
     QTimer *m_hold;
+    bool m_held = false;  // the press became a long press: its release opens nothing
 };
 
 // The client's health card: its title ("Zdravstveni karton" without one) and each answer.
