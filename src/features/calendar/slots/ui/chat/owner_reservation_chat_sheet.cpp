@@ -7,6 +7,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QVBoxLayout>
@@ -51,8 +52,20 @@ void OwnerReservationChatSheet::fitHeight() {
 }
 
 void OwnerReservationChatSheet::showEvent(QShowEvent *event) {
+    // The sheet keeps its share of the window's height when the window is resized.
+    QWidget *root = platform::ModalOverlay::rootWindowOf(this);
+    if (root && root != m_followedWindow) {
+        if (m_followedWindow) m_followedWindow->removeEventFilter(this);
+        m_followedWindow = root;
+        root->installEventFilter(this);
+    }
     fitHeight();
     QWidget::showEvent(event);
+}
+
+bool OwnerReservationChatSheet::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_followedWindow && event->type() == QEvent::Resize) fitHeight();
+    return QWidget::eventFilter(watched, event);
 }
 
 void OwnerReservationChatSheet::paintEvent(QPaintEvent *) {

@@ -4,6 +4,7 @@
 // The sheet frames the chat view and is its host: it follows the reservation through the live
 // reservation query (else it keeps the data it was opened with) and rebuilds the view with it.
 
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 #include <QtWidgets/QWidget>
@@ -42,6 +43,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitHeight();
@@ -49,6 +51,7 @@ private:
     OwnerChatSheetRequest m_request;
     OwnerChatReservationFeed *m_feed;
     OwnerReservationChatView *m_view;
+    QPointer<QWidget> m_followedWindow;
 };
 
 }  // namespace calendar
