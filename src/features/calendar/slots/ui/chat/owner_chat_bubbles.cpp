@@ -296,7 +296,7 @@ void ChatImageViewer::mouseMoveEvent(QMouseEvent *event) {
 void openImageViewer(QWidget *context, const QString &imageUrl) {
     QWidget *root = platform::ModalOverlay::rootWindowOf(context);
     auto *viewer = new ChatImageViewer(imageUrl);
-    if (root) viewer->setMinimumSize(root->size());
+    if (root) viewer->setPreferredSize(root->size());
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.transparent = true;
     options.padding = 0;

@@ -94,6 +94,10 @@ public:
     bool failed() const { return m_failed; }
     bool loaded() const { return !m_image.isNull(); }
     double scale() const { return m_scale; }
+    // As large as the window it is shown over; the overlay holds it inside.
+    void setPreferredSize(const QSize &size) { m_preferred = size; updateGeometry(); }
+    QSize sizeHint() const override { return m_preferred; }
+    QSize minimumSizeHint() const override { return QSize(200, 200); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -110,6 +114,7 @@ private:
     double m_scale = 1.0;
     QPointF m_offset;
     QPointF m_dragFrom;
+    QSize m_preferred{800, 600};
     QWidget *m_close;
     platform::CircularProgress *m_spinner;
 };
