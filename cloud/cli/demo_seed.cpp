@@ -349,6 +349,36 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                      {QStringLiteral("updatedAt"), serverTime()}}});
     }
 
+    // One conversation with a client, on a reservation of today (else the week's last one), with
+    // the client's latest message still unread.
+    {
+        const QString today = options.today.toString(QStringLiteral("yyyy-MM-dd"));
+        qsizetype chosen = -1;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (!out[i].first.contains(QLatin1String("/reservations_slots/"))) continue;
+            if (chosen < 0 || out[chosen].second.value(QStringLiteral("dateYmd")).toString() != today) chosen = i;
+            if (out[i].second.value(QStringLiteral("dateYmd")).toString() == today) break;
+        }
+        if (chosen >= 0) {
+            QVariantMap &r = out[chosen].second;
+            const QDate day = QDate::fromString(r.value(QStringLiteral("dateYmd")).toString(), Qt::ISODate);
+            const auto at = [&](int daysBefore, int h, int m) { return timestamp(QDateTime(day.addDays(-daysBefore), QTime(h, m))); };
+            const auto message = [](const QString &text, const char *sender, const QVariant &createdAt) {
+                return QVariantMap{{QStringLiteral("text"), text},
+                                   {QStringLiteral("sender"), QString::fromLatin1(sender)},
+                                   {QStringLiteral("createdAt"), createdAt}};
+            };
+            r.insert(QStringLiteral("chat"), true);
+            r.insert(QStringLiteral("chat_messages"),
+                     QVariantMap{{QStringLiteral("c_demo_1"), message(QString::fromUtf8("Dobar dan, mogu li doći 10 minuta ranije?"), "client", at(1, 18, 5))},
+                                 {QStringLiteral("m_demo_2"), message(QString::fromUtf8("Naravno, vidimo se."), "owner", at(1, 18, 20))},
+                                 {QStringLiteral("c_demo_3"), message(QString::fromUtf8("Hvala! Donijeću i sliku frizure koju želim."), "client", at(0, 7, 45))}});
+            r.insert(QStringLiteral("chat_unread"), QVariantMap{{QStringLiteral("owner"), qint64(1)}, {QStringLiteral("client"), qint64(0)}});
+            r.insert(QStringLiteral("chat_state"), QVariantMap{{QStringLiteral("ownerArchived"), false}});
+            r.insert(QStringLiteral("chat_updatedAt"), at(0, 7, 45));
+        }
+    }
+
     // The owner's access record.
     const QVariantMap entry{{QStringLiteral("businessPath"), business},
                             {QStringLiteral("displayName"), businessName},

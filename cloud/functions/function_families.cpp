@@ -9,6 +9,7 @@ void registerFunctionFamilies(FunctionRegistry &registry) {
     registerBookingFunctions(registry);
     registerClientFunctions(registry);
     registerCatalogFunctions(registry);
+    registerChatFunctions(registry);
 }
 
 }  // namespace cloud

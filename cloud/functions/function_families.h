@@ -13,5 +13,6 @@ void registerReservationFunctions(FunctionRegistry &registry);
 void registerBookingFunctions(FunctionRegistry &registry);
 void registerClientFunctions(FunctionRegistry &registry);
 void registerCatalogFunctions(FunctionRegistry &registry);
+void registerChatFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

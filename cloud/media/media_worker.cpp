@@ -1,6 +1,7 @@
 #include "cloud/media/media_worker.h"
 
 #include "cloud/http/cloud_server.h"
+#include "cloud/media/media_files.h"
 #include "cloud/media/media_key.h"
 
 #include <QtCore/QDateTime>
@@ -29,20 +30,13 @@ QString uniquePhotoName() {
         .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 }
 
-// Removes the folders above a removed file up to the media folder, as long as they are empty.
-void pruneEmptyFolders(const QString &mediaDir, QString folder) {
-    const QString root = QDir(mediaDir).absolutePath();
-    while (folder.startsWith(root + QLatin1Char('/')) && QDir().rmdir(folder))
-        folder = QFileInfo(folder).absolutePath();
-}
-
 const QString kSignInNeeded = QStringLiteral("Za rad sa slikama morate biti prijavljeni.");
 const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije važeća. Prijavite se ponovo.");
 
 }  // namespace
 
 MediaWorker::MediaWorker(CloudContext &cloud)
-    : m_cloud(cloud), m_mediaDir(QDir(cloud.options().dataDir).filePath(QStringLiteral("media"))) {
+    : m_cloud(cloud), m_mediaDir(MediaFiles::folderOf(cloud.options().dataDir)) {
     QString error;
     m_signer = UploadSigner::open(cloud.options().dataDir, &error);
     if (!m_signer) throw std::runtime_error(("Cannot open the media signing key: " + error).toStdString());
@@ -63,7 +57,7 @@ MediaWorker::MediaWorker(CloudContext &cloud)
     router.add("GET", QStringLiteral("/media/*"), [this](const HttpRequest &r) { return serve(r); });
 }
 
-QString MediaWorker::filePath(const QString &key) const { return QDir(m_mediaDir).filePath(key); }
+QString MediaWorker::filePath(const QString &key) const { return MediaFiles::filePath(m_mediaDir, key); }
 
 std::optional<HttpResponse> MediaWorker::callerRefusal(const HttpRequest &request, Caller *caller) const {
     const CallerResolution who = m_cloud.resolveCaller(request);
@@ -212,9 +206,7 @@ HttpResponse MediaWorker::deleteObject(const HttpRequest &request) const {
     if (auto refused = business.isValid() ? refusal(request, business) : legacyRefusal(request, MediaKey::legacyBusinessIdOf(key)))
         return *refused;
 
-    const QString file = filePath(key);
-    const bool removed = QFile::remove(file);
-    if (removed) pruneEmptyFolders(m_mediaDir, QFileInfo(file).absolutePath());
+    const bool removed = MediaFiles::remove(m_mediaDir, key);
     // Deleting what is already gone succeeds: the caller's records can then be cleaned up too.
     return HttpResponse::json(QJsonObject{{QStringLiteral("deleted"), removed ? 1 : 0}});
 }
@@ -227,7 +219,7 @@ qint64 MediaWorker::removeFolder(const QString &prefix) const {
     while (it.hasNext())
         if (QFile::remove(it.next())) ++deleted;
     QDir(folder).removeRecursively();
-    pruneEmptyFolders(m_mediaDir, QFileInfo(folder).absolutePath());
+    MediaFiles::pruneEmptyFolders(m_mediaDir, QFileInfo(folder).absolutePath());
     return deleted;
 }
 

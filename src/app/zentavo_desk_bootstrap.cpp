@@ -2,6 +2,8 @@
 
 #include "app/app_services.h"
 #include "app/zentavo_desk_app.h"
+#include "core/app_context.h"
+#include "features/clients/slots/client_details_page.h"
 #include "features/notifications/desktop_owner_notifications_bridge.h"
 #include "platform/desktop/app_lifecycle.h"
 
@@ -14,6 +16,11 @@ ZentavoDeskBootstrap::ZentavoDeskBootstrap(std::unique_ptr<AppServices> services
     : QWidget(parent), m_services(std::move(services)) {
     setObjectName(QStringLiteral("zentavoDeskBootstrap"));
     m_services->provideAppState(lifecycle ? *lifecycle : platform::AppLifecycle::instance());
+    // The chat's "Klijent" opens the client book's page, which the calendar cannot name itself.
+    m_chatClientPage.make = [](core::AppContext &context, const QString &city, const QString &business, const QString &clientId) -> QWidget * {
+        return new clients::ClientDetailsPage(context, city, business, clientId, false);
+    };
+    m_services->context().provide(m_chatClientPage);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

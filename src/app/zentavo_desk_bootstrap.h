@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
+
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -34,6 +36,7 @@ public:
 
 private:
     std::unique_ptr<AppServices> m_services;
+    calendar::OwnerChatClientPageMaker m_chatClientPage;
     QWidget *m_bridge = nullptr;
     ZentavoDeskApp *m_app = nullptr;
 };

@@ -726,8 +726,19 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     const QList<docs::Document> week = store.query(owner, q);
     QVERIFY(week.size() > 30);
     QSet<QString> days;
+    QStringList chats;
     for (const docs::Document &d : week) {
         const QVariantMap r = d.fields;
+        if (r.value("chat") == QVariant(true)) {
+            chats << r.value("dateYmd").toString();
+            QCOMPARE(r.value("chat_unread").toMap().value("owner"), QVariant(qint64(1)));
+            const QVariantMap messages = r.value("chat_messages").toMap();
+            QCOMPARE(messages.size(), 3);
+            QStringList senders;
+            for (const QVariant &m : messages) senders << m.toMap().value("sender").toString();
+            senders.sort();
+            QCOMPARE(senders, (QStringList{"client", "client", "owner"}));
+        }
         const QString ymd = r.value("dateYmd").toString();
         days << ymd;
         QCOMPARE(r.value("reservationId").toString(), d.id());
@@ -743,6 +754,7 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
         QVERIFY2(locked, qPrintable(d.id()));
     }
     QCOMPARE(days.size(), 6);  // Monday to Saturday
+    QCOMPARE(chats, QStringList{"2026-03-11"});  // one conversation, on a reservation of today
     for (const QString &ymd : days) {
         const auto used = booking::UsedSlotMonthData::fromStoredMap(
             store.get(owner, result.businessPath + "/used_slots/" + ymd)->fields);

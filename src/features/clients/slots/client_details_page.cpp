@@ -4,6 +4,8 @@
 #include "core/auth/owner_session.h"
 #include "core/utils/client_booking_access.h"
 #include "features/calendar/slots/repos/employees_store.h"
+#include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
 #include "features/clients/slots/client_booking_access.h"
 #include "features/clients/slots/client_details_layout.h"
 #include "features/clients/slots/client_details_views.h"
@@ -138,7 +140,78 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityColl
     connect(&context.session(), &core::OwnerSession::changed, this, &ClientDetailsPage::requestRebuild);
     if (auto *employees = context.find<calendar::EmployeesStore>())
         connect(employees, &calendar::EmployeesStore::changed, this, &ClientDetailsPage::requestRebuild);
+    if (auto *reservations = context.find<calendar::SlotGlobalListener>()) {
+        connect(reservations, &calendar::SlotGlobalListener::changed, this, [this] {
+            if (chatSignature() != m_chatSignature) requestRebuild();
+        });
+    }
     rebuild();
+}
+
+namespace {
+
+// The listener's reservations of this client that have a chat, soonest first.
+QList<calendar::GlobalReservationDoc> clientChats(const calendar::SlotGlobalListener &listener, const QString &clientId) {
+    QList<calendar::GlobalReservationDoc> out;
+    const QString wanted = clientId.trimmed().toLower();
+    if (wanted.isEmpty()) return out;
+    for (const calendar::GlobalReservationDoc &doc : listener.activeDocs()) {
+        if (doc.data.value(QStringLiteral("chat")) != QVariant(true)) continue;
+        bool mine = false;
+        for (const char *key : {"clientId", "clientUid", "userId", "clientEmail"}) {
+            const QVariant v = doc.data.value(QString::fromLatin1(key));
+            if (v.typeId() == QMetaType::QString && v.toString().trimmed().toLower() == wanted) mine = true;
+        }
+        if (mine) out.append(doc);
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ClientDetailsPage::chatSignature() const {
+    const auto *listener = m_context.find<calendar::SlotGlobalListener>();
+    if (!listener || listener->cityCollection() != m_city || listener->businessId() != m_business) return {};
+    QStringList ids;
+    for (const auto &doc : clientChats(*listener, m_clientId)) ids << doc.id;
+    return ids.join(QLatin1Char(','));
+}
+
+QWidget *ClientDetailsPage::chatSection() {
+    m_chatSignature = chatSignature();
+    auto *listener = m_context.find<calendar::SlotGlobalListener>();
+    if (m_chatSignature.isEmpty() || !listener) return nullptr;
+    const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("clientChatsCard"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    QPointer<ClientDetailsPage> self(this);
+    for (const calendar::GlobalReservationDoc &doc : clientChats(*listener, m_clientId)) {
+        const QString when = doc.startAt ? doc.startAt->toString(QStringLiteral("dd.MM. HH:mm")) : QString();
+        auto *button = new QPushButton(platform::materialIcon(QStringLiteral("chat"), t.accent),
+                                       when.isEmpty() ? QStringLiteral("Prepiska") : QStringLiteral("Prepiska · ") + when);
+        button->setObjectName(QStringLiteral("clientChatButton"));
+        button->setProperty("reservationId", doc.id);
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
+                                  .arg(rgba(t.accent), rgba(t.softAccent)));
+        calendar::OwnerChatSheetRequest request;
+        request.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + doc.id;
+        request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
+        request.title = doc.data.value(QStringLiteral("clientName")).toString();
+        if (request.title.trimmed().isEmpty()) request.title = QStringLiteral("Prepiska");
+        request.subtitle = when;
+        request.reservationData = doc.data;
+        const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
+        request.dense = store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
+        connect(button, &QPushButton::clicked, this, [self, request] {
+            if (self) calendar::OwnerReservationChatSheet::open(self->m_context, self, request);
+        });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    return box;
 }
 
 void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const QString &cityCollection,
@@ -243,6 +316,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         v->addWidget(metricsGrid(s, *l10n, dense));
         v->addWidget(loyaltySection(s, *l10n));
     }
+    if (QWidget *chats = chatSection()) v->addWidget(chats);
 
     if (QWidget *access = bookingAccessSection(r)) v->addWidget(access);
 

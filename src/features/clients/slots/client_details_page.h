@@ -55,6 +55,9 @@ private:
     void requestRebuild();
     QWidget *buildBody(const ClientRecordDoc &record);
     QWidget *bookingAccessSection(const ClientRecordDoc &record);
+    // The client's reservations with a chat, each opening it ("Prepiska"); null without any.
+    QWidget *chatSection();
+    QString chatSignature() const;
     QCoro::Task<> setAllowed(bool allowed, QString employeeId, QString hash);
     void showSnack(const QString &text);
 
@@ -73,6 +76,7 @@ private:
     QPointer<QWidget> m_content;
     QSet<QString> m_saving;
     bool m_rebuildPending = false;  // employees whose booking permission is being written
+    QString m_chatSignature;
 };
 
 }  // namespace clients

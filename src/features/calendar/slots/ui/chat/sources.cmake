@@ -1,0 +1,3 @@
+zd_logic_sources(owner_reservation_chat_sender.cpp owner_chat_archive_service.cpp owner_chat_messages.cpp
+    owner_chat_consultation.cpp owner_chat_send_pipeline.cpp owner_chat_reservation_feed.cpp)
+zd_view_sources(owner_chat_bubbles.cpp owner_reservation_chat_view.cpp owner_reservation_chat_sheet.cpp)
