@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_employees_logic tst_employees_logic.cpp)
