@@ -36,6 +36,25 @@ bool click(QWidget *widget, Qt::MouseButton button, QPoint pos) {
     return true;
 }
 
+bool drag(QWidget *from, QWidget *target, QPoint to) {
+    if (!from || !target || !from->isVisible() || !target->isVisible()) return false;
+    QWidget *top = from->window();
+    QWindow *handle = top->windowHandle();
+    if (!handle || target->window() != top) return false;
+    if (to.isNull()) to = target->rect().center();
+    const QPoint start = from->mapTo(top, from->rect().center());
+    const QPoint end = target->mapTo(top, to);
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int steps = 6;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(handle, start + (end - start) * i / steps);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, end);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 bool click(const QString &objectName, QWidget *root) { return click(findWidget(objectName, root)); }
 
 bool typeText(QWidget *widget, const QString &text, bool replace) {

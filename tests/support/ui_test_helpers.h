@@ -52,6 +52,11 @@ bool waitForAnimations(QWidget *root, int timeoutMs = 5000);
 bool click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton, QPoint pos = {});
 bool click(const QString &objectName, QWidget *root = nullptr);
 
+// Presses the left button in the middle of `from`, moves in a few steps to `to` (a point of
+// `target`, its middle when null) and releases there: a drag as a user makes it, for drag
+// handles. False when `from` or `target` is missing or hidden.
+bool drag(QWidget *from, QWidget *target, QPoint to = {});
+
 // Replaces the text of a line edit (or types into the focused widget) key by key.
 bool typeText(QWidget *widget, const QString &text, bool replace = true);
 bool typeText(const QString &objectName, const QString &text, QWidget *root = nullptr);
