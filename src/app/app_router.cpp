@@ -8,6 +8,7 @@
 #include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/calendar_flow_scope.h"
 #include "features/clients/clients_router_page.h"
+#include "features/settings/slots/employees/employees_screen.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
@@ -24,6 +25,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace app {
@@ -150,6 +152,42 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
+QWidget *buildEmployeesScreen(core::AppContext &context, const RouteState &state) {
+    const base::BusinessPath path = base::BusinessPath::parse(extraText(state, QStringLiteral("businessPath")));
+    if (!path.isValid()) {
+        const auto l10n = context.localizations();
+        return messagePage(QStringLiteral("missingRouteArguments"), l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employees")),
+                           l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
+                                      QStringLiteral("Missing businessPath (state.extra).")));
+    }
+    return new settings::employees::EmployeesScreen(context, path.cityCollection(), path.businessId());
+}
+
+// Until the settings hub is built, its tab shows the page's placeholder with links to the
+// settings screens that exist, for the selected store (owners and managers only).
+QWidget *buildSettingsPlaceholder(core::AppContext &context, const QString &pageName) {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsPlaceholder"));
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(placeholderPage(context, pageName), 1);
+    const std::optional<core::StoreContext> &store = context.session().selectedStore();
+    if (!store || store->isEmployee()) return page;
+    auto *links = new QVBoxLayout;
+    links->setContentsMargins(24, 0, 24, 24);
+    core::AppContext *ctx = &context;
+    const QString businessPath = store->businessPath;
+    auto *employees = new QPushButton(context.localizations()->text(QStringLiteral("Zaposleni"), QStringLiteral("Employees")));
+    employees->setObjectName(QStringLiteral("settingsLink:employees"));
+    employees->setProperty("zdVariant", QStringLiteral("outlined"));
+    QObject::connect(employees, &QPushButton::clicked, employees, [ctx, businessPath] {
+        ctx->router().push(QStringLiteral("/settings/employees"), {{QStringLiteral("businessPath"), businessPath}});
+    });
+    links->addWidget(employees, 0, Qt::AlignLeft);
+    layout->addLayout(links);
+    return page;
+}
+
 QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
     const core::OwnerSession &session = context.session();
     std::optional<core::StoreContext> store = session.selectedStore();
@@ -224,11 +262,21 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return detail::buildMagacin(*ctx, state);
                                         })));
             break;
+        case ShellTabs::settings: {
+            const QString page = t.pageName;
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, page](const RouteState &) -> QWidget * {
+                                            return detail::buildSettingsPlaceholder(*ctx, page);
+                                        })));
+            break;
+        }
         default:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, placeholder(ctx, t.pageName))));
             break;
         }
     }
+    shell.push_back(Route::page(QStringLiteral("/settings/employees"), shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                    return detail::buildEmployeesScreen(*ctx, state);
+                                })));
     shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
                                 shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));
     for (const auto &[location, screen] :

@@ -41,6 +41,20 @@ QList<EmployeesRepo::EntryField> profileSaveFields(const ProfileSaveInput &in) {
     return f;
 }
 
+std::optional<QString> employeePhotoAddress(const QString &photoUrl, const QString &mediaBase) {
+    const QString url = photoUrl.trimmed();
+    if (url.isEmpty()) return std::nullopt;
+    QString base = mediaBase.trimmed();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    if (url.startsWith(QLatin1String("http"), Qt::CaseInsensitive)) {
+        if (url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return url;
+        if (!base.isEmpty() && url.startsWith(base + QLatin1Char('/')) && !url.contains(QLatin1String(".."))) return url;
+        return std::nullopt;
+    }
+    if (base.isEmpty() || url.contains(QLatin1String("..")) || url.contains(QLatin1String("://"))) return std::nullopt;
+    return base + QLatin1Char('/') + (url.startsWith(QLatin1Char('/')) ? url.mid(1) : url);
+}
+
 QDateTime _dateOnly(const QDateTime &t) { return QDateTime(t.date(), QTime(0, 0)); }
 
 int _daysInclusive(const QDateTime &from, const QDateTime &to) { return int(from.date().daysTo(to.date())) + 1; }

@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <array>
+#include <optional>
 
 namespace settings::employees {
 
@@ -42,6 +43,11 @@ struct ProfileSaveInput {
 // switched on by its "enabled" flag alone, so hashes granted elsewhere meanwhile are kept; off,
 // the filter is removed when there was one.
 QList<EmployeesRepo::EntryField> profileSaveFields(const ProfileSaveInput &input);
+
+// The address an employee photo is loaded from: a relative path below the public media address,
+// an address under that media address, or any "https://" address; none for anything else (the
+// placeholder shows), so a stored text cannot make the desk fetch from arbitrary places.
+std::optional<QString> employeePhotoAddress(const QString &photoUrl, const QString &mediaBase);
 
 // Vacation days are calendar dates: both ends belong to the period.
 QDateTime _dateOnly(const QDateTime &t);
