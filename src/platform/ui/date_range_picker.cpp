@@ -52,6 +52,8 @@ DateRangePicker::DateRangePicker(QDate firstDay, QDate lastDay, QDate initialSta
     buttons->addWidget(cancel);
     buttons->addWidget(m_confirm);
     v->addLayout(buttons);
+    m_calendar->setMinimumSize(340, 260);
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(380, 0)));
     refresh();
 }
 
@@ -88,6 +90,7 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> DateRangePicker::open(QWidge
     ModalOptions options = ModalOptions::dialog();
     options.objectName = QStringLiteral("dateRangePickerOverlay");
     options.padding = 0;
+    options.width = 420;
     const QVariant v = co_await showModalDialog(context, picker, options);
     const QVariantList list = v.toList();
     if (list.size() != 2) co_return std::nullopt;

@@ -396,6 +396,10 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             chip->setText(a.text);
             chip->setCheckable(true);
             chip->setChecked(current.contains(a.id));
+            const auto &tokens = platform::ThemeTokens::current();
+            chip->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 14px; padding: 4px 12px; }"
+                                               "QToolButton:checked { background: %2; color: %3; }")
+                                    .arg(tokens.outline.name(), tokens.secondaryContainer.name(), tokens.onSecondaryContainer.name()));
             const QString qid = q.id, aid = a.id;
             connect(chip, &QToolButton::clicked, this, [this, entry, qid, aid] {
                 const ServiceRowValues r = rowFor(entry);

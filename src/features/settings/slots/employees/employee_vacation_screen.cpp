@@ -47,7 +47,7 @@ ReasonDialog::ReasonDialog(bool english, QWidget *parent) : QWidget(parent), m_e
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("reasonError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
-    m_error->hide();
+    m_error->setFixedHeight(m_error->fontMetrics().height() + 4);  // room kept: the dialog does not grow
     v->addWidget(m_error);
     v->addWidget(new QLabel(english ? QStringLiteral("Reason is required.") : QStringLiteral("Razlog je obavezan.")));
     setMinimumWidth(380);
@@ -61,7 +61,6 @@ void ReasonDialog::_submit() {
         return;
     }
     m_error->setText(m_english ? QStringLiteral("Enter a reason") : QStringLiteral("Unesi razlog"));
-    m_error->show();
 }
 
 QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool english) {

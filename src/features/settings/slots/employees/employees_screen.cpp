@@ -42,12 +42,14 @@ namespace settings::employees {
 
 namespace {
 
-EmployeesScreen::AvailabilityPageBuilder &availabilityBuilder() {
-    static EmployeesScreen::AvailabilityPageBuilder builder =
-        [](core::AppContext &, const QString &city, const QString &business, const QString &employeeId) -> QWidget * {
-        return new platform::PlaceholderPage(QStringLiteral("EmployeeAvailabilityPage"), {city, business, employeeId});
-    };
+EmployeesScreen::AvailabilityPageBuilder &customAvailabilityBuilder() {
+    static EmployeesScreen::AvailabilityPageBuilder builder;
     return builder;
+}
+
+QWidget *availabilityPage(core::AppContext &context, const QString &city, const QString &business, const QString &employeeId) {
+    if (const auto &custom = customAvailabilityBuilder()) return custom(context, city, business, employeeId);
+    return new platform::PlaceholderPage(QStringLiteral("EmployeeAvailabilityPage"), {city, business, employeeId});
 }
 
 QString actionKey(detail::EmployeeSheetAction a) { return QString::number(int(a)); }
@@ -135,7 +137,8 @@ void EmployeeManageSheet::_close(EmployeeSheetAction action) {
 QCoro::Task<std::optional<EmployeeSheetResult>> EmployeeManageSheet::open(QWidget *context, QString initialName,
                                                                           bool initialActive, bool showPayroll) {
     auto *sheet = new EmployeeManageSheet(initialName, initialActive, showPayroll);
-    platform::ModalOptions options = platform::ModalOptions::sheet();
+    // The sheet takes the height it needs, up to the whole window.
+    platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("employeeManageOverlay");
     const QVariant value = co_await platform::showSheet(context, sheet, options);
     if (value.typeId() != QMetaType::QVariantMap) co_return std::nullopt;
@@ -297,7 +300,7 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, QString cityCollecti
 
 EmployeesScreen::~EmployeesScreen() = default;
 
-void EmployeesScreen::setAvailabilityPageBuilder(AvailabilityPageBuilder builder) { availabilityBuilder() = std::move(builder); }
+void EmployeesScreen::setAvailabilityPageBuilder(AvailabilityPageBuilder builder) { customAvailabilityBuilder() = std::move(builder); }
 
 void EmployeesScreen::onData(const QVariantMap &data) {
     if (m_list->isDragging()) {
@@ -424,7 +427,7 @@ QCoro::Task<> EmployeesScreen::_openManage(Employee employee) {
         push(new EmployeeServicesScreen(m_context, city, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::availability:
-        push(availabilityBuilder()(m_context, city, business, employee.id));
+        push(availabilityPage(m_context, city, business, employee.id));
         break;
     case detail::EmployeeSheetAction::vacation:
         push(new EmployeeVacationScreen(m_context, city, business, employee.id, passedName));

@@ -86,7 +86,8 @@ public:
     ~EmployeesScreen() override;
 
     // What "Radno vrijeme" pushes for an employee. Until the availability page is built this is
-    // a placeholder page of that name with the three values; the availability page replaces it.
+    // a placeholder page of that name with the three values; the availability page installs
+    // itself here (an empty builder brings the placeholder back).
     using AvailabilityPageBuilder =
         std::function<QWidget *(core::AppContext &, const QString &cityCollection, const QString &businessId,
                                 const QString &employeeId)>;
