@@ -125,6 +125,14 @@ class TestEmployeesScreens : public QObject {
         return page;
     }
 
+    // Opens the manage sheet of a row (the rows are made anew with every snapshot).
+    static bool openSheetOf(const QString &id, QWidget *screen) {
+        return waitFor([&] {
+            if (!click("employeeEdit:" + id, screen)) return false;
+            return waitForWidget<QLineEdit>("manageName", nullptr, 700) != nullptr;
+        });
+    }
+
 private slots:
     void init() {
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
@@ -185,9 +193,7 @@ private slots:
         QVERIFY(!created.contains("isActive"));
 
         // Rename and activate the inactive employee; "isActive" goes away. Pay is on: "Podesi %".
-        QVERIFY(waitFor([&] { return findWidget("employeeEdit:e2", screen) != nullptr; }));
-        QVERIFY(click("employeeEdit:e2", screen));
-        QVERIFY(waitForWidget<QLineEdit>("manageName"));
+        QVERIFY(openSheetOf("e2", screen));
         QVERIFY(findWidget("manageAction:2"));
         for (bool dark : {false, true}) {
             core::applyAppTheme(dark);
@@ -206,8 +212,7 @@ private slots:
         QDir().mkpath(QFileInfo(photo).absolutePath());
         QFile(photo).open(QIODevice::WriteOnly);
         QVERIFY(QFile::exists(photo));
-        QVERIFY(click("employeeEdit:e3", screen));
-        QVERIFY(waitForWidget("manageAction:6"));
+        QVERIFY(openSheetOf("e3", screen));
         QVERIFY(click("manageAction:6"));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         savePicture(m_nav.get(), "employees_delete_confirm_light");
@@ -227,9 +232,7 @@ private slots:
             return w;
         });
         auto *screen = show(new EmployeesScreen(ctx(), kCity, "alpha"));
-        QVERIFY(waitFor([&] { return findWidget("employeeEdit:e1", screen) != nullptr; }));
-        QVERIFY(click("employeeEdit:e1", screen));
-        QVERIFY(waitForWidget<QLineEdit>("manageName"));
+        QVERIFY(openSheetOf("e1", screen));
         typeText("manageName", "");
         QVERIFY(click("manageAction:4"));
         QVERIFY(waitFor([&] { return opened.size() == 3; }));
@@ -362,7 +365,7 @@ private slots:
         }
         core::applyAppTheme(false);
         platform::Snackbar::clear(screen);
-        QVERIFY(click("vacationDelete:0", screen));
+        QVERIFY(waitFor([&] { return click("vacationDelete:0", screen); }));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !emps(*m_cloud).value("e1").toMap().contains("vacations"); }));
     }
@@ -384,7 +387,7 @@ private slots:
         }
         core::applyAppTheme(false);
         QPointer<EmployeeServicesScreen> guard(screen);
-        QVERIFY(click("servicesSave", screen));
+        QVERIFY(waitFor([&] { return click("servicesSave", screen); }));
         QVERIFY(waitFor([&] { return !guard; }));
         QCOMPARE(emps(*m_cloud).value("e3").toMap().value("serviceOverrides").toMap(),
                  (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 25.0}, {"position", qint64(3)},

@@ -12,6 +12,7 @@
 #include "features/settings/slots/employees/employees_repo.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -121,6 +122,7 @@ EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, QString cityCo
     m_loadError->setWordWrap(true);
     m_stack->addWidget(m_loadError);
     v->addWidget(m_stack);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeEditScreen::refreshHero);
     _load();
 }
 
@@ -211,8 +213,6 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
     m_camera->move(54, 54);
-    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }")
-                                .arg(platform::ThemeTokens::current().surfaceContainerHighest.name()));
     connect(m_camera, &QToolButton::clicked, this, [this] { _pickAndUploadImage(); });
     heroRow->addWidget(avatarBox);
     auto *heroTexts = new QVBoxLayout;
@@ -232,11 +232,8 @@ void EmployeeEditScreen::buildEditor() {
     m_idPill = new QLabel;
     m_idPill->setObjectName(QStringLiteral("profileIdPill"));
     auto *colorPill = new QLabel(l10n->text(QStringLiteral("Boja kalendara"), QStringLiteral("Calendar color")));
-    for (QLabel *p : {m_idPill, colorPill}) {
-        p->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 3px 10px;")
-                             .arg(platform::ThemeTokens::current().surfaceContainerHigh.name()));
-        pills->addWidget(p);
-    }
+    m_colorPill = colorPill;
+    for (QLabel *p : {m_idPill, colorPill}) pills->addWidget(p);
     pills->addStretch(1);
     heroTexts->addLayout(pills);
     heroRow->addLayout(heroTexts, 1);
@@ -335,6 +332,12 @@ void EmployeeEditScreen::refreshHero() {
     m_avatar->setEmployee(m_color, _initial(), m_photoUrl);
     m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::rgba(m_color)));
     m_camera->setEnabled(!m_uploading);
+    const auto &tokens = platform::ThemeTokens::current();
+    m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera"), tokens.onSurface));
+    m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }").arg(tokens.surfaceContainerHighest.name()));
+    for (QLabel *p : {m_idPill, m_colorPill})
+        p->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
+                             .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
 }
 
 void EmployeeEditScreen::_snack(const QString &text) { detail::snack(this, text); }

@@ -95,6 +95,7 @@ private:
     detail::EmployeeAvatar *m_avatar = nullptr;
     QLabel *m_heroName = nullptr;
     QLabel *m_idPill = nullptr;
+    QLabel *m_colorPill = nullptr;
     QToolButton *m_camera = nullptr;
     QWidget *m_colorDot = nullptr;
     QPushButton *m_back = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
@@ -57,6 +58,9 @@ EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString 
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_saveButton, 2);
     v->addLayout(buttons);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] {
+        if (m_services) buildRows();
+    });
     load();
 }
 

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -67,6 +68,7 @@ EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, QStrin
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     connect(&m_context.session(), &core::OwnerSession::changed, this, &EmployeeServicesScreen::rebuild);
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeServicesScreen::rebuild);
     rebuild();
     _loadEmp();
 }

@@ -9,6 +9,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/dialogs.h"
@@ -91,6 +92,7 @@ EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, QStrin
     m_root = new QVBoxLayout(this);
     m_root->setContentsMargins(0, 0, 0, 0);
     rebuild();
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeVacationScreen::rebuild);
     _loadEmp();
 }
 

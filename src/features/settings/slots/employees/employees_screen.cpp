@@ -16,6 +16,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -268,6 +269,9 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, QString cityCollecti
     addRow->addWidget(m_add);
     v->addLayout(addRow);
     connect(m_add, &QPushButton::clicked, this, [this] { _openCreate(); });
+    connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] {
+        if (!m_list->isDragging()) rebuild();
+    });
 
     connect(m_list, &platform::ReorderableList::rowMoved, this, [this](int oldIndex, int newIndex) {
         _reorder(m_employees, oldIndex, newIndex);
