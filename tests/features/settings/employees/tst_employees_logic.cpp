@@ -3,6 +3,7 @@
 // the repository, the rules and the live employees cache against the real backend.
 
 #include "core/app_context.h"
+#include "core/media/r2_media_service.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/settings/slots/employees/employee_models.h"
 #include "features/settings/slots/employees/employee_payroll_repo.h"
@@ -20,6 +21,9 @@
 #include "support/test_support.h"
 #include "platform/desktop/clock.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtTest/QTest>
 
 using namespace settings::employees;
@@ -307,6 +311,25 @@ private slots:
         QCOMPARE(stored.value("emps").toMap().value("e1").toMap().value("p").toMap(), (QVariantMap{{"c1", 12.5}}));
         QVERIFY(docs::isTimestamp(stored.value("emps").toMap().value("e1").toMap().value("updatedAt")));
         QCOMPARE(await(payroll.loadEmployee(kCity, kBiz, "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
+    }
+
+    // A delete removes the entry first: when that fails, the images stay.
+    void deleteKeepsImagesWhenTheEntryStays() {
+        TestCloud cloud(TestCloud::Access::Rules);
+        addOwner(cloud, kOwner, {accessEntry(kAlpha, "owner")});
+        TestContext ctx(cloud);
+        QVERIFY(ctx.signIn(kOwner));
+        const QString photo = cloud.dataDir() + "/media/business_banja_luka/alpha/employees/e1/p.jpg";
+        QDir().mkpath(QFileInfo(photo).absolutePath());
+        QFile(photo).open(QIODevice::WriteOnly);
+        const EmployeesRepo repo(ctx.context().firestore());
+        const core::R2MediaService media;
+        QVERIFY(!failureOf(deleteEmployeeWithImages(repo, media, kCity, kBiz, "e1")).isEmpty());  // no list document
+        QVERIFY(QFile::exists(photo));
+        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}}}});
+        await(deleteEmployeeWithImages(repo, media, kCity, kBiz, "e1"));
+        QVERIFY(!QFile::exists(photo));
+        QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e1"));
     }
 
     // Staff records: an "employee" reads the list and may only change client filters.

@@ -414,5 +414,33 @@ private slots:
     }
 };
 
+// The settings tab leads to the employees of the selected store, and a row to its profile.
+class TestEmployeesInTheDesk : public QObject {
+    Q_OBJECT
+private slots:
+    void reachableFromTheSettingsTab() {
+        TestCloud cloud(TestCloud::Access::Rules);
+        seedSalon(cloud);
+        DeskApp desk(cloud);
+        desk.addOwner({accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
+        QVERIFY(desk.signInThroughThePage());
+        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 15000));
+        QVERIFY(waitFor([&] { return desk.session()->selectedStore().has_value(); }));
+        desk.router()->go(QStringLiteral("/settings"));
+        QVERIFY(waitFor([&] { return click("settingsLink:employees", desk.window()); }));
+        auto *screen = waitForWidget<EmployeesScreen>("employeesScreen", desk.window());
+        QVERIFY(screen);
+        QVERIFY(waitFor([&] { return screen->shownEmployees().size() == 3; }));
+        savePicture(desk.window(), "desk_employees");
+        QVERIFY(waitFor([&] {
+            if (!click("employeeEdit:e1", screen)) return false;
+            return waitForWidget("manageAction:1", nullptr, 700) != nullptr;
+        }));
+        QVERIFY(click("manageAction:1"));
+        QVERIFY(waitForWidget<EmployeeEditScreen>("employeeEditScreen", desk.window()));
+    }
+};
+
 ZD_REGISTER_TEST(TestEmployeesScreens)
+ZD_REGISTER_TEST(TestEmployeesInTheDesk)
 #include "tst_employees_screens.moc"

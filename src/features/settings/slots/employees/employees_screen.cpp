@@ -29,6 +29,7 @@
 #include "shared/base/app_error.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -153,11 +154,7 @@ QCoro::Task<std::optional<EmployeeSheetResult>> EmployeeManageSheet::open(QWidge
 EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &shownName, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("employeeRow:") + employee.id);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_StyledBackground);
     const auto &tokens = platform::ThemeTokens::current();
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                      .arg(objectName().replace(QLatin1Char(':'), QLatin1Char('_')), tokens.cardColor.name(), tokens.outlineVariant.name()));
-    setObjectName(QStringLiteral("employeeRow:") + employee.id);
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(10, 8, 10, 8);
     h->setSpacing(12);
@@ -194,6 +191,15 @@ EmployeeRow::EmployeeRow(int index, const Employee &employee, const QString &sho
         fade->setOpacity(0.72);
         setGraphicsEffect(fade);
     }
+}
+
+void EmployeeRow::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto &tokens = platform::ThemeTokens::current();
+    p.setPen(QPen(tokens.outlineVariant, 1));
+    p.setBrush(tokens.cardColor);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 void EmployeeRow::mouseReleaseEvent(QMouseEvent *event) {

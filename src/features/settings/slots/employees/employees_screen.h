@@ -71,6 +71,7 @@ signals:
     void manageRequested();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
