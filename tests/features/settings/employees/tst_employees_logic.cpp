@@ -246,6 +246,57 @@ private slots:
         QCOMPARE(serviceOverridesSaveValue(none).toMap().value("gone").toMap(), (QVariantMap{{"enabled", false}, {"price", 7.0}}));
     }
 
+    void photoAddresses_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");  // "" = the placeholder
+        QTest::newRow("relative") << " business_x/b/employees/e/p.jpg " << "http://127.0.0.1:9/media/business_x/b/employees/e/p.jpg";
+        QTest::newRow("under the media address") << "http://127.0.0.1:9/media/a.jpg" << "http://127.0.0.1:9/media/a.jpg";
+        QTest::newRow("https anywhere") << "https://cdn.example/a.jpg" << "https://cdn.example/a.jpg";
+        QTest::newRow("plain http elsewhere") << "http://intranet.local/a.jpg" << "";
+        QTest::newRow("another scheme") << "file:///etc/passwd" << "";
+        QTest::newRow("climbing out") << "../../secret.jpg" << "";
+        QTest::newRow("blank") << "  " << "";
+    }
+    void photoAddresses() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QCOMPARE(employeePhotoAddress(stored, "http://127.0.0.1:9/media/").value_or(QString()), expected);
+    }
+
+    // Save sends what the profile edits and nothing else.
+    void profileSaveFieldsTable() {
+        const auto keysOf = [](const QList<EmployeesRepo::EntryField> &fields) {
+            QStringList keys;
+            for (const auto &f : fields) keys << f.first.segments().join('/');
+            return keys;
+        };
+        ProfileSaveInput in;
+        in.firstName = " Ana ";
+        in.lastName = QString::fromUtf8("Kovač");
+        in.sortOrderText = "4";
+        in.color = 0xFF42A5F5;
+        in.active = true;
+        in.selectedClientsOnly = true;
+        in.entryExisted = true;
+        in.loadedHadFilter = true;
+        auto fields = profileSaveFields(in);
+        QCOMPARE(keysOf(fields), (QStringList{"displayName", "color", "firstName", "lastName", "photoUrl", "isActive", "clientBookingFilter/enabled"}));
+        QCOMPARE(fields[0].second.toString(), QString::fromUtf8("Ana Kovač"));
+        QVERIFY(docs::isSentinel(fields[4].second));  // no photo: deleted
+        QVERIFY(docs::isSentinel(fields[5].second));  // active: the flag goes
+        // A new entry gets its position; switching the filter off removes one that existed,
+        // and sends nothing when there was none.
+        in.entryExisted = false;
+        in.selectedClientsOnly = false;
+        in.active = false;
+        fields = profileSaveFields(in);
+        QVERIFY(keysOf(fields).contains("sortOrder"));
+        QVERIFY(keysOf(fields).contains("clientBookingFilter"));
+        QCOMPARE(fields[keysOf(fields).indexOf("isActive")].second, QVariant(false));
+        in.loadedHadFilter = false;
+        QVERIFY(!keysOf(profileSaveFields(in)).join(',').contains("clientBookingFilter"));
+    }
+
     void vacationDays() {
         const VacationRange march{QDateTime(QDate(2026, 3, 28), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)), {}};
         QCOMPARE(_daysInclusive(march.from, march.to), 4);
