@@ -364,7 +364,8 @@ QCoro::Task<> EmployeeEditScreen::_pickAndUploadImage() {
     if (m_uploading) co_return;
     QPointer<EmployeeEditScreen> self(this);
     const auto l10n = m_context.localizations();
-    const std::optional<QString> path = co_await core::ImageUtils::pickSingleFromGallery(this);
+    const std::optional<int> noSizeHint;
+    const std::optional<QString> path = co_await core::ImageUtils::pickSingleFromGallery(this, noSizeHint);
     if (!self || !path) co_return;
     m_uploading = true;
     refreshHero();

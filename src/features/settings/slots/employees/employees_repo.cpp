@@ -66,7 +66,8 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString busi
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
-    co_await ref.set(merged, docs::SetOptions{true});
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
 }
 
 QCoro::Task<> EmployeesRepo::patchEmployee(QString cityCollection, QString businessId, QString employeeId,
@@ -99,7 +100,8 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
-    co_await ref.set(merged, docs::SetOptions{true});
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
 }
 
 QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const {
@@ -120,7 +122,8 @@ QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString bu
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, byId}};
-    co_await ref.set(merged, docs::SetOptions{true});
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
 }
 
 QCoro::Task<> EmployeesRepo::deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const {
