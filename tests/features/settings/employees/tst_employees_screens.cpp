@@ -378,6 +378,13 @@ private slots:
         QVERIFY(click("serviceSwitch:s1", screen));
         QVERIFY(waitFor([&] { return findWidget<QLineEdit>("servicePrice:s1", screen) && findWidget<QLineEdit>("servicePrice:s1", screen)->text() == "25"; }));
         QVERIFY(findWidget("answerChip:s1:a2", screen));
+        // A typed price stays as typed while its field has the focus, then shows as stored.
+        auto *price = findWidget<QLineEdit>("servicePrice:s1", screen);
+        price->setFocus();
+        typeText(price, "12,5");
+        QCOMPARE(price->text(), QStringLiteral("12,5"));
+        price->clearFocus();
+        QVERIFY(waitFor([&] { auto *p = findWidget<QLineEdit>("servicePrice:s1", screen); return p && p->text() == "12.50"; }));
         findWidget<QAbstractButton>("segmentsHeader:s2", screen)->click();  // below the fold
         QVERIFY(waitFor([&] { return findWidget<QLabel>("segmentKind:s2:g1", screen) != nullptr; }));
         QCOMPARE(findWidget<QLabel>("segmentKind:s2:g1", screen)->text(), QString::fromUtf8("Pasivni · 10 min"));
@@ -390,7 +397,7 @@ private slots:
         QVERIFY(waitFor([&] { return click("servicesSave", screen); }));
         QVERIFY(waitFor([&] { return !guard; }));
         QCOMPARE(emps(*m_cloud).value("e3").toMap().value("serviceOverrides").toMap(),
-                 (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 25.0}, {"position", qint64(3)},
+                 (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 12.5}, {"position", qint64(3)},
                                                  {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
     }
 

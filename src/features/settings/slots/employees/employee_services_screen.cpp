@@ -18,6 +18,7 @@
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -130,6 +131,18 @@ void EmployeeServicesScreen::apply(const ServiceRowReport &report, bool redraw) 
     if (!m_employee) return;
     m_employee = _updateOverride(*m_employee, report);
     if (redraw) rebuild();
+}
+
+void EmployeeServicesScreen::redrawAfterTyping() {
+    // Typed values show in their stored form once no field of the page is being typed in; a
+    // redraw while the focus moved to another field would take that field away.
+    QPointer<EmployeeServicesScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && qobject_cast<detail::SyncedTextFormField *>(focus) && self->isAncestorOf(focus)) return;
+        self->rebuild();
+    });
 }
 
 void EmployeeServicesScreen::rebuild() {
@@ -352,7 +365,7 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     duration->setPlaceholderText(QString::number(row.defaultDuration));
     duration->setEnabled(row.enabled());
     connect(duration, &QLineEdit::textEdited, this, [this, entry](const QString &text) { apply(rowFor(entry).durationTyped(text), false); });
-    connect(duration, &QLineEdit::editingFinished, this, [this] { QTimer::singleShot(0, this, &EmployeeServicesScreen::rebuild); });
+    connect(duration, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
     fields->addWidget(duration, 1);
     fields->addWidget(new QLabel(QStringLiteral("min")));
     auto *price = new detail::SyncedTextFormField(row.enabled() && row.effectivePrice ? detail::_priceText(*row.effectivePrice) : QString());
@@ -362,7 +375,7 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     connect(price, &QLineEdit::textEdited, this, [this, entry](const QString &text) {
         if (const auto report = rowFor(entry).priceTyped(text)) apply(*report, false);
     });
-    connect(price, &QLineEdit::editingFinished, this, [this] { QTimer::singleShot(0, this, &EmployeeServicesScreen::rebuild); });
+    connect(price, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
     fields->addWidget(price, 1);
     fields->addWidget(new QLabel(QStringLiteral("KM")));
     bv->addLayout(fields);
@@ -440,6 +453,8 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             connect(p, &QLineEdit::textEdited, this, [this, entry, aid](const QString &text) {
                 if (const auto report = rowFor(entry).answerPriceTyped(aid, text)) apply(*report, false);
             });
+            connect(d, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
+            connect(p, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
             fl->addWidget(d);
             fl->addWidget(p);
             bv->addLayout(fl);

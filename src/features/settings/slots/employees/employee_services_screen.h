@@ -56,6 +56,7 @@ signals:
 private:
     void onCatalog(const QVariantMap &data);
     void rebuild();
+    void redrawAfterTyping();
     void apply(const ServiceRowReport &report, bool redraw = true);
     QWidget *buildServiceRow(const QVariantMap &entry);
     QWidget *buildQuestionnaire(const ServiceRowValues &row, const QVariantMap &entry);
