@@ -333,7 +333,8 @@ void EmployeeEditScreen::refreshHero() {
     m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::rgba(m_color)));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
-    m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera"), tokens.onSurface));
+    // While a photo uploads the button waits instead of offering the camera.
+    m_camera->setIcon(platform::materialIcon(m_uploading ? QStringLiteral("hourglass_top") : QStringLiteral("photo_camera"), tokens.onSurface));
     m_camera->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 15px; }").arg(tokens.surfaceContainerHighest.name()));
     for (QLabel *p : {m_idPill, m_colorPill})
         p->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 3px 10px;")
