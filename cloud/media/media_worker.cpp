@@ -86,6 +86,15 @@ std::optional<HttpResponse> MediaWorker::refusal(const HttpRequest &request, con
     return std::nullopt;
 }
 
+std::optional<HttpResponse> MediaWorker::managingRefusal(const HttpRequest &request, const base::BusinessPath &business) const {
+    Caller caller;
+    if (auto refused = callerRefusal(request, &caller)) return refused;
+    const std::optional<QString> denied = m_managingAccess ? m_managingAccess(caller, business)
+                                                           : std::optional<QString>(QStringLiteral("Pristup nije provjeren."));
+    if (denied) return text(403, QStringLiteral("Slike zaposlenih mijenjaju samo vlasnik i menadžer."));
+    return std::nullopt;
+}
+
 std::optional<HttpResponse> MediaWorker::legacyRefusal(const HttpRequest &request, const QString &businessId) const {
     Caller caller;
     if (auto refused = callerRefusal(request, &caller)) return refused;
@@ -111,6 +120,7 @@ HttpResponse MediaWorker::presign(const HttpRequest &request) const {
         if (MediaKey::isSafeId(reservationId) && MediaKey::isSafeId(messageId))
             key = MediaKey::chatImage(business, reservationId, messageId);
     } else if (kind == QLatin1String("employee-profile-put")) {
+        if (auto refused = managingRefusal(request, business)) return *refused;
         const QString employeeId = member(*body, "employeeId");
         if (MediaKey::isSafeId(employeeId)) key = MediaKey::employeePhoto(business, employeeId, uniquePhotoName());
     } else if (kind == QLatin1String("business-media-put")) {
@@ -229,6 +239,7 @@ HttpResponse MediaWorker::deletePrefix(const HttpRequest &request) const {
     base::BusinessPath business;
     if (auto bad = businessOf(*body, &business)) return *bad;
     if (auto refused = refusal(request, business)) return *refused;
+    if (auto refused = managingRefusal(request, business)) return *refused;
     const QString employeeId = member(*body, "employeeId");
     if (!MediaKey::isSafeId(employeeId)) return text(400, QStringLiteral("Oznaka radnika nije ispravna."));
 

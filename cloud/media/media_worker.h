@@ -21,7 +21,8 @@ namespace cloud {
 //   POST /worker/delete-prefix                       {"businessPath","businessId","employeeId"} -> {"deleted": n}
 //   GET  /media/<key>                                the file, to anybody
 // "businessPath" names the whole business ("business_<city>/<id>"); "businessId", when sent, must
-// be its id. Every POST needs a signed-in caller with access to exactly that business (an
+// be its id. Employee photos and "/delete-prefix" need an owner or manager of the business.
+// Every POST needs a signed-in caller with access to exactly that business (an
 // address of the older form, which names the business id alone, may be deleted by a caller who
 // has access to every business of that id). A presigned address allows one PUT of one image
 // type to one key for 15 minutes. Failures answer a readable Bosnian text.
@@ -38,6 +39,9 @@ public:
 
     void setBusinessAccess(BusinessAccess access) { m_access = std::move(access); }
     void setLegacyAccess(LegacyAccess access) { m_legacyAccess = std::move(access); }
+    // Employee photos (their presign and the removal of all of an employee's images) are the
+    // staff records' business: only callers who manage the business.
+    void setManagingAccess(BusinessAccess access) { m_managingAccess = std::move(access); }
     QString mediaFolder() const { return m_mediaDir; }
 
 private:
@@ -53,6 +57,7 @@ private:
     std::optional<HttpResponse> businessOf(const QJsonObject &body, base::BusinessPath *business) const;
     // The signed-in caller allowed to handle `business`, or the refusal to answer.
     std::optional<HttpResponse> refusal(const HttpRequest &request, const base::BusinessPath &business) const;
+    std::optional<HttpResponse> managingRefusal(const HttpRequest &request, const base::BusinessPath &business) const;
     std::optional<HttpResponse> legacyRefusal(const HttpRequest &request, const QString &businessId) const;
     std::optional<HttpResponse> callerRefusal(const HttpRequest &request, Caller *caller) const;
     QString filePath(const QString &key) const;
@@ -63,6 +68,7 @@ private:
     std::optional<UploadSigner> m_signer;
     BusinessAccess m_access;
     LegacyAccess m_legacyAccess;
+    BusinessAccess m_managingAccess;
 };
 
 }  // namespace cloud

@@ -185,6 +185,43 @@ bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const
     return false;
 }
 
+bool isManagingRole(const QString &role) { return role == QLatin1String("owner") || role == QLatin1String("manager"); }
+
+// An entry of "emps" that changed only in its "clientBookingFilter".
+bool onlyClientFiltersChanged(const docs::Document *existing, const docs::Document *incoming) {
+    if (!existing || !incoming) return false;
+    const QString emps = QStringLiteral("emps");
+    if (!onlyKeysChanged(existing->fields, incoming->fields, {emps})) return false;
+    const QVariant before = existing->fields.value(emps);
+    const QVariant after = incoming->fields.value(emps);
+    if (before.typeId() != QMetaType::QVariantMap || after.typeId() != QMetaType::QVariantMap) return false;
+    const QVariantMap b = before.toMap();
+    const QVariantMap a = after.toMap();
+    if (QSet<QString>(b.keyBegin(), b.keyEnd()) != QSet<QString>(a.keyBegin(), a.keyEnd())) return false;
+    for (auto it = b.cbegin(); it != b.cend(); ++it) {
+        const QVariant next = a.value(it.key());
+        if (it.value().typeId() != QMetaType::QVariantMap || next.typeId() != QMetaType::QVariantMap) {
+            if (!docs::identicalValues(it.value(), next)) return false;
+            continue;
+        }
+        if (!onlyKeysChanged(it.value().toMap(), next.toMap(), {QStringLiteral("clientBookingFilter")})) return false;
+    }
+    return true;
+}
+
+// The employees list and the pay percentages are staff records: every role with access reads
+// them, only owners and managers change them. Other roles (the client screens) may change only
+// the employees' client booking filters.
+bool staffRecordWriteAllowed(const AccessRules::BusinessAccess &access, const AccessRequest &request,
+                             const QString &businessPath) {
+    if (request.operation == Op::Get || request.operation == Op::List) return true;
+    const bool employees = request.path == businessPath + QStringLiteral("/employees/list");
+    const bool payroll = request.path == businessPath + QStringLiteral("/payroll/list");
+    if (!employees && !payroll) return true;
+    if (isManagingRole(access.role)) return true;
+    return employees && request.operation == Op::Update && onlyClientFiltersChanged(request.existing, request.incoming);
+}
+
 }  // namespace
 
 const QString &AccessRules::refusal() {
@@ -258,7 +295,8 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
     }
 
     const QString businessPath = businessPathOf(path);
-    const auto access = businessPath.isEmpty() ? std::nullopt : businessAccess(caller, businessPath, request.read);
+    if (businessPath.isEmpty()) return refusal();
+    const auto access = businessAccess(caller, businessPath, request.read);
     if (!access) return refusal();
     // The catalog ("services/...") is the owner's and the manager's to change; the staff read it.
     if (request.operation != Op::Get && request.operation != Op::List && segments.size() >= 3 &&
@@ -266,6 +304,7 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
         const QString role = access->role.trimmed().toLower();
         if (role != QLatin1String("owner") && role != QLatin1String("manager")) return refusal();
     }
+    if (!staffRecordWriteAllowed(*access, request, businessPath)) return refusal();
     return std::nullopt;
 }
 

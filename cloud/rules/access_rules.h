@@ -21,7 +21,9 @@ namespace cloud {
 //    "assignedBusinesses" (and make a new record holding only those); features it newly grants
 //    there are the owner's own (or "calendar" and "clients").
 //  - "business_<city>/<id>" and everything below: read and written by verified users whose
-//    owner record is active and holds an active access entry for that business.
+//    owner record is active and holds an active access entry for that business. Of these, only
+//    "owner" and "manager" write "employees/list" and "payroll/list"; other roles may change
+//    only the employees' "clientBookingFilter" entries of the list.
 // The system caller (the backend itself, the admin commands) is not subject to the rules.
 class AccessRules {
 public:

@@ -22,6 +22,12 @@ RulesPart::RulesPart(CloudContext &context) {
             if (businessAccess(caller, business.path())) return std::nullopt;
             return QStringLiteral("Nemate pristup ovom biznisu.");
         });
+        media->setManagingAccess([this](const Caller &caller, const base::BusinessPath &business) -> std::optional<QString> {
+            const auto access = businessAccess(caller, business.path());
+            if (access && (access->role == QLatin1String("owner") || access->role == QLatin1String("manager")))
+                return std::nullopt;
+            return QStringLiteral("Nemate pristup ovom biznisu.");
+        });
         media->setLegacyAccess([this](const Caller &caller, const QString &businessId) -> std::optional<QString> {
             if (mayTouchEveryBusinessWithId(caller, businessId)) return std::nullopt;
             return QStringLiteral("Nemate pristup ovom biznisu.");

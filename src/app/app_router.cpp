@@ -9,6 +9,7 @@
 #include "features/calendar/slots/calendar_flow_scope.h"
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
+#include "features/settings/slots/employees/employees_screen.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/slots/termins/availability_routes.h"
 #include "features/settings/settings_links_page.h"
@@ -29,6 +30,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace app {
@@ -160,6 +162,17 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
+QWidget *buildEmployeesScreen(core::AppContext &context, const RouteState &state) {
+    const base::BusinessPath path = base::BusinessPath::parse(extraText(state, QStringLiteral("businessPath")));
+    if (!path.isValid()) {
+        const auto l10n = context.localizations();
+        return messagePage(QStringLiteral("missingRouteArguments"), l10n->text(QStringLiteral("Zaposleni"), QStringLiteral("Employees")),
+                           l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
+                                      QStringLiteral("Missing businessPath (state.extra).")));
+    }
+    return new settings::employees::EmployeesScreen(context, path.cityCollection(), path.businessId());
+}
+
 QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
     const core::OwnerSession &session = context.session();
     std::optional<core::StoreContext> store = session.selectedStore();
@@ -251,6 +264,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                 })));
     shell.push_back(Route::page(settings::kBusinessClosedDaysLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                     return settings::buildBusinessClosedDaysRoute(*ctx, state);
+                                })));
+    shell.push_back(Route::page(QStringLiteral("/settings/employees"), shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
+                                    return detail::buildEmployeesScreen(*ctx, state);
                                 })));
     shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
                                 shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));

@@ -61,6 +61,10 @@ QWidget *buildReservationDetails(core::AppContext &context, const platform::Rout
 // The catalog screens: `screen` is "ServicesScreen", "EquipmentScreen" or "InventoryScreen".
 QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const platform::RouteState &state);
 QWidget *buildMagacin(core::AppContext &context, const platform::RouteState &state);
+// "/settings/employees": the employees of the store named by the "businessPath" extra.
+QWidget *buildEmployeesScreen(core::AppContext &context, const platform::RouteState &state);
+// The settings tab until its hub is built: the placeholder with links to the built screens.
+QWidget *buildSettingsPlaceholder(core::AppContext &context, const QString &pageName);
 
 // "business_<city>/<id>" -> the business id (the last part) and the city slug (the first part
 // without its leading "business_").

@@ -103,6 +103,7 @@ void AppServices::provideAppState(platform::AppLifecycle &lifecycle) {
     ctx.provide(make<settings::CalendarViewSettingsManager>());
     auto &employees = make<calendar::EmployeesStore>(ctx.firestore());
     ctx.provide(employees);
+    ctx.provide<core::EmployeesCacheUpdates>(employees);
     auto &listener = make<calendar::SlotGlobalListener>(ctx.firestore());
     ctx.provide(listener);
     ctx.provide(make<reports::ReportsController>());

@@ -16,6 +16,7 @@ namespace settings {
 QList<SettingsLink> SettingsLinksPage::links() {
     return {
         {QStringLiteral("services"), QStringLiteral("Usluge i cjenovnik"), QStringLiteral("/settings/services")},
+        {QStringLiteral("employees"), QStringLiteral("Zaposleni"), QStringLiteral("/settings/employees"), true},
     };
 }
 
@@ -31,7 +32,9 @@ SettingsLinksPage::SettingsLinksPage(core::AppContext &context, const QString &p
     auto *links = new QVBoxLayout;
     links->setAlignment(Qt::AlignHCenter);
     core::AppContext *ctx = &context;
+    const bool manager = store && !store->isEmployee();
     for (const SettingsLink &link : SettingsLinksPage::links()) {
+        if (link.managersOnly && !manager) continue;
         auto *button = new QPushButton(link.title);
         button->setObjectName(QStringLiteral("settingsLink:") + link.id);
         button->setEnabled(!businessPath.isEmpty());

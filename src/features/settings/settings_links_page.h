@@ -17,6 +17,7 @@ struct SettingsLink {
     QString id;        // objectName "settingsLink:<id>"
     QString title;     // shown in every language
     QString location;  // opened with {"businessPath": the selected store's path}
+    bool managersOnly = false;  // shown to owners and managers, not to other staff
 };
 
 class SettingsLinksPage : public QWidget {

@@ -2,5 +2,6 @@ zd_logic_sources(change_notifier.cpp tonal_palette.cpp theme_tokens.cpp icon_fon
     route_state.cpp completion.cpp)
 zd_view_sources(theme.cpp icon.cpp navigator.cpp router.cpp back_guard.cpp transient_ui.cpp
     modal_overlay.cpp dialogs.cpp snackbar.cpp toast.cpp popup_menu_button.cpp decorations.cpp
-    controls.cpp app_bar.cpp placeholder_page.cpp blocking_card.cpp reorderable_list.cpp)
+    controls.cpp app_bar.cpp placeholder_page.cpp blocking_card.cpp reorderable_list.cpp
+    date_range_picker.cpp)
 zd_view_sources(time_date_pickers.cpp)

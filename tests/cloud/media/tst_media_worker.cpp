@@ -47,6 +47,7 @@ struct Fixture {
         backend.addUser("alice", {kSarajevo.path()});
         backend.addUser("bob", {kMostar.path()});
         backend.addUser("carol", {kTuzla.path()});
+        backend.addUser("erna", {kSarajevo.path()}, "employee");  // staff of alice's business
         for (const auto &business : {kSarajevo, kMostar, kTuzla}) backend.cloud().seed(business.path(), {{"name", business.path()}});
         service = core::R2MediaService(backend.url("/worker/"));
         backend.signIn("alice");
@@ -311,6 +312,14 @@ void TstMediaWorker::businessesOfOneIdInTwoCities_data() {
                                      << R"({"publicUrl":"http://x/media/business_sarajevo/b1/logo/1.png"})" << 403 << "";
     QTest::newRow("delete its employee's photos") << "carol" << "/worker/delete-prefix"
                                                   << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    // Employee photos are the staff records' business: owners and managers only.
+    QTest::newRow("an employee presigns a photo") << "erna" << "/worker/presign/employee-profile-put"
+                                                  << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    QTest::newRow("an employee deletes a colleague's photos") << "erna" << "/worker/delete-prefix"
+                                                              << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 403 << "";
+    QTest::newRow("the owner deletes them") << "alice" << "/worker/delete-prefix"
+                                            << "{" + sarajevo + R"(,"employeeId":"emp_1"})" << 200
+                                            << "business_sarajevo/b1/employees/emp_1/p.jpg";
     QTest::newRow("an id that is not the path's") << "alice" << "/worker/presign/employee-profile-put"
                                                   << R"({"businessPath":"business_sarajevo/b1","businessId":"b2","employeeId":"e"})" << 400 << "";
     QTest::newRow("the id alone") << "carol" << "/worker/presign/employee-profile-put"

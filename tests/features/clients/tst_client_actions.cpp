@@ -8,6 +8,7 @@
 #include "features/clients/slots/client_owner_actions.h"
 #include "features/clients/slots/client_record_doc.h"
 #include "features/clients/slots/owner_client_mutations.h"
+#include "features/settings/slots/employees/employees_repo.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write.h"
@@ -269,15 +270,16 @@ private slots:
         const QString list = kAlpha + "/employees/list";
         m_cloud->seed(list, {{"emps", QVariantMap{{"e1", QVariantMap{{"name", "Mia"}}}}}});
         const QString hash = core_hash();
-        testsupport::await(clients::writeClientBookingPermission(fs(), true, "alpha", "business_banja_luka", hash.toUpper(), "e1"));
+        const settings::employees::EmployeesRepo repo(fs());
+        testsupport::await(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", "  " + hash.toUpper() + " ", true));
         QVariantMap filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().value(hash).toBool());
-        testsupport::await(clients::writeClientBookingPermission(fs(), false, "alpha", "business_banja_luka", hash, "e1"));
+        testsupport::await(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", hash, false));
         filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().isEmpty());
-        QVERIFY(failureOf(clients::writeClientBookingPermission(fs(), true, "alpha", "business_banja_luka", "  ", "e1"))
+        QVERIFY(failureOf(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", "  ", true))
                     .contains("clientUidHash"));
     }
 

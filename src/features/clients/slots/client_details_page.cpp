@@ -12,6 +12,7 @@
 #include "features/clients/slots/client_history_views.h"
 #include "features/clients/slots/client_owner_actions.h"
 #include "features/clients/slots/owner_client_mutations.h"
+#include "features/settings/slots/employees/employees_repo.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
 #include "platform/ui/app_bar.h"
@@ -527,9 +528,8 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     const QString city = m_city;
     std::optional<QString> failure;
     try {
-        // The employees repository's own write of this one field; it moves there once that
-        // repository offers it.
-        auto write = writeClientBookingPermission(ctx->firestore(), allowed, business, city, hash, employeeId);
+        const settings::employees::EmployeesRepo repo(ctx->firestore());
+        auto write = repo.setClientBookingPermission(city, business, employeeId, hash, allowed);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = failureText(e);

@@ -68,6 +68,7 @@ void TestEmployeesStore::oneReadPerBusiness() {
     const ListReads reads;
     reads.install(cloud);
     EmployeesStore store(cloud.firestore());
+    store.setFollowSelected(false);  // its deliveries are read checks too
 
     auto first = store.ensureLoaded("b1", kCity);
     QVERIFY(store.loading());
@@ -97,6 +98,7 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
     reads.install(cloud);
     *reads.refuse = true;
     EmployeesStore store(cloud.firestore());
+    store.setFollowSelected(false);  // its deliveries are read checks too
 
     // The caller that started the read sees no error, one that joined it receives the failure.
     auto starter = store.ensureLoaded("b1", kCity);

@@ -2,6 +2,7 @@
 
 #include "core/utils/client_booking_access.h"
 #include "platform/desktop/clock.h"
+#include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -82,12 +83,17 @@ QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityColle
     if (m_selected != key) {
         m_selected = key;
         m_error.reset();
+        if (m_followKey != key) {
+            m_follow.remove();
+            m_followKey.clear();
+        }
         notifyListeners();
     }
     // The store is app-wide but still goes when the desk closes, possibly mid-read.
     QPointer<EmployeesStore> self(this);
     if (!m_cache.contains(key)) co_await _load(businessId, cityCollection);
     if (!self) co_return;
+    if (m_selected == key && m_cache.contains(key)) _follow(key, businessId, cityCollection);
     if (cleanExpiredVacations) co_await _cleanExpiredVacations(businessId, cityCollection);
 }
 
@@ -132,6 +138,27 @@ QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QStrin
     if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
     m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
+}
+
+void EmployeesStore::_follow(const QString &key, const QString &businessId, const QString &cityCollection) {
+    if (!m_followSelected || m_followKey == key) return;
+    m_follow.remove();
+    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+    if (!business.isValid()) return;
+    m_followKey = key;
+    const docs::DocumentReference ref = m_firestore->doc(business.documentPath(QStringLiteral("employees/list")));
+    QPointer<EmployeesStore> self(this);
+    m_follow = ref.addSnapshotListener(
+        [self, key](const docs::DocumentSnapshot &snapshot) {
+            if (!self || self->m_followKey != key) return;
+            self->m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
+            self->notifyListeners();
+        },
+        [self, key](const docs::DocsError &e) {
+            qDebug().noquote() << "Employees list listen stopped: " + e.message();
+            // The next selection of the business starts a new listener.
+            if (self && self->m_followKey == key) self->m_followKey.clear();
+        });
 }
 
 namespace {
@@ -230,6 +257,13 @@ void EmployeesStore::updateVacationRanges(const QString &businessId, const QStri
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
                         return e.copyWith({.schedule = e.schedule.copyWith(ranges)});
                     });
+}
+
+void EmployeesStore::updateVacationDays(const QString &businessId, const QString &cityCollection,
+                                        const QString &employeeId, const QList<QPair<QDate, QDate>> &days) {
+    QList<EmployeeDateRange> ranges;
+    for (const auto &[first, last] : days) ranges.append(EmployeeDateRange{first, last});
+    updateVacationRanges(businessId, cityCollection, employeeId, ranges);
 }
 
 }  // namespace calendar

@@ -3,9 +3,14 @@
 // The app-wide cache of the employees of the businesses opened in this run: each business's
 // employees list read once (one read in flight per business), its active employees with their
 // schedules, and the one-time clean-up of vacations that ended before the current vacation year.
+// Once the selected business is cached, its employees list is followed live (one listener, which
+// moves with the selection), so that employees added, renamed or reordered elsewhere reach the
+// calendar without a restart.
 
+#include "core/utils/employees_cache_updates.h"
 #include "features/calendar/slots/models/employee_mini.h"
 #include "features/calendar/slots/models/vacation_retention_plan.h"
+#include "platform/docs/listener_registration.h"
 #include "platform/ui/change_notifier.h"
 
 #include <QtCore/QHash>
@@ -31,7 +36,7 @@ class EmployeesLoad;
 QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data);
 }  // namespace detail
 
-class EmployeesStore : public platform::ChangeNotifier {
+class EmployeesStore : public platform::ChangeNotifier, public core::EmployeesCacheUpdates {
     Q_OBJECT
 public:
     explicit EmployeesStore(docs::Firestore &firestore, QObject *parent = nullptr);
@@ -51,9 +56,15 @@ public:
                                        const QString &clientUidHash, const QString &employeeId);
     void updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
                                    const QString &businessId, const QString &cityCollection,
-                                   const QString &employeeId);
+                                   const QString &employeeId) override;
+    void updateVacationDays(const QString &businessId, const QString &cityCollection, const QString &employeeId,
+                            const QList<QPair<QDate, QDate>> &days) override;
     void updateVacationRanges(const QString &businessId, const QString &cityCollection, const QString &employeeId,
                               const QList<EmployeeDateRange> &ranges);
+
+    // Whether the selected business's list is followed after its first read (on by default;
+    // tests that count the reads of the list switch it off).
+    void setFollowSelected(bool follow) { m_followSelected = follow; }
 
     static QString storeKey(const QString &cityCollection, const QString &businessId) {
         return cityCollection + QLatin1Char('|') + businessId;
@@ -63,6 +74,7 @@ private:
     QCoro::Task<> _load(QString businessId, QString cityCollection);
     QCoro::Task<> _readStore(QString key, QString businessId, QString cityCollection);
     QCoro::Task<> _cleanExpiredVacations(QString businessId, QString cityCollection);
+    void _follow(const QString &key, const QString &businessId, const QString &cityCollection);
     void _applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan);
     bool replaceEmployee(const QString &key, const QString &employeeId,
                          const std::function<std::optional<EmployeeMini>(const EmployeeMini &)> &change);
@@ -74,6 +86,9 @@ private:
     QSet<QString> m_cleaned;
     std::optional<QString> m_selected;
     std::optional<QString> m_error;
+    bool m_followSelected = true;
+    QString m_followKey;
+    docs::ListenerRegistration m_follow;
 };
 
 }  // namespace calendar

@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_employees_logic tst_employees_logic.cpp)
+zd_add_test(tst_employees_screens tst_employees_screens.cpp)
