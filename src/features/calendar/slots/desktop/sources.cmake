@@ -1,1 +1,2 @@
 zd_logic_sources(calendar_slots_desktop_controller.cpp calendar_slots_desktop_shell_state.cpp)
+zd_view_sources(calendar_slots_desktop_page.cpp)
