@@ -237,16 +237,32 @@ QList<QDate> CalendarSlotsDesktopController::visibleDays() const {
     return core::calendarVisibleDayStrip(stripMonth, platform::Clock::now());
 }
 
+const QList<int> &CalendarSlotsDesktopController::_blocksOfDay(const QDate &day) const {
+    if (m_indexedData != reservations.constData() || m_indexedSize != reservations.size()) {
+        m_blocksByDay.clear();
+        for (int i = 0; i < reservations.size(); ++i) m_blocksByDay[reservations.at(i).start.date()].append(i);
+        m_indexedData = reservations.constData();
+        m_indexedSize = reservations.size();
+    }
+    static const QList<int> none;
+    const auto it = m_blocksByDay.constFind(day);
+    return it == m_blocksByDay.cend() ? none : it.value();
+}
+
 bool CalendarSlotsDesktopController::hasReservationsForDay(const QDate &day) const {
-    return std::any_of(reservations.cbegin(), reservations.cend(), [&](const ReservationBlock &b) {
-        return selectedEmployeeIds.contains(b.employeeId) && b.start.date() == day;
-    });
+    for (int i : _blocksOfDay(day)) {
+        if (selectedEmployeeIds.contains(reservations.at(i).employeeId)) return true;
+    }
+    return false;
 }
 
 QList<ReservationBlock> CalendarSlotsDesktopController::reservationsForSelectedDay() const {
+    const QList<int> &day = _blocksOfDay(selectedDay);
     QList<ReservationBlock> out;
-    for (const ReservationBlock &b : reservations) {
-        if (b.start.date() == selectedDay && selectedEmployeeIds.contains(b.employeeId)) out.append(b);
+    out.reserve(day.size());
+    for (int i : day) {
+        const ReservationBlock &b = reservations.at(i);
+        if (selectedEmployeeIds.contains(b.employeeId)) out.append(b);
     }
     return out;
 }
@@ -288,49 +304,37 @@ void CalendarSlotsDesktopController::setTab(DesktopSideTab tab) {
     notifyListeners();
 }
 
-QList<ReservationBlock> CalendarSlotsDesktopController::_selectedDayUniqueReservations() const {
-    QList<ReservationBlock> out;
+CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selectedDayFigures() const {
+    DayFigures f;
     QSet<QString> seen;
-    for (const ReservationBlock &b : reservationsForSelectedDay()) {
-        if (seen.contains(b.docId)) continue;
+    const QList<int> &day = _blocksOfDay(selectedDay);
+    seen.reserve(day.size());
+    for (int i : day) {
+        const ReservationBlock &b = reservations.at(i);
+        if (!selectedEmployeeIds.contains(b.employeeId) || seen.contains(b.docId)) continue;
         seen.insert(b.docId);
-        out.append(b);
-    }
-    return out;
-}
-
-int CalendarSlotsDesktopController::_countWithStatus(const QString &status) const {
-    int n = 0;
-    for (const ReservationBlock &b : _selectedDayUniqueReservations()) {
-        if (detail::_normalizedStatus(b.status) == status) ++n;
-    }
-    return n;
-}
-
-double CalendarSlotsDesktopController::_amountWithStatus(const std::optional<QString> &status) const {
-    double sum = 0;
-    for (const ReservationBlock &b : _selectedDayUniqueReservations()) {
         const QString s = detail::_normalizedStatus(b.status);
-        if (status ? s != *status : !detail::_countsInDaySummary(s)) continue;
-        sum += detail::_reservationAmount(reservationDataById.value(b.docId));
+        if (!detail::_countsInDaySummary(s)) continue;
+        const auto it = reservationDataById.constFind(b.docId);
+        const double amount = it == reservationDataById.cend() ? 0 : detail::_reservationAmount(it.value());
+        ++f.total;
+        f.expectedAmount += amount;
+        if (s == QLatin1String("pending")) ++f.pending;
+        else if (s == QLatin1String("confirmed")) ++f.confirmed;
+        else if (s == QLatin1String("done")) ++f.done, f.doneAmount += amount;
+        else ++f.noShow, f.noShowAmount += amount;
     }
-    return sum;
+    return f;
 }
 
-int CalendarSlotsDesktopController::selectedDayTotalCount() const {
-    int n = 0;
-    for (const ReservationBlock &b : _selectedDayUniqueReservations()) {
-        if (detail::_countsInDaySummary(detail::_normalizedStatus(b.status))) ++n;
-    }
-    return n;
-}
-int CalendarSlotsDesktopController::selectedDayPendingCount() const { return _countWithStatus(QStringLiteral("pending")); }
-int CalendarSlotsDesktopController::selectedDayConfirmedCount() const { return _countWithStatus(QStringLiteral("confirmed")); }
-int CalendarSlotsDesktopController::selectedDayDoneCount() const { return _countWithStatus(QStringLiteral("done")); }
-int CalendarSlotsDesktopController::selectedDayNoShowCount() const { return _countWithStatus(QStringLiteral("no_show")); }
-double CalendarSlotsDesktopController::selectedDayExpectedAmount() const { return _amountWithStatus(std::nullopt); }
-double CalendarSlotsDesktopController::selectedDayDoneAmount() const { return _amountWithStatus(QStringLiteral("done")); }
-double CalendarSlotsDesktopController::selectedDayNoShowAmount() const { return _amountWithStatus(QStringLiteral("no_show")); }
+int CalendarSlotsDesktopController::selectedDayTotalCount() const { return selectedDayFigures().total; }
+int CalendarSlotsDesktopController::selectedDayPendingCount() const { return selectedDayFigures().pending; }
+int CalendarSlotsDesktopController::selectedDayConfirmedCount() const { return selectedDayFigures().confirmed; }
+int CalendarSlotsDesktopController::selectedDayDoneCount() const { return selectedDayFigures().done; }
+int CalendarSlotsDesktopController::selectedDayNoShowCount() const { return selectedDayFigures().noShow; }
+double CalendarSlotsDesktopController::selectedDayExpectedAmount() const { return selectedDayFigures().expectedAmount; }
+double CalendarSlotsDesktopController::selectedDayDoneAmount() const { return selectedDayFigures().doneAmount; }
+double CalendarSlotsDesktopController::selectedDayNoShowAmount() const { return selectedDayFigures().noShowAmount; }
 
 QString formatAmountKm(double amount) {
     if (std::isfinite(amount) && std::floor(amount) == amount && std::fabs(amount) < 9e15)

@@ -79,7 +79,12 @@ public:
     // Adds an employee to the filter without storing it (a focused reservation's lane).
     void addEmployeeToFilterUnsaved(const QString &employeeId);
 
-    // The day's figures, over one block per reservation of the visible lanes.
+    // The day's figures, over one block per reservation of the visible lanes, all in one pass.
+    struct DayFigures {
+        int total = 0, pending = 0, confirmed = 0, done = 0, noShow = 0;
+        double expectedAmount = 0, doneAmount = 0, noShowAmount = 0;
+    };
+    DayFigures selectedDayFigures() const;
     int selectedDayTotalCount() const;
     int selectedDayPendingCount() const;
     int selectedDayConfirmedCount() const;
@@ -122,9 +127,13 @@ private:
     void _loadEmployeePrefs();
     void _saveEmployeePrefs();
     void _reintersectFilter();
-    QList<ReservationBlock> _selectedDayUniqueReservations() const;
-    int _countWithStatus(const QString &status) const;
-    double _amountWithStatus(const std::optional<QString> &status) const;
+    // Indexes into `reservations` of the blocks that start on a day, in list order; rebuilt
+    // when the list is replaced (every live update), so a day's lookups skip the other days.
+    const QList<int> &_blocksOfDay(const QDate &day) const;
+
+    mutable const ReservationBlock *m_indexedData = nullptr;
+    mutable qsizetype m_indexedSize = -1;
+    mutable QHash<QDate, QList<int>> m_blocksByDay;
 
     EmployeesStore *m_employeesStore;
     SlotGlobalListener *m_globalListener;

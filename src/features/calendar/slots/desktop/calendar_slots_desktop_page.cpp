@@ -129,8 +129,9 @@ void CalendarSlotsDesktopShell::refresh() {
     in.onStatusTap = [this](const ReservationBlock &b) { m_state->controller().openReservation(b); };
     in.dense = m_values.dense;
     in.english = english;
+    in.dayReservations = c.reservationsForSelectedDay();
     QStringList equipmentIds;
-    for (const ReservationBlock &b : c.reservationsForSelectedDay()) {
+    for (const ReservationBlock &b : *in.dayReservations) {
         equipmentIds += b.legacyEquipmentIds;
         for (const auto &s : b.equipmentSegments) equipmentIds << s.equipmentId;
     }

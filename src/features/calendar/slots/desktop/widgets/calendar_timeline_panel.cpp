@@ -60,7 +60,7 @@ void CalendarTimelinePanel::refresh(CalendarSlotsDesktopController &controller, 
     d.visibleStartHour = controller.visibleStartHour;
     d.visibleEndHour = controller.visibleEndHour;
     d.showCurrentTimeLine = controller.showCurrentTimeLine;
-    d.reservations = controller.reservationsForSelectedDay();
+    d.reservations = in.dayReservations ? *in.dayReservations : controller.reservationsForSelectedDay();
     d.employees = controller.visibleEmployees();
     d.selectionEmployeeId = in.selectionEmployeeId;
     d.selectionStartMinute = in.selectionStartMinute;

@@ -27,6 +27,8 @@ struct CalendarTimelinePanelInputs {
     bool dense = false;
     QMap<QString, quint32> equipmentColors;
     bool english = false;
+    // The controller's reservationsForSelectedDay when the caller has it already.
+    std::optional<QList<ReservationBlock>> dayReservations;
 };
 
 class CalendarTimelinePanel : public QWidget {

@@ -135,12 +135,11 @@ void CalendarToolbar::refresh(const CalendarSlotsDesktopController &c, bool en) 
                                   : QStringList{QStringLiteral("Ukupno"), QStringLiteral("Na čekanju"),
                                                 QStringLiteral("Potvrđena"), QStringLiteral("Završena"),
                                                 QStringLiteral("Nije došao")};
-    const QList<int> values{c.selectedDayTotalCount(), c.selectedDayPendingCount(), c.selectedDayConfirmedCount(),
-                            c.selectedDayDoneCount(), c.selectedDayNoShowCount()};
+    const auto f = c.selectedDayFigures();
+    const QList<int> values{f.total, f.pending, f.confirmed, f.done, f.noShow};
     for (int i = 0; i < m_chips.size(); ++i) m_chips[i]->set(labels[i], QString::number(values[i]));
-    const double expected = c.selectedDayExpectedAmount();
-    m_expected->set(en ? QStringLiteral("Expected") : QStringLiteral("Očekivano"), formatAmountKm(expected), expected,
-                    c.selectedDayDoneAmount(), c.selectedDayNoShowAmount());
+    m_expected->set(en ? QStringLiteral("Expected") : QStringLiteral("Očekivano"), formatAmountKm(f.expectedAmount),
+                    f.expectedAmount, f.doneAmount, f.noShowAmount);
 }
 
 void CalendarToolbar::resizeEvent(QResizeEvent *event) {

@@ -20,20 +20,59 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-QFont fontOf(double pixelSize, int weight) {
-    QFont f(platform::ThemeTokens::current().fontFamily);
-    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+// Fonts and their metrics are resolved once per size and weight: a busy day lays out hundreds
+// of labels at a handful of sizes.
+struct CachedFont {
+    QFont font;
+    QFontMetricsF metrics;
+};
+
+const CachedFont &cachedFont(double pixelSize, int weight) {
+    static QHash<QString, CachedFont *> cache;
+    const int px = std::max(1, int(std::lround(pixelSize)));
+    const QString &family = platform::ThemeTokens::current().fontFamily;
+    const QString key = family + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') + QString::number(weight);
+    auto it = cache.constFind(key);
+    if (it != cache.cend()) return **it;
+    QFont f(family);
+    f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
-    return f;
+    auto *entry = new CachedFont{f, QFontMetricsF(f)};
+    cache.insert(key, entry);
+    return *entry;
 }
 
-QStaticText staticText(const QString &text, const QFont &font) {
+QFont fontOf(double pixelSize, int weight) { return cachedFont(pixelSize, weight).font; }
+
+QStaticText staticTextUncached(const QString &text, const QFont &font) {
     QStaticText s(text);
     // Client and employee names are the owner's data: never read as markup.
     s.setTextFormat(Qt::PlainText);
     s.setPerformanceHint(QStaticText::AggressiveCaching);
     s.prepare(QTransform(), font);
     return s;
+}
+
+// Cut and shaped lines by text, font and width: times, services and names repeat across lanes
+// and days, and shaping is most of a card's layout. Bounded; emptied when full.
+struct ShapedLine {
+    QString cut;
+    QStaticText text;
+    double advance = 0;
+};
+
+const ShapedLine &shapedLine(const QString &text, const CachedFont &f, int weight, double width) {
+    static QHash<QString, ShapedLine> cache;
+    const QString key = text + QChar(0) + QString::number(f.font.pixelSize()) + QLatin1Char('|') + QString::number(weight) +
+                        QLatin1Char('|') + QString::number(qRound(width * 4));
+    auto it = cache.constFind(key);
+    if (it != cache.cend()) return *it;
+    if (cache.size() > 8000) cache.clear();
+    ShapedLine line;
+    line.cut = f.metrics.elidedText(text, Qt::ElideRight, width);
+    line.text = staticTextUncached(line.cut, f.font);
+    line.advance = f.metrics.horizontalAdvance(line.cut);
+    return *cache.insert(key, line);
 }
 
 // The hatch as a repeating tile: its stripes satisfy x + y = 11 k in card coordinates, so one
@@ -62,10 +101,33 @@ const QPixmap &hatchTile(const QColor &color) {
     return *tiles.insert(color.rgba(), tile);
 }
 
+// A status dot with its soft shadow, painted once per colour and size.
+const QPixmap &statusDot(const QColor &color, const QColor &shadow, double d, qreal dpr) {
+    static QHash<QString, QPixmap> dots;
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(color.rgba()).arg(shadow.rgba()).arg(d).arg(dpr);
+    auto it = dots.find(key);
+    if (it != dots.end()) return *it;
+    const double side = d + 4;
+    QPixmap pm(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    p.drawEllipse(QRectF(0.5, 1.5, d + 3, d + 2.5));
+    p.setBrush(color);
+    p.drawEllipse(QRectF(2, 2, d, d));
+    p.end();
+    return *dots.insert(key, pm);
+}
+
 void paintHatch(QPainter &painter, const QRectF &r, const QColor &color) {
-    QBrush brush(hatchTile(color));
-    brush.setTransform(QTransform::fromTranslate(r.left(), r.top()));
-    painter.fillRect(r, brush);
+    // The tile laid from the card's corner (a brush origin, the raster engine's fast path).
+    const QPointF oldOrigin = painter.brushOrigin();
+    painter.setBrushOrigin(r.topLeft());
+    painter.fillRect(r, QBrush(hatchTile(color)));
+    painter.setBrushOrigin(oldOrigin);
 }
 
 void paintPill(QPainter &painter, const QPointF &center, const QString &text, const QColor &bg, double minSide,
@@ -118,6 +180,7 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
                                   const std::optional<QColor> &textColor, bool dark) {
     m_lines.clear();
     m_size = size;
+    m_overflows = false;
     m_layout = detail::reservationTextLayout(texts, size.width(), size.height(), dense);
     const QColor main = textColor ? *textColor : (dark ? QColor(0xFFF5F7FAu) : QColor(0xFF111111u));
     const QColor secondary = textColor ? withAlpha(*textColor, 0.82) : (dark ? QColor(0xFFD0D5DDu) : QColor(0xFF4B5563u));
@@ -129,29 +192,30 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
     const double pad = dense ? 2 : 4;
     const double width = std::max(0.0, size.width() - 2 * pad);
     if (width <= 0 || size.height() <= 0) return;
-    const QFont titleFont = fontOf(m_layout.titleSize, 800);
-    const QFont secondaryFont = fontOf(m_layout.secondarySize, 600);
-    const QFont tertiaryFont = fontOf(m_layout.tertiarySize, 600);
+    const CachedFont &title = cachedFont(m_layout.titleSize, 800);
+    const CachedFont &secondaryCached = cachedFont(m_layout.secondarySize, 600);
+    const CachedFont &tertiaryCached = cachedFont(m_layout.tertiarySize, 600);
     if (m_layout.multiLine) {
         struct Item {
             QString text;
-            const QFont *font;
+            const CachedFont *font;
+            int weight;
             QColor color;
-            double size;
         };
-        QList<Item> items{{texts.time, &tertiaryFont, tertiary, m_layout.tertiarySize},
-                          {texts.client, &titleFont, main, m_layout.titleSize}};
-        if (!texts.service.isEmpty()) items.append({texts.service, &secondaryFont, secondary, m_layout.secondarySize});
-        if (m_layout.segmentLine) items.append({texts.segment, &secondaryFont, secondary, m_layout.secondarySize});
+        QList<Item> items{{texts.time, &tertiaryCached, 600, tertiary}, {texts.client, &title, 800, main}};
+        if (!texts.service.isEmpty()) items.append({texts.service, &secondaryCached, 600, secondary});
+        if (m_layout.segmentLine) items.append({texts.segment, &secondaryCached, 600, secondary});
         double total = 0;
-        for (const Item &i : items) total += QFontMetricsF(*i.font).height() * 0.92;
+        for (const Item &i : items) total += i.font->metrics.height() * 0.92;
         double y = std::max(0.0, (size.height() - total) / 2);
         for (const Item &i : items) {
-            const QFontMetricsF fm(*i.font);
+            const QFontMetricsF &fm = i.font->metrics;
             const double lineHeight = fm.height() * 0.92;
             if (y >= size.height()) break;
-            const QString cut = fm.elidedText(i.text, Qt::ElideRight, width);
-            m_lines.append({staticText(cut, *i.font), *i.font, i.color, QPointF(pad, y - (fm.height() - lineHeight) / 2)});
+            const ShapedLine &line = shapedLine(i.text, *i.font, i.weight, width);
+            const QPointF at(pad, y - (fm.height() - lineHeight) / 2);
+            if (at.y() < 0 || at.y() + fm.height() > size.height()) m_overflows = true;
+            m_lines.append({line.text, i.font->font, i.color, at});
             y += lineHeight;
         }
         return;
@@ -159,37 +223,44 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
     // One line: time · client · service · segment, cut where the width ends.
     struct Part {
         QString text;
-        const QFont *font;
+        const CachedFont *font;
+        int weight;
         QColor color;
     };
     const QString dot = QStringLiteral(" · ");
-    QList<Part> parts{{texts.time, &tertiaryFont, tertiary}, {dot, &secondaryFont, secondary}, {texts.client, &titleFont, main}};
-    if (!texts.service.isEmpty()) parts << Part{dot, &secondaryFont, secondary} << Part{texts.service, &secondaryFont, secondary};
-    if (!texts.segment.isEmpty()) parts << Part{dot, &secondaryFont, secondary} << Part{texts.segment, &secondaryFont, secondary};
+    QList<Part> parts{{texts.time, &tertiaryCached, 600, tertiary}, {dot, &secondaryCached, 600, secondary},
+                      {texts.client, &title, 800, main}};
+    if (!texts.service.isEmpty())
+        parts << Part{dot, &secondaryCached, 600, secondary} << Part{texts.service, &secondaryCached, 600, secondary};
+    if (!texts.segment.isEmpty())
+        parts << Part{dot, &secondaryCached, 600, secondary} << Part{texts.segment, &secondaryCached, 600, secondary};
     double x = pad;
     const double right = pad + width;
-    const double lineHeight = QFontMetricsF(titleFont).height();
+    const double lineHeight = title.metrics.height();
     for (const Part &p : parts) {
         if (x >= right) break;
-        const QFontMetricsF fm(*p.font);
-        const QString cut = fm.elidedText(p.text, Qt::ElideRight, right - x);
-        if (cut.isEmpty()) break;
+        const QFontMetricsF &fm = p.font->metrics;
+        const ShapedLine &line = shapedLine(p.text, *p.font, p.weight, right - x);
+        if (line.cut.isEmpty()) break;
         const double y = (size.height() - lineHeight) / 2 + (lineHeight - fm.height()) / 2;
-        m_lines.append({staticText(cut, *p.font), *p.font, p.color, QPointF(x, y)});
-        x += fm.horizontalAdvance(cut);
-        if (cut != p.text) break;
+        if (y < 0 || y + fm.height() > size.height()) m_overflows = true;
+        m_lines.append({line.text, p.font->font, p.color, QPointF(x, y)});
+        x += line.advance;
+        if (line.cut != p.text) break;
     }
 }
 
 void ReservationTextBlock::paint(QPainter &painter, const QPointF &topLeft) const {
-    painter.save();
-    painter.setClipRect(QRectF(topLeft, m_size), Qt::IntersectClip);
+    if (m_overflows) {
+        painter.save();
+        painter.setClipRect(QRectF(topLeft, m_size), Qt::IntersectClip);
+    }
     for (const Line &l : m_lines) {
         painter.setFont(l.font);
         painter.setPen(l.color);
         painter.drawStaticText(topLeft + l.offset, l.text);
     }
-    painter.restore();
+    if (m_overflows) painter.restore();
 }
 
 ReservationCard::ReservationCard(const ReservationBlock &block, const ReservationCardInputs &inputs)
@@ -243,19 +314,18 @@ QString ReservationCard::tooltipText() const {
 
 void ReservationCard::paint(QPainter &painter, const QPointF &laneOrigin, double opacity) const {
     if (!m_geometry.visible) return;
-    painter.save();
-    if (opacity < 1.0) painter.setOpacity(painter.opacity() * opacity);
+    // Everything stays inside the card (the label clips itself when it must), so no clip here.
+    const double oldOpacity = painter.opacity();
+    if (opacity < 1.0) painter.setOpacity(oldOpacity * opacity);
     const QRectF r = m_rect.translated(laneOrigin);
-    painter.setClipRect(r, Qt::IntersectClip);
     if (m_in.dense) paintDense(painter, r);
     else paintStandard(painter, r);
     // The outline on top of everything, inside the card.
     const double w = m_geometry.outlineWidth;
-    painter.setClipping(false);
     painter.setPen(QPen(m_geometry.outlineColor, w));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2));
-    painter.restore();
+    painter.setOpacity(oldOpacity);
 }
 
 void ReservationCard::paintStandard(QPainter &painter, const QRectF &r) const {
@@ -282,13 +352,9 @@ void ReservationCard::paintStandard(QPainter &painter, const QRectF &r) const {
                   g.compact ? 2 : 3, g.compact ? 10 : 11, 700, shadow);
     } else {
         const double d = g.compact ? 8 : 9;
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
-        painter.drawEllipse(QRectF(strip.center().x() - d / 2 - 1.5, strip.center().y() - d / 2 - 0.5, d + 3, d + 3));
-        painter.setBrush(g.statusColor);
-        painter.drawEllipse(QRectF(strip.center().x() - d / 2, strip.center().y() - d / 2, d, d));
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawPixmap(QPointF(strip.center().x() - d / 2 - 2, strip.center().y() - d / 2 - 2),
+                           statusDot(g.statusColor, shadow, d, dpr));
     }
 }
 

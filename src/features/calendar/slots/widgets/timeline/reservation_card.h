@@ -58,6 +58,7 @@ private:
     };
     QList<Line> m_lines;
     QSizeF m_size;
+    bool m_overflows = false;  // lines reach past the area: painted clipped
     QStringList m_tooltip;
     detail::ReservationTextLayout m_layout;
 };

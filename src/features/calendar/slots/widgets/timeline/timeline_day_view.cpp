@@ -35,6 +35,23 @@ struct TimelineColors {
 
 bool dark() { return platform::ThemeTokens::current().isDark(); }
 
+// The raster engine hands fills and blits taller than about a hundred lines to its thread pool;
+// waking those threads costs more than the copy on a busy machine. Bands keep it on this thread.
+constexpr double kBand = 90;
+
+void drawPixmapBanded(QPainter &p, const QRectF &target, const QPixmap &pm, const QRectF &source) {
+    const double scale = source.height() / std::max(1.0, target.height());
+    for (double y = 0; y < target.height(); y += kBand) {
+        const double h = std::min(kBand, target.height() - y);
+        p.drawPixmap(QRectF(target.left(), target.top() + y, target.width(), h), pm,
+                     QRectF(source.left(), source.top() + y * scale, source.width(), h * scale));
+    }
+}
+
+void fillBanded(QPainter &p, const QRectF &r, const QBrush &brush) {
+    for (double y = 0; y < r.height(); y += kBand) p.fillRect(QRectF(r.left(), r.top() + y, r.width(), std::min(kBand, r.height() - y)), brush);
+}
+
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
@@ -110,7 +127,7 @@ void TimelineDayView::setData(TimelineDayData data) {
     const auto newSelection = std::tuple(m_data.selectionEmployeeId, m_data.selectionStartMinute, m_data.selectionEndMinute);
     if (oldSelection != newSelection) {
         for (int i = 0; i < m_employees.size(); ++i) {
-            if (m_employees[i].id == oldSelectionLane || (m_data.selectionEmployeeId && m_employees[i].id == *m_data.selectionEmployeeId))
+            if (m_employees.at(i).id == oldSelectionLane || (m_data.selectionEmployeeId && m_employees.at(i).id == *m_data.selectionEmployeeId))
                 dirty += laneRect(i);
         }
     }
@@ -120,6 +137,7 @@ void TimelineDayView::setData(TimelineDayData data) {
 
 void TimelineDayView::resetState() {
     m_horizontal.jumpTo(0);
+    m_layerStale = true;
     m_dragPayloads.clear();
     m_draggingKey.reset();
     m_dropLane = -1;
@@ -171,8 +189,9 @@ void TimelineDayView::relayout(bool dataChanged) {
     in.english = m_data.english;
     const QList<int> changed = m_overlay.layout(m_employees, m_data.reservations, in);
     QRegion dirty;
-    if (dataChanged) {
-        for (int i : changed) dirty += laneRect(i);
+    for (int i : changed) {
+        m_dirtyLanes.insert(i);
+        if (dataChanged) dirty += laneRect(i);
     }
     m_lastDirty = dirty;
     updateScrollDimensions();
@@ -218,13 +237,60 @@ void TimelineDayView::ensureBaseLayer() {
     m_base.fill(c.lanesBackground);
     QPainter p(&m_base);
     const QSizeF area(m_lanesTotalWidth, m_gridHeight);
-    hours.paint(p, area);
-    grid.paint(p, area);
-    lanes.paint(p, area);
+    for (double y = 0; y < m_gridHeight; y += kBand) {
+        p.setClipRect(QRectF(0, y, m_lanesTotalWidth, kBand));
+        hours.paint(p, area);
+        grid.paint(p, area);
+        lanes.paint(p, area);
+    }
     p.end();
     m_baseHours = hours;
     m_baseGrid = grid;
     m_baseLanes = lanes;
+    m_layerStale = true;
+}
+
+void TimelineDayView::ensureLanesLayer() {
+    ensureBaseLayer();
+    if (m_layer.size() != m_base.size() || m_layer.devicePixelRatio() != m_base.devicePixelRatio()) m_layerStale = true;
+    const auto &lanes = m_overlay.lanes();
+    if (m_layerStale) {
+        m_layer = m_base.copy();
+        m_layer.setDevicePixelRatio(m_base.devicePixelRatio());
+        m_dirtyLanes.clear();
+        for (int i = 0; i < lanes.size(); ++i) m_dirtyLanes.insert(i);
+        m_layerStale = false;
+    }
+    if (m_dirtyLanes.isEmpty()) return;
+    // Lanes scrolled out of sight sideways wait until they come into view.
+    const double viewportWidth = std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12);
+    const double shownLeft = m_horizontal.offset();
+    const double shownRight = shownLeft + viewportWidth;
+    QPainter p(&m_layer);
+    const qreal dpr = m_base.devicePixelRatio();
+    QSet<int> later;
+    for (int i : std::as_const(m_dirtyLanes)) {
+        if (i < 0 || i >= lanes.size()) continue;
+        if ((i + 1) * m_laneWidth <= shownLeft || i * m_laneWidth >= shownRight) {
+            later.insert(i);
+            continue;
+        }
+        const QRectF laneArea(i * m_laneWidth, 0, m_laneWidth, m_gridHeight);
+        // The lane's own strip of the base layer, then its cards (the next lane's separator stays).
+        p.setClipRect(laneArea);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        drawPixmapBanded(p, laneArea, m_base, QRectF(laneArea.left() * dpr, 0, laneArea.width() * dpr, laneArea.height() * dpr));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const QPointF origin(i * m_laneWidth, 0);
+        for (const ReservationCard &card : lanes[i].cards) {
+            const bool dragged = m_draggingKey && *m_draggingKey == card.block().docId + QLatin1Char('|') +
+                                                                     card.block().start.toString(Qt::ISODate) +
+                                                                     QLatin1Char('|') + card.block().employeeId;
+            card.paint(p, origin, dragged ? 0.28 : 1.0);
+            ++m_paintedCards;
+        }
+    }
+    m_dirtyLanes = later;
 }
 
 void TimelineDayView::paintEvent(QPaintEvent *event) {
@@ -232,7 +298,7 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     const QRect exposed = event->rect();
     QPainter p(this);
-    p.fillRect(exposed, tokens.background);
+    fillBanded(p, exposed, tokens.background);
     m_paintedCards = 0;
 
     const double contentTop = dayTop() - (m_vertical ? m_vertical->offset() : 0);
@@ -253,37 +319,22 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
     if (!visibleFrame.isEmpty() && visibleFrame.intersects(exposed)) {
         p.save();
         p.setClipRect(visibleFrame.intersected(QRectF(exposed)));
-        p.fillRect(visibleFrame, c.lanesBackground);
+
         const QPointF origin = lanesOrigin();
-        ensureBaseLayer();
+        ensureLanesLayer();
         // Only the exposed part of the cached layer.
         const QRectF exposedContent = QRectF(exposed).intersected(visibleFrame).translated(-origin);
         const QRectF source = exposedContent.intersected(QRectF(0, 0, m_lanesTotalWidth, m_gridHeight));
         if (!source.isEmpty()) {
-            const qreal dpr = m_base.devicePixelRatio();
-            p.drawPixmap(source.translated(origin),
-                         m_base, QRectF(source.left() * dpr, source.top() * dpr, source.width() * dpr, source.height() * dpr));
-        }
-        const auto &lanes = m_overlay.lanes();
-        for (int i = 0; i < lanes.size(); ++i) {
-            const double x0 = i * m_laneWidth;
-            if (x0 > exposedContent.right() || x0 + m_laneWidth < exposedContent.left()) continue;
-            const QPointF laneOrigin = origin + QPointF(x0, 0);
-            for (const ReservationCard &card : lanes[i].cards) {
-                const QRectF r = card.rect().translated(x0, 0);
-                if (!r.intersects(exposedContent)) continue;
-                const bool dragged = m_draggingKey && *m_draggingKey == card.block().docId + QLatin1Char('|') +
-                                                                         card.block().start.toString(Qt::ISODate) +
-                                                                         QLatin1Char('|') + card.block().employeeId;
-                card.paint(p, laneOrigin, dragged ? 0.28 : 1.0);
-                ++m_paintedCards;
-            }
+            const qreal dpr = m_layer.devicePixelRatio();
+            drawPixmapBanded(p, source.translated(origin), m_layer,
+                             QRectF(source.left() * dpr, source.top() * dpr, source.width() * dpr, source.height() * dpr));
         }
         // The owner's selection, when complete and on a visible lane.
         if (m_data.selectionEmployeeId && m_data.selectionStartMinute && m_data.selectionEndMinute) {
             int laneIndex = -1;
             for (int i = 0; i < m_employees.size(); ++i) {
-                if (m_employees[i].id == *m_data.selectionEmployeeId) {
+                if (m_employees.at(i).id == *m_data.selectionEmployeeId) {
                     laneIndex = i;
                     break;
                 }
@@ -380,7 +431,7 @@ void TimelineDayView::paintLegend(QPainter &p, const QRect &) {
         const double x = strip.left() + i * m_laneWidth - m_horizontal.offset();
         if (x > strip.right() || x + m_laneWidth < strip.left()) continue;
         const QRectF cell(x + cellPad, 0, std::max(0.0, m_laneWidth - 2 * cellPad), m_data.legendHeight);
-        const EmployeeMini &e = m_employees[i];
+        const EmployeeMini &e = m_employees.at(i);
         const QString label = m_data.compactLegend ? timelineEmployeeLabel(e.displayName, m_laneWidth) : e.displayName;
         double size = 9;
         if (m_data.compactLegend) {
@@ -418,8 +469,8 @@ void TimelineDayView::paintScrollbars(QPainter &p) {
         const QRectF bar(width() - 8, dayTop(), 6, viewport);
         const double h = std::max(24.0, viewport * viewport / content);
         const double y = bar.top() + (viewport - h) * m_vertical->offset() / m_vertical->maxScrollExtent();
-        p.fillRect(bar, track);
-        p.fillRect(QRectF(bar.left(), y, bar.width(), h), thumb);
+        fillBanded(p, bar, track);
+        fillBanded(p, QRectF(bar.left(), y, bar.width(), h), thumb);
     }
     if (m_overflow) {
         const QRectF viewport = lanesViewport();
@@ -655,11 +706,13 @@ void TimelineDayView::startCardDrag(int laneIndex, int cardIndex) {
     drag->setPixmap(image);
     drag->setHotSpot(QPoint(0, 0));
     m_draggingKey = block.docId + QLatin1Char('|') + block.start.toString(Qt::ISODate) + QLatin1Char('|') + block.employeeId;
+    markLaneDirty(laneIndex);
     update(laneRect(laneIndex));
     drag->exec(Qt::MoveAction);
     if (!self) return;
     m_dragPayloads.remove(token);
     m_draggingKey.reset();
+    m_layerStale = true;
     update();
 }
 

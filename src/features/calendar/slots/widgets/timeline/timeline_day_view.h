@@ -16,6 +16,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtGui/QRegion>
@@ -95,7 +96,7 @@ public:
     // The part repainted after the last data change.
     QRegion lastDirtyRegion() const { return m_lastDirty; }
     int hoveredDropLane() const { return m_dropLane; }
-    // Counts of painted frames and cards (the benchmark reads them).
+    // Cards painted into the lanes layer by the last frame (the benchmark reads it).
     int paintedCards() const { return m_paintedCards; }
 
 protected:
@@ -122,6 +123,9 @@ private:
     void relayout(bool dataChanged);
     void updateScrollDimensions();
     void ensureBaseLayer();
+    // The base layer with every lane's cards over it; lanes marked dirty are painted again.
+    void ensureLanesLayer();
+    void markLaneDirty(int laneIndex) { m_dirtyLanes.insert(laneIndex); }
     Hit hitTest(const QPointF &pos) const;
     std::optional<int> emptyMinuteAt(const Hit &hit) const;
     QRectF lanesViewport() const;  // widget coordinates, before vertical scrolling
@@ -158,6 +162,10 @@ private:
     std::optional<EmployeeWorkingHoursPainter> m_baseHours;
     std::optional<TimeGridPainter> m_baseGrid;
     std::optional<EmployeeLaneGridPainter> m_baseLanes;
+
+    QPixmap m_layer;
+    QSet<int> m_dirtyLanes;
+    bool m_layerStale = true;
 
     QRegion m_lastDirty;
     int m_paintedCards = 0;

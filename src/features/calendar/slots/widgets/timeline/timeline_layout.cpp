@@ -134,7 +134,12 @@ ReservationTexts reservationTexts(const ReservationBlock &block, bool english) {
     t.service = block.serviceOnlyLine().trimmed();
     const QString segment = block.segmentName.value_or(QString()).trimmed();
     if (block.isSegment && !segment.isEmpty()) t.segment = segment;
-    t.time = fmtHm(block.start) + QChar(0x2013) + fmtHm(block.end);
+    // "HH:mm" by hand: the locale's formatter is slow for hundreds of cards.
+    auto hm = [](const QDateTime &dt) {
+        const QTime time = dt.time();
+        return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
+    };
+    t.time = hm(block.start) + QChar(0x2013) + hm(block.end);
     return t;
 }
 
