@@ -8,6 +8,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
+#include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
 #include "features/calendar/slots/slot_global_listener.h"
@@ -25,7 +26,9 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDropEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
 
 using namespace testsupport;
 using namespace calendar;
@@ -169,6 +172,40 @@ private slots:
         QCOMPARE(*s.shell().state().selection().startMinute, 7 * 60 + 15);
         QCOMPARE(*s.shell().state().selection().endMinute, 7 * 60 + 30);
         QCOMPARE(*s.shell().state().selection().employeeId, s.view().overlay().lanes()[1].employee.id);
+    }
+
+    // The day strip and the employees dropdown drive the timeline.
+    void headerStripChangesDayAndLanes() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        auto *thursday = findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
+        QVERIFY(thursday);
+        QCOMPARE(thursday->weekdayText(), QString::fromUtf8("ČET"));
+        QTest::mouseClick(thursday, Qt::LeftButton);
+        QCOMPARE(s.controller().selectedDay, kWednesday.addDays(1));
+        QCOMPARE(s.view().data().day, kWednesday.addDays(1));
+
+        const int all = int(s.controller().employees.size());
+        QVERIFY(all >= 2);
+        auto *dropdown = findWidget<QToolButton>(QStringLiteral("employeesDropdown"), s.page.get());
+        QCOMPARE(dropdown->text(), QStringLiteral("(%1/%1)").arg(all));
+        QTest::mouseClick(dropdown, Qt::LeftButton);
+        auto *menu = qobject_cast<detail::EmployeesDropdownButton *>(dropdown)->menu();
+        QVERIFY(menu);
+        const QList<EmployeeMini> employees = s.controller().employees;
+        for (int i = 1; i < all; ++i) {
+            auto *check = menu->findChild<QCheckBox *>("employeeCheck_" + employees[i].id);
+            QVERIFY(check);
+            QTest::mouseClick(check, Qt::LeftButton);
+            QVERIFY(testsupport::processQueued());
+        }
+        QCOMPARE(dropdown->text(), QStringLiteral("(1/%1)").arg(all));
+        QCOMPARE(s.view().overlay().lanes().size(), 1);
+        // The last lane stays.
+        QTest::mouseClick(menu->findChild<QCheckBox *>("employeeCheck_" + employees[0].id), Qt::LeftButton);
+        QVERIFY(testsupport::processQueued());
+        QCOMPARE(dropdown->text(), QStringLiteral("(1/%1)").arg(all));
+        QVERIFY(menu->findChild<QCheckBox *>("employeeCheck_" + employees[0].id)->isChecked());
     }
 
     void segmentDropMovesItToTheOtherLane() {

@@ -5,6 +5,7 @@
 
 #include "owner_backend.h"
 
+#include "features/calendar/slots/desktop/calendar_header_strip_logic.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
 #include "features/calendar/slots/repos/employees_store.h"
@@ -113,6 +114,10 @@ private slots:
     void segmentedBar_data();
     void segmentedBar();
     void amountTexts();
+
+    void dayStripTarget_data();
+    void dayStripTarget();
+    void headerTexts();
 };
 
 void TestDesktopController::storedFilter_data() {
@@ -473,6 +478,53 @@ void TestDesktopController::amountTexts() {
     QCOMPARE(detail::expectedKpiCardWidth(120), 120.0);
     QCOMPARE(textForm(DesktopSideTab::confirmed), QStringLiteral("DesktopSideTab.confirmed"));
     QCOMPARE(textForm(DesktopSideMode::details), QStringLiteral("DesktopSideMode.details"));
+}
+
+void TestDesktopController::dayStripTarget_data() {
+    QTest::addColumn<int>("index");  // of the selected day; -1: not in the strip
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<bool>("jump");
+    QTest::addColumn<QVariant>("target");  // invalid: the strip stays
+    // 22 days, chips 58 + 4 apart, a 400 wide strip scrolling up to 964.
+    QTest::newRow("not in the strip") << -1 << 0.0 << true << QVariant();
+    QTest::newRow("already visible") << 3 << 0.0 << false << QVariant();
+    QTest::newRow("partly hidden at the right") << 6 << 0.0 << false << QVariant(372.0);
+    QTest::newRow("hidden at the left") << 1 << 200.0 << false << QVariant(62.0);
+    QTest::newRow("jump even when visible") << 3 << 0.0 << true << QVariant(186.0);
+    QTest::newRow("limited to the extent") << 21 << 0.0 << false << QVariant(964.0);
+}
+
+void TestDesktopController::dayStripTarget() {
+    QFETCH(int, index);
+    QFETCH(double, offset);
+    QFETCH(bool, jump);
+    QFETCH(QVariant, target);
+    QList<QDate> days;
+    for (int i = 0; i < 22; ++i) days << kDay.addDays(i);
+    const QDate selected = index < 0 ? kDay.addDays(-3) : days[index];
+    const auto t = detail::selectedDayStripTarget(days, selected, false, offset, 400, 964, jump);
+    QCOMPARE(t.has_value(), target.isValid());
+    if (t) QCOMPARE(*t, target.toDouble());
+}
+
+void TestDesktopController::headerTexts() {
+    QCOMPARE(detail::_weekdayShort(6, true), QStringLiteral("SAT"));
+    QCOMPARE(detail::_weekdayShort(6, false), QStringLiteral("SUB"));
+    QCOMPARE(detail::_weekdayShort(4, false), QString::fromUtf8("ČET"));
+    QCOMPARE(detail::_weekdayShort(8, false), QString());
+    QCOMPARE(detail::hubRedBadgeText(9), QStringLiteral("9"));
+    QCOMPARE(detail::hubRedBadgeText(10), QStringLiteral("9+"));
+    const QList<QDate> items = detail::monthYearItems(QDate(2025, 11, 20), 24);
+    QCOMPARE(items.size(), 24);
+    QCOMPARE(items.first(), QDate(2025, 11, 1));
+    QCOMPARE(items.last(), QDate(2027, 10, 1));
+    QCOMPARE(detail::monthYearValue(QDate(2025, 3, 1), items), QDate(2025, 11, 1));  // past: the current month
+    QCOMPARE(detail::monthYearValue(QDate(2026, 2, 14), items), QDate(2026, 2, 1));
+    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false, QLocale(QLocale::English)), QStringLiteral("February 2026"));
+    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), true, QLocale(QLocale::English)), QStringLiteral("Feb 26"));
+    QCOMPARE(detail::monthYearLabel(QDate(2026, 2, 1), false, QLocale(QLocale::Bosnian, QLocale::LatinScript,
+                                                                      QLocale::BosniaAndHerzegowina)),
+             QStringLiteral("Februar 2026"));
 }
 
 ZD_REGISTER_TEST(TestDesktopController)

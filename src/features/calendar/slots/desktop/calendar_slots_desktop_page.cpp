@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
+#include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
 #include "features/calendar/slots/repos/employees_store.h"
@@ -75,8 +76,10 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_header = new CalendarHeaderStrip;
     m_toolbar = new CalendarToolbar;
     m_panel = new CalendarTimelinePanel;
+    column->addWidget(m_header);
     column->addWidget(m_toolbar);
     column->addWidget(m_panel, 1);
     m_stack->addWidget(m_content);
@@ -113,6 +116,7 @@ void CalendarSlotsDesktopShell::refresh() {
         return;
     }
     const bool english = m_context.localizations()->isEnglish();
+    m_header->refresh(c, m_values.dense, english, m_context.localizations()->locale());
     m_toolbar->setVisible(!m_state->focusMode && !m_values.dense);
     if (m_toolbar->isVisibleTo(m_content)) m_toolbar->refresh(c, english);
 

@@ -18,6 +18,7 @@ class AppContext;
 
 namespace calendar {
 
+class CalendarHeaderStrip;
 class CalendarTimelinePanel;
 class CalendarToolbar;
 
@@ -45,6 +46,7 @@ public:
     CalendarSlotsDesktopController &controller() const { return m_state->controller(); }
     CalendarTimelinePanel *timelinePanel() const { return m_panel; }
     CalendarToolbar *toolbar() const { return m_toolbar; }
+    CalendarHeaderStrip *headerStrip() const { return m_header; }
 
     // The free-time handlers of the lanes.
     void _onTapEmptyLane(const QString &employeeId, int minute);
@@ -59,6 +61,7 @@ private:
     QWidget *m_progress;
     QLabel *m_error;
     QWidget *m_content;
+    CalendarHeaderStrip *m_header;
     CalendarToolbar *m_toolbar;
     CalendarTimelinePanel *m_panel;
 };
