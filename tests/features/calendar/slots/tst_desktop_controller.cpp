@@ -9,6 +9,8 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
 #include "features/calendar/slots/repos/employees_store.h"
+#include "features/calendar/slots/repos/owner_reservations_repo.h"
+#include "platform/auth/auth_client.h"
 #include "features/calendar/slots/slot_global_listener.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
@@ -101,6 +103,7 @@ private slots:
     void otherBusinessIsIgnored();
     void focusRequests();
     void disposedLoadAttachesNothing();
+    void employeesFailureStaysTheError();
     void dayNavigation_data();
     void dayNavigation();
     void scrollToReservationIsClamped();
@@ -281,6 +284,24 @@ void TestDesktopController::disposedLoadAttachesNothing() {
     QVERIFY(!c->listeningToGlobal);
     QVERIFY(!cal.listener.businessId());
     QVERIFY(!cal.listener.isSubscribed());
+}
+
+// A refused employees read (nobody signed in on a guarded backend): its text stays the error
+// after the live update, and the spinner ends.
+void TestDesktopController::employeesFailureStaysTheError() {
+    testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
+    platform::AuthClient auth(platform::AuthClientOptions{cloud.baseUrl(), QStringLiteral("key"), {}});
+    OwnerReservationsRepo repo(cloud.firestore(), auth);
+    EmployeesStore store(cloud.firestore());
+    SlotGlobalListener listener(cloud.firestore());
+    CalendarSlotsDesktopController c("b1", "business_sarajevo", store, listener, repo, platform::SettingsStore::instance());
+    await(c.load());
+    QVERIFY(waitFor([&] { return !c.loading; }));
+    QVERIFY(c.error);
+    QVERIFY(!c.error->isEmpty());
+    QVERIFY(!c.employeesLoaded);
+    QVERIFY(testsupport::waitForRequests(cloud.firestore(), nullptr));
+    QVERIFY(c.error);
 }
 
 void TestDesktopController::dayNavigation_data() {

@@ -89,6 +89,9 @@ QCoro::Task<> CalendarSlotsDesktopController::_loadEmployeesOnce() {
         failure = base::AppError::textOf(e);
     }
     if (!self || m_disposed) co_return;
+    // The store keeps the failure of the read it started to itself (its starter sees none):
+    // read it there, or a refused read would look like a business without employees.
+    if (!failure && m_employeesStore->error()) failure = *m_employeesStore->error();
     if (failure) {
         m_employeesFailure = failure;
         error = *failure;
