@@ -29,6 +29,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 using namespace testsupport;
 using namespace calendar;
@@ -221,6 +222,18 @@ private slots:
         };
         QVERIFY(waitFor([&] { return segment().has_value(); }));
         QVERIFY(segment()->isSegment);
+        // The client's name in the card's tooltip is text, escaped, never markup.
+        const int own = s.laneOf(first.id);
+        int segCard = -1;
+        for (int i = 0; i < s.view().overlay().lanes()[own].cards.size(); ++i)
+            if (s.view().overlay().lanes()[own].cards[i].block().docId == "SEG1") segCard = i;
+        QVERIFY(segCard >= 0);
+        const QPoint onCard = s.view().cardRect(own, segCard).center().toPoint() - QPoint(20, 0);
+        QHelpEvent help(QEvent::ToolTip, onCard, s.view().mapToGlobal(onCard));
+        QCoreApplication::sendEvent(&s.view(), &help);
+        QVERIFY(QToolTip::text().contains(QStringLiteral("Vera &lt;b&gt;V&lt;/b&gt;")));
+        QVERIFY(!QToolTip::text().contains(QStringLiteral("<b>")));
+        QToolTip::hideText();
         const int target = s.laneOf(second.id);
         const QPointF onTarget = s.view().pointForMinute(target, 7 * 60 + 20);
         const QPointF onOwn = s.view().pointForMinute(s.laneOf(first.id), 7 * 60 + 20);
