@@ -128,9 +128,10 @@ int main(int argc, char **argv) {
     }
 
     // One reservation changes on the server; from the listener's notification to its lane painted.
-    bench::Samples change, changeCpu;
+    bench::Samples change, changeCpu, changeRebuild;
     qint64 lanePainted = 0;
     QObject::connect(&listener, &SlotGlobalListener::changed, [&] {
+        changeRebuild.add(threadCpuMicros() - notifiedCpu);
         view.repaint(view.lastDirtyRegion());
         lanePainted = clock.nsecsElapsed();
         changeCpu.add(threadCpuMicros() - notifiedCpu);
@@ -165,6 +166,7 @@ int main(int argc, char **argv) {
     table.add({"full repaint", size, bench::ms(full.median()), bench::ms(full.percentile(0.9)), bench::ms(fullCpu.median()), "< 8 ms"});
     table.add({"one changed reservation to its lane repainted", QStringLiteral("lane area %1 x %2").arg(dirty.width()).arg(dirty.height()),
                bench::ms(change.median()), bench::ms(change.percentile(0.9)), bench::ms(changeCpu.median()), "< 4 ms"});
+    table.add({"  of which the controller, figures, header and lanes' layout", "", "", "", bench::ms(changeRebuild.median()), ""});
     table.add({"switching day (data in the listener)", QStringLiteral("%1 cards painted").arg(switchPainted), bench::ms(switching.median()), bench::ms(switching.percentile(0.9)), bench::ms(switchingCpu.median()), "< 30 ms"});
     table.add({"  of which the screen's rebuild and the lanes' layout", "", "", "", bench::ms(switchingLayout.median()), ""});
     table.print();

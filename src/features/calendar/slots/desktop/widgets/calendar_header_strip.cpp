@@ -28,6 +28,12 @@ DesktopDayChip::DesktopDayChip(const QDate &day, bool selected, bool dense, bool
     setFixedSize(sizeHint());
 }
 
+void DesktopDayChip::setSelectedDay(bool selected) {
+    if (selected == m_selected) return;
+    m_selected = selected;
+    update();
+}
+
 QString DesktopDayChip::weekdayText() const { return _weekdayShort(m_day.dayOfWeek(), m_english); }
 
 QSize DesktopDayChip::sizeHint() const { return m_dense ? QSize(49, 36) : QSize(54, 40); }
@@ -223,8 +229,13 @@ MonthYearDropdown::MonthYearDropdown(int monthsCount, bool dense, QWidget *paren
 void MonthYearDropdown::setMonth(const QDate &month, const QLocale &locale) {
     m_setting = true;
     const QList<QDate> items = detail::monthYearItems(platform::Clock::now().date(), m_monthsCount);
-    clear();
-    for (const QDate &m : items) addItem(detail::monthYearLabel(m, m_dense, locale), m);
+    // The items change only with the current month or the language.
+    if (items != m_items || locale.name() != m_localeName) {
+        m_items = items;
+        m_localeName = locale.name();
+        clear();
+        for (const QDate &m : items) addItem(detail::monthYearLabel(m, m_dense, locale), m);
+    }
     setCurrentIndex(int(items.indexOf(detail::monthYearValue(month, items))));
     m_setting = false;
 }
@@ -305,17 +316,47 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
     m_employees->refresh();
 
     const QList<QDate> days = c.visibleDays();
-    if (days != m_days || c.selectedDay != m_selected || dense != m_dense) {
+    const QDate today = platform::Clock::now().date();
+    const QString primary = platform::ThemeTokens::current().primary.name();
+    // The dot under a chip: green for reservations in the visible lanes, primary for today, both a gradient.
+    auto dotStyle = [&](const QDate &d, int chipWidth) {
+        const bool has = c.hasReservationsForDay(d);
+        const bool isToday = d == today;
+        if (!has && !isToday) return QString();
+        const QString colour = has && isToday
+                                   ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 #16A34A)").arg(primary)
+                                   : has ? QStringLiteral("#16A34A") : primary;
+        return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: 2px; background: %2;")
+            .arg(chipWidth / 2 - 3)
+            .arg(colour);
+    };
+    if (days == m_days && dense == m_dense) {
+        const bool moved = c.selectedDay != m_selected;
+        m_selected = c.selectedDay;
+        for (int i = 0; i < m_chips.size(); ++i) {
+            m_chips[i]->setSelectedDay(m_days[i] == m_selected);
+            const QString style = dotStyle(m_days[i], m_chips[i]->width());
+            if (m_dots[i]->styleSheet() != style) m_dots[i]->setStyleSheet(style);
+        }
+        if (moved) {
+            QPointer<CalendarHeaderStrip> self(this);
+            QTimer::singleShot(0, this, [self, dense] {
+                if (self && self->m_controller) detail::_ensureSelectedDayVisible(*self->m_controller, dense, false);
+            });
+        }
+        return;
+    }
+    {
         m_days = days;
         m_selected = c.selectedDay;
         m_dense = dense;
         m_chips.clear();
+        m_dots.clear();
         while (QLayoutItem *item = m_stripLayout->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         m_stripLayout->setSpacing(int(detail::dayChipGap(dense)));
-        const QDate today = platform::Clock::now().date();
         QPointer<CalendarSlotsDesktopController> ctl(&c);
         for (const QDate &d : days) {
             auto *cell = new QWidget;
@@ -327,21 +368,11 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
                 if (ctl) ctl->selectDay(d);
             });
             v->addWidget(chip);
-            // The dot: green for reservations in the visible lanes, primary for today, both a gradient.
             auto *dot = new QLabel;
             dot->setFixedSize(chip->width(), 5);
-            const bool has = c.hasReservationsForDay(d);
-            const bool isToday = d == today;
-            if (has || isToday) {
-                const QString primary = platform::ThemeTokens::current().primary.name();
-                const QString colour = has && isToday
-                                           ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 #16A34A)").arg(primary)
-                                           : has ? QStringLiteral("#16A34A") : primary;
-                dot->setStyleSheet(QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: 2px; background: %2;")
-                                       .arg(chip->width() / 2 - 3)
-                                       .arg(colour));
-            }
+            dot->setStyleSheet(dotStyle(d, chip->width()));
             v->addWidget(dot);
+            m_dots.append(dot);
             m_stripLayout->addWidget(cell);
             cell->show();
             m_chips.append(chip);

@@ -28,6 +28,7 @@ public:
     DesktopDayChip(const QDate &day, bool selected, bool dense, bool english, QWidget *parent = nullptr);
     const QDate &day() const { return m_day; }
     bool isSelectedDay() const { return m_selected; }
+    void setSelectedDay(bool selected);
     QString weekdayText() const;
     QSize sizeHint() const override;
 
@@ -91,6 +92,8 @@ private:
     int m_monthsCount;
     bool m_dense;
     bool m_setting = false;
+    QList<QDate> m_items;
+    QString m_localeName;
 };
 
 class CalendarHeaderStrip : public QWidget {
@@ -116,6 +119,7 @@ private:
     QHBoxLayout *m_stripLayout;
     QList<detail::DesktopDayChip *> m_chips;
     QList<QDate> m_days;
+    QList<QWidget *> m_dots;
     QDate m_selected;
     bool m_dense = false;
     bool m_syncing = false;
