@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
+#include "core/theme/theme_manager.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
@@ -88,6 +89,8 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     connect(&context.get<settings::CalendarViewSettingsManager>(), &platform::ChangeNotifier::changed, this,
             &CalendarSlotsDesktopShell::refresh);
     connect(&context.equipmentColors(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
+    // The painted timeline reads the look at layout: a new look lays the cards out again.
+    connect(&context.theme(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
     m_state->initState();
     refresh();
 }
