@@ -39,13 +39,26 @@ bool dark() { return platform::ThemeTokens::current().isDark(); }
 // waking those threads costs more than the copy on a busy machine. Bands keep it on this thread.
 constexpr double kBand = 90;
 
-void drawPixmapBanded(QPainter &p, const QRectF &target, const QPixmap &pm, const QRectF &source) {
-    const double scale = source.height() / std::max(1.0, target.height());
-    for (double y = 0; y < target.height(); y += kBand) {
-        const double h = std::min(kBand, target.height() - y);
-        p.drawPixmap(QRectF(target.left(), target.top() + y, target.width(), h), pm,
-                     QRectF(source.left(), source.top() + y * scale, source.width(), h * scale));
+// Copies `source` (logical coordinates of `pm`) to `topLeft`, in bands, pixel for pixel.
+void drawPixmapBanded(QPainter &p, const QPoint &topLeft, const QPixmap &pm, const QRect &source) {
+    const qreal dpr = pm.devicePixelRatio();
+    const int band = int(kBand);
+    for (int y = 0; y < source.height(); y += band) {
+        const int h = std::min(band, source.height() - y);
+        if (dpr == 1.0) {
+            p.drawPixmap(QPoint(topLeft.x(), topLeft.y() + y), pm, QRect(source.left(), source.top() + y, source.width(), h));
+        } else {
+            p.drawPixmap(QRectF(topLeft.x(), topLeft.y() + y, source.width(), h), pm,
+                         QRectF(source.left() * dpr, (source.top() + y) * dpr, source.width() * dpr, h * dpr));
+        }
     }
+}
+
+// A lane's columns of whole pixels: lanes meet where their rounded edges meet.
+QRect laneColumns(int index, double laneWidth, double height) {
+    const int left = int(std::lround(index * laneWidth));
+    const int right = int(std::lround((index + 1) * laneWidth));
+    return QRect(left, 0, std::max(0, right - left), int(std::ceil(height)));
 }
 
 void fillBanded(QPainter &p, const QRectF &r, const QBrush &brush) {
@@ -159,7 +172,8 @@ QRectF TimelineDayView::lanesViewport() const {
 
 QPointF TimelineDayView::lanesOrigin() const {
     const double v = m_vertical ? m_vertical->offset() : 0;
-    return QPointF(m_data.timeColumnWidth + 8 - m_horizontal.offset(), dayTop() + 10 - v);
+    // Whole pixels: the cached layer is then copied, never resampled.
+    return QPointF(std::round(m_data.timeColumnWidth + 8 - m_horizontal.offset()), std::round(dayTop() + 10 - v));
 }
 
 void TimelineDayView::relayout(bool dataChanged) {
@@ -267,7 +281,6 @@ void TimelineDayView::ensureLanesLayer() {
     const double shownLeft = m_horizontal.offset();
     const double shownRight = shownLeft + viewportWidth;
     QPainter p(&m_layer);
-    const qreal dpr = m_base.devicePixelRatio();
     QSet<int> later;
     for (int i : std::as_const(m_dirtyLanes)) {
         if (i < 0 || i >= lanes.size()) continue;
@@ -275,11 +288,11 @@ void TimelineDayView::ensureLanesLayer() {
             later.insert(i);
             continue;
         }
-        const QRectF laneArea(i * m_laneWidth, 0, m_laneWidth, m_gridHeight);
+        const QRect laneArea = laneColumns(i, m_laneWidth, m_gridHeight);
         // The lane's own strip of the base layer, then its cards (the next lane's separator stays).
         p.setClipRect(laneArea);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        drawPixmapBanded(p, laneArea, m_base, QRectF(laneArea.left() * dpr, 0, laneArea.width() * dpr, laneArea.height() * dpr));
+        drawPixmapBanded(p, laneArea.topLeft(), m_base, laneArea);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QPointF origin(i * m_laneWidth, 0);
         for (const ReservationCard &card : lanes[i].cards) {
@@ -324,12 +337,10 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
         ensureLanesLayer();
         // Only the exposed part of the cached layer.
         const QRectF exposedContent = QRectF(exposed).intersected(visibleFrame).translated(-origin);
-        const QRectF source = exposedContent.intersected(QRectF(0, 0, m_lanesTotalWidth, m_gridHeight));
-        if (!source.isEmpty()) {
-            const qreal dpr = m_layer.devicePixelRatio();
-            drawPixmapBanded(p, source.translated(origin), m_layer,
-                             QRectF(source.left() * dpr, source.top() * dpr, source.width() * dpr, source.height() * dpr));
-        }
+        const QRect source =
+            exposedContent.intersected(QRectF(0, 0, m_lanesTotalWidth, m_gridHeight)).toAlignedRect().intersected(
+                QRect(0, 0, int(std::ceil(m_lanesTotalWidth)), int(std::ceil(m_gridHeight))));
+        if (!source.isEmpty()) drawPixmapBanded(p, source.topLeft() + origin.toPoint(), m_layer, source);
         // The owner's selection, when complete and on a visible lane.
         if (m_data.selectionEmployeeId && m_data.selectionStartMinute && m_data.selectionEndMinute) {
             int laneIndex = -1;
