@@ -175,6 +175,31 @@ private slots:
         QCOMPARE(*s.shell().state().selection().employeeId, s.view().overlay().lanes()[1].employee.id);
     }
 
+    // A reservation that changes repaints only part of its lane; the pixels are those of a
+    // timeline painted afresh.
+    void changedReservationPaintsLikeAFreshTimeline() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        s.view().grab();
+        const ReservationBlock target = s.view().overlay().lanes()[1].cards[2].block();
+        const QString path = kCity + "/" + kBusiness + "/reservations_slots/" + target.docId;
+        QVariantMap fields = m_cloud->read(path)->fields;
+        fields.insert("status", "done");
+        m_cloud->seed(path, fields);
+        QVERIFY(waitFor([&] {
+            for (const auto &b : s.controller().reservations)
+                if (b.docId == target.docId) return b.status == "done";
+            return false;
+        }));
+        const QRect changed = s.view().lastDirtyRegion().boundingRect();
+        QVERIFY(!changed.isEmpty());
+        QVERIFY(changed.height() < s.view().laneRect(1).height());
+        const QImage partial = s.view().grab().toImage();
+        s.view().resetState();
+        const QImage fresh = s.view().grab().toImage();
+        QCOMPARE(partial, fresh);
+    }
+
     // The day strip and the employees dropdown drive the timeline.
     void headerStripChangesDayAndLanes() {
         Screen s(*m_cloud);

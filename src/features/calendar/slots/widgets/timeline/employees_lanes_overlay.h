@@ -51,10 +51,17 @@ struct LanesOverlayInputs {
     }
 };
 
+// A lane that changed: the part to paint again, in lane coordinates (none: the whole lane).
+struct LaneChange {
+    int lane = -1;
+    std::optional<QRectF> area;
+};
+
 class EmployeesLanesOverlay {
 public:
-    // Lays the lanes out again; returns the indexes of the lanes that changed.
-    QList<int> layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
+    // Lays the lanes out again; returns what changed. Cards whose block stayed the same are kept
+    // (with their laid-out label), so one changed reservation repaints only where it was and is.
+    QList<LaneChange> layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
                       const LanesOverlayInputs &inputs);
     const QList<detail::EmployeeLane> &lanes() const { return m_lanes; }
     const LanesOverlayInputs &inputs() const { return m_inputs; }

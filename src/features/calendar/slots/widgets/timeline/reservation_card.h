@@ -88,6 +88,7 @@ public:
     const ReservationBlock &block() const { return m_block; }
     const detail::ReservationCardGeometry &geometry() const { return m_geometry; }
     bool isVisible() const { return m_geometry.visible; }
+    bool isSelected() const { return m_in.selected; }
     // The card's place in its lane (x from 0 to the lane width, y from the window's start).
     QRectF rect() const { return m_rect; }
 

@@ -201,11 +201,22 @@ void TimelineDayView::relayout(bool dataChanged) {
     in.equipmentColors = m_data.equipmentColors;
     in.dark = dark();
     in.english = m_data.english;
-    const QList<int> changed = m_overlay.layout(m_employees, m_data.reservations, in);
+    const QList<LaneChange> changed = m_overlay.layout(m_employees, m_data.reservations, in);
     QRegion dirty;
-    for (int i : changed) {
-        m_dirtyLanes.insert(i);
-        if (dataChanged) dirty += laneRect(i);
+    for (const LaneChange &change : changed) {
+        const int i = change.lane;
+        const auto known = m_dirtyLanes.constFind(i);
+        // A lane already waiting to be painted whole stays whole; parts add up.
+        QRectF part = change.area ? *change.area : QRectF();
+        if (known != m_dirtyLanes.cend()) part = (known->isEmpty() || part.isEmpty()) ? QRectF() : known->united(part);
+        m_dirtyLanes.insert(i, part);
+        if (!dataChanged) continue;
+        if (change.area) {
+            const QRectF r = change.area->translated(lanesOrigin() + QPointF(i * m_laneWidth, 0));
+            dirty += r.intersected(lanesViewport()).toAlignedRect().adjusted(-1, -1, 1, 1);
+        } else {
+            dirty += laneRect(i);
+        }
     }
     m_lastDirty = dirty;
     updateScrollDimensions();
@@ -272,7 +283,7 @@ void TimelineDayView::ensureLanesLayer() {
         m_layer = m_base.copy();
         m_layer.setDevicePixelRatio(m_base.devicePixelRatio());
         m_dirtyLanes.clear();
-        for (int i = 0; i < lanes.size(); ++i) m_dirtyLanes.insert(i);
+        for (int i = 0; i < lanes.size(); ++i) m_dirtyLanes.insert(i, QRectF());
         m_layerStale = false;
     }
     if (m_dirtyLanes.isEmpty()) return;
@@ -281,14 +292,18 @@ void TimelineDayView::ensureLanesLayer() {
     const double shownLeft = m_horizontal.offset();
     const double shownRight = shownLeft + viewportWidth;
     QPainter p(&m_layer);
-    QSet<int> later;
-    for (int i : std::as_const(m_dirtyLanes)) {
+    QHash<int, QRectF> later;
+    for (auto it = m_dirtyLanes.cbegin(); it != m_dirtyLanes.cend(); ++it) {
+        const int i = it.key();
         if (i < 0 || i >= lanes.size()) continue;
         if ((i + 1) * m_laneWidth <= shownLeft || i * m_laneWidth >= shownRight) {
-            later.insert(i);
+            later.insert(i, it.value());
             continue;
         }
-        const QRect laneArea = laneColumns(i, m_laneWidth, m_gridHeight);
+        QRect laneArea = laneColumns(i, m_laneWidth, m_gridHeight);
+        if (!it.value().isEmpty())
+            laneArea = laneArea.intersected(it.value().translated(i * m_laneWidth, 0).toAlignedRect());
+        if (laneArea.isEmpty()) continue;
         // The lane's own strip of the base layer, then its cards (the next lane's separator stays).
         p.setClipRect(laneArea);
         p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -296,6 +311,7 @@ void TimelineDayView::ensureLanesLayer() {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QPointF origin(i * m_laneWidth, 0);
         for (const ReservationCard &card : lanes[i].cards) {
+            if (!card.rect().translated(origin).intersects(QRectF(laneArea))) continue;
             const bool dragged = m_draggingKey && *m_draggingKey == card.block().docId + QLatin1Char('|') +
                                                                      card.block().start.toString(Qt::ISODate) +
                                                                      QLatin1Char('|') + card.block().employeeId;

@@ -125,7 +125,7 @@ private:
     void ensureBaseLayer();
     // The base layer with every lane's cards over it; lanes marked dirty are painted again.
     void ensureLanesLayer();
-    void markLaneDirty(int laneIndex) { m_dirtyLanes.insert(laneIndex); }
+    void markLaneDirty(int laneIndex) { m_dirtyLanes.insert(laneIndex, QRectF()); }
     Hit hitTest(const QPointF &pos) const;
     std::optional<int> emptyMinuteAt(const Hit &hit) const;
     QRectF lanesViewport() const;  // widget coordinates, before vertical scrolling
@@ -164,7 +164,7 @@ private:
     std::optional<EmployeeLaneGridPainter> m_baseLanes;
 
     QPixmap m_layer;
-    QSet<int> m_dirtyLanes;
+    QHash<int, QRectF> m_dirtyLanes;  // lane -> part to paint again in lane coordinates (empty: all)
     bool m_layerStale = true;
 
     QRegion m_lastDirty;
