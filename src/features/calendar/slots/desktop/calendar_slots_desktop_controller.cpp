@@ -353,6 +353,10 @@ bool employeeOrderLess(const EmployeeMini &a, const EmployeeMini &b) {
 }
 
 QString _normalizedStatus(const QString &status) {
+    // Most statuses arrive normalised already: no copy for them.
+    for (const char *known : {"pending", "confirmed", "done", "no_show"}) {
+        if (status == QLatin1String(known)) return status;
+    }
     const QString s = status.trimmed().toLower();
     return s == QLatin1String("no-show") ? QStringLiteral("no_show") : s;
 }
@@ -391,24 +395,34 @@ std::optional<double> _asDouble(const QVariant &value) {
 }
 
 double _reservationAmount(const QVariantMap &data) {
-    static const char *const kTotals[] = {"totalExpectedAmount", "total_amount", "totalAmount", "totalPrice",
-                                          "priceTotal", "amount", "total", "grandTotal", "finalTotal", "totalKM",
-                                          "expectedAmount"};
-    static const char *const kServiceTotals[] = {"totalPrice", "total_amount", "totalAmount", "priceTotal",
-                                                 "subtotal", "amount", "price", "cost"};
-    for (const char *field : kTotals) {
-        const auto v = _asDouble(data.value(QLatin1String(field)));
+    // Keys made once: a busy day reads every reservation's totals on each toolbar build.
+    static const QStringList kTotals{
+        QStringLiteral("totalExpectedAmount"), QStringLiteral("total_amount"), QStringLiteral("totalAmount"),
+        QStringLiteral("totalPrice"), QStringLiteral("priceTotal"), QStringLiteral("amount"), QStringLiteral("total"),
+        QStringLiteral("grandTotal"), QStringLiteral("finalTotal"), QStringLiteral("totalKM"),
+        QStringLiteral("expectedAmount")};
+    static const QStringList kServiceTotals{
+        QStringLiteral("totalPrice"), QStringLiteral("total_amount"), QStringLiteral("totalAmount"),
+        QStringLiteral("priceTotal"), QStringLiteral("subtotal"), QStringLiteral("amount"), QStringLiteral("price"),
+        QStringLiteral("cost")};
+    static const QString kServices = QStringLiteral("services");
+    for (const QString &field : kTotals) {
+        const auto it = data.constFind(field);
+        if (it == data.cend()) continue;
+        const auto v = _asDouble(it.value());
         if (v && *v > 0) return *v;
     }
-    const QVariant services = data.value(QStringLiteral("services"));
-    if (services.typeId() == QMetaType::QVariantList) {
+    const auto services = data.constFind(kServices);
+    if (services != data.cend() && services->typeId() == QMetaType::QVariantList) {
         double sum = 0;
         bool added = false;
-        for (const QVariant &entry : services.toList()) {
+        for (const QVariant &entry : services->toList()) {
             if (entry.typeId() != QMetaType::QVariantMap) continue;
             const QVariantMap m = entry.toMap();
-            for (const char *field : kServiceTotals) {
-                const auto v = _asDouble(m.value(QLatin1String(field)));
+            for (const QString &field : kServiceTotals) {
+                const auto it = m.constFind(field);
+                if (it == m.cend()) continue;
+                const auto v = _asDouble(it.value());
                 if (v && *v > 0) {
                     sum += *v;
                     added = true;
