@@ -50,6 +50,12 @@ std::optional<QString> SessionSettingsStore::getString(const QString &key) const
     return m_stored->getString(key);
 }
 
+std::optional<QStringList> SessionSettingsStore::getStringList(const QString &key) const {
+    if (auto it = m_overrides.constFind(key); it != m_overrides.cend())
+        return it->typeId() == QMetaType::QStringList ? std::optional<QStringList>(it->toStringList()) : std::nullopt;
+    return m_stored->getStringList(key);
+}
+
 void SessionSettingsStore::setBool(const QString &key, bool value) {
     m_overrides.remove(key);
     m_stored->setBool(key, value);
@@ -63,6 +69,11 @@ void SessionSettingsStore::setInt(const QString &key, qint64 value) {
 void SessionSettingsStore::setString(const QString &key, const QString &value) {
     m_overrides.remove(key);
     m_stored->setString(key, value);
+}
+
+void SessionSettingsStore::setStringList(const QString &key, const QStringList &value) {
+    m_overrides.remove(key);
+    m_stored->setStringList(key, value);
 }
 
 void SessionSettingsStore::remove(const QString &key) {

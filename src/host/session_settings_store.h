@@ -24,9 +24,11 @@ public:
     std::optional<bool> getBool(const QString &key) const override;
     std::optional<qint64> getInt(const QString &key) const override;
     std::optional<QString> getString(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
     void setBool(const QString &key, bool value) override;
     void setInt(const QString &key, qint64 value) override;
     void setString(const QString &key, const QString &value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
     void remove(const QString &key) override;
     void sync() override { m_stored->sync(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/manual/manual_booking_actions.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
@@ -42,6 +43,14 @@ CalendarRouterPage::CalendarRouterPage(core::AppContext &context, QWidget *paren
 void CalendarRouterPage::refresh() {
     const core::OwnerSession &session = m_context.session();
     m_choice = Choice::choose(session.state(), session.selectedStore(), *m_context.localizations());
+    // The calendar of a store stays while the session changes around it: a new business only
+    // gives its screen new values (and so a new controller).
+    if (auto *page = qobject_cast<CalendarSlotsDesktopPage *>(m_content);
+        page && m_choice.kind == Choice::Kind::SlotsCalendar) {
+        page->shell()->setValues({m_choice.cityCollection, m_choice.businessId, m_choice.displayName,
+                                  m_choice.categorySlug, m_choice.categoryName, m_choice.dense});
+        return;
+    }
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -59,11 +68,11 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
     case Choice::Kind::NoStore:
         return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        return withManualBookingActions(m_context, new platform::PlaceholderPage(
-            QStringLiteral("CalendarSlotsDesktopPage"),
-            {c.cityCollection, c.businessId, c.displayName, c.categorySlug, c.categoryName,
-             c.dense ? QStringLiteral("dense") : QStringLiteral("standard")},
-            note));
+        // Until a selection of free time opens the booking sheets, the row of manual booking
+        // actions stands above the calendar.
+        return withManualBookingActions(
+            m_context, new CalendarSlotsDesktopPage(m_context, {c.cityCollection, c.businessId, c.displayName,
+                                                                c.categorySlug, c.categoryName, c.dense}));
     case Choice::Kind::TablesDashboard:
         return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:

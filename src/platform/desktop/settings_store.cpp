@@ -1,6 +1,8 @@
 #include "platform/desktop/settings_store.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 
@@ -12,6 +14,8 @@ namespace {
 const QString kBoolPrefix = QStringLiteral("b:");
 const QString kIntPrefix = QStringLiteral("i:");
 const QString kTextPrefix = QStringLiteral("s:");
+// A list of texts as a JSON array, so that any character (commas included) survives.
+const QString kListPrefix = QStringLiteral("l:");
 
 std::unique_ptr<SettingsStore> &slot() {
     static std::unique_ptr<SettingsStore> store;
@@ -73,6 +77,25 @@ std::optional<QString> FileSettingsStore::getString(const QString &key) const {
     const QString text = raw.toString();
     if (!text.startsWith(kTextPrefix)) return std::nullopt;
     return text.mid(2);
+}
+
+std::optional<QStringList> FileSettingsStore::getStringList(const QString &key) const {
+    const QString raw = m_settings->value(storedKey(key)).toString();
+    if (!raw.startsWith(kListPrefix)) return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(raw.mid(2).toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isString()) return std::nullopt;
+        out.append(v.toString());
+    }
+    return out;
+}
+
+void FileSettingsStore::setStringList(const QString &key, const QStringList &value) {
+    const QJsonDocument doc(QJsonArray::fromStringList(value));
+    m_settings->setValue(storedKey(key), kListPrefix + QString::fromUtf8(doc.toJson(QJsonDocument::Compact)));
 }
 
 void FileSettingsStore::setBool(const QString &key, bool value) {

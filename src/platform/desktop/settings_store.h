@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <optional>
@@ -19,9 +20,11 @@ public:
     virtual std::optional<bool> getBool(const QString &key) const = 0;
     virtual std::optional<qint64> getInt(const QString &key) const = 0;
     virtual std::optional<QString> getString(const QString &key) const = 0;
+    virtual std::optional<QStringList> getStringList(const QString &key) const = 0;
     virtual void setBool(const QString &key, bool value) = 0;
     virtual void setInt(const QString &key, qint64 value) = 0;
     virtual void setString(const QString &key, const QString &value) = 0;
+    virtual void setStringList(const QString &key, const QStringList &value) = 0;
     virtual void remove(const QString &key) = 0;
     virtual void sync() = 0;
 
@@ -45,9 +48,11 @@ public:
     std::optional<bool> getBool(const QString &key) const override;
     std::optional<qint64> getInt(const QString &key) const override;
     std::optional<QString> getString(const QString &key) const override;
+    std::optional<QStringList> getStringList(const QString &key) const override;
     void setBool(const QString &key, bool value) override;
     void setInt(const QString &key, qint64 value) override;
     void setString(const QString &key, const QString &value) override;
+    void setStringList(const QString &key, const QStringList &value) override;
     void remove(const QString &key) override;
     void sync() override;
 

@@ -4,6 +4,7 @@
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/calendar_router_page.h"
+#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 #include "support/await_task.h"
@@ -43,10 +44,10 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("You are not signed in or do not have access."));
 
         QVERIFY(ctx.signIn(kOwner));
-        auto *calendar = qobject_cast<platform::PlaceholderPage *>(page.content());
+        auto *calendar = qobject_cast<calendar::CalendarSlotsDesktopPage *>(page.content());
         QVERIFY(calendar);
-        QCOMPARE(calendar->pageName(), QStringLiteral("CalendarSlotsDesktopPage"));
-        QCOMPARE(calendar->details().mid(0, 3),
+        const auto &values = calendar->shell()->values();
+        QCOMPARE((QStringList{values.cityCollection, values.businessId, values.businessName}),
                  (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("Salon Alfa")}));
 
         testsupport::await(ctx.session().signOut());

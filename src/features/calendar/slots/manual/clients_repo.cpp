@@ -95,6 +95,9 @@ bool shouldPreserveSelectedManualClient(const ExistingClientPick &pick) {
 
 namespace detail {
 
+namespace {
+// A number as a real number, else a text that spells one; none otherwise. Local to this file:
+// the calendar's day figures read numbers by a rule of their own under the same name.
 std::optional<double> _asDouble(const QVariant &value) {
     if (base::isNumber(value)) return value.toDouble();
     if (base::isText(value)) {
@@ -104,6 +107,7 @@ std::optional<double> _asDouble(const QVariant &value) {
     }
     return std::nullopt;
 }
+}  // namespace
 
 ExistingClientPick _fromRaw(const QVariantMap &entry, const QString &fallbackKey) {
     ExistingClientPick p;

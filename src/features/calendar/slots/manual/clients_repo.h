@@ -71,8 +71,6 @@ private:
 
 namespace detail {
 
-// A number as a real number, else a text that spells one; none otherwise.
-std::optional<double> _asDouble(const QVariant &value);
 // A pick from one merged index entry (`fallbackKey`: its index key).
 ExistingClientPick _fromRaw(const QVariantMap &entry, const QString &fallbackKey);
 // Every merged entry whose e-mail-or-id or name is not blank, by lower-cased name.

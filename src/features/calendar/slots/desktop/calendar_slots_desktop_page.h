@@ -1,0 +1,79 @@
+#pragma once
+
+// The owner's desktop calendar of one "slots" store: the page the calendar tab shows and the
+// screen inside it, which keeps one controller per business and serves focus requests.
+
+#include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
+
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+class QLabel;
+class QStackedWidget;
+
+namespace core {
+class AppContext;
+}
+
+namespace calendar {
+
+class CalendarHeaderStrip;
+class CalendarTimelinePanel;
+class CalendarToolbar;
+
+struct CalendarSlotsDesktopValues {
+    QString cityCollection;
+    QString businessId;
+    QString businessName;
+    QString categorySlug;
+    QString categoryName;
+    bool dense = false;
+};
+
+class CalendarSlotsDesktopShell : public QWidget {
+    Q_OBJECT
+public:
+    CalendarSlotsDesktopShell(core::AppContext &context, CalendarSlotsDesktopValues values, QWidget *parent = nullptr);
+    ~CalendarSlotsDesktopShell() override;
+
+    // The screen rebuilt with new values: another business gets a new controller.
+    void setValues(CalendarSlotsDesktopValues values);
+    const CalendarSlotsDesktopValues &values() const { return m_values; }
+    void refresh();
+
+    detail::CalendarSlotsDesktopShellState &state() const { return *m_state; }
+    CalendarSlotsDesktopController &controller() const { return m_state->controller(); }
+    CalendarTimelinePanel *timelinePanel() const { return m_panel; }
+    CalendarToolbar *toolbar() const { return m_toolbar; }
+    CalendarHeaderStrip *headerStrip() const { return m_header; }
+
+    // The free-time handlers of the lanes.
+    void _onTapEmptyLane(const QString &employeeId, int minute);
+    void _onLongPressEmptyLane(const QString &employeeId, int minute);
+    void _onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute);
+
+private:
+    core::AppContext &m_context;
+    CalendarSlotsDesktopValues m_values;
+    std::unique_ptr<detail::CalendarSlotsDesktopShellState> m_state;
+    QStackedWidget *m_stack;
+    QWidget *m_progress;
+    QLabel *m_error;
+    QWidget *m_content;
+    CalendarHeaderStrip *m_header;
+    CalendarToolbar *m_toolbar;
+    CalendarTimelinePanel *m_panel;
+};
+
+class CalendarSlotsDesktopPage : public QWidget {
+    Q_OBJECT
+public:
+    CalendarSlotsDesktopPage(core::AppContext &context, CalendarSlotsDesktopValues values, QWidget *parent = nullptr);
+    CalendarSlotsDesktopShell *shell() const { return m_shell; }
+
+private:
+    CalendarSlotsDesktopShell *m_shell;
+};
+
+}  // namespace calendar

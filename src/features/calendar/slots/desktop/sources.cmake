@@ -1,0 +1,2 @@
+zd_logic_sources(calendar_slots_desktop_controller.cpp calendar_slots_desktop_shell_state.cpp calendar_header_strip_logic.cpp)
+zd_view_sources(calendar_slots_desktop_page.cpp)

@@ -1,0 +1,1 @@
+zd_view_sources(calendar_timeline_panel.cpp calendar_toolbar.cpp calendar_header_strip.cpp)

@@ -1,0 +1,103 @@
+#include "features/calendar/slots/widgets/timeline/employees_lanes_overlay.h"
+
+#include <QtCore/QHash>
+
+#include <algorithm>
+
+namespace calendar {
+
+QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
+                                         const LanesOverlayInputs &inputs) {
+    QHash<QString, QList<ReservationBlock>> byEmployee;
+    for (const ReservationBlock &b : reservations) byEmployee[b.employeeId].append(b);
+
+    const bool sameGeometry = m_laidOut && m_inputs.sameGeometry(inputs);
+    QList<detail::EmployeeLane> lanes;
+    QList<LaneChange> changed;
+    for (int i = 0; i < employees.size(); ++i) {
+        const EmployeeMini &e = employees[i];
+        QList<ReservationBlock> blocks = byEmployee.value(e.id);
+        std::stable_sort(blocks.begin(), blocks.end(),
+                         [](const ReservationBlock &a, const ReservationBlock &b) { return a.start < b.start; });
+        std::optional<QString> selected;
+        for (const ReservationBlock &b : blocks) {
+            if (inputs.selectedReservationDocId && b.docId == *inputs.selectedReservationDocId) selected = b.docId;
+        }
+        const detail::EmployeeLane *previous = nullptr;
+        if (sameGeometry && i < m_lanes.size() && m_lanes[i].employee.id == e.id && m_lanes[i].employee.color == e.color)
+            previous = &m_lanes[i];
+        if (previous && previous->reservations == blocks && previous->selectedDocId == selected) {
+            lanes.append(*previous);
+            continue;
+        }
+        detail::EmployeeLane lane;
+        lane.employee = e;
+        lane.reservations = blocks;
+        lane.selectedDocId = selected;
+        lane.geometry = {inputs.visibleStartHour, inputs.visibleEndHour, inputs.hourHeight, inputs.snapMinutes, inputs.day};
+        ReservationCardInputs card;
+        card.laneWidth = inputs.laneWidth;
+        card.hourHeight = inputs.hourHeight;
+        card.visibleStartMinute = inputs.visibleStartHour * 60;
+        card.visibleEndMinute = inputs.visibleEndHour * 60;
+        card.employeeColor = QColor::fromRgba(quint32(e.color));
+        card.dense = inputs.dense;
+        card.statusTapEnabled = inputs.statusTapEnabled;
+        card.day = inputs.day;
+        card.dark = inputs.dark;
+        card.english = inputs.english;
+        // Cards of the previous layout that show the same block the same way are kept.
+        QList<bool> reused(previous ? previous->cards.size() : 0, false);
+        std::optional<QRectF> area;
+        auto addDirty = [&area](const QRectF &r) { area = area ? area->united(r) : r; };
+        for (const ReservationBlock &b : lane.geometry.visibleBlocks(blocks)) {
+            card.selected = selected && b.docId == *selected;
+            if (previous) {
+                const qsizetype at = lane.cards.size();
+                auto same = [&](qsizetype k) {
+                    const ReservationCard &old = previous->cards[k];
+                    return !reused[k] && old.isSelected() == card.selected && old.block() == b;
+                };
+                qsizetype match = -1;
+                if (at < previous->cards.size() && same(at)) match = at;
+                for (qsizetype k = 0; match < 0 && k < previous->cards.size(); ++k)
+                    if (same(k)) match = k;
+                if (match >= 0) {
+                    reused[match] = true;
+                    lane.cards.append(previous->cards[match]);
+                    continue;
+                }
+            }
+            card.equipmentColors.clear();
+            QStringList ids = b.legacyEquipmentIds;
+            for (const auto &s : b.equipmentSegments) ids << s.equipmentId;
+            for (const QString &id : ids) {
+                const auto it = inputs.equipmentColors.constFind(id.trimmed());
+                if (it != inputs.equipmentColors.cend()) card.equipmentColors.insert(id, it.value());
+            }
+            lane.cards.append(ReservationCard(b, card));
+            if (previous) addDirty(lane.cards.last().rect());
+        }
+        if (previous) {
+            for (qsizetype k = 0; k < previous->cards.size(); ++k)
+                if (!reused[k]) addDirty(previous->cards[k].rect());
+            // Cards kept but now under or over a changed one are painted again with it.
+            if (area) {
+                for (const ReservationCard &c : lane.cards)
+                    if (c.rect().intersects(*area)) addDirty(c.rect());
+            }
+        }
+        lanes.append(lane);
+        if (!previous) changed.append({i, std::nullopt});
+        else if (area) changed.append({i, area->adjusted(-2, -2, 2, 2)});
+    }
+    if (m_lanes.size() > employees.size()) {
+        for (int i = int(employees.size()); i < m_lanes.size(); ++i) changed.append({i, std::nullopt});
+    }
+    m_lanes = lanes;
+    m_inputs = inputs;
+    m_laidOut = true;
+    return changed;
+}
+
+}  // namespace calendar
