@@ -138,12 +138,8 @@ QCoro::Task<> EmployeeEditScreen::_load() {
     std::optional<QString> failure;
     std::optional<Employee> found;
     try {
-        const QVariantMap data = co_await repo.loadDoc(city, business);
-        for (const Employee &e : parseEmployeesFromDoc(data))
-            if (e.id == m_empId) {
-                found = e;
-                break;
-            }
+        const QString employeeId = m_empId;
+        found = co_await repo.loadEmployee(city, business, employeeId);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }

@@ -45,6 +45,14 @@ QCoro::Task<QVariantMap> EmployeesRepo::loadDoc(QString cityCollection, QString 
     co_return snapshot.data();
 }
 
+QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(QString cityCollection, QString businessId,
+                                                                 QString employeeId) const {
+    const QVariantMap data = co_await loadDoc(cityCollection, businessId);
+    for (const Employee &e : parseEmployeesFromDoc(data))
+        if (e.id == employeeId) co_return e;
+    co_return std::nullopt;
+}
+
 docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection, const QString &businessId,
                                                    std::function<void(const QVariantMap &)> onData,
                                                    std::function<void(const docs::DocsError &)> onError) const {

@@ -6,6 +6,7 @@
 // that other writers keep in an entry are never overwritten. Stateless apart from the documents
 // client; make one wherever needed.
 
+#include "features/settings/slots/employees/employee_models.h"
 #include "platform/docs/listener_registration.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/field_path.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QVariantMap>
 
 #include <functional>
+#include <optional>
 
 namespace docs {
 class DocumentReference;
@@ -38,6 +40,8 @@ public:
 
     // The document's data, empty when it does not exist.
     QCoro::Task<QVariantMap> loadDoc(QString cityCollection, QString businessId) const;
+    // One employee as the list document holds it now; none when it holds no such employee.
+    QCoro::Task<std::optional<Employee>> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
     // Every snapshot's data (empty while the document does not exist); the stream lives as long
     // as the registration.
     docs::ListenerRegistration watchDoc(const QString &cityCollection, const QString &businessId,
