@@ -3,6 +3,8 @@
 #include "cloud/http/cloud_part.h"
 #include "cloud/store/document_store.h"
 
+#include <QtCore/QThreadPool>
+
 #include <memory>
 
 namespace cloud {
@@ -19,6 +21,11 @@ class ListenChannel;
 //   POST   documents[/{parent}]:runQuery    {"structuredQuery": {...}}
 // and the live-updates channel, WebSocket /v1/listen (see ListenChannel).
 // Every request is made as the caller that the context resolves from its bearer token.
+//
+// The caller is resolved on the server's thread; reading the body, the store's work and the
+// answer's JSON happen on worker threads (the store takes reads and commits from any thread), so
+// that a large commit or query keeps nobody else waiting for the server. Observers still hear of
+// a commit on their own threads before its answer goes out.
 class DocumentsService : public CloudPart {
 public:
     // Throws std::runtime_error when the store cannot open its data folder.
@@ -30,7 +37,10 @@ public:
     QString databaseRoot() const;
 
 private:
-    HttpResponse handle(const HttpRequest &request);
+    void serve(const HttpRequest &request, const HttpResponder &responder);
+    // On a worker thread; errors become their answers.
+    HttpResponse answer(const Caller &caller, const HttpRequest &request);
+    HttpResponse handle(const Caller &caller, const HttpRequest &request);
     HttpResponse getDocument(const Caller &caller, const QString &path);
     HttpResponse listDocuments(const Caller &caller, const QString &collectionPath);
     HttpResponse patchDocument(const Caller &caller, const QString &path, const HttpRequest &request);
@@ -42,6 +52,8 @@ private:
     CloudContext &m_context;
     std::unique_ptr<DocumentStore> m_store;
     std::unique_ptr<ListenChannel> m_listen;
+    std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
+    QThreadPool m_workers;
 };
 
 }  // namespace cloud

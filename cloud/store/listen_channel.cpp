@@ -258,7 +258,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             auto path = docs::RestCodec::documentPath(m_root, spec.value(QLatin1String("document")).toString(), &error);
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
-            if (auto stored = m_store.getStored(connection->caller, *path)) documents.push_back(*stored);
+            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo)) documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
             const QString parentName = q.value(QLatin1String("parent")).toString();
@@ -272,7 +272,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
-            documents = m_store.queryStored(connection->caller, *query);
+            documents = m_store.queryStored(connection->caller, *query, &target.seenUpTo);
         } else {
             throw docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: give a document or a query."));
         }
@@ -288,7 +288,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
     snapshot.targetId = target.id;
     snapshot.generation = target.generation;
     snapshot.documents = std::move(documents);
-    snapshot.readTime = timeJson(m_store.lastCommitTime());
+    snapshot.readTime = timeJson(target.seenUpTo);
     connection->targets.emplace(target.id, std::move(target));
     connection->outbox.push_back(std::move(snapshot));
     pump(connection);
@@ -334,7 +334,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         for (auto &[id, target] : connection->targets) {
             const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
                                                 : writtenDocs.contains(target.documentPath);
-            if (!covered) continue;
+            if (!covered || event.commitTime <= target.seenUpTo) continue;
             QByteArray documents, removed;
             auto addDocument = [&](const QByteArray &json) {
                 if (!documents.isEmpty()) documents += ',';
