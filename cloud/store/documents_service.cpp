@@ -105,14 +105,36 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
         responder.send(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
         return;
     }
+    // Reads name their kind in the address; anything else may write.
+    const bool reads = request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
+    m_waiting.push_back(Job{!reads, who.caller, request, responder});
+    startJobs();
+}
+
+void DocumentsService::startJobs() {
     QObject *anchor = m_anchor.get();
-    m_workers.start([this, anchor, request, responder, caller = who.caller] {
-        HttpResponse response = answer(caller, request);
-        // Queued behind whatever the commit posted to observers on the server's thread, so that
-        // they have heard of it before the client has its answer.
-        QMetaObject::invokeMethod(
-            anchor, [responder, response = std::move(response)] { responder.send(response); }, Qt::QueuedConnection);
-    });
+    while (!m_waiting.empty() && !m_writeRunning) {
+        const bool mayWrite = m_waiting.front().mayWrite;
+        if (mayWrite ? m_readsRunning > 0 : m_readsRunning >= m_workers.maxThreadCount()) return;
+        Job job = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (mayWrite) m_writeRunning = true;
+        else ++m_readsRunning;
+        m_workers.start([this, anchor, job] {
+            const HttpResponse response = answer(job.caller, job.request);
+            // Queued behind whatever the commit posted to observers on the server's thread, so
+            // that they have heard of it before the client has its answer.
+            QMetaObject::invokeMethod(
+                anchor, [this, job, response] { finished(job.mayWrite, job.responder, response); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void DocumentsService::finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response) {
+    if (mayWrite) m_writeRunning = false;
+    else --m_readsRunning;
+    responder.send(response);
+    startJobs();
 }
 
 HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &request) {

@@ -5,6 +5,7 @@
 
 #include <QtCore/QThreadPool>
 
+#include <deque>
 #include <memory>
 
 namespace cloud {
@@ -24,8 +25,10 @@ class ListenChannel;
 //
 // The caller is resolved on the server's thread; reading the body, the store's work and the
 // answer's JSON happen on worker threads (the store takes reads and commits from any thread), so
-// that a large commit or query keeps nobody else waiting for the server. Observers still hear of
-// a commit on their own threads before its answer goes out.
+// that a large commit or query keeps nobody else waiting for the server. The requests still take
+// effect in the order they came, as on one thread: reads run side by side, a request that may
+// write runs alone after those before it. Observers hear of a commit on their own threads before
+// its answer goes out.
 class DocumentsService : public CloudPart {
 public:
     // Throws std::runtime_error when the store cannot open its data folder.
@@ -52,6 +55,19 @@ private:
     CloudContext &m_context;
     std::unique_ptr<DocumentStore> m_store;
     std::unique_ptr<ListenChannel> m_listen;
+    struct Job {
+        bool mayWrite = false;
+        Caller caller;
+        HttpRequest request;
+        HttpResponder responder;
+    };
+    // Starts what may start now, in order (on the server's thread, like everything below).
+    void startJobs();
+    void finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response);
+
+    std::deque<Job> m_waiting;
+    int m_readsRunning = 0;
+    bool m_writeRunning = false;
     std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
     QThreadPool m_workers;
 };

@@ -369,6 +369,40 @@ private slots:
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     }
 
+    // Requests sent one after another on different connections take effect in that order, as on
+    // one thread: a query that came after a commit waits for it and sees what it wrote.
+    void requestsTakeEffectInTheOrderTheyCame() {
+        testsupport::TestCloud cloud;
+        QSemaphore entered, release;
+        std::atomic<bool> waitedOut{false};
+        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
+                entered.release();
+                if (!release.tryAcquire(1, 5000)) waitedOut = true;
+            }
+            return std::nullopt;
+        });
+        const QString documents = cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents";
+        auto post = [&](QNetworkAccessManager &nam, const QString &action, const QByteArray &body) {
+            QNetworkRequest request(QUrl(documents + ":" + action));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            return std::unique_ptr<QNetworkReply>(nam.post(request, body));
+        };
+        QNetworkAccessManager first, second;
+        auto commit = post(first, "commit",
+                           R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})");
+        QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
+        auto query = post(second, "runQuery", R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
+        QVERIFY(!testsupport::waitFor([&] { return query->isFinished(); }, 300));
+        release.release();
+        QVERIFY(testsupport::waitFor([&] { return commit->isFinished() && query->isFinished(); }, 10000));
+        QVERIFY(!waitedOut);
+        QCOMPARE(commit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QJsonArray rows = QJsonDocument::fromJson(query->readAll()).array();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.at(0).toObject()["document"].toObject()["name"].toString().endsWith("/held/d"));
+    }
+
     void upgradesToWebSocket() {
         RoutedServer s;
         QWebSocket ws;
