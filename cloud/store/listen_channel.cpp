@@ -331,6 +331,11 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         };
         std::vector<Failure> failures;
         std::vector<QByteArray> messages;
+        // What would wait for the client with these messages: past the bound it is cut off once
+        // they are queued, so they are not made whole (a commit of many large documents would
+        // hold the server's thread for seconds to make them).
+        qint64 waiting = connection->queuedBytes + connection->socket->bytesToWrite();
+        bool tooMuch = false;
         for (auto &[id, target] : connection->targets) {
             const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
                                                 : writtenDocs.contains(target.documentPath);
@@ -339,6 +344,8 @@ void ListenChannel::onCommit(const CommitEvent &event) {
             auto addDocument = [&](const QByteArray &json) {
                 if (!documents.isEmpty()) documents += ',';
                 documents += json;
+                waiting += json.size() + 1;
+                tooMuch = tooMuch || waiting > kMaxBacklogBytes;
             };
             auto addRemoved = [&](const QString &path) {
                 if (!removed.isEmpty()) removed += ',';
@@ -347,6 +354,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
             try {
                 if (!target.isQuery) {
                     for (const CommitEvent::Change &c : event.changes) {
+                        if (tooMuch) break;
                         if (c.path != target.documentPath) continue;
                         m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path, c.after ? &*c.after : nullptr);
                         if (c.after) {
@@ -359,6 +367,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                 } else if (!target.query.limit) {
                     m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
                     for (const CommitEvent::Change &c : event.changes) {
+                        if (tooMuch) break;
                         if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
                         if (c.after && target.query.matches(*c.after)) {
                             addDocument(documentJson(*c.after));
@@ -372,6 +381,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                     const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
                     std::map<QString, docs::Timestamp> next;
                     for (const StoredDocument &d : now) {
+                        if (tooMuch) break;
                         next.emplace(d.path, d.updateTime);
                         auto was = target.result.find(d.path);
                         if (was == target.result.end() || was->second != d.updateTime) {
@@ -388,10 +398,15 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                 failures.push_back({id, e.code(), e.message()});
                 continue;
             }
+            if (tooMuch) break;
             messages.push_back("{\"targetId\":" + QByteArray::number(id) + ",\"changes\":{\"documents\":[" + documents
                                + "],\"removed\":[" + removed + "],\"readTime\":" + readTime + "}}");
         }
         Connection *c = connection.get();
+        if (tooMuch) {
+            cutOff(c, QStringLiteral("The client does not read its updates."));
+            continue;
+        }
         for (QByteArray &m : messages) enqueue(c, std::move(m));
         for (const Failure &f : failures) sendTargetError(c, f.id, f.code, f.message);
     }
