@@ -367,7 +367,8 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
     return index;
 }
 
-std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller, const docs::StructuredQuery &q) const {
+std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller, const docs::StructuredQuery &q, bool *inIdOrder) const {
+    *inIdOrder = false;
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
@@ -431,6 +432,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
         std::vector<Candidate> all;
         all.reserve(collection.docs.size());
         for (const auto &[id, entry] : collection.docs) all.push_back({id, entry});
+        *inIdOrder = true;
         return all;
     }
     // The entries are copied (their bytes are shared, not copied): the matching and ordering
@@ -444,7 +446,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     return out;
 }
 
-QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates) {
+QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates, bool inIdOrder) {
     const QString collectionPath = q.collectionPath();
     // Match and order on just the fields the query looks at.
     QList<docs::FieldPath> needed;
@@ -462,8 +464,20 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
         docs::Document d{prefix + candidate.id, DocumentBlob::project(candidate.entry.blob, needed), {}, {}};
         if (q.matches(d)) hits.push_back({std::move(d), &candidate.entry});
     }
-    std::stable_sort(hits.begin(), hits.end(), [&](const Hit &a, const Hit &b) { return q.compare(a.projected, b.projected) < 0; });
-    if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
+    // The order ends with the document id, so no two documents tie: a limited query needs only
+    // its first documents in order.
+    const QList<docs::OrderBy> order = q.effectiveOrder();
+    const auto before = [&](const Hit &a, const Hit &b) { return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0; };
+    if (inIdOrder && order.size() == 1 && order.first().field.isDocumentId()) {
+        // Ordered by id alone, as the collection keeps them already.
+        if (order.first().descending) std::reverse(hits.begin(), hits.end());
+        if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
+    } else if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) {
+        std::partial_sort(hits.begin(), hits.begin() + *q.limit, hits.end(), before);
+        hits.resize(*q.limit);
+    } else {
+        std::stable_sort(hits.begin(), hits.end(), before);
+    }
     QList<StoredDocument> out;
     out.reserve(static_cast<qsizetype>(hits.size()));
     for (const Hit &h : hits) out.push_back({h.projected.path, h.entry->blob, h.entry->createTime, h.entry->updateTime});
@@ -472,12 +486,13 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
 
 QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q, docs::Timestamp *readTime) const {
     std::vector<Candidate> candidates;
+    bool inIdOrder = false;
     {
         QMutexLocker lock(&m_mutex);
         if (readTime) *readTime = m_lastCommit;
-        candidates = candidatesLocked(caller, q);
+        candidates = candidatesLocked(caller, q, &inIdOrder);
     }
-    return finishQuery(q, std::move(candidates));
+    return finishQuery(q, std::move(candidates), inIdOrder);
 }
 
 QList<docs::Document> DocumentStore::query(const Caller &caller, const docs::StructuredQuery &q) const {

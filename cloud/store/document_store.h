@@ -161,9 +161,10 @@ private:
         QString id;
         Entry entry;
     };
-    // The documents a query may return, in the order found; the rest of the query needs no lock.
-    std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query) const;
-    static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates);
+    // The documents a query may return, in the order found (*inIdOrder: by id); the rest of the
+    // query needs no lock.
+    std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query, bool *inIdOrder) const;
+    static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates, bool inIdOrder);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
     void putLocked(const QString &path, std::optional<Entry> entry);
     docs::Timestamp nextCommitTimeLocked();

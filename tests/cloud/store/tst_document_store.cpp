@@ -342,6 +342,8 @@ private slots:
         QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;
         QTest::newRow("mixed kinds in one field") << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
         QTest::newRow("not equal falls back to a scan") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
+        QTest::newRow("every document, by id backwards, limit") << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
+        QTest::newRow("scan, by a field, limit") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
     }
     // Above the index threshold the store answers from field indexes (also after writes have
     // changed them); the model's plain matching over every document is the reference.
