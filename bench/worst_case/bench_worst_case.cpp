@@ -247,6 +247,47 @@ public:
         }
     }
 
+    // A live channel from this thread with one query target over a collection, once its
+    // snapshot is whole; `elapsedNs` gets how long that took.
+    std::unique_ptr<QWebSocket> listenTo(const QString &collection, qint64 *elapsedNs = nullptr) {
+        auto ws = std::make_unique<QWebSocket>();
+        QUrl url = m_backend.baseUrl();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/v1/listen"));
+        QNetworkRequest request(url);
+        request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+        QEventLoop loop;
+        bool whole = false;
+        QObject::connect(ws.get(), &QWebSocket::connected, &loop, [&] {
+            ws->sendTextMessage(QStringLiteral(R"({"addTarget": {"targetId": 1, "query": {"parent": "%1/%2", "structuredQuery": {"from": [{"collectionId": "%3"}]}}}})")
+                                    .arg(kRoot, kBusiness, collection));
+        });
+        QObject::connect(ws.get(), &QWebSocket::textMessageReceived, &loop, [&](const QString &text) {
+            if (text.startsWith(QLatin1String(R"({"targetId":1,"snapshot")")) && !text.contains(QLatin1String(R"("more":true)"))) {
+                whole = true;
+                loop.quit();
+            }
+        });
+        QObject::connect(ws.get(), &QWebSocket::disconnected, &loop, &QEventLoop::quit);
+        const qint64 start = m_clock.nsecsElapsed();
+        ws->open(request);
+        loop.exec();
+        if (elapsedNs) *elapsedNs = m_clock.nsecsElapsed() - start;
+        if (!whole) return nullptr;
+        return ws;
+    }
+    Run listen(const QString &collection) {
+        QThread::msleep(50);
+        Run run;
+        const qint64 start = m_clock.nsecsElapsed();
+        std::unique_ptr<QWebSocket> ws = listenTo(collection, &run.requestNs);
+        const qint64 end = m_clock.nsecsElapsed();
+        run.status = ws ? 200 : 0;
+        run.healthNs = m_health->longestNs(start, end);
+        run.listenNs = m_listen->longestNs(start, end);
+        return run;
+    }
+
     Run post(const QString &action, const QByteArray &body, const QString &parent = QString()) {
         QUrl url = m_backend.baseUrl();
         url.setPath(QStringLiteral("/v1/") + kRoot + (parent.isEmpty() ? QString() : QLatin1Char('/') + parent) + QLatin1Char(':') + action);
@@ -426,6 +467,18 @@ int main(int argc, char **argv) {
                 return bench.post(QStringLiteral("commit"), commitBody(list));
             });
         }
+        // The same with a live target on the collection: the commit's changes are made into
+        // the target's message on the server's thread.
+        {
+            const int count = smoke ? 20 : 500;
+            std::unique_ptr<QWebSocket> ws = bench.listenTo(QStringLiteral("stored_text"));
+            if (!ws) return 1;
+            row(QStringLiteral("  the same, with a live target on their collection"), [&](int) {
+                std::vector<QByteArray> list;
+                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
+                return bench.post(QStringLiteral("commit"), commitBody(list));
+            });
+        }
         {
             // 100 rather than 500: decoded, 500 of them would take more memory than a shared
             // machine has to spare; the time grows with the count.
@@ -459,6 +512,9 @@ int main(int argc, char **argv) {
         const QByteArray limited = "{\"structuredQuery\":{\"from\":[{\"collectionId\":\"many\"}],\"orderBy\":[{\"field\":{\"fieldPath\":\"n\"}}],\"limit\":100}}";
         row(QStringLiteral("runQuery, the first 100 of %1 documents, ordered").arg(collection), [&](int) {
             return bench.post(QStringLiteral("runQuery"), limited, kBusiness);
+        });
+        row(QStringLiteral("live target over all %1 documents, until its snapshot is whole").arg(collection), [&](int) {
+            return bench.listen(QStringLiteral("many"));
         });
     }
 
