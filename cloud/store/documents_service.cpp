@@ -66,8 +66,8 @@ QByteArray timeJson(const docs::Timestamp &t) {
 
 DocumentsService::DocumentsService(CloudContext &context)
     : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)), m_anchor(std::make_unique<QObject>()) {
-    // Commits take the store's lock one at a time; more threads let reads and the JSON of large
-    // answers go on beside them.
+    // Writes run one at a time anyway; more threads let reads and the JSON of large answers go
+    // on side by side.
     m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
     QString error;
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
@@ -149,7 +149,6 @@ HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &r
 }
 
 HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &request) {
-
     QByteArray rest = request.rest;
     if (!rest.startsWith("documents")) return HttpResponse::notFound();
     rest = rest.mid(9);
