@@ -1,6 +1,7 @@
 // The largest single requests the backend accepts, and how long each keeps it from answering
-// anyone else: while one runs, another connection asks /healthz over and over, and the longest
-// of those answers is what every other desk would have waited at most.
+// anyone else: while one runs, another connection asks /healthz over and over and a third adds
+// a live target on a small document again and again (read from the store on the server's
+// thread); the longest of those answers is what every other desk would have waited at most.
 //
 //   bench_worst_case            full run
 //   bench_worst_case --smoke    a short run that only shows that everything works
