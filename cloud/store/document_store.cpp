@@ -230,6 +230,7 @@ DocumentStore::~DocumentStore() {
 }
 
 bool DocumentStore::open(QString *error) {
+    QMutexLocker oneAtATime(&m_commitMutex);
     QMutexLocker lock(&m_mutex);
     if (m_db || m_dataDir.isEmpty()) return true;
     if (!QDir().mkpath(m_dataDir)) {
@@ -269,6 +270,7 @@ bool DocumentStore::open(QString *error) {
 }
 
 void DocumentStore::close() {
+    QMutexLocker oneAtATime(&m_commitMutex);
     QMutexLocker lock(&m_mutex);
     m_db.reset();
 }
@@ -292,21 +294,41 @@ std::optional<docs::Document> DocumentStore::decodedLocked(const QString &path) 
     return StoredDocument{path, e->blob, e->createTime, e->updateTime}.decode();
 }
 
-void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                                      const docs::Document *existing, const docs::Document *incoming) const {
-    if (caller.isSystem() || !m_policy) return;
+std::optional<docs::Document> DocumentStore::decodedWhileCommitting(const QString &path) const {
+    std::optional<Entry> entry;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (const Entry *e = findLocked(path)) entry = *e;
+    }
+    if (!entry) return std::nullopt;
+    return StoredDocument{path, entry->blob, entry->createTime, entry->updateTime}.decode();
+}
+
+namespace {
+
+void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation, const QString &path,
+               const docs::Document *existing, const docs::Document *incoming,
+               const std::function<std::optional<docs::Document>(const QString &)> &read) {
+    if (caller.isSystem() || !policy) return;
     AccessRequest request;
     request.operation = operation;
     request.path = path;
     request.existing = existing;
     request.incoming = incoming;
-    request.read = [this](const QString &p) -> std::optional<docs::Document> {
+    request.read = [&read](const QString &p) -> std::optional<docs::Document> {
         if (!docs::ResourcePath::parseDocument(p)) return std::nullopt;
-        return decodedLocked(p);
+        return read(p);
     };
-    if (const auto refusal = m_policy(caller, request))
+    if (const auto refusal = policy(caller, request))
         throw docs::DocsError(QStringLiteral("permission-denied"),
                               refusal->isEmpty() ? QStringLiteral("Missing or insufficient permissions.") : *refusal);
+}
+
+}  // namespace
+
+void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
+                                      const docs::Document *existing, const docs::Document *incoming) const {
+    askPolicy(m_policy, caller, operation, path, existing, incoming, [this](const QString &p) { return decodedLocked(p); });
 }
 
 void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
@@ -315,9 +337,10 @@ void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation o
     checkAccessLocked(caller, operation, path, existing, nullptr);
 }
 
-std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path) const {
+std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path, docs::Timestamp *readTime) const {
     checkDocumentPath(path);
     QMutexLocker lock(&m_mutex);
+    if (readTime) *readTime = m_lastCommit;
     const Entry *e = findLocked(path);
     if (!caller.isSystem() && m_policy) {
         const std::optional<docs::Document> existing = decodedLocked(path);
@@ -344,7 +367,8 @@ DocumentStore::FieldIndex &DocumentStore::indexLocked(const Collection &collecti
     return index;
 }
 
-QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const docs::StructuredQuery &q) const {
+std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Caller &caller, const docs::StructuredQuery &q, bool *inIdOrder) const {
+    *inIdOrder = false;
     const QString why = q.validate();
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
@@ -405,10 +429,25 @@ QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const doc
             break;
         }
     } else {
-        candidates.reserve(collection.docs.size());
-        for (const auto &[id, entry] : collection.docs) candidates.push_back(id);
+        std::vector<Candidate> all;
+        all.reserve(collection.docs.size());
+        for (const auto &[id, entry] : collection.docs) all.push_back({id, entry});
+        *inIdOrder = true;
+        return all;
     }
+    // The entries are copied (their bytes are shared, not copied): the matching and ordering
+    // that follow need no lock.
+    std::vector<Candidate> out;
+    out.reserve(candidates.size());
+    for (const QString &id : candidates) {
+        auto it = collection.docs.find(id);
+        if (it != collection.docs.end()) out.push_back({id, it->second});
+    }
+    return out;
+}
 
+QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q, std::vector<Candidate> candidates, bool inIdOrder) {
+    const QString collectionPath = q.collectionPath();
     // Match and order on just the fields the query looks at.
     QList<docs::FieldPath> needed;
     for (const docs::FieldFilter &f : q.filters)
@@ -421,23 +460,39 @@ QList<StoredDocument> DocumentStore::queryLocked(const Caller &caller, const doc
     };
     std::vector<Hit> hits;
     const QString prefix = collectionPath + QLatin1Char('/');
-    for (const QString &id : candidates) {
-        auto it = collection.docs.find(id);
-        if (it == collection.docs.end()) continue;
-        docs::Document d{prefix + id, DocumentBlob::project(it->second.blob, needed), {}, {}};
-        if (q.matches(d)) hits.push_back({std::move(d), &it->second});
+    for (const Candidate &candidate : candidates) {
+        docs::Document d{prefix + candidate.id, DocumentBlob::project(candidate.entry.blob, needed), {}, {}};
+        if (q.matches(d)) hits.push_back({std::move(d), &candidate.entry});
     }
-    std::stable_sort(hits.begin(), hits.end(), [&](const Hit &a, const Hit &b) { return q.compare(a.projected, b.projected) < 0; });
-    if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
+    // The order ends with the document id, so no two documents tie: a limited query needs only
+    // its first documents in order.
+    const QList<docs::OrderBy> order = q.effectiveOrder();
+    const auto before = [&](const Hit &a, const Hit &b) { return docs::StructuredQuery::compareBy(order, a.projected, b.projected) < 0; };
+    if (inIdOrder && order.size() == 1 && order.first().field.isDocumentId()) {
+        // Ordered by id alone, as the collection keeps them already.
+        if (order.first().descending) std::reverse(hits.begin(), hits.end());
+        if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) hits.resize(*q.limit);
+    } else if (q.limit && static_cast<qsizetype>(hits.size()) > *q.limit) {
+        std::partial_sort(hits.begin(), hits.begin() + *q.limit, hits.end(), before);
+        hits.resize(*q.limit);
+    } else {
+        std::stable_sort(hits.begin(), hits.end(), before);
+    }
     QList<StoredDocument> out;
     out.reserve(static_cast<qsizetype>(hits.size()));
     for (const Hit &h : hits) out.push_back({h.projected.path, h.entry->blob, h.entry->createTime, h.entry->updateTime});
     return out;
 }
 
-QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q) const {
-    QMutexLocker lock(&m_mutex);
-    return queryLocked(caller, q);
+QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q, docs::Timestamp *readTime) const {
+    std::vector<Candidate> candidates;
+    bool inIdOrder = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (readTime) *readTime = m_lastCommit;
+        candidates = candidatesLocked(caller, q, &inIdOrder);
+    }
+    return finishQuery(q, std::move(candidates), inIdOrder);
 }
 
 QList<docs::Document> DocumentStore::query(const Caller &caller, const docs::StructuredQuery &q) const {
@@ -490,15 +545,30 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
     CommitResult result;
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
-        QMutexLocker lock(&m_mutex);
-        const docs::Timestamp commitTime = nextCommitTimeLocked();
+        // One commit at a time, from its first read to its announcement. Only a commit changes
+        // what is stored, so while it holds the commit lock the state it reads stays as it was:
+        // the store's lock is taken just to read that state and, at the end, to apply the result
+        // at once. Readers never wait for the decoding, the rules or the disk.
+        QMutexLocker oneAtATime(&m_commitMutex);
+        docs::Timestamp commitTime;
+        AccessPolicy policy;
+        {
+            QMutexLocker lock(&m_mutex);
+            commitTime = nextCommitTimeLocked();
+            policy = m_policy;
+        }
+        const auto read = [this](const QString &p) { return decodedWhileCommitting(p); };
+        auto checkAccess = [&](AccessRequest::Operation operation, const QString &path, const docs::Document *existing,
+                               const docs::Document *incoming) {
+            askPolicy(policy, caller, operation, path, existing, incoming, read);
+        };
         const QVariant serverTime = QVariant::fromValue(commitTime);
         QHash<QString, std::optional<docs::Document>> before, working;
         QStringList order;
         for (const docs::Write &w : writes) {
             checkDocumentPath(w.path);
             if (!working.contains(w.path)) {
-                const std::optional<docs::Document> stored = decodedLocked(w.path);
+                const std::optional<docs::Document> stored = decodedWhileCommitting(w.path);
                 before.insert(w.path, stored);
                 working.insert(w.path, stored);
                 order.push_back(w.path);
@@ -510,7 +580,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
             } catch (const docs::DocsError &) {
                 // A failed condition must not tell a caller that may not read the document
                 // whether it exists.
-                checkAccessLocked(caller, AccessRequest::Operation::Get, w.path, current ? &*current : nullptr, nullptr);
+                checkAccess(AccessRequest::Operation::Get, w.path, current ? &*current : nullptr, nullptr);
                 throw;
             }
             if (outcome.document && docs::documentSize(*outcome.document) > docs::kMaxDocumentSize)
@@ -519,9 +589,9 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
             const docs::Document *existing = current ? &*current : nullptr;
             const docs::Document *incoming = outcome.document ? &*outcome.document : nullptr;
             switch (w.kind) {
-            case docs::Write::Kind::Verify: checkAccessLocked(caller, Op::Get, w.path, existing, nullptr); break;
-            case docs::Write::Kind::Delete: checkAccessLocked(caller, Op::Delete, w.path, existing, nullptr); break;
-            case docs::Write::Kind::Update: checkAccessLocked(caller, current ? Op::Update : Op::Create, w.path, existing, incoming); break;
+            case docs::Write::Kind::Verify: checkAccess(Op::Get, w.path, existing, nullptr); break;
+            case docs::Write::Kind::Delete: checkAccess(Op::Delete, w.path, existing, nullptr); break;
+            case docs::Write::Kind::Update: checkAccess(current ? Op::Update : Op::Create, w.path, existing, incoming); break;
             }
             WriteResult wr;
             if (outcome.document) wr.updateTime = outcome.document->updateTime;
@@ -565,6 +635,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
                 throw docs::DocsError(QStringLiteral("unavailable"),
                                       QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
         }
+        QMutexLocker lock(&m_mutex);
         for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
         m_lastCommit = commitTime;
         result.commitTime = commitTime;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace leveldb {
 class DB;
@@ -62,9 +63,12 @@ struct CommitEvent {
     QStringList written;    // every document path the commit wrote, changed or not
 };
 
-// Every document in memory (compact form) and, with a data folder, in LevelDB. A commit is
-// checked and resolved under one lock with one server time, written as one synchronous LevelDB
-// batch, and only then applied in memory, answered and announced to observers. Every operation
+// Every document in memory (compact form) and, with a data folder, in LevelDB. Commits run one
+// at a time; each is checked and resolved with one server time, written as one synchronous
+// LevelDB batch, and only then applied in memory (at once: a reader sees all of it or none),
+// answered and announced to observers. Reads wait only for that last step, never for a
+// commit's decoding, checks or disk write; a query holds the lock just to gather its
+// candidates, and matches and orders them after. Every operation
 // takes the caller; callers other than the system are checked against the access policy.
 // Reads and commits may come from any thread.
 //
@@ -90,9 +94,13 @@ public:
 
     // Reads throw DocsError: "invalid-argument" for a bad path, "permission-denied".
     std::optional<docs::Document> get(const Caller &caller, const QString &path) const;
-    std::optional<StoredDocument> getStored(const Caller &caller, const QString &path) const;
+    // `readTime`, when given, gets the last commit the answer has seen (taken under the same
+    // lock, so that a later commit's observers can tell it apart from those already seen).
+    std::optional<StoredDocument> getStored(const Caller &caller, const QString &path,
+                                            docs::Timestamp *readTime = nullptr) const;
     QList<docs::Document> query(const Caller &caller, const docs::StructuredQuery &query) const;
-    QList<StoredDocument> queryStored(const Caller &caller, const docs::StructuredQuery &query) const;
+    QList<StoredDocument> queryStored(const Caller &caller, const docs::StructuredQuery &query,
+                                      docs::Timestamp *readTime = nullptr) const;
     // All or nothing; throws DocsError (the first failing write's error) and then changes nothing.
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
 
@@ -145,15 +153,27 @@ private:
 
     const Entry *findLocked(const QString &path) const;
     std::optional<docs::Document> decodedLocked(const QString &path) const;
+    // Without the store's lock held; only while holding the commit lock (nothing changes then).
+    std::optional<docs::Document> decodedWhileCommitting(const QString &path) const;
     void checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
                            const docs::Document *existing, const docs::Document *incoming) const;
-    QList<StoredDocument> queryLocked(const Caller &caller, const docs::StructuredQuery &query) const;
+    struct Candidate {
+        QString id;
+        Entry entry;
+    };
+    // The documents a query may return, in the order found (*inIdOrder: by id); the rest of the
+    // query needs no lock.
+    std::vector<Candidate> candidatesLocked(const Caller &caller, const docs::StructuredQuery &query, bool *inIdOrder) const;
+    static QList<StoredDocument> finishQuery(const docs::StructuredQuery &query, std::vector<Candidate> candidates, bool inIdOrder);
     FieldIndex &indexLocked(const Collection &collection, const docs::FieldPath &field) const;
     void putLocked(const QString &path, std::optional<Entry> entry);
     docs::Timestamp nextCommitTimeLocked();
 
     QString m_dataDir;
     std::unique_ptr<leveldb::DB> m_db;
+    // Held by a commit from start to end, and by open() and close(): commits one at a time.
+    // Taken before m_mutex, never while holding it.
+    QMutex m_commitMutex;
     mutable QMutex m_mutex;
     // Indexes are made on the first query that can use them, hence mutable.
     mutable QHash<QString, Collection> m_collections;

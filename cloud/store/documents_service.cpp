@@ -8,7 +8,11 @@
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QJsonArray>
+#include <QtCore/QThread>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace cloud {
@@ -61,7 +65,10 @@ QByteArray timeJson(const docs::Timestamp &t) {
 }  // namespace
 
 DocumentsService::DocumentsService(CloudContext &context)
-    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)) {
+    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)), m_anchor(std::make_unique<QObject>()) {
+    // Writes run one at a time anyway; more threads let reads and the JSON of large answers go
+    // on side by side.
+    m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
     QString error;
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
     // A refused token is answered before the body is read; a signed-in caller may send what the
@@ -74,24 +81,74 @@ DocumentsService::DocumentsService(CloudContext &context)
         if (!who.ok()) return Admission::refuse(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
         return Admission::upTo(StoreLimits::kMaxRequestBytes);
     };
-    context.router().add("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
-                         [this](const HttpRequest &r) { return handle(r); }, admit);
+    context.router().addAsync("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
+                              [this](const HttpRequest &r, HttpResponder responder) { serve(r, responder); }, admit);
     m_listen = std::make_unique<ListenChannel>(context, *m_store, databaseRoot());
 }
 
-DocumentsService::~DocumentsService() = default;
+DocumentsService::~DocumentsService() {
+    // The workers use the store and the channel; answers still queued for the anchor are dropped.
+    m_workers.waitForDone();
+}
 
 QString DocumentsService::databaseRoot() const { return docs::RestCodec::databaseRoot(m_context.options().projectId); }
 
-HttpResponse DocumentsService::handle(const HttpRequest &request) {
-    if (request.captures.value(0) != m_context.options().projectId || request.captures.value(1) != QLatin1String("(default)"))
-        return HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
-                                   QStringLiteral("The database projects/%1/databases/%2 is not served here.")
-                                       .arg(request.captures.value(0), request.captures.value(1)));
+void DocumentsService::serve(const HttpRequest &request, const HttpResponder &responder) {
+    if (request.captures.value(0) != m_context.options().projectId || request.captures.value(1) != QLatin1String("(default)")) {
+        responder.send(HttpResponse::error(404, QStringLiteral("NOT_FOUND"),
+                                           QStringLiteral("The database projects/%1/databases/%2 is not served here.")
+                                               .arg(request.captures.value(0), request.captures.value(1))));
+        return;
+    }
     const CallerResolution who = m_context.resolveCaller(request);
-    if (!who.ok()) return HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error);
-    const Caller &caller = who.caller;
+    if (!who.ok()) {
+        responder.send(HttpResponse::error(401, QStringLiteral("UNAUTHENTICATED"), who.error));
+        return;
+    }
+    // Reads name their kind in the address; anything else may write.
+    const bool reads = request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
+    m_waiting.push_back(Job{!reads, who.caller, request, responder});
+    startJobs();
+}
 
+void DocumentsService::startJobs() {
+    QObject *anchor = m_anchor.get();
+    while (!m_waiting.empty() && !m_writeRunning) {
+        const bool mayWrite = m_waiting.front().mayWrite;
+        if (mayWrite ? m_readsRunning > 0 : m_readsRunning >= m_workers.maxThreadCount()) return;
+        Job job = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        if (mayWrite) m_writeRunning = true;
+        else ++m_readsRunning;
+        m_workers.start([this, anchor, job] {
+            const HttpResponse response = answer(job.caller, job.request);
+            // Queued behind whatever the commit posted to observers on the server's thread, so
+            // that they have heard of it before the client has its answer.
+            QMetaObject::invokeMethod(
+                anchor, [this, job, response] { finished(job.mayWrite, job.responder, response); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void DocumentsService::finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response) {
+    if (mayWrite) m_writeRunning = false;
+    else --m_readsRunning;
+    responder.send(response);
+    startJobs();
+}
+
+HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &request) {
+    try {
+        return handle(caller, request);
+    } catch (const docs::DocsError &e) {
+        return HttpResponse::fromError(e);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "cloud: request" << request.method << request.path() << "failed:" << e.what();
+        return HttpResponse::error(500, QStringLiteral("INTERNAL"), QStringLiteral("Internal error."));
+    }
+}
+
+HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &request) {
     QByteArray rest = request.rest;
     if (!rest.startsWith("documents")) return HttpResponse::notFound();
     rest = rest.mid(9);

@@ -3,6 +3,9 @@
 #include "cloud/http/cloud_part.h"
 #include "cloud/store/document_store.h"
 
+#include <QtCore/QThreadPool>
+
+#include <deque>
 #include <memory>
 
 namespace cloud {
@@ -19,6 +22,13 @@ class ListenChannel;
 //   POST   documents[/{parent}]:runQuery    {"structuredQuery": {...}}
 // and the live-updates channel, WebSocket /v1/listen (see ListenChannel).
 // Every request is made as the caller that the context resolves from its bearer token.
+//
+// The caller is resolved on the server's thread; reading the body, the store's work and the
+// answer's JSON happen on worker threads (the store takes reads and commits from any thread), so
+// that a large commit or query keeps nobody else waiting for the server. The requests still take
+// effect in the order they came, as on one thread: reads run side by side, a request that may
+// write runs alone after those before it. Observers hear of a commit on their own threads before
+// its answer goes out.
 class DocumentsService : public CloudPart {
 public:
     // Throws std::runtime_error when the store cannot open its data folder.
@@ -30,7 +40,10 @@ public:
     QString databaseRoot() const;
 
 private:
-    HttpResponse handle(const HttpRequest &request);
+    void serve(const HttpRequest &request, const HttpResponder &responder);
+    // On a worker thread; errors become their answers.
+    HttpResponse answer(const Caller &caller, const HttpRequest &request);
+    HttpResponse handle(const Caller &caller, const HttpRequest &request);
     HttpResponse getDocument(const Caller &caller, const QString &path);
     HttpResponse listDocuments(const Caller &caller, const QString &collectionPath);
     HttpResponse patchDocument(const Caller &caller, const QString &path, const HttpRequest &request);
@@ -42,6 +55,21 @@ private:
     CloudContext &m_context;
     std::unique_ptr<DocumentStore> m_store;
     std::unique_ptr<ListenChannel> m_listen;
+    struct Job {
+        bool mayWrite = false;
+        Caller caller;
+        HttpRequest request;
+        HttpResponder responder;
+    };
+    // Starts what may start now, in order (on the server's thread, like everything below).
+    void startJobs();
+    void finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response);
+
+    std::deque<Job> m_waiting;
+    int m_readsRunning = 0;
+    bool m_writeRunning = false;
+    std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
+    QThreadPool m_workers;
 };
 
 }  // namespace cloud

@@ -258,7 +258,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             auto path = docs::RestCodec::documentPath(m_root, spec.value(QLatin1String("document")).toString(), &error);
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
-            if (auto stored = m_store.getStored(connection->caller, *path)) documents.push_back(*stored);
+            if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo)) documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
             const QString parentName = q.value(QLatin1String("parent")).toString();
@@ -272,7 +272,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
-            documents = m_store.queryStored(connection->caller, *query);
+            documents = m_store.queryStored(connection->caller, *query, &target.seenUpTo);
         } else {
             throw docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: give a document or a query."));
         }
@@ -288,7 +288,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
     snapshot.targetId = target.id;
     snapshot.generation = target.generation;
     snapshot.documents = std::move(documents);
-    snapshot.readTime = timeJson(m_store.lastCommitTime());
+    snapshot.readTime = timeJson(target.seenUpTo);
     connection->targets.emplace(target.id, std::move(target));
     connection->outbox.push_back(std::move(snapshot));
     pump(connection);
@@ -331,14 +331,21 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         };
         std::vector<Failure> failures;
         std::vector<QByteArray> messages;
+        // What would wait for the client with these messages: past the bound it is cut off once
+        // they are queued, so they are not made whole (a commit of many large documents would
+        // hold the server's thread for seconds to make them).
+        qint64 waiting = connection->queuedBytes + connection->socket->bytesToWrite();
+        bool tooMuch = false;
         for (auto &[id, target] : connection->targets) {
             const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
                                                 : writtenDocs.contains(target.documentPath);
-            if (!covered) continue;
+            if (!covered || event.commitTime <= target.seenUpTo) continue;
             QByteArray documents, removed;
             auto addDocument = [&](const QByteArray &json) {
                 if (!documents.isEmpty()) documents += ',';
                 documents += json;
+                waiting += json.size() + 1;
+                tooMuch = tooMuch || waiting > kMaxBacklogBytes;
             };
             auto addRemoved = [&](const QString &path) {
                 if (!removed.isEmpty()) removed += ',';
@@ -347,6 +354,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
             try {
                 if (!target.isQuery) {
                     for (const CommitEvent::Change &c : event.changes) {
+                        if (tooMuch) break;
                         if (c.path != target.documentPath) continue;
                         m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path, c.after ? &*c.after : nullptr);
                         if (c.after) {
@@ -359,6 +367,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                 } else if (!target.query.limit) {
                     m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
                     for (const CommitEvent::Change &c : event.changes) {
+                        if (tooMuch) break;
                         if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
                         if (c.after && target.query.matches(*c.after)) {
                             addDocument(documentJson(*c.after));
@@ -372,6 +381,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                     const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
                     std::map<QString, docs::Timestamp> next;
                     for (const StoredDocument &d : now) {
+                        if (tooMuch) break;
                         next.emplace(d.path, d.updateTime);
                         auto was = target.result.find(d.path);
                         if (was == target.result.end() || was->second != d.updateTime) {
@@ -388,10 +398,15 @@ void ListenChannel::onCommit(const CommitEvent &event) {
                 failures.push_back({id, e.code(), e.message()});
                 continue;
             }
+            if (tooMuch) break;
             messages.push_back("{\"targetId\":" + QByteArray::number(id) + ",\"changes\":{\"documents\":[" + documents
                                + "],\"removed\":[" + removed + "],\"readTime\":" + readTime + "}}");
         }
         Connection *c = connection.get();
+        if (tooMuch) {
+            cutOff(c, QStringLiteral("The client does not read its updates."));
+            continue;
+        }
         for (QByteArray &m : messages) enqueue(c, std::move(m));
         for (const Failure &f : failures) sendTargetError(c, f.id, f.code, f.message);
     }

@@ -81,6 +81,9 @@ private:
         QString documentPath;
         docs::StructuredQuery query;
         std::map<QString, docs::Timestamp> result;  // path -> update time, as last sent
+        // The last commit its snapshot has seen: commits made on other threads may still be on
+        // their way to the channel, and those up to here are in the snapshot already.
+        docs::Timestamp seenUpTo;
     };
     // A message waiting for the client, or the rest of a snapshot written part by part.
     struct Outgoing {

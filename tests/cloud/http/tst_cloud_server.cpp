@@ -16,6 +16,7 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -25,6 +26,7 @@
 #include <QtWebSockets/QWebSocket>
 
 #include <algorithm>
+#include <atomic>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -329,6 +331,76 @@ private slots:
         c.socket.write(head);
         QVERIFY2(c.waitForHead().startsWith("HTTP/1.1 " + status), c.got.left(300).constData());
         QCOMPARE(cloud.store().documentCount(), 0);
+    }
+
+    // A document request the store is busy with (held here inside the access check) keeps
+    // nobody else waiting for the server.
+    void documentRequestsLeaveTheServerFree_data() {
+        QTest::addColumn<QByteArray>("action");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("query") << QByteArray("runQuery") << QByteArray(R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
+        QTest::newRow("commit") << QByteArray("commit")
+                                << QByteArray(R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d",)"
+                                              R"("fields":{"n":{"integerValue":"1"}}}}]})");
+    }
+    void documentRequestsLeaveTheServerFree() {
+        QFETCH(QByteArray, action);
+        QFETCH(QByteArray, body);
+        testsupport::TestCloud cloud;
+        QSemaphore entered, release;
+        std::atomic<bool> waitedOut{false};
+        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            if (r.path.startsWith(QLatin1String("held"))) {
+                entered.release();
+                if (!release.tryAcquire(1, 5000)) waitedOut = true;
+            }
+            return std::nullopt;
+        });
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents:" + action));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        std::unique_ptr<QNetworkReply> reply(nam.post(request, body));
+        QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
+        const Answer health = send(QUrl(cloud.baseUrl().toString() + "/healthz"));
+        release.release();
+        QCOMPARE(health.status, 200);
+        QVERIFY(!waitedOut);
+        QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+
+    // Requests sent one after another on different connections take effect in that order, as on
+    // one thread: a query that came after a commit waits for it and sees what it wrote.
+    void requestsTakeEffectInTheOrderTheyCame() {
+        testsupport::TestCloud cloud;
+        QSemaphore entered, release;
+        std::atomic<bool> waitedOut{false};
+        cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
+                entered.release();
+                if (!release.tryAcquire(1, 5000)) waitedOut = true;
+            }
+            return std::nullopt;
+        });
+        const QString documents = cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/documents";
+        auto post = [&](QNetworkAccessManager &nam, const QString &action, const QByteArray &body) {
+            QNetworkRequest request(QUrl(documents + ":" + action));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            return std::unique_ptr<QNetworkReply>(nam.post(request, body));
+        };
+        QNetworkAccessManager first, second;
+        auto commit = post(first, "commit",
+                           R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})");
+        QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
+        auto query = post(second, "runQuery", R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})");
+        QVERIFY(!testsupport::waitFor([&] { return query->isFinished(); }, 300));
+        release.release();
+        QVERIFY(testsupport::waitFor([&] { return commit->isFinished() && query->isFinished(); }, 10000));
+        QVERIFY(!waitedOut);
+        QCOMPARE(commit->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QJsonArray rows = QJsonDocument::fromJson(query->readAll()).array();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.at(0).toObject()["document"].toObject()["name"].toString().endsWith("/held/d"));
     }
 
     void upgradesToWebSocket() {

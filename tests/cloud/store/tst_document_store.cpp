@@ -13,6 +13,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkAccessManager>
@@ -341,6 +342,8 @@ private slots:
         QTest::newRow("in") << QList<docs::FieldFilter>{{emp, Op::In, QVariantList{"e1", "e4", "zz"}}} << QList<docs::OrderBy>{{n, false}} << -1;
         QTest::newRow("mixed kinds in one field") << QList<docs::FieldFilter>{{n, Op::LessThanOrEqual, i(20)}} << QList<docs::OrderBy>{} << -1;
         QTest::newRow("not equal falls back to a scan") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{} << 30;
+        QTest::newRow("every document, by id backwards, limit") << QList<docs::FieldFilter>{} << QList<docs::OrderBy>{{docs::FieldPath::documentId(), true}} << 12;
+        QTest::newRow("scan, by a field, limit") << QList<docs::FieldFilter>{{emp, Op::NotEqual, "e2"}} << QList<docs::OrderBy>{{n, true}} << 9;
     }
     // Above the index threshold the store answers from field indexes (also after writes have
     // changed them); the model's plain matching over every document is the reference.
@@ -530,6 +533,53 @@ private slots:
         QVERIFY(!elsewhere);
         QVERIFY(!overlapped);
         for (std::size_t n = 1; n < seen.size(); ++n) QVERIFY2(seen[n - 1] < seen[n], qPrintable(QString::number(n)));
+    }
+
+    // A commit in progress (held here inside its access check, as a long one is in its decoding
+    // or its disk write) keeps no reader waiting; readers see all of it or nothing, and the next
+    // commit waits its turn.
+    void readsGoOnBesideACommitInProgress() {
+        cloud::DocumentStore store{QString()};
+        store.commit(cloud::Caller::system(), {docs::WriteBuilder::set("c/a", {{"n", 1}}), docs::WriteBuilder::set("c/b", {{"n", 1}})});
+        QSemaphore entered, release;
+        std::atomic<bool> waitedOut{false};
+        store.setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            if (r.path == QLatin1String("c/b") && r.operation == cloud::AccessRequest::Operation::Update) {
+                entered.release();
+                if (!release.tryAcquire(1, 5000)) waitedOut = true;
+            }
+            return std::nullopt;
+        });
+        const cloud::Caller someone = cloud::Caller::anonymous();
+        std::unique_ptr<QThread> committer(QThread::create([&] {
+            store.commit(someone, {docs::WriteBuilder::update("c/a", QVariantMap{{"n", 2}}), docs::WriteBuilder::update("c/b", QVariantMap{{"n", 2}})});
+        }));
+        committer->start();
+        QVERIFY(entered.tryAcquire(1, 10000));
+        docs::StructuredQuery q;
+        q.collectionId = "c";
+        const QList<docs::Document> during = store.query(cloud::Caller::system(), q);
+        const std::optional<docs::Document> one = store.get(cloud::Caller::system(), "c/a");
+        const qsizetype count = store.documentCount();
+        QVERIFY2(!waitedOut, "the reads waited for the commit in progress");
+        std::atomic<bool> secondDone{false};
+        std::unique_ptr<QThread> second(QThread::create([&] {
+            store.commit(cloud::Caller::system(), {docs::WriteBuilder::update("c/a", QVariantMap{{"n", 3}})});
+            secondDone = true;
+        }));
+        second->start();
+        QVERIFY(!second->wait(100));  // it waits for the commit in progress
+        QVERIFY(!secondDone);
+        release.release();
+        QVERIFY(committer->wait(10000));
+        QVERIFY(second->wait(10000));
+        QVERIFY(!waitedOut);
+        QCOMPARE(during.size(), 2);
+        for (const docs::Document &d : during) QCOMPARE(d.fields.value("n").toLongLong(), 1);
+        QCOMPARE(one->fields.value("n").toLongLong(), 1);
+        QCOMPARE(count, 2);
+        QCOMPARE(store.get(cloud::Caller::system(), "c/a")->fields.value("n").toLongLong(), 3);
+        QCOMPARE(store.get(cloud::Caller::system(), "c/b")->fields.value("n").toLongLong(), 2);
     }
 
     // While another thread commits without pause, an observer is never called once it was

@@ -85,7 +85,7 @@ int compareDocumentPaths(const QString &a, const QString &b) {
         qsizetype ej = b.indexOf(QLatin1Char('/'), j);
         if (ei < 0) ei = a.size();
         if (ej < 0) ej = b.size();
-        const int c = compareText(a.mid(i, ei - i), b.mid(j, ej - j));
+        const int c = compareText(QStringView(a).mid(i, ei - i), QStringView(b).mid(j, ej - j));
         if (c != 0) return c;
         const bool endA = ei == a.size(), endB = ej == b.size();
         if (endA || endB) return endA == endB ? 0 : (endA ? -1 : 1);

@@ -17,7 +17,7 @@ qint64 floorDiv(qint64 a, qint64 b) {
 }
 
 // Orders UTF-16 text by code point, so that the order matches the store's (UTF-8 byte order).
-int compareCodePoints(const QString &a, const QString &b) {
+int compareCodePoints(QStringView a, QStringView b) {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t x = a.at(i).unicode();
@@ -383,6 +383,7 @@ bool valuesEqual(const QVariant &a, const QVariant &b) {
 }
 
 int compareText(const QString &a, const QString &b) { return compareCodePoints(a, b); }
+int compareText(QStringView a, QStringView b) { return compareCodePoints(a, b); }
 
 bool identicalValues(const QVariant &a, const QVariant &b) {
     const ValueType ta = valueType(a), tb = valueType(b);

@@ -95,6 +95,7 @@ std::optional<FieldValue> asSentinel(const QVariant &v);
 int compareValues(const QVariant &a, const QVariant &b);
 // Orders texts by code point, as the store orders strings and names. Returns <0, 0 or >0.
 int compareText(const QString &a, const QString &b);
+int compareText(QStringView a, QStringView b);
 // Equality as the store sees it: 1 == 1.0, maps and lists element-wise.
 bool valuesEqual(const QVariant &a, const QVariant &b);
 // Sameness of stored form: like valuesEqual, but an integer is never the same as a double and
