@@ -455,7 +455,8 @@ private slots:
         DeskApp desk(cloud);
         desk.addOwner({accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
         QVERIFY(desk.signInThroughThePage());
-        QVERIFY(waitFor([&] { return desk.session()->selectedStore().has_value(); }, 15000));
+        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 15000));
+        QVERIFY(waitFor([&] { return desk.session()->selectedStore().has_value(); }));
         desk.router()->go(QStringLiteral("/settings/employees"), {{QStringLiteral("businessPath"), desk.session()->selectedStore()->businessPath}});
         auto *screen = waitForWidget<EmployeesScreen>("employeesScreen", desk.window());
         QVERIFY(screen);

@@ -252,8 +252,12 @@ private slots:
         QVERIFY(row);
         QCOMPARE(labelText("closedDayTitle", row), QString("08.03.2026"));
         QCOMPARE(labelText("closedDayReasonText", row), QString("Praznik"));
+        // The row shows the desk's own write at once; the backend holds it once the commit is through.
         for (const QString &id : {"e1", "e2", "e3"})
-            QCOMPARE(empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-03-08").toMap().value("reason").toString(), QString("Praznik"));
+            QVERIFY(waitFor([&] {
+                return empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-03-08").toMap().value("reason").toString() ==
+                       QString("Praznik");
+            }));
         QVERIFY(waitFor([&] { return findWidget<QPlainTextEdit>("closedDayReason", &screen)->toPlainText().isEmpty(); }));
         QCOMPARE(findWidget<QPushButton>("closedDayPickDate", &screen)->text(), QString("Izaberi datum"));
 
