@@ -1,5 +1,7 @@
 #include "shared/clients_index/client_index_key.h"
 
+#include "shared/clients_index/client_search.h"
+
 namespace clients_index {
 
 namespace {
@@ -14,7 +16,7 @@ QString spellOut(QString text) {
 
 }  // namespace
 
-QString ClientIndexKey::fromEmail(const QString &email) { return spellOut(email.trimmed().toLower()); }
+QString ClientIndexKey::fromEmail(const QString &email) { return spellOut(lowerText(email.trimmed())); }
 
 QString ClientIndexKey::fromClientId(const QString &clientId) {
     QString key = clientId.trimmed();
@@ -25,7 +27,7 @@ QString ClientIndexKey::fromClientId(const QString &clientId) {
 QString ClientIndexKey::forClient(const QString &clientId, const QString &email) {
     const QString id = clientId.trimmed();
     if (!id.isEmpty()) return id.contains(QLatin1Char('@')) ? fromEmail(id) : fromClientId(id);
-    return fromEmail(email.trimmed().toLower());
+    return fromEmail(email);
 }
 
 QString ClientIndexKey::legacyVariant(const QString &text, bool emailForm) {
