@@ -6,12 +6,20 @@ namespace clients_index {
 
 namespace {
 
-QString spellOut(QString text) {
-    text.replace(QLatin1Char('@'), QLatin1String("__at__"));
-    text.replace(QLatin1Char('.'), QLatin1String("__dot__"));
-    text.replace(QLatin1Char('+'), QLatin1String("__plus__"));
-    text.replace(QLatin1Char('/'), QLatin1String("__slash__"));
-    return text;
+// "@", ".", "+" and "/" spelled out, in one pass (a key is made for every client of a snapshot).
+QString spellOut(const QString &text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'@': out.append(QLatin1String("__at__")); break;
+        case u'.': out.append(QLatin1String("__dot__")); break;
+        case u'+': out.append(QLatin1String("__plus__")); break;
+        case u'/': out.append(QLatin1String("__slash__")); break;
+        default: out.append(c); break;
+        }
+    }
+    return out;
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ private slots:
             else if (name == "loyaltyDialog") page->showLoyaltyDialog("ana@x.ba", 0.1);
             else page->showLoyaltyAdjustDialog("ana@x.ba", true, 0.255);
             QVERIFY(waitForWidget<QWidget>(name));
-            savePicture(page, "client_" + name + suffix);
+            savePicture(&nav, "client_" + name + suffix);
             platform::ModalOverlay::dismissAll();
             QVERIFY(waitFor([&] { return findWidget<QWidget>(name) == nullptr; }));
         }
@@ -285,13 +285,13 @@ private slots:
         QStringList answers;
         for (QLabel *l : card->findChildren<QLabel *>("healthAnswer")) answers << l->text();
         QCOMPARE(answers, QStringList({"Lateks", "-", "Nema"}));
-        savePicture(page, "client_healthCardDialog" + suffix);
+        savePicture(&nav, "client_healthCardDialog" + suffix);
         platform::ModalOverlay::dismissAll();
         QVERIFY(waitFor([&] { return findWidget<QWidget>("healthCardDialog") == nullptr; }));
 
         page->deleteClient("Ana");
         QVERIFY(waitForWidget<QWidget>("dialogAction_confirm"));
-        savePicture(page, "client_delete_confirm" + suffix);
+        savePicture(&nav, "client_delete_confirm" + suffix);
         platform::ModalOverlay::dismissAll();
         QVERIFY(m_cloud->read(kRecords + "ana@x.ba"));
     }
