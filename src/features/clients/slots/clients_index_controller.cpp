@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace clients {
 
@@ -126,8 +127,9 @@ void ClientsIndexController::onSnapshot() {
 
 ClientCardInfo ClientsIndexController::cardInfo(const ClientDoc &client) const {
     // A client of this list finds its card by its place; any other by its key.
-    if (!m_all.isEmpty() && &client >= m_all.constData() && &client < m_all.constData() + m_all.size())
-        return m_cards.at(&client - m_all.constData());
+    const std::less<const ClientDoc *> before;
+    const ClientDoc *first = m_all.constData();
+    if (!m_all.isEmpty() && !before(&client, first) && before(&client, first + m_all.size())) return m_cards.at(&client - first);
     for (qsizetype i = 0; i < m_all.size(); ++i) {
         if (m_all.at(i).key() == client.key()) return m_cards.at(i);
     }
