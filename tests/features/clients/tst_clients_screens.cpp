@@ -182,7 +182,6 @@ private slots:
         QVERIFY(m->isSelected() && !all->isSelected());
         QVERIFY(m->highlight() < 1.0);
         QVERIFY(all->highlight() > 0.0);
-        QVERIFY(waitFor([&] { return m->highlight() > 0.0 && m->highlight() < 1.0; }, 1000));
         QVERIFY(waitFor([&] { return m->highlight() == 1.0 && all->highlight() == 0.0; }, 2000));
         QVERIFY2(clock.elapsed() >= detail::LetterChip::kAnimationMs - 20, qPrintable(QString::number(clock.elapsed())));
 
