@@ -14,21 +14,15 @@
 #include "support/test_support.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QAbstractItemModel>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 
-#include <ctime>
 
 using namespace clients_index;
 
 namespace {
-
-double threadCpuMicros() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
 
 const QStringList kFirst{"Ana", "Amra", "Bojan", QString::fromUtf8("Čedo"), "Dino", QString::fromUtf8("Đurđa"), "Emina", "Faruk",
                          "Goran", "Hana", "Ivan", "Jasna", "Kenan", "Lejla", "Mirza", "Nina", "Omer", "Petra", "Sara", QString::fromUtf8("Šejla")};
@@ -83,25 +77,33 @@ int main(int argc, char **argv) {
     cloud.seed(QStringLiteral("business_banja_luka/alpha/meta/clients_index"), index);
     testsupport::TestContext ctx(cloud);
 
-    bench::Samples open, delivery, ownWork, keystroke;
+    bench::Samples open, delivery, ownWork, construction, snapshotWork, listing, keystroke, filtering;
     for (int r = 0; r < openRounds + 1; ++r) {
         QElapsedTimer wall;
         wall.start();
         clients::ClientsIndexPage page(ctx.context(), QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
         page.resize(1400, 900);
         page.show();
+        const double built = wall.nsecsElapsed() / 1e3;
+        // The list model is the first to hear of a worked-out snapshot: from there to the
+        // repainted list is the page's own work, as is the working out itself.
         auto *list = page.findChild<QListView *>(QStringLiteral("clientsList"));
+        double told = -1;
+        QObject::connect(list->model(), &QAbstractItemModel::modelAboutToBeReset, &page, [&] {
+            if (told < 0 && page.controller().state() == clients::LiveDocument::State::Ready) told = wall.nsecsElapsed() / 1e3;
+        });
         testsupport::waitFor([&] { return list->model()->rowCount() == count; }, 30000);
         list->viewport()->repaint();
         const double total = wall.nsecsElapsed() / 1e3;
-        // The page's own work on that snapshot, measured alone.
-        const double t0 = threadCpuMicros();
-        const QList<ClientDoc> parsed = ClientsIndexDoc::parse(index);
-        for (const ClientDoc &c : parsed) clients::ClientsIndexController::cardInfoFromData(index, c);
-        const double own = threadCpuMicros() - t0;
+        const double work = page.controller().lastSnapshotWorkNanos() / 1e3;
+        const double shownList = total - told;
+        const double own = built + work + shownList;
         if (r >= 1) {
             open.add(total);
             ownWork.add(own);
+            construction.add(built);
+            snapshotWork.add(work);
+            listing.add(shownList);
             delivery.add(std::max(0.0, total - own));
         }
         if (r == openRounds) {
@@ -112,8 +114,10 @@ int main(int argc, char **argv) {
                 QElapsedTimer t;
                 t.start();
                 search->setText(q);
+                const double filtered = t.nsecsElapsed() / 1e3;
                 list->viewport()->repaint();
                 keystroke.add(t.nsecsElapsed() / 1e3);
+                filtering.add(filtered);
             }
         }
     }
@@ -128,7 +132,11 @@ int main(int argc, char **argv) {
     table.add({"open: page created to filled list", QString::number(count), bench::ms(open.median()), bench::ms(open.percentile(0.9)), "< 100 ms"});
     table.add({"  of it the listener's delivery", QString::number(count), bench::ms(delivery.median()), bench::ms(delivery.percentile(0.9)), "-"});
     table.add({"  of it the page's own work", QString::number(count), bench::ms(ownWork.median()), bench::ms(ownWork.percentile(0.9)), "-"});
+    table.add({"    created and shown", QString::number(count), bench::ms(construction.median()), bench::ms(construction.percentile(0.9)), "-"});
+    table.add({"    snapshot parsed, sorted, filtered", QString::number(count), bench::ms(snapshotWork.median()), bench::ms(snapshotWork.percentile(0.9)), "-"});
+    table.add({"    list, pane and repaint", QString::number(count), bench::ms(listing.median()), bench::ms(listing.percentile(0.9)), "-"});
     table.add({"search keystroke to repainted list", QString::number(count), bench::ms(keystroke.median()), bench::ms(keystroke.percentile(0.9)), "< 16 ms"});
+    table.add({"  of it filtering and the list told", QString::number(count), bench::ms(filtering.median()), bench::ms(filtering.percentile(0.9)), "-"});
     table.print();
     QTextStream out(stdout);
     out << "clients index size, nested form: " << nestedSize << " bytes (" << qint64(nestedPer) << " per client, about "

@@ -38,8 +38,8 @@ ClientDoc ClientDoc::fromIndexMap(const QString &key, const QVariantMap &entry) 
                                        c.m_email.value_or(QString()) + QLatin1Char(' ') + phone);
     c.m_phoneDigits = digitsOf(phone);
     c.m_comparablePhoneDigits = comparablePhoneDigits(c.m_phoneDigits);
-    c.m_nameLower = c.m_name.value_or(QString()).toLower();
-    c.m_emailLower = c.m_email.value_or(QString()).toLower();
+    c.m_nameLower = lowerText(c.m_name.value_or(QString()));
+    c.m_emailLower = lowerText(c.m_email.value_or(QString()));
     return c;
 }
 

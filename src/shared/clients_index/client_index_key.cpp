@@ -1,20 +1,30 @@
 #include "shared/clients_index/client_index_key.h"
 
+#include "shared/clients_index/client_search.h"
+
 namespace clients_index {
 
 namespace {
 
-QString spellOut(QString text) {
-    text.replace(QLatin1Char('@'), QLatin1String("__at__"));
-    text.replace(QLatin1Char('.'), QLatin1String("__dot__"));
-    text.replace(QLatin1Char('+'), QLatin1String("__plus__"));
-    text.replace(QLatin1Char('/'), QLatin1String("__slash__"));
-    return text;
+// "@", ".", "+" and "/" spelled out, in one pass (a key is made for every client of a snapshot).
+QString spellOut(const QString &text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'@': out.append(QLatin1String("__at__")); break;
+        case u'.': out.append(QLatin1String("__dot__")); break;
+        case u'+': out.append(QLatin1String("__plus__")); break;
+        case u'/': out.append(QLatin1String("__slash__")); break;
+        default: out.append(c); break;
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
-QString ClientIndexKey::fromEmail(const QString &email) { return spellOut(email.trimmed().toLower()); }
+QString ClientIndexKey::fromEmail(const QString &email) { return spellOut(lowerText(email.trimmed())); }
 
 QString ClientIndexKey::fromClientId(const QString &clientId) {
     QString key = clientId.trimmed();
@@ -25,7 +35,7 @@ QString ClientIndexKey::fromClientId(const QString &clientId) {
 QString ClientIndexKey::forClient(const QString &clientId, const QString &email) {
     const QString id = clientId.trimmed();
     if (!id.isEmpty()) return id.contains(QLatin1Char('@')) ? fromEmail(id) : fromClientId(id);
-    return fromEmail(email.trimmed().toLower());
+    return fromEmail(email);
 }
 
 QString ClientIndexKey::legacyVariant(const QString &text, bool emailForm) {

@@ -15,6 +15,9 @@ namespace clients_index {
 // all Cyrillic letters become blanks.
 QString normalizeSearchText(const QString &text);
 
+// The same as QString::toLower, without its full case tables for the usual plain-ASCII text.
+QString lowerText(const QString &text);
+
 // Only the digits "0"-"9" of a text.
 QString digitsOf(const QString &text);
 

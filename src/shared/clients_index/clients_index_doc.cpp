@@ -5,6 +5,8 @@
 #include "shared/base/value_readers.h"
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace clients_index {
 
@@ -61,10 +63,17 @@ QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data
 
 QList<ClientDoc> ClientsIndexDoc::parse(const QVariantMap &data) {
     const QMap<QString, QVariantMap> entries = mergeEntries(data);
+    QList<ClientDoc> read;
+    read.reserve(entries.size());
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) read.append(ClientDoc::fromIndexMap(it.key(), it.value()));
+    // Places are sorted rather than the clients themselves, which are costly to move.
+    std::vector<qsizetype> order(size_t(read.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&read](qsizetype a, qsizetype b) { return ClientDoc::lessThan(read.at(a), read.at(b)); });
     QList<ClientDoc> out;
-    out.reserve(entries.size());
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) out.append(ClientDoc::fromIndexMap(it.key(), it.value()));
-    std::stable_sort(out.begin(), out.end(), ClientDoc::lessThan);
+    out.reserve(read.size());
+    for (const qsizetype i : order) out.append(std::move(read[i]));
     return out;
 }
 

@@ -285,6 +285,7 @@ void TestClientRecords::cardTagAndLoyalty_data() {
     QTest::addColumn<int>("loyalty");
     const QString key = "ana__at__x__dot__ba";
     const QVariantMap nested{{"clients", QVariantMap{{key, QVariantMap{{"email", "ana@x.ba"}, {"name", "Ana"}, {"tag", "vip"}}}}}};
+    QTest::newRow("nested only") << nested << "vip" << 0;
     QVariantMap both = nested;
     both.insert("clients." + key + ".tag", "risk");
     QTest::newRow("nested beats single field") << both << "vip" << 0;
@@ -313,6 +314,11 @@ void TestClientRecords::cardTagAndLoyalty() {
     const ClientCardInfo info = ClientsIndexController::cardInfoFromData(data, *ana);
     QCOMPARE(info.tag, tag);
     QCOMPARE(info.loyaltyPercent(), loyalty);
+    // The whole list's lookup, as a snapshot does it, finds the same.
+    const QList<ClientCardInfo> all = ClientsIndexController::cardInfosFromData(data, list);
+    QCOMPARE(all.size(), list.size());
+    QCOMPARE(all.at(ana - list.cbegin()).tag, tag);
+    QCOMPARE(all.at(ana - list.cbegin()).loyaltyPercent(), loyalty);
 }
 
 void TestClientRecords::gridAndDenseBounds_data() {

@@ -11,6 +11,7 @@
 #include "features/clients/slots/client_history_views.h"
 #include "features/clients/slots/clients_index_controller.h"
 #include "features/clients/slots/clients_index_page.h"
+#include "features/clients/slots/letter_chip.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -22,8 +23,10 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
@@ -86,7 +89,7 @@ QList<QWidget *> findAll(const QString &name, QWidget *root) { return root->find
 
 QStringList shownNames(ClientsIndexController &c) {
     QStringList out;
-    for (const auto &client : c.filteredClients()) out << client.name().value_or("");
+    for (qsizetype i = 0; i < c.filteredCount(); ++i) out << c.filteredClient(i).name().value_or("");
     return out;
 }
 
@@ -136,7 +139,7 @@ private slots:
         // The card tag: the nested map; a single field where there is no nested entry.
         QCOMPARE(c.cardInfo(c.allClients().at(2)).tag, QStringLiteral("risk"));
 
-        findWidget<QToolButton>("letterChip:M", page)->click();
+        findWidget<QAbstractButton>("letterChip:M", page)->click();
         QCOMPARE(shownNames(c), QStringList({"Mirza"}));
         auto *search = findWidget<QLineEdit>("clientsSearch", page);
         search->setText("061 999");  // the local form of the number
@@ -145,19 +148,47 @@ private slots:
         search->setText(QString::fromUtf8("cedo"));
         QCOMPARE(shownNames(c), QStringList({QString::fromUtf8("Čedo")}));
         // "Č" is under no letter chip.
-        findWidget<QToolButton>("letterChip:C", page)->click();
+        findWidget<QAbstractButton>("letterChip:C", page)->click();
         QVERIFY(shownNames(c).isEmpty());
         QVERIFY(waitForWidget<QWidget>("clientsEmptyCard", page));
         // A typed search with nothing chosen yet: the pane shows no client.
         QVERIFY(!c.shownClient());
         search->clear();
-        findWidget<QToolButton>("letterChip:All", page)->click();
+        findWidget<QAbstractButton>("letterChip:All", page)->click();
 
         // Tapping a card chooses that client; a fresh pane comes with it.
         auto *list = findWidget<QListView>("clientsList", page);
         const QModelIndex bora = list->model()->index(1, 0);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(bora).center());
         QVERIFY(waitFor([&] { return page->pane() && page->pane()->objectName() == QStringLiteral("client-pane-bora@x.ba"); }));
+    }
+
+    void letterHighlightMovesOverAShortAnimation() {
+        startSignedIn();
+        ClientsRouterPage router(m_ctx->context());
+        router.resize(1280, 800);
+        router.show();
+        auto *page = qobject_cast<ClientsIndexPage *>(router.content());
+        QVERIFY(page);
+        auto *all = findWidget<detail::LetterChip>("letterChip:All", page);
+        auto *m = findWidget<detail::LetterChip>("letterChip:M", page);
+        // The bar appears with "All" already filled.
+        QCOMPARE(all->highlight(), 1.0);
+        QCOMPARE(m->highlight(), 0.0);
+
+        QElapsedTimer clock;
+        clock.start();
+        m->click();
+        QVERIFY(m->isSelected() && !all->isSelected());
+        QVERIFY(m->highlight() < 1.0);
+        QVERIFY(all->highlight() > 0.0);
+        QVERIFY(waitFor([&] { return m->highlight() == 1.0 && all->highlight() == 0.0; }, 2000));
+        QVERIFY2(clock.elapsed() >= detail::LetterChip::kAnimationMs - 20, qPrintable(QString::number(clock.elapsed())));
+
+        // A search sends the letter back to "All", animated the same way.
+        findWidget<QLineEdit>("clientsSearch", page)->setText("ana");
+        QVERIFY(all->isSelected() && !m->isSelected());
+        QVERIFY(waitFor([&] { return all->highlight() == 1.0 && m->highlight() == 0.0; }, 2000));
     }
 
     void indexPictures_data() { addLookRows(); }
@@ -221,6 +252,12 @@ private slots:
     void dialogsPictures() {
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
+        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"ft", QVariantMap{{"zc", true}}}});
+        m_cloud->seed(kAlpha + "/health_cards/ana@x.ba",
+                      {{"title", "Karton tretmana"},
+                       {"answers", QVariantList{QVariantMap{{"question", "Alergije?"}, {"answerText", "Lateks"}},
+                                                QVariantMap{{"question", "Trudnoća?"}, {"answerText", ""}},
+                                                QVariantMap{{"question", "Lijekovi?"}, {"answerText", "Nema"}}}}});
         startSignedIn();
         platform::Navigator nav;
         nav.resize(1100, 900);
@@ -234,15 +271,61 @@ private slots:
             else if (name == "loyaltyDialog") page->showLoyaltyDialog("ana@x.ba", 0.1);
             else page->showLoyaltyAdjustDialog("ana@x.ba", true, 0.255);
             QVERIFY(waitForWidget<QWidget>(name));
-            savePicture(page, "client_" + name + suffix);
+            savePicture(&nav, "client_" + name + suffix);
             platform::ModalOverlay::dismissAll();
             QVERIFY(waitFor([&] { return findWidget<QWidget>(name) == nullptr; }));
         }
+        // The health card's answers in a dialog of their own; an empty answer reads "-".
+        auto *openCard = waitForWidget<QPushButton>("openHealthCardButton", page);
+        QVERIFY(openCard);
+        openCard->click();
+        auto *card = waitForWidget<QWidget>("healthCardDialog");
+        QVERIFY(card);
+        QStringList answers;
+        for (QLabel *l : card->findChildren<QLabel *>("healthAnswer")) answers << l->text();
+        QCOMPARE(answers, QStringList({"Lateks", "-", "Nema"}));
+        savePicture(&nav, "client_healthCardDialog" + suffix);
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(waitFor([&] { return findWidget<QWidget>("healthCardDialog") == nullptr; }));
+
         page->deleteClient("Ana");
         QVERIFY(waitForWidget<QWidget>("dialogAction_confirm"));
-        savePicture(page, "client_delete_confirm" + suffix);
+        savePicture(&nav, "client_delete_confirm" + suffix);
         platform::ModalOverlay::dismissAll();
         QVERIFY(m_cloud->read(kRecords + "ana@x.ba"));
+    }
+
+    // The tiles, pills, count lists and history tiles turn dense from a window 1100 wide, and
+    // follow the window as it is resized.
+    void denseStyleFollowsTheWindow() {
+        startSignedIn();
+        platform::Navigator nav;
+        nav.resize(1099, 900);
+        nav.show();
+        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", false));
+        auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
+        QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
+        const auto pillValueSize = [&] {
+            const auto pills = page->findChildren<QLabel *>("infoPillValue");
+            return pills.isEmpty() ? -1 : pills.first()->font().pixelSize();
+        };
+        const auto tileIsOneLine = [&] {
+            const auto tiles = page->findChildren<QWidget *>("metricTile");
+            return !tiles.isEmpty() && qobject_cast<QHBoxLayout *>(tiles.first()->layout()) != nullptr;
+        };
+        QCOMPARE(pillValueSize(), 14);
+        QVERIFY(!tileIsOneLine());
+        const int countRowPadding = findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top();
+
+        nav.resize(1100, 900);
+        QVERIFY(waitFor([&] { return pillValueSize() == 13; }));
+        QVERIFY(tileIsOneLine());
+        QCOMPARE(page->findChildren<QLabel *>("infoPillLabel").first()->font().pixelSize(), 11);
+        QVERIFY(findWidget<QLabel>("countLabel", page)->parentWidget()->layout()->contentsMargins().top() < countRowPadding);
+
+        nav.resize(1099, 900);
+        QVERIFY(waitFor([&] { return pillValueSize() == 14; }));
+        QVERIFY(!tileIsOneLine());
     }
 
     void phoneDialogSavesTheTrimmedPhone() {

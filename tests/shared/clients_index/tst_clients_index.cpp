@@ -44,6 +44,8 @@ private slots:
     void initials();
     void search_data();
     void search();
+    void normalisedText_data();
+    void normalisedText();
     void keys_data();
     void keys();
     void allKeysOfAClient();
@@ -225,6 +227,28 @@ void TestClientsIndex::search() {
     QVariantMap e = entry(name, "ana@x.ba");
     if (!phone.isEmpty()) e.insert("phone", phone);
     QCOMPARE(ClientDoc::fromIndexMap("k", e).matchesQuery(query), matches);
+}
+
+// The search form and the lower case of texts with and without letters beyond the local ones
+// (those take the full case tables).
+void TestClientsIndex::normalisedText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalised");
+    QTest::newRow("blanks around and between") << "  ANA \t Marić " << "ana maric";
+    QTest::newRow("local capitals and small letters") << QString::fromUtf8("ČĆŠĐŽ čćšđž") << "ccsdz ccsdz";
+    QTest::newRow("e-mail and phone signs") << "Mail@X.BA 061/111" << "mail@x ba 061 111";
+    QTest::newRow("other marked letters become blanks") << QString::fromUtf8("Ünal Öz") << "nal z";
+    QTest::newRow("no-break space") << QString::fromUtf8("A\u00A0B") << "a b";
+    QTest::newRow("dotted capital I") << QString::fromUtf8("İva") << "i va";
+    QTest::newRow("Cyrillic") << QString::fromUtf8("Марко 7") << "7";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestClientsIndex::normalisedText() {
+    QFETCH(QString, text);
+    QFETCH(QString, normalised);
+    QCOMPARE(clients_index::normalizeSearchText(text), normalised);
+    QCOMPARE(clients_index::lowerText(text), text.toLower());
 }
 
 void TestClientsIndex::keys_data() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QHash>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QStyledItemDelegate>
 
 namespace l10n {
@@ -24,8 +26,14 @@ public:
     static QColor tagColor(const QString &tag);
 
 private:
+    // Everything of a card but its client's own texts: the same for every card of one tag, so
+    // drawn once and kept (antialiased outlines are the costly part of a card).
+    QPixmap chrome(const QStyleOptionViewItem &option, const QString &tag, bool shown, qreal dpr) const;
+    void paintChrome(QPainter *p, const QRectF &rect, const QFont &font, const QString &tag, bool shown) const;
+
     const l10n::AppLocalizations &m_l10n;
     QString m_shown;
+    mutable QHash<QString, QPixmap> m_chromes;
 };
 
 }  // namespace clients::detail

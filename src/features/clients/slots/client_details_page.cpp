@@ -224,6 +224,14 @@ void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const QSt
 
 void ClientDetailsPage::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
 
+bool ClientDetailsPage::denseNow() const { return isDenseWindow(window() ? window()->width() : width()); }
+
+void ClientDetailsPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    // The page follows its window's width: crossing the dense bound draws the content anew.
+    if (m_builtDense && *m_builtDense != denseNow()) requestRebuild();
+}
+
 void ClientDetailsPage::requestRebuild() {
     // Never while a control of the old content is still handling its own signal: the content is
     // made anew after this round of events, once for any number of changes.
@@ -272,7 +280,8 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const auto l10n = m_context.localizations();
     const core::OwnerSession &session = m_context.session();
     const bool loyalty = session.loyaltyEnabled();
-    const bool dense = isDenseWindow(window() ? window()->width() : width());
+    const bool dense = denseNow();
+    m_builtDense = dense;
     const bool compact = m_embedded;
     QPointer<ClientDetailsPage> self(this);
 
@@ -315,7 +324,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     } else {
         v->addWidget(heroClientCard(s, *l10n));
         v->addWidget(metricsGrid(s, *l10n, dense));
-        v->addWidget(loyaltySection(s, *l10n));
+        v->addWidget(loyaltySection(s, *l10n, dense));
     }
     if (QWidget *chats = chatSection()) v->addWidget(chats);
 

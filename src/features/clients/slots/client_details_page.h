@@ -12,6 +12,8 @@
 #include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 
+#include <optional>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -50,7 +52,11 @@ signals:
     // After each rebuild from the live documents (tests wait on it).
     void rebuilt();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    bool denseNow() const;
     void rebuild();
     void requestRebuild();
     QWidget *buildBody(const ClientRecordDoc &record);
@@ -74,8 +80,9 @@ private:
     QVBoxLayout *m_frame = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPointer<QWidget> m_content;
-    QSet<QString> m_saving;
-    bool m_rebuildPending = false;  // employees whose booking permission is being written
+    QSet<QString> m_saving;  // employees whose booking permission is being written
+    bool m_rebuildPending = false;
+    std::optional<bool> m_builtDense;  // the style the shown content was drawn in
     QString m_chatSignature;
 };
 

@@ -219,18 +219,20 @@ void MetricsGrid::relayout() {
     for (int i = 0; i < m_tiles.size(); ++i) m_grid->addWidget(m_tiles.at(i), i / m_columns, i % m_columns);
 }
 
-InfoPill::InfoPill(const QString &icon, const QString &labelText, const QString &value, bool highlighted, QWidget *parent)
+InfoPill::InfoPill(const QString &icon, const QString &labelText, const QString &value, bool highlighted, bool dense,
+                   QWidget *parent)
     : QFrame(parent) {
     setObjectName(QStringLiteral("infoPill"));
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    styleFrame(this, highlighted ? t.softAccent : t.softSurface, highlighted ? alpha(t.accent, 0.35) : t.border, 14);
+    styleFrame(this, highlighted ? t.softAccent : t.softSurface, highlighted ? alpha(t.accent, 0.35) : t.border, dense ? 12 : 14);
     auto *h = new QHBoxLayout(this);
-    h->setContentsMargins(12, 8, 12, 8);
-    auto *ic = new platform::Icon(icon, 18);
+    h->setContentsMargins(dense ? 10 : 12, dense ? 5 : 8, dense ? 10 : 12, dense ? 5 : 8);
+    h->setSpacing(dense ? 4 : 6);
+    auto *ic = new platform::Icon(icon, dense ? 16 : 18);
     ic->setColor(highlighted ? t.accent : t.strongText);
     h->addWidget(ic);
-    h->addWidget(label(labelText, t.mutedText, 12));
-    h->addWidget(label(value, t.strongText, 14, QFont::Bold, QStringLiteral("infoPillValue")));
+    h->addWidget(label(labelText, t.mutedText, dense ? 11 : 12, QFont::Normal, QStringLiteral("infoPillLabel")));
+    h->addWidget(label(value, t.strongText, dense ? 13 : 14, QFont::Bold, QStringLiteral("infoPillValue")));
 }
 
 EditableClientPhone::EditableClientPhone(const QString &phone, Action onTap, bool compact,
@@ -569,7 +571,7 @@ MetricsGrid *metricsGrid(const ClientSummaryValues &s, const l10n::AppLocalizati
     });
 }
 
-QWidget *loyaltySection(const ClientSummaryValues &s, const l10n::AppLocalizations &l10n) {
+QWidget *loyaltySection(const ClientSummaryValues &s, const l10n::AppLocalizations &l10n, bool dense) {
     auto *trailing = new QWidget;
     auto *th = new QHBoxLayout(trailing);
     th->setContentsMargins(0, 0, 0, 0);
@@ -584,9 +586,9 @@ QWidget *loyaltySection(const ClientSummaryValues &s, const l10n::AppLocalizatio
     auto *bh = new QHBoxLayout(body);
     bh->setContentsMargins(0, 0, 0, 0);
     bh->addWidget(new InfoPill(QStringLiteral("workspace_premium"), figureLabel(QStringLiteral("loyalty"), l10n),
-                               percentText(s.loyaltyPercent), true));
+                               percentText(s.loyaltyPercent), true, dense));
     bh->addWidget(new InfoPill(QStringLiteral("account_balance_wallet"), figureLabel(QStringLiteral("collected"), l10n),
-                               km(s.loyaltyBalanceKm), false));
+                               km(s.loyaltyBalanceKm), false, dense));
     bh->addStretch();
     auto *card = new PremiumSectionCard(figureLabel(QStringLiteral("loyalty"), l10n),
                                         l10n.text(QString::fromUtf8("Podešavanje benefita i skupljenih sredstava."),

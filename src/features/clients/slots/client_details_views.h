@@ -66,7 +66,8 @@ private:
 class InfoPill : public QFrame {
     Q_OBJECT
 public:
-    InfoPill(const QString &icon, const QString &label, const QString &value, bool highlighted, QWidget *parent = nullptr);
+    InfoPill(const QString &icon, const QString &label, const QString &value, bool highlighted, bool dense,
+             QWidget *parent = nullptr);
 };
 
 class EditableClientPhone : public QPushButton {
@@ -122,7 +123,7 @@ struct ClientSummaryValues {
 QWidget *compactDesktopSummary(const ClientSummaryValues &v, const l10n::AppLocalizations &l10n);
 QWidget *heroClientCard(const ClientSummaryValues &v, const l10n::AppLocalizations &l10n);
 MetricsGrid *metricsGrid(const ClientSummaryValues &v, const l10n::AppLocalizations &l10n, bool dense);
-QWidget *loyaltySection(const ClientSummaryValues &v, const l10n::AppLocalizations &l10n);
+QWidget *loyaltySection(const ClientSummaryValues &v, const l10n::AppLocalizations &l10n, bool dense);
 
 // The labels of the figures (Bosnian, English, plain Serbian).
 QString figureLabel(const QString &figure, const l10n::AppLocalizations &l10n);

@@ -8,6 +8,7 @@
 #include "shared/clients_index/client_doc.h"
 
 #include <QtCore/QAbstractListModel>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
@@ -44,8 +45,15 @@ public:
     bool documentExists() const { return m_index.exists(); }
 
     const QList<clients_index::ClientDoc> &allClients() const { return m_all; }
-    const QList<clients_index::ClientDoc> &filteredClients() const { return m_filtered; }
+    // The clients the list shows, in the sorted order: places in allClients(), so that a
+    // keystroke copies no client.
+    qsizetype filteredCount() const { return m_filtered.size(); }
+    const clients_index::ClientDoc &filteredClient(qsizetype row) const { return m_all.at(m_filtered.at(row)); }
+    const ClientCardInfo &filteredCardInfo(qsizetype row) const;
     ClientCardInfo cardInfo(const clients_index::ClientDoc &client) const;
+    // How long the last snapshot took to parse, sort, look up the cards and filter (the list's
+    // own reaction to it not included).
+    qint64 lastSnapshotWorkNanos() const { return m_snapshotWorkNanos; }
 
     const QString &searchText() const { return m_search; }
     bool hasSearch() const { return !m_search.trimmed().isEmpty(); }
@@ -67,6 +75,7 @@ public:
 
     // The tag and loyalty lookups over raw index data (for tests and the benchmark).
     static ClientCardInfo cardInfoFromData(const QVariantMap &data, const clients_index::ClientDoc &client);
+    static QList<ClientCardInfo> cardInfosFromData(const QVariantMap &data, const QList<clients_index::ClientDoc> &clients);
 
 signals:
     // The list changed (snapshot, search or letter).
@@ -76,13 +85,16 @@ signals:
 private:
     void onSnapshot();
     void refilter();
+    void filter();
 
     QString m_city;
     QString m_business;
     LiveDocument m_index;
     QList<clients_index::ClientDoc> m_all;
-    QHash<QString, ClientCardInfo> m_cards;  // by client key, worked out per snapshot
-    QList<clients_index::ClientDoc> m_filtered;
+    QList<ClientCardInfo> m_cards;       // one per client of m_all, worked out per snapshot
+    QHash<QString, qsizetype> m_rowOfId;  // the first client of each id
+    QList<qsizetype> m_filtered;         // places in m_all
+    qint64 m_snapshotWorkNanos = 0;
     QString m_search;
     QString m_letter = kAllLetters;
     std::optional<QString> m_selectedId;

@@ -5,6 +5,7 @@
 #include "features/clients/slots/client_card_delegate.h"
 #include "features/clients/slots/client_details_page.h"
 #include "features/clients/slots/clients_index_controller.h"
+#include "features/clients/slots/letter_chip.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
 #include "platform/ui/icon.h"
@@ -150,11 +151,10 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, QString cityCollec
     lh->setContentsMargins(0, 4, 0, 4);
     lh->setSpacing(4);
     for (const QString &letter : ClientsIndexController::letters()) {
-        auto *chip = new QToolButton;
+        auto *chip = new detail::LetterChip(
+            letter == ClientsIndexController::kAllLetters ? l10n->text(QStringLiteral("Sve"), QStringLiteral("All")) : letter);
         chip->setObjectName(QStringLiteral("letterChip:") + letter);
-        chip->setText(letter == ClientsIndexController::kAllLetters ? l10n->text(QStringLiteral("Sve"), QStringLiteral("All")) : letter);
-        chip->setCheckable(true);
-        connect(chip, &QToolButton::clicked, this, [this, letter] {
+        connect(chip, &QAbstractButton::clicked, this, [this, letter] {
             m_controller->setSelectedLetter(letter);
             refreshLetters();
         });
@@ -236,23 +236,15 @@ void ClientsIndexPage::applyLayoutMeasures() {
 }
 
 void ClientsIndexPage::refreshLetters() {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QStringList letters = ClientsIndexController::letters();
-    for (int i = 0; i < m_letterChips.size(); ++i) {
-        const bool on = letters.at(i) == m_controller->selectedLetter();
-        QToolButton *chip = m_letterChips.at(i);
-        chip->setChecked(on);
-        chip->setStyleSheet(QStringLiteral("QToolButton { border-radius: 12px; padding: 4px 10px; border: 1px solid %1; background: %2; color: %3; }")
-                                .arg(rgbaOf(t.divider), on ? rgbaOf(t.primary) : QStringLiteral("transparent"),
-                                     on ? rgbaOf(t.onPrimary) : rgbaOf(t.onSurface)));
-    }
+    for (int i = 0; i < m_letterChips.size(); ++i) m_letterChips.at(i)->setSelected(letters.at(i) == m_controller->selectedLetter());
 }
 
 void ClientsIndexPage::onListChanged() {
     const auto l10n = m_context.localizations();
     const ClientsIndexController &c = *m_controller;
     if (c.documentExists()) {
-        m_subtitle->setText(QStringLiteral("%1 / %2 ").arg(c.filteredClients().size()).arg(c.allClients().size()) +
+        m_subtitle->setText(QStringLiteral("%1 / %2 ").arg(c.filteredCount()).arg(c.allClients().size()) +
                             l10n->text(QStringLiteral("prikazano"), QStringLiteral("shown")));
     } else {
         m_subtitle->setText(l10n->text(QStringLiteral("Pregled baze klijenata"), QStringLiteral("Client database overview")));
@@ -274,7 +266,7 @@ void ClientsIndexPage::onListChanged() {
                                      QStringLiteral("meta/clients_index document was not found.")));
         break;
     case LiveDocument::State::Ready:
-        if (c.filteredClients().isEmpty()) {
+        if (c.filteredCount() == 0) {
             const bool filtering = c.hasSearch() || c.selectedLetter() != ClientsIndexController::kAllLetters;
             state = stateCard(QStringLiteral("clientsEmptyCard"), QStringLiteral("group"),
                               l10n->text(QStringLiteral("Nema rezultata"), QStringLiteral("No results")),

@@ -24,6 +24,9 @@ namespace clients {
 
 class ClientsIndexController;
 class ClientsListModel;
+namespace detail {
+class LetterChip;
+}
 
 class ClientsIndexPage : public QWidget {
     Q_OBJECT
@@ -59,7 +62,7 @@ private:
     QLabel *m_subtitle;
     QLineEdit *m_search;
     QToolButton *m_clear;
-    QList<QToolButton *> m_letterChips;
+    QList<detail::LetterChip *> m_letterChips;
     QWidget *m_listColumn;
     QStackedWidget *m_listStack;
     QListView *m_list;

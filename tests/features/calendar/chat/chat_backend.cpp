@@ -15,8 +15,13 @@ namespace chattests {
 
 namespace {
 
+// A time of a past day, or of today but never later than now: messages the tests write later
+// get the server's time and must sort after the seeded ones, also just after midnight.
 QVariant at(int daysAgo, int h, int m) {
-    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(h, m))));
+    const QDateTime now = QDateTime::currentDateTime();
+    QDateTime when(now.date().addDays(-daysAgo), QTime(h, m));
+    if (when > now) when = QDateTime(now.date(), QTime(0, 0));
+    return QVariant::fromValue(docs::Timestamp::fromDateTime(when));
 }
 
 QVariantMap msg(const QString &text, const QString &sender, const QVariant &createdAt) {
