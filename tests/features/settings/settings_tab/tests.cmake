@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_settings_tab_logic tst_settings_tab_logic.cpp)

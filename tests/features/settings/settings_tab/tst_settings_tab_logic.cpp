@@ -1,0 +1,341 @@
+// The logic behind the Settings tab: the calendar view preferences (their normalised copies,
+// the load from the local settings with its refusals, updates and reset), and the reservation
+// rules over the real backend (what a load shows, what a save stores and deletes, the change
+// mark, and failures).
+
+#include "features/settings/slots/calendar_view_settings_manager.h"
+#include "features/settings/slots/reservation_rules/reservation_rules_state.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/docs/model/value.h"
+#include "support/await_task.h"
+#include "support/test_cloud.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+using namespace testsupport;
+using settings::CalendarViewSettings;
+using settings::CalendarViewSettingsManager;
+using settings::detail::ReservationRulesState;
+
+namespace {
+
+const QString kBiz = "business_banja_luka/alpha";
+
+using Changes = CalendarViewSettings::Changes;
+using Stored = QList<QPair<QString, QVariant>>;
+
+void store(const Stored &values) {
+    platform::SettingsStore &s = platform::SettingsStore::instance();
+    for (const auto &[key, v] : values) {
+        if (v.typeId() == QMetaType::Bool) s.setBool(key, v.toBool());
+        else if (v.typeId() == QMetaType::QString) s.setString(key, v.toString());
+        else s.setInt(key, v.toLongLong());
+    }
+}
+
+// A manager whose load has run.
+std::unique_ptr<CalendarViewSettingsManager> loadedManager() {
+    auto m = std::make_unique<CalendarViewSettingsManager>();
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    return m;
+}
+
+CalendarViewSettings of(int snap, int start, int end, int zoom, bool now, bool line, int emps) {
+    return {snap, start, end, zoom, now, line, emps};
+}
+
+std::shared_ptr<const l10n::AppLocalizations> bs() { return std::make_shared<l10n::AppLocalizationsBs>(); }
+
+QVariantMap rrOf(TestCloud &cloud) { return cloud.read(kBiz)->fields.value("rr").toMap(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CalendarViewSettings)
+Q_DECLARE_METATYPE(Changes)
+
+class TestSettingsTabLogic : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestCloud> m_cloud;
+
+    std::unique_ptr<ReservationRulesState> rules(const QVariantMap &doc) {
+        m_cloud->seed(kBiz, doc);
+        auto s = std::make_unique<ReservationRulesState>(m_cloud->firestore(), bs(), "business_banja_luka", "alpha");
+        await(s->_load());
+        return s;
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        platform::SettingsStore::useFolder(m_dir->path());
+    }
+    void cleanup() {
+        m_cloud.reset();
+        m_dir.reset();
+    }
+
+    void copyWithNormalises_data() {
+        QTest::addColumn<CalendarViewSettings>("from");
+        QTest::addColumn<Changes>("changes");
+        QTest::addColumn<CalendarViewSettings>("expected");
+        const CalendarViewSettings d;
+        QTest::newRow("start 22 after end 21") << d << Changes{.visibleStartHour = 22} << of(15, 22, 23, 100, true, true, 2);
+        QTest::newRow("start 23") << d << Changes{.visibleStartHour = 23} << of(15, 23, 24, 100, true, true, 2);
+        QTest::newRow("end 6 before start 7") << d << Changes{.visibleEndHour = 6} << of(15, 7, 8, 100, true, true, 2);
+        QTest::newRow("end equal to start") << d << Changes{.visibleEndHour = 7} << of(15, 7, 8, 100, true, true, 2);
+        QTest::newRow("zoom low and columns high") << d << Changes{.hourScalePercent = 20, .maxVisibleEmployees = 40}
+                                                   << of(15, 7, 21, 50, true, true, 15);
+        QTest::newRow("zoom high and no columns") << d << Changes{.hourScalePercent = 500, .maxVisibleEmployees = 0}
+                                                  << of(15, 7, 21, 400, true, true, 1);
+        QTest::newRow("snap and switches as given") << d << Changes{.snapMinutes = 7, .scrollToNow = false, .showCurrentTimeLine = false}
+                                                    << of(7, 7, 21, 100, false, false, 2);
+        QTest::newRow("no change normalises") << of(30, 10, 9, 1000, true, false, -3) << Changes{} << of(30, 10, 11, 400, true, false, 1);
+    }
+    void copyWithNormalises() {
+        QFETCH(CalendarViewSettings, from);
+        QFETCH(Changes, changes);
+        QFETCH(CalendarViewSettings, expected);
+        QCOMPARE(from.copyWith(changes), expected);
+    }
+
+    void loadReadsTheStoredValues_data() {
+        QTest::addColumn<Stored>("stored");
+        QTest::addColumn<CalendarViewSettings>("expected");
+        QTest::newRow("nothing stored") << Stored{} << CalendarViewSettings{};
+        QTest::newRow("every key") << Stored{{"cal_snap_minutes", 30}, {"cal_visible_start_hour", 6}, {"cal_visible_end_hour", 20},
+                                             {"cal_hour_scale_percent", 125}, {"cal_scroll_to_now", false},
+                                             {"cal_show_current_time_line", false}, {"cal_max_visible_employees", 4}}
+                                   << of(30, 6, 20, 125, false, false, 4);
+        QTest::newRow("zoom 20, no columns") << Stored{{"cal_hour_scale_percent", 20}, {"cal_max_visible_employees", 0}}
+                                             << of(15, 7, 21, 50, true, true, 1);
+        QTest::newRow("zoom 500, 40 columns") << Stored{{"cal_hour_scale_percent", 500}, {"cal_max_visible_employees", 40}}
+                                              << of(15, 7, 21, 400, true, true, 15);
+        QTest::newRow("end before start") << Stored{{"cal_visible_start_hour", 10}, {"cal_visible_end_hour", 9}}
+                                          << of(15, 10, 11, 100, true, true, 2);
+    }
+    void loadReadsTheStoredValues() {
+        QFETCH(Stored, stored);
+        QFETCH(CalendarViewSettings, expected);
+        store(stored);
+        CalendarViewSettingsManager m;
+        QSignalSpy notified(&m, &platform::ChangeNotifier::changed);
+        QVERIFY(waitFor([&] { return m.isLoaded(); }));
+        QCOMPARE(m.settings(), expected);
+        QCOMPARE(notified.count(), 1);
+    }
+
+    void wrongKindKeepsTheDefaultsSilently_data() {
+        QTest::addColumn<Stored>("stored");
+        QTest::newRow("number as text") << Stored{{"cal_snap_minutes", 30}, {"cal_hour_scale_percent", QString("120")}};
+        QTest::newRow("switch as text") << Stored{{"cal_visible_start_hour", 9}, {"cal_scroll_to_now", QString("no")}};
+    }
+    void wrongKindKeepsTheDefaultsSilently() {
+        QFETCH(Stored, stored);
+        store(stored);
+        CalendarViewSettingsManager m;
+        QSignalSpy notified(&m, &platform::ChangeNotifier::changed);
+        QTest::qWait(50);
+        QCOMPARE(m.settings(), CalendarViewSettings{});
+        QCOMPARE(notified.count(), 0);
+    }
+
+    void updateNotifiesThenStoresTheLast() {
+        auto m = loadedManager();
+        int calls = 0;
+        CalendarViewSettings seenAtNotify;
+        const CalendarViewSettings second = of(5, 8, 18, 150, false, true, 3);
+        // A listener that updates again while the first update is being stored.
+        connect(m.get(), &platform::ChangeNotifier::changed, this, [&] {
+            ++calls;
+            seenAtNotify = m->settings();
+            if (calls == 1) m->update(second);
+        });
+        m->update(of(10, 22, 21, 90, true, false, 20));
+        QCOMPARE(calls, 2);
+        QCOMPARE(m->settings(), second);
+        const auto again = loadedManager();
+        QCOMPARE(again->settings(), second);
+    }
+
+    void firstNotificationCarriesTheNormalisedValue() {
+        auto m = loadedManager();
+        CalendarViewSettings seen;
+        connect(m.get(), &platform::ChangeNotifier::changed, this, [&] { seen = m->settings(); });
+        m->update(of(10, 22, 21, 90, true, false, 20));
+        QCOMPARE(seen, of(10, 22, 23, 90, true, false, 15));
+    }
+
+    void resetWritesEverySevenKeys() {
+        auto m = loadedManager();
+        platform::SettingsStore &s = platform::SettingsStore::instance();
+        QVERIFY(!s.contains("cal_snap_minutes"));
+        m->reset();
+        QCOMPARE(s.getInt("cal_snap_minutes"), std::optional<qint64>(15));
+        QCOMPARE(s.getInt("cal_visible_start_hour"), std::optional<qint64>(7));
+        QCOMPARE(s.getInt("cal_visible_end_hour"), std::optional<qint64>(21));
+        QCOMPARE(s.getInt("cal_hour_scale_percent"), std::optional<qint64>(100));
+        QCOMPARE(s.getBool("cal_scroll_to_now"), std::optional<bool>(true));
+        QCOMPARE(s.getBool("cal_show_current_time_line"), std::optional<bool>(true));
+        QCOMPARE(s.getInt("cal_max_visible_employees"), std::optional<qint64>(2));
+        m->update(of(30, 1, 2, 60, false, false, 9));
+        m->reset();
+        QCOMPARE(loadedManager()->settings(), CalendarViewSettings{});
+    }
+
+    // ---- reservation rules ----------------------------------------------------------------
+
+    void tryParseInt_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<qint64>>("expected");
+        QTest::newRow("empty") << "" << std::optional<qint64>();
+        QTest::newRow("spaces") << "   " << std::optional<qint64>();
+        QTest::newRow("padded") << " 60 " << std::optional<qint64>(60);
+        QTest::newRow("negative") << "-5" << std::optional<qint64>(-5);
+        QTest::newRow("plus") << "+7" << std::optional<qint64>(7);
+        QTest::newRow("sign only") << "-" << std::optional<qint64>();
+        QTest::newRow("decimal") << "1.5" << std::optional<qint64>();
+        QTest::newRow("letters") << "12a" << std::optional<qint64>();
+    }
+    void tryParseInt() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<qint64>, expected);
+        QCOMPARE(ReservationRulesState::_tryParseInt(text), expected);
+    }
+
+    void loadShowsTheStoredRules_data() {
+        QTest::addColumn<QVariantMap>("doc");
+        QTest::addColumn<QStringList>("expected");  // aa ac mu ms ch wg | lead | days | cancel | threshold
+        QTest::newRow("no rules") << QVariantMap{{"n", "Alfa"}} << QStringList{"000100", "", "", "", "none"};
+        QTest::newRow("cancel allowed, no deadline")
+            << QVariantMap{{"rr", QVariantMap{{"ac", true}}}} << QStringList{"010100", "", "", "24", "none"};
+        QTest::newRow("deadline without cancelling")
+            << QVariantMap{{"rr", QVariantMap{{"cb", 5}}}} << QStringList{"000100", "", "", "", "none"};
+        QTest::newRow("limits and threshold 30")
+            << QVariantMap{{"rr", QVariantMap{{"aa", true}, {"ml", 60}, {"md", 30}, {"mu", true}, {"mt", 30}, {"ms", false}, {"ac", true}, {"cb", 2}}},
+                           {"ft", QVariantMap{{"ch", true}, {"waiting", true}}}}
+            << QStringList{"111011", "60", "30", "2", "30"};
+        QTest::newRow("zero and negative limits, threshold 25")
+            << QVariantMap{{"rr", QVariantMap{{"ml", 0}, {"md", -3}, {"mu", true}, {"mt", 25}}}}
+            << QStringList{"001100", "", "", "", "none"};
+    }
+    void loadShowsTheStoredRules() {
+        QFETCH(QVariantMap, doc);
+        QFETCH(QStringList, expected);
+        m_cloud = std::make_unique<TestCloud>();
+        const auto s = rules(doc);
+        QVERIFY(!s->loading());
+        QVERIFY(!s->changed());
+        QVERIFY(!s->canSave());
+        const auto bit = [](bool b) { return b ? QChar('1') : QChar('0'); };
+        const QString flags = QString() + bit(s->autoAccept()) + bit(s->allowCancel()) + bit(s->multiSlot()) +
+                              bit(s->allowMultipleServices()) + bit(s->chatEnabled()) + bit(s->waitingListEnabled());
+        const QString threshold = s->threshold() ? QString::number(*s->threshold()) : QString("none");
+        QCOMPARE((QStringList{flags, s->minLeadText(), s->maxDaysText(), s->cancelDeadlineText(), threshold}), expected);
+    }
+
+    void multiSlotChoosesFiftyAndOffDeletesIt() {
+        m_cloud = std::make_unique<TestCloud>();
+        auto s = rules({{"ft", QVariantMap{{"pay", true}}}});
+        s->setMultiSlot(true);
+        QCOMPARE(s->threshold(), std::optional<int>(50));
+        QVERIFY(s->canSave());
+        s->setChatEnabled(true);
+        QSignalSpy messages(s.get(), &ReservationRulesState::message);
+        await(s->_save());
+        QCOMPARE(messages.value(0).value(0).toString(), QString("Pravila su sačuvana."));
+        QVERIFY(!s->changed());
+        QVariantMap rr = rrOf(*m_cloud);
+        QCOMPARE(rr.value("mu"), QVariant(true));
+        QCOMPARE(rr.value("mt").toInt(), 50);
+        QCOMPARE(rr.value("v").toInt(), 1);
+        QVERIFY(rr.contains("ua"));
+        const QVariantMap ft = m_cloud->read(kBiz)->fields.value("ft").toMap();
+        QCOMPARE(ft, (QVariantMap{{"pay", true}, {"ch", true}, {"wg", false}}));
+        QVERIFY(m_cloud->read(kBiz)->fields.contains("ua"));
+        // Off keeps the choice on screen and deletes it from the rules.
+        s->setMultiSlot(false);
+        QCOMPARE(s->threshold(), std::optional<int>(50));
+        await(s->_save());
+        rr = rrOf(*m_cloud);
+        QCOMPARE(rr.value("mu"), QVariant(false));
+        QVERIFY(!rr.contains("mt"));
+        QVERIFY(rules(m_cloud->read(kBiz)->fields)->chatEnabled());
+    }
+
+    void unofferedThresholdIsDeletedOnSave() {
+        m_cloud = std::make_unique<TestCloud>();
+        auto s = rules({{"rr", QVariantMap{{"mu", true}, {"mt", 35}}}});
+        QCOMPARE(s->threshold(), std::optional<int>());
+        s->setAutoAccept(true);
+        await(s->_save());
+        QVERIFY(!rrOf(*m_cloud).contains("mt"));
+        QCOMPARE(rrOf(*m_cloud).value("aa"), QVariant(true));
+    }
+
+    void clearedLimitsAreDeleted() {
+        m_cloud = std::make_unique<TestCloud>();
+        auto s = rules({{"rr", QVariantMap{{"ml", 60}, {"md", 30}, {"minLeadTimeMin", 90}}}});
+        QCOMPARE(s->minLeadText(), QString("60"));
+        s->setMinLeadText("");
+        s->setMaxDaysText("0");
+        await(s->_save());
+        const QVariantMap rr = rrOf(*m_cloud);
+        QVERIFY(!rr.contains("ml"));
+        QCOMPARE(rr.value("md").toInt(), 0);
+        // The older long key still falls back, as it is neither written nor removed here.
+        const auto again = rules(m_cloud->read(kBiz)->fields);
+        QCOMPARE(again->maxDaysText(), QString());
+        QCOMPARE(again->minLeadText(), QString("90"));
+    }
+
+    void cancelDeadlineFollowsTheSwitch() {
+        m_cloud = std::make_unique<TestCloud>();
+        auto s = rules({{"rr", QVariantMap{{"ac", true}, {"cb", 6}}}});
+        QCOMPARE(s->cancelDeadlineText(), QString("6"));
+        s->setAllowCancel(false);
+        QCOMPARE(s->cancelDeadlineText(), QString("6"));
+        await(s->_save());
+        QVERIFY(!rrOf(*m_cloud).contains("cb"));
+        // Allowed again with an empty field: deleted, the readers then give 24.
+        auto t = rules({{"rr", QVariantMap{{"cb", 6}}}});
+        QCOMPARE(t->cancelDeadlineText(), QString());
+        t->setAllowCancel(true);
+        QCOMPARE(t->cancelDeadlineText(), QString());
+        await(t->_save());
+        QVERIFY(!rrOf(*m_cloud).contains("cb"));
+        QCOMPARE(rules(m_cloud->read(kBiz)->fields)->cancelDeadlineText(), QString("24"));
+        t->setCancelDeadlineText("-2");
+        await(t->_save());
+        QCOMPARE(rrOf(*m_cloud).value("cb").toInt(), -2);
+    }
+
+    void failuresAreReported() {
+        m_cloud = std::make_unique<TestCloud>();
+        // No business: the load reports and leaves the starting values.
+        ReservationRulesState none(m_cloud->firestore(), bs(), "", "alpha");
+        QSignalSpy noneMessages(&none, &ReservationRulesState::message);
+        await(none._load());
+        QVERIFY(!none.loading());
+        QVERIFY(noneMessages.value(0).value(0).toString().startsWith("Greška: "));
+        QVERIFY(none.allowMultipleServices());
+        // A refused save keeps the change mark for another try.
+        auto s = rules({});
+        s->setAutoAccept(true);
+        m_cloud->stop();
+        QSignalSpy messages(s.get(), &ReservationRulesState::message);
+        await(s->_save(), 60000);
+        m_cloud->start();
+        QVERIFY(messages.value(0).value(0).toString().startsWith("Greška pri snimanju: "));
+        QVERIFY(!s->saving());
+        QVERIFY(s->canSave());
+    }
+};
+
+ZD_REGISTER_TEST(TestSettingsTabLogic)
+#include "tst_settings_tab_logic.moc"
