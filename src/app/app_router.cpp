@@ -10,6 +10,8 @@
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/settings_router_page.h"
+#include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
@@ -222,14 +224,8 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                         })));
             break;
         case ShellTabs::settings:
-            // Until the settings hub is built: its placeholder with the entries that are.
-            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, name = t.pageName](const RouteState &) -> QWidget * {
-                                            auto *page = new QWidget;
-                                            auto *column = new QVBoxLayout(page);
-                                            column->setContentsMargins(0, 0, 0, 0);
-                                            column->addWidget(placeholderPage(*ctx, name), 1);
-                                            column->addWidget(settings::availabilityEntries(*ctx));
-                                            return page;
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new settings::SettingsRouterPage(*ctx);
                                         })));
             break;
         case ShellTabs::magacin:
@@ -248,8 +244,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     shell.push_back(Route::page(settings::kBusinessClosedDaysLocation, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                     return settings::buildBusinessClosedDaysRoute(*ctx, state);
                                 })));
-    shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
-                                shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));
+    shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"), shellPage(ctx, [ctx](const RouteState &) -> QWidget * {
+                                    return new settings::CalendarViewSettingsPage(*ctx);
+                                })));
     for (const auto &[location, screen] :
          {std::pair{QStringLiteral("/settings/services"), QStringLiteral("ServicesScreen")},
           std::pair{QStringLiteral("/settings/equipment"), QStringLiteral("EquipmentScreen")},

@@ -1,0 +1,2 @@
+zd_logic_sources(settings_route_choice.cpp)
+zd_view_sources(settings_router_page.cpp)
