@@ -56,8 +56,9 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
         border = QStringLiteral("#E0D2BF");
         box = QStringLiteral("#F5F5F5");
     }
-    setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                      .arg(objectName(), fill, border));
+    setProperty("settingsTile", true);
+    setStyleSheet(QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                      .arg(fill, border));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);

@@ -3,6 +3,7 @@
 // rules over the real backend (what a load shows, what a save stores and deletes, the change
 // mark, and failures).
 
+#include "features/settings/settings_route_choice.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_state.h"
 #include "platform/desktop/settings_store.h"
@@ -186,6 +187,49 @@ private slots:
         m->update(of(30, 1, 2, 60, false, false, 9));
         m->reset();
         QCOMPARE(loadedManager()->settings(), CalendarViewSettings{});
+    }
+
+    void routerChoosesByFlow_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("flow");  // "-": no store selected
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");  // the centred text or the notice's message
+        using K = settings::SettingsRouteChoice::Kind;
+        const int allowed = int(core::OwnerState::allowed);
+        QTest::newRow("signed out") << int(core::OwnerState::signedOut) << "slots" << int(K::NoAccess) << "Nisi prijavljen ili nemaš pristup.";
+        QTest::newRow("no store") << allowed << "-" << int(K::NoStore) << "Izaberi lokaciju u Home (Store picker).";
+        QTest::newRow("slots") << allowed << "slots" << int(K::Slots) << "";
+        QTest::newRow("tables") << allowed << "tables" << int(K::Tables) << "";
+        QTest::newRow("date") << allowed << "date" << int(K::FlowNotImplemented)
+                              << "Ova lokacija koristi \"date\" flow.\nSettings za date još nije implementiran.";
+        QTest::newRow("contact") << allowed << "contact" << int(K::FlowNotImplemented)
+                                 << "Ova lokacija koristi \"contact\" flow.\nSettings za contact još nije implementiran.";
+        QTest::newRow("case counts") << allowed << "Slots" << int(K::FlowNotImplemented)
+                                     << "Nepoznat flow \"Slots\".\nTreba dodati podršku u SettingsRouterPage.";
+        QTest::newRow("blanks count") << allowed << " slots" << int(K::FlowNotImplemented)
+                                      << "Nepoznat flow \" slots\".\nTreba dodati podršku u SettingsRouterPage.";
+    }
+    void routerChoosesByFlow() {
+        QFETCH(int, state);
+        QFETCH(QString, flow);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        std::optional<core::StoreContext> store;
+        if (flow != "-") {
+            store.emplace();
+            store->businessPath = "business_banja_luka/alpha";
+            store->flow = flow;
+        }
+        const auto c = settings::SettingsRouteChoice::choose(core::OwnerState(state), store);
+        QCOMPARE(int(c.kind), kind);
+        if (c.kind == settings::SettingsRouteChoice::Kind::FlowNotImplemented) {
+            QCOMPARE(c.message, text);
+            QCOMPARE(c.title, QString("Settings"));
+            QCOMPARE(c.businessId, QString("alpha"));
+            QCOMPARE(c.flow, flow);
+        } else {
+            QCOMPARE(c.text, text);
+        }
     }
 
     // ---- reservation rules ----------------------------------------------------------------
