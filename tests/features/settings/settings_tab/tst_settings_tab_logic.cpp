@@ -4,6 +4,7 @@
 // mark, and failures).
 
 #include "features/settings/settings_route_choice.h"
+#include "features/settings/slots/business_profile/business_profile_state.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_state.h"
 #include "platform/desktop/settings_store.h"
@@ -20,7 +21,9 @@
 using namespace testsupport;
 using settings::CalendarViewSettings;
 using settings::CalendarViewSettingsManager;
+using settings::detail::BusinessProfileState;
 using settings::detail::ReservationRulesState;
+using settings::detail::WorkingDay;
 
 namespace {
 
@@ -378,6 +381,216 @@ private slots:
         QVERIFY(messages.value(0).value(0).toString().startsWith("Greška pri snimanju: "));
         QVERIFY(!s->saving());
         QVERIFY(s->canSave());
+    }
+    // ---- business profile -----------------------------------------------------------------
+
+    void fieldChecks_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("email empty") << "email" << "  " << true;
+        QTest::newRow("email plain") << "email" << "info@salon.example" << true;
+        QTest::newRow("email no point after at") << "email" << "info@salon" << false;
+        QTest::newRow("email blank inside") << "email" << "in fo@salon.example" << false;
+        QTest::newRow("email two ats") << "email" << "a@b@c.d" << false;
+        QTest::newRow("phone empty") << "phone" << "" << true;
+        QTest::newRow("phone five digits") << "phone" << "12345" << false;
+        QTest::newRow("phone six characters") << "phone" << "+(1)-2" << true;
+        QTest::newRow("phone with blanks") << "phone" << "+387 65 123 456" << true;
+        QTest::newRow("phone letters") << "phone" << "065 12a 456" << false;
+        QTest::newRow("link empty") << "url" << "" << true;
+        QTest::newRow("link no point") << "url" << "instagram/salon" << false;
+        QTest::newRow("link with space") << "url" << "salon.example/a b" << false;
+        QTest::newRow("link loose") << "url" << "salon.example" << true;
+    }
+    void fieldChecks() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const bool got = kind == "email" ? BusinessProfileState::_validEmail(text)
+                         : kind == "phone" ? BusinessProfileState::_validPhone(text)
+                                           : BusinessProfileState::_validUrlLoose(text);
+        QCOMPARE(got, valid);
+    }
+
+    void numbersAndTimes() {
+        QCOMPARE(BusinessProfileState::_tryParseDouble(" 44,7722 "), std::optional<double>(44.7722));
+        QCOMPARE(BusinessProfileState::_tryParseDouble("x"), std::optional<double>());
+        QCOMPARE(BusinessProfileState::_parseHHmm(QString("9:5")), std::optional<QTime>(QTime(9, 5)));
+        QCOMPARE(BusinessProfileState::_parseHHmm(QString("24:00")), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::_parseHHmm(QString("10:00:00")), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::_parseHHmm(QVariant()), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::_fmt(QTime(9, 5)), QString("09:05"));
+        QCOMPARE(BusinessProfileState::coordinateText(44), QString("44.0"));
+        QCOMPARE(BusinessProfileState::coordinateText(43.85), QString("43.85"));
+        QCOMPARE(BusinessProfileState::coordinateText(-17.191), QString("-17.191"));
+    }
+
+    void quarterRounding_data() {
+        QTest::addColumn<QTime>("picked");
+        QTest::addColumn<QTime>("expected");
+        QTest::newRow("10:05") << QTime(10, 5) << QTime(10, 0);
+        QTest::newRow("10:07") << QTime(10, 7) << QTime(10, 0);
+        QTest::newRow("10:08") << QTime(10, 8) << QTime(10, 15);
+        QTest::newRow("10:53") << QTime(10, 53) << QTime(11, 0);
+        QTest::newRow("23:52") << QTime(23, 52) << QTime(23, 45);
+        QTest::newRow("23:53 stays in the day") << QTime(23, 53) << QTime(23, 59);
+        QTest::newRow("23:55 stays in the day") << QTime(23, 55) << QTime(23, 59);
+    }
+    void quarterRounding() {
+        QFETCH(QTime, picked);
+        QFETCH(QTime, expected);
+        QCOMPARE(BusinessProfileState::roundToQuarter(picked), expected);
+    }
+
+    void dayEditsAndTheirChecks() {
+        m_cloud = std::make_unique<TestCloud>();
+        BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
+        QCOMPARE(s.hours(), BusinessProfileState::initialHours());
+        // An end at or before the start moves to an hour after it, at most 23:59.
+        s.setDayTime("mon", false, QTime(8, 0));
+        QCOMPARE(s.hours().value("mon").end, std::optional<QTime>(QTime(10, 0)));
+        s.setDayTime("mon", true, QTime(23, 15));
+        QCOMPARE(s.hours().value("mon").end, std::optional<QTime>(QTime(23, 59)));
+        // Off keeps the times for the next on; a day that never had times gets 09:00–17:00.
+        s.setDayOpen("mon", false);
+        s.setDayTime("mon", true, QTime(6, 0));
+        QCOMPARE(s.hours().value("mon").start, std::optional<QTime>(QTime(23, 15)));
+        s.setDayOpen("mon", true);
+        QCOMPARE(s.hours().value("mon"), (WorkingDay{true, QTime(23, 15), QTime(23, 59)}));
+        s.setDayOpen("sun", true);
+        QCOMPARE(s.hours().value("sun"), (WorkingDay{true, QTime(9, 0), QTime(17, 0)}));
+        s.setDayOpen("sat", false);
+        const QVariantMap wh = s._workingHoursToFirestore();
+        QCOMPARE(wh.keys(), (QStringList{"fr", "mo", "sa", "su", "th", "tu", "we"}));
+        QCOMPARE(wh.value("mo").toList(), (QVariantList{"23:15", "23:59"}));
+        QCOMPARE(wh.value("sa").toInt(), 0);
+        QVERIFY(!s.validationMessage());
+    }
+
+    void saveChecksInOrder_data() {
+        QTest::addColumn<QList<int>>("fields");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("message");
+        using F = BusinessProfileState;
+        QTest::newRow("one coordinate") << QList<int>{F::Latitude} << QStringList{"44.7"} << "Geografska širina i dužina nisu ispravne.";
+        QTest::newRow("latitude 90.5") << QList<int>{F::Latitude, F::Longitude} << QStringList{"90.5", "17"} << "Geografska širina mora biti između -90 i 90.";
+        QTest::newRow("longitude -180.1") << QList<int>{F::Latitude, F::Longitude} << QStringList{"-90", "-180.1"}
+                                          << "Geografska dužina mora biti između -180 i 180.";
+        QTest::newRow("bounds accepted, bad email")
+            << QList<int>{F::Latitude, F::Longitude, F::Email, F::Phone} << QStringList{"90", "180", "a@b", "1"} << "Email nije ispravan";
+        QTest::newRow("phone") << QList<int>{F::Phone, F::Website} << QStringList{"12345", "x"} << "Broj telefona nije ispravan.";
+        QTest::newRow("first bad link") << QList<int>{F::Instagram, F::TikTok} << QStringList{"ig", "tt"}
+                                        << "Jedan od društvenih linkova nije ispravan.";
+    }
+    void saveChecksInOrder() {
+        QFETCH(QList<int>, fields);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, message);
+        m_cloud = std::make_unique<TestCloud>();
+        m_cloud->seed(kBiz, {{"n", "Alfa"}});
+        BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
+        await(s._load());
+        for (int i = 0; i < fields.size(); ++i) s.setText(BusinessProfileState::Field(fields[i]), texts[i]);
+        QSignalSpy messages(&s, &BusinessProfileState::message);
+        await(s._save());
+        QCOMPARE(messages.value(0).value(0).toString(), message);
+        QCOMPARE(m_cloud->read(kBiz)->fields, (QVariantMap{{"n", "Alfa"}}));
+    }
+
+    void hoursCheckNamesTheDay() {
+        m_cloud = std::make_unique<TestCloud>();
+        m_cloud->seed(kBiz, {{"wh", QVariantMap{{"tu", QVariantMap{{"open", true}, {"start", "9:5"}, {"end", "24:00"}}}}}});
+        BusinessProfileState s(m_cloud->firestore(), std::make_shared<l10n::AppLocalizationsEn>(), kBiz);
+        await(s._load());
+        QCOMPARE(s.hours().value("tue"), (WorkingDay{true, QTime(9, 5), std::nullopt}));
+        QCOMPARE(s.hours().value("mon"), BusinessProfileState::initialHours().value("mon"));
+        QCOMPARE(*s.validationMessage(), QString("Set both start and end time for Tuesday."));
+        s.setDayTime("tue", false, QTime(9, 0));
+        QCOMPARE(s.hours().value("tue").end, std::optional<QTime>(QTime(10, 5)));
+        QVERIFY(!s.validationMessage());
+    }
+
+    void loadAndSaveTheProfile() {
+        m_cloud = std::make_unique<TestCloud>();
+        m_cloud->seed(kBiz, {{"n", "Alfa"}, {"ad", "Glavna 1"}, {"gp", QVariantList{43.85, 18.41}}, {"address", "Stara 9"},
+                             {"so", QVariantMap{{"ig", "ig.example/alfa"}, {"instagram", "old.example/alfa"}}},
+                             {"geo", QVariantMap{{"lat", 44}, {"lng", 17}}}, {"rr", QVariantMap{{"aa", true}}}, {"ph", "+387 65 000 000"}});
+        BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
+        await(s._load());
+        QVERIFY(!s.loading());
+        QVERIFY(!s.active());
+        QCOMPARE(s.text(BusinessProfileState::Latitude), QString("43.85"));
+        QCOMPARE(s.text(BusinessProfileState::Longitude), QString("18.41"));
+        QCOMPARE(s.text(BusinessProfileState::Address), QString("Glavna 1"));
+        QCOMPARE(s.text(BusinessProfileState::Instagram), QString("ig.example/alfa"));
+        // Cleared fields stay cleared: their older long keys go with them.
+        s.setText(BusinessProfileState::Address, "  ");
+        s.setText(BusinessProfileState::Instagram, "");
+        s.setText(BusinessProfileState::Latitude, "");
+        s.setText(BusinessProfileState::Longitude, "");
+        s.setText(BusinessProfileState::Website, " salon.example ");
+        QSignalSpy messages(&s, &BusinessProfileState::message);
+        await(s._save());
+        QCOMPARE(messages.value(0).value(0).toString(), QString("Sačuvano"));
+        const QVariantMap doc = m_cloud->read(kBiz)->fields;
+        QCOMPARE(doc.value("ad").toString(), QString());
+        QVERIFY(!doc.contains("address"));
+        QVERIFY(!doc.contains("gp"));
+        QVERIFY(!doc.contains("geo"));
+        QCOMPARE(doc.value("so").toMap(), (QVariantMap{{"ig", ""}, {"fb", ""}, {"wb", "salon.example"}, {"tt", ""}}));
+        QCOMPARE(doc.value("ph").toString(), QString("+387 65 000 000"));
+        QCOMPARE(doc.value("wh").toMap().size(), 7);
+        QCOMPARE(doc.value("wh").toMap().value("su").toInt(), 0);
+        QCOMPARE(doc.value("rr").toMap(), (QVariantMap{{"aa", true}}));
+        QCOMPARE(doc.value("n").toString(), QString("Alfa"));
+        QVERIFY(!doc.contains("a"));
+        BusinessProfileState again(m_cloud->firestore(), bs(), kBiz);
+        await(again._load());
+        QCOMPARE(again.text(BusinessProfileState::Address), QString());
+        QCOMPARE(again.text(BusinessProfileState::Instagram), QString());
+        QCOMPARE(again.text(BusinessProfileState::Latitude), QString());
+        // A point typed with a comma is stored as numbers; a whole one reads back with ".0".
+        again.setText(BusinessProfileState::Latitude, "44");
+        again.setText(BusinessProfileState::Longitude, "17,191");
+        await(again._save());
+        QCOMPARE(m_cloud->read(kBiz)->fields.value("gp").toList(), (QVariantList{44.0, 17.191}));
+        BusinessProfileState third(m_cloud->firestore(), bs(), kBiz);
+        await(third._load());
+        QCOMPARE(third.text(BusinessProfileState::Latitude), QString("44.0"));
+    }
+
+    void activeSwitchWritesAlone() {
+        m_cloud = std::make_unique<TestCloud>();
+        m_cloud->seed(kBiz, {{"n", "Alfa"}, {"active", true}});
+        BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
+        await(s._load());
+        QVERIFY(s.active());
+        QSignalSpy messages(&s, &BusinessProfileState::message);
+        await(s._toggleActive(false));
+        QVERIFY(!s.active());
+        QCOMPARE(messages.value(0).value(0).toString(), QString("Biznis je deaktiviran."));
+        const QVariantMap doc = m_cloud->read(kBiz)->fields;
+        QCOMPARE(doc.value("a"), QVariant(false));
+        QVERIFY(doc.contains("ua"));
+        QVERIFY(!doc.contains("wh"));
+        m_cloud->stop();
+        await(s._toggleActive(true), 60000);
+        m_cloud->start();
+        QVERIFY(!s.active());
+        QVERIFY(messages.value(1).value(0).toString().startsWith(QString::fromUtf8("Greška pri promjeni statusa: ")));
+        QVERIFY(!s.togglingActive());
+    }
+
+    void failedLoadKeepsTheInitialForm() {
+        m_cloud = std::make_unique<TestCloud>();
+        BusinessProfileState s(m_cloud->firestore(), bs(), "nothing");
+        QSignalSpy messages(&s, &BusinessProfileState::message);
+        await(s._load());
+        QVERIFY(!s.loading());
+        QVERIFY(s.loadFailed());
+        QVERIFY(messages.value(0).value(0).toString().startsWith("Došlo je do problema: "));
+        QCOMPARE(s.hours(), BusinessProfileState::initialHours());
     }
 };
 

@@ -1,0 +1,1 @@
+zd_logic_sources(business_profile_state.cpp)
