@@ -3,6 +3,7 @@
 #include "app/desktop_layout.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "features/settings/slots/business_profile/business_profile_screen.h"
 #include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_screen.h"
 #include "features/settings/slots/termins/business_closed_days_in_list_doc_screen.h"
@@ -234,6 +235,7 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
     const QString businessId = m_store.businessId();
     const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
                                                              : platform::PlaceholderPage::NoteLanguage::Bosnian;
+    if (id == QLatin1String("business_profile")) return new BusinessProfileScreen(m_context, m_store);
     if (id == QLatin1String("closed_days")) return new BusinessClosedDaysInListDocScreen(m_context, collection, businessId);
     if (id == QLatin1String("availability")) return new EmployeeAvailabilityPage(m_context, collection, businessId);
     if (id == QLatin1String("reservation_rules")) return new ReservationRulesScreen(m_context, collection, businessId);
@@ -242,7 +244,6 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
     // The catalog's four (services, health card, inventory, equipment) each get a catalog
     // controller of their own, made for the pane and dropped with it.
     static const QHash<QString, QString> later{
-        {QStringLiteral("business_profile"), QStringLiteral("BusinessProfileScreen")},
         {QStringLiteral("pictures"), QStringLiteral("PicturesSettingsPage")},
         {QStringLiteral("employees"), QStringLiteral("EmployeesScreen")},
         {QStringLiteral("services"), QStringLiteral("ServicesScreen")},
@@ -252,7 +253,7 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
     };
     const bool catalog = id == QLatin1String("services") || id == QLatin1String("health_card") || id == QLatin1String("inventory") ||
                          id == QLatin1String("equipment");
-    const QStringList args = id == QLatin1String("business_profile") || id == QLatin1String("pictures")
+    const QStringList args = id == QLatin1String("pictures")
                                  ? QStringList{m_store.businessPath}
                                  : QStringList{catalog ? m_store.citySlug() : collection, businessId};
     return new platform::PlaceholderPage(later.value(id, id), args, note);

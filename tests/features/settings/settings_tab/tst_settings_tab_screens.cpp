@@ -7,6 +7,8 @@
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/settings/settings_router_page.h"
+#include "features/settings/slots/business_profile/business_profile_screen.h"
+#include "features/settings/slots/business_profile/business_profile_state.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_screen.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
+#include "platform/ui/snackbar.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -24,12 +27,14 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
 
 using namespace testsupport;
 using namespace settings;
@@ -169,8 +174,7 @@ private slots:
         router.show();
         auto *hub = findWidget<detail::DesktopSettingsSlotsPage>("DesktopSettingsSlotsPage", &router);
         QVERIFY(hub);
-        auto *placeholder = findWidget<platform::PlaceholderPage>("placeholderPage:BusinessProfileScreen", hub->pane());
-        QVERIFY(placeholder);
+        QVERIFY(findWidget<BusinessProfileScreen>("BusinessProfileScreen", hub->pane()));
         // A page opened inside the closed days' pane is dropped with the pane.
         QVERIFY(clickRow("closed_days", &router));
         QCOMPARE(paneKey(*hub), QString("settings-pane-closed_days"));
@@ -241,6 +245,59 @@ private slots:
         QCOMPARE(doc.value("ft").toMap(), (QVariantMap{{"pay", true}, {"ch", true}, {"wg", false}}));
     }
 
+    void profileScreenEditsAndSaves() {
+        QVERIFY(start("owner", {}));
+        m_cloud->seed(kAlpha, {{"n", "Salon Alfa"}, {"gp", QVariantList{43.85, 18.41}}, {"ph", "+387 65 111 222"}});
+        BusinessProfileScreen screen(m_ctx->context(), *m_ctx->session().selectedStore());
+        screen.resize(900, 1500);
+        screen.show();
+        QVERIFY(waitFor([&] { return !screen.state().loading(); }));
+        QCOMPARE(findWidget<QLineEdit>("profileLatitude", &screen)->text(), QString("43.85"));
+        QCOMPARE(findWidget<QPushButton>("hoursStart:sat", &screen)->text(), QString("09:00"));
+        QCOMPARE(findWidget<QPushButton>("hoursEnd:sat", &screen)->text(), QString("15:00"));
+        QVERIFY(!findWidget<QPushButton>("hoursStart:sun", &screen)->isEnabled());
+        QCOMPARE(labelText("profileActiveLine", &screen), QString("Skriven klijentima"));
+        // A picked time is rounded to the quarter; an end before the start moves after it.
+        QVERIFY(click("hoursEnd:mon", &screen));
+        auto *dialog = waitForWidget<QWidget>("timePickerDialog");
+        QVERIFY(dialog);
+        findWidget<QSpinBox>("timePickerHour", dialog)->setValue(8);
+        findWidget<QSpinBox>("timePickerMinute", dialog)->setValue(7);
+        QVERIFY(click("dialogAction_ok", dialog));
+        QVERIFY(waitFor([&] { return findWidget<QPushButton>("hoursEnd:mon", &screen)->text() == "10:00"; }));
+        // Cancelling the question writes nothing and leaves the switch off.
+        QVERIFY(click("profileActive", &screen));
+        QVERIFY(waitForWidget("dialogAction_cancel"));
+        QVERIFY(click("dialogAction_cancel"));
+        QVERIFY(waitFor([] { return !findWidget<QWidget>("dialogAction_cancel"); }));
+        QVERIFY(!findWidget<QAbstractButton>("profileActive", &screen)->isChecked());
+        QVERIFY(!m_cloud->read(kAlpha)->fields.contains("a"));
+        QVERIFY(click("profileActive", &screen));
+        QVERIFY(waitForWidget("dialogAction_confirm"));
+        QVERIFY(click("dialogAction_confirm"));
+        QVERIFY(waitFor([&] { return m_cloud->read(kAlpha)->fields.value("a") == QVariant(true); }));
+        QVERIFY(waitFor([&] { return labelText("profileActiveLine", &screen) == "Vidljiv klijentima"; }));
+        // One coordinate alone is refused.
+        QVERIFY(typeText(findWidget<QLineEdit>("profileLongitude", &screen), ""));
+        QSignalSpy messages(&screen.state(), &detail::BusinessProfileState::message);
+        platform::Snackbar::clear(&screen);  // it floats over the save bar
+        QVERIFY(click("profileSave", &screen));
+        QCOMPARE(messages.value(0).value(0).toString(), QString::fromUtf8("Geografska širina i dužina nisu ispravne."));
+        QVERIFY(!m_cloud->read(kAlpha)->fields.contains("wh"));
+        QVERIFY(typeText(findWidget<QLineEdit>("profileLongitude", &screen), "18,5"));
+        QVERIFY(typeText(findWidget<QLineEdit>("profileAddress", &screen), "Glavna 1"));
+        platform::Snackbar::clear(&screen);
+        QVERIFY(click("profileSave", &screen));
+        QVERIFY(waitFor([&] { return m_cloud->read(kAlpha)->fields.contains("wh"); }, 15000));
+        QVERIFY(waitFor([&] { return messages.count() == 2; }));
+        QCOMPARE(messages.value(1).value(0).toString(), QString::fromUtf8("Sačuvano"));
+        const QVariantMap doc = m_cloud->read(kAlpha)->fields;
+        QCOMPARE(doc.value("gp").toList(), (QVariantList{43.85, 18.5}));
+        QCOMPARE(doc.value("ad").toString(), QString("Glavna 1"));
+        QCOMPARE(doc.value("wh").toMap().value("mo").toList(), (QVariantList{"09:00", "10:00"}));
+        QCOMPARE(doc.value("ph").toString(), QString("+387 65 111 222"));
+    }
+
     void calendarViewPageAppliesAtOnce() {
         QVERIFY(start("owner", {}));
         auto &manager = m_ctx->context().get<CalendarViewSettingsManager>();
@@ -290,6 +347,11 @@ private slots:
         QVERIFY(clickRow("calendar_view", &router));
         QVERIFY(waitForWidget<CalendarViewSettingsPage>("CalendarViewSettingsPage", &router));
         savePicture(&router, "settings_hub_calendar_view" + suffix);
+        QVERIFY(clickRow("business_profile", &router));
+        auto *profile = waitForWidget<BusinessProfileScreen>("BusinessProfileScreen", &router);
+        QVERIFY(profile);
+        QVERIFY(waitFor([&] { return !profile->state().loading(); }));
+        savePicture(&router, "settings_hub_business_profile" + suffix);
     }
 };
 
