@@ -5,7 +5,10 @@
 
 #include "features/settings/settings_route_choice.h"
 #include "features/settings/slots/business_profile/business_profile_state.h"
+#include "features/settings/slots/business_profile/map_picker_state.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
+#include "platform/desktop/geolocation.h"
+#include "shared/base/app_error.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_state.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
@@ -56,6 +59,23 @@ CalendarViewSettings of(int snap, int start, int end, int zoom, bool now, bool l
 std::shared_ptr<const l10n::AppLocalizations> bs() { return std::make_shared<l10n::AppLocalizationsBs>(); }
 
 QVariantMap rrOf(TestCloud &cloud) { return cloud.read(kBiz)->fields.value("rr").toMap(); }
+
+// A position service that answers as told.
+class FakeGeolocation : public platform::Geolocation {
+public:
+    QList<Permission> answers;  // checkPermission, then requestPermission
+    bool fails = false;
+    int requests = 0;
+    QCoro::Task<Permission> checkPermission() override {
+        if (fails) throw base::AppError::plain(QStringLiteral("no service"));
+        co_return answers.value(0);
+    }
+    QCoro::Task<Permission> requestPermission() override {
+        ++requests;
+        co_return answers.value(1);
+    }
+    QCoro::Task<Position> currentPosition() override { co_return Position{95, 190}; }
+};
 
 }  // namespace
 
@@ -382,6 +402,48 @@ private slots:
         QVERIFY(!s->saving());
         QVERIFY(s->canSave());
     }
+    void mapPoints() {
+        using settings::detail::MapPoint;
+        QCOMPARE(MapPoint::fromFields("", " "), (MapPoint{44.7722, 17.191}));
+        QCOMPARE(MapPoint::fromFields("95", "180"), (MapPoint{90, -180}));
+        QCOMPARE(MapPoint::fromFields("-91", "190"), (MapPoint{-90, -170}));
+        QCOMPARE(MapPoint::fromFields("43,5", "-180"), (MapPoint{43.5, -180}));
+        QCOMPARE(MapPoint::fromFields("x", "-541"), (MapPoint{44.7722, 179}));
+        QCOMPARE(MapPoint::fieldText(44.7722), QString("44.772200"));
+        QCOMPARE(MapPoint::fieldText(-180), QString("-180.000000"));
+    }
+
+    void currentLocation_data() {
+        using P = platform::Geolocation::Permission;
+        QTest::addColumn<QList<P>>("answers");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("granted") << QList<P>{P::WhileInUse} << false << 0 << "";
+        QTest::newRow("denied, then granted") << QList<P>{P::Denied, P::Always} << false << 1 << "";
+        QTest::newRow("denied twice") << QList<P>{P::Denied, P::Denied} << false << 1 << "Pristup lokaciji nije dozvoljen.";
+        QTest::newRow("denied forever, not asked") << QList<P>{P::DeniedForever} << false << 0 << "Pristup lokaciji nije dozvoljen.";
+        QTest::newRow("no service") << QList<P>{} << true << 0 << "GPS greška: no service";
+    }
+    void currentLocation() {
+        using P = platform::Geolocation::Permission;
+        QFETCH(QList<P>, answers);
+        QFETCH(bool, fails);
+        QFETCH(int, requests);
+        QFETCH(QString, message);
+        FakeGeolocation geo;
+        geo.answers = answers;
+        geo.fails = fails;
+        settings::detail::MapPickerState s({44, 17}, geo, bs());
+        QSignalSpy messages(&s, &settings::detail::MapPickerState::message);
+        await(s._goMyLocation());
+        QCOMPARE(geo.requests, requests);
+        QCOMPARE(messages.value(0).value(0).toString(), message);
+        const settings::detail::MapPoint expected = message.isEmpty() ? settings::detail::MapPoint{90, -170} : settings::detail::MapPoint{44, 17};
+        QCOMPARE(s.pos(), expected);
+        QCOMPARE(s.coordinatesText(), message.isEmpty() ? QString("Širina: 90.000000, Dužina: -170.000000") : QString("Širina: 44.000000, Dužina: 17.000000"));
+    }
+
     // ---- business profile -----------------------------------------------------------------
 
     void fieldChecks_data() {

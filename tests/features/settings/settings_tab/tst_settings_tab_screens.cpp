@@ -9,6 +9,7 @@
 #include "features/settings/settings_router_page.h"
 #include "features/settings/slots/business_profile/business_profile_screen.h"
 #include "features/settings/slots/business_profile/business_profile_state.h"
+#include "features/settings/slots/business_profile/map_picker_page.h"
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_screen.h"
@@ -298,6 +299,39 @@ private slots:
         QCOMPARE(doc.value("ph").toString(), QString("+387 65 111 222"));
     }
 
+    void mapPickerInThePane() {
+        QVERIFY(start("owner", {}));
+        SettingsRouterPage router(m_ctx->context());
+        router.resize(1300, 1000);
+        router.show();
+        auto *profile = waitForWidget<BusinessProfileScreen>("BusinessProfileScreen", &router);
+        QVERIFY(profile);
+        QVERIFY(waitFor([&] { return !profile->state().loading(); }));
+        // Empty fields open at the default point; confirming writes it with six decimals.
+        QVERIFY(click("profilePickOnMap", profile));
+        auto *picker = waitForWidget<detail::MapPickerPage>("MapPickerPage", &router);
+        QVERIFY(picker);
+        QCOMPARE(labelText("mapPickerCoordinates", picker), QString::fromUtf8("Širina: 44.772200, Dužina: 17.191000"));
+        // This desktop has no position service.
+        QSignalSpy messages(&picker->state(), &detail::MapPickerState::message);
+        QVERIFY(click("mapPickerUseCurrent", picker));
+        QVERIFY(waitFor([&] { return messages.count() == 1; }));
+        QVERIFY(messages.value(0).value(0).toString().startsWith(QString::fromUtf8("GPS greška: ")));
+        platform::Snackbar::clear(picker);  // it floats over the confirm button
+        QVERIFY(click("mapPickerConfirm", picker));
+        QVERIFY(waitFor([&] { return findWidget<QLineEdit>("profileLatitude", profile)->text() == "44.772200"; }));
+        QCOMPARE(findWidget<QLineEdit>("profileLongitude", profile)->text(), QString("17.191000"));
+        // Leaving with the back arrow changes nothing.
+        QVERIFY(typeText(findWidget<QLineEdit>("profileLongitude", profile), "180"));
+        QVERIFY(click("profilePickOnMap", profile));
+        picker = waitForWidget<detail::MapPickerPage>("MapPickerPage", &router);
+        QVERIFY(picker);
+        QCOMPARE(labelText("mapPickerCoordinates", picker), QString::fromUtf8("Širina: 44.772200, Dužina: -180.000000"));
+        QVERIFY(click("mapPickerBack", picker));
+        QVERIFY(waitFor([&] { return profile->isVisible(); }));
+        QCOMPARE(findWidget<QLineEdit>("profileLongitude", profile)->text(), QString("180"));
+    }
+
     void calendarViewPageAppliesAtOnce() {
         QVERIFY(start("owner", {}));
         auto &manager = m_ctx->context().get<CalendarViewSettingsManager>();
@@ -352,6 +386,9 @@ private slots:
         QVERIFY(profile);
         QVERIFY(waitFor([&] { return !profile->state().loading(); }));
         savePicture(&router, "settings_hub_business_profile" + suffix);
+        QVERIFY(click("profilePickOnMap", profile));
+        QVERIFY(waitForWidget<detail::MapPickerPage>("MapPickerPage", &router));
+        savePicture(&router, "settings_hub_map_picker" + suffix);
     }
 };
 

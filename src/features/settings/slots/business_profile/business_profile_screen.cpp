@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/settings/slots/business_profile/business_profile_state.h"
+#include "features/settings/slots/business_profile/map_picker_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
@@ -154,6 +155,12 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     coords->addLayout(latCol);
     coords->addLayout(lngCol);
     c->addLayout(coords);
+    auto *pickOnMap = new QPushButton(platform::materialIcon(QStringLiteral("map")), tr("Odaberi na mapi", "Pick on map", "Izaberi na mapi", "Izaberi na mapi"));
+    pickOnMap->setObjectName(QStringLiteral("profilePickOnMap"));
+    pickOnMap->setMinimumHeight(50);
+    platform::setButtonVariant(pickOnMap, QStringLiteral("outlined"));
+    connect(pickOnMap, &QPushButton::clicked, this, [this] { _pickOnMap(); });
+    c->addWidget(pickOnMap);
 
     col->addWidget(sectionCard(QStringLiteral("schedule"), tr("Radno vrijeme", "Working hours", "Radno vreme"),
                                tr("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
@@ -267,6 +274,23 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
 }
 
 BusinessProfileScreen::~BusinessProfileScreen() = default;
+
+QCoro::Task<> BusinessProfileScreen::_pickOnMap() {
+    platform::Navigator *nav = platform::Navigator::of(this);
+    if (!nav) co_return;
+    const detail::MapPoint initial = detail::MapPoint::fromFields(m_state->text(BusinessProfileState::Latitude),
+                                                                  m_state->text(BusinessProfileState::Longitude));
+    const QString title = m_context.localizations()->text(l10n::AppLocalizations::Texts{
+        QStringLiteral("Odaberi lokaciju"), QStringLiteral("Pick location"), QStringLiteral("Izaberi lokaciju"), QStringLiteral("Izaberi lokaciju")});
+    auto *page = new detail::MapPickerPage(m_context, initial, title);
+    QPointer<BusinessProfileScreen> self(this);
+    const QVariant result = co_await nav->push(page);
+    if (!self || result.metaType() != QMetaType::fromType<detail::MapPoint>()) co_return;
+    const detail::MapPoint picked = result.value<detail::MapPoint>();
+    m_state->setText(BusinessProfileState::Latitude, detail::MapPoint::fieldText(picked.latitude));
+    m_state->setText(BusinessProfileState::Longitude, detail::MapPoint::fieldText(picked.longitude));
+    showState();
+}
 
 QCoro::Task<> BusinessProfileScreen::_pickTime(QString dayKey, bool isStart) {
     const detail::WorkingDay day = m_state->hours().value(dayKey);

@@ -40,6 +40,7 @@ public:
 
 private:
     void showState();
+    QCoro::Task<> _pickOnMap();
     QCoro::Task<> _pickTime(QString dayKey, bool isStart);
     QCoro::Task<> _toggleActive(bool value);
 
