@@ -391,6 +391,9 @@ private slots:
         QVERIFY(!none.loading());
         QVERIFY(noneMessages.value(0).value(0).toString().startsWith("Greška: "));
         QVERIFY(none.allowMultipleServices());
+        none.setAutoAccept(true);
+        QVERIFY(none.changed());
+        QVERIFY(!none.canSave());
         // A refused save keeps the change mark for another try.
         auto s = rules({});
         s->setAutoAccept(true);

@@ -92,6 +92,7 @@ QCoro::Task<> ReservationRulesState::_load() {
     if (!self) co_return;
     m_loading = false;
     if (!failure.isEmpty()) {
+        m_loadFailed = true;
         emit stateChanged();
         emit message(m_l10n->text(QStringLiteral("Greška: "), QStringLiteral("Error: ")) + failure);
         co_return;
@@ -117,7 +118,7 @@ QCoro::Task<> ReservationRulesState::_load() {
 }
 
 QCoro::Task<> ReservationRulesState::_save() {
-    if (m_saving) co_return;
+    if (m_saving || m_loadFailed) co_return;
     m_saving = true;
     emit stateChanged();
     QPointer<ReservationRulesState> self(this);

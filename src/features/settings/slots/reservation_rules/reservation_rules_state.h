@@ -37,7 +37,10 @@ public:
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
     bool changed() const { return m_changed; }
-    bool canSave() const { return m_changed && !m_saving; }
+    bool loadFailed() const { return m_loadFailed; }
+    // A form whose load failed holds the starting values, not the stored rules: saving it would
+    // overwrite them, so it waits until the screen is opened again.
+    bool canSave() const { return m_changed && !m_saving && !m_loadFailed; }
 
     bool autoAccept() const { return m_autoAccept; }
     bool chatEnabled() const { return m_chat; }
@@ -98,6 +101,7 @@ private:
     bool m_allowCancel = false;
     QString m_cancelDeadline;
     bool m_loading = true;
+    bool m_loadFailed = false;
     bool m_saving = false;
     bool m_changed = false;
 };
