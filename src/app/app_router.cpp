@@ -11,8 +11,9 @@
 #include "features/magacin/magacin_page.h"
 #include "features/settings/slots/employees/employees_screen.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/settings_router_page.h"
+#include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/termins/availability_routes.h"
-#include "features/settings/settings_links_page.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/services_screen.h"
 #include "features/shell/back_guards.h"
@@ -242,13 +243,11 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                                             return new clients::ClientsRouterPage(*ctx);
                                         })));
             break;
-        case ShellTabs::settings: {
-            const QString page = t.pageName;
-            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx, page](const RouteState &) -> QWidget * {
-                                            return new settings::SettingsLinksPage(*ctx, page);
+        case ShellTabs::settings:
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new settings::SettingsRouterPage(*ctx);
                                         })));
             break;
-        }
         case ShellTabs::magacin:
             shell.push_back(Route::page(t.root, shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                             return detail::buildMagacin(*ctx, state);
@@ -268,8 +267,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     shell.push_back(Route::page(QStringLiteral("/settings/employees"), shellPage(ctx, [ctx](const RouteState &state) -> QWidget * {
                                     return detail::buildEmployeesScreen(*ctx, state);
                                 })));
-    shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"),
-                                shellPage(ctx, placeholder(ctx, QStringLiteral("CalendarViewSettingsPage")))));
+    shell.push_back(Route::page(QStringLiteral("/settings/calendar-view"), shellPage(ctx, [ctx](const RouteState &) -> QWidget * {
+                                    return new settings::CalendarViewSettingsPage(*ctx);
+                                })));
     for (const auto &[location, screen] :
          {std::pair{QStringLiteral("/settings/services"), QStringLiteral("ServicesScreen")},
           std::pair{QStringLiteral("/settings/equipment"), QStringLiteral("EquipmentScreen")},

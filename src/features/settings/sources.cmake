@@ -1,1 +1,2 @@
-zd_view_sources(settings_links_page.cpp)
+zd_logic_sources(settings_route_choice.cpp)
+zd_view_sources(settings_router_page.cpp)

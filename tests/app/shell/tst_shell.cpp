@@ -245,15 +245,13 @@ private slots:
         auto *services = qobject_cast<settings::ServicesScreen *>(s.page());
         QCOMPARE(services->controller().businessId(), QStringLiteral("alpha"));
         QCOMPARE(services->controller().citySlug(), QStringLiteral("banja_luka"));
-        // The settings tab links to it with the selected store's path.
+        // The settings tab's hub shows it in its pane for the selected store.
         QVERIFY(s.goAndWait(QStringLiteral("/settings")));
-        auto *link = testsupport::findWidget<QAbstractButton>(QStringLiteral("settingsLink:services"), s.page());
-        QVERIFY(link);
-        QVERIFY(link->isEnabled());
-        QVERIFY(testsupport::click(link));
+        QVERIFY(testsupport::waitFor([&] { return testsupport::click(QStringLiteral("settingsEntry:services"), s.page()); }));
         QVERIFY(testsupport::waitFor([&] {
-            auto *screen = qobject_cast<settings::ServicesScreen *>(s.page());
-            return screen && screen->controller().businessId() == QStringLiteral("alpha");
+            auto *screen = s.page()->findChild<settings::ServicesScreen *>();
+            return screen && screen->controller().businessId() == QStringLiteral("alpha") &&
+                   screen->controller().citySlug() == QStringLiteral("banja_luka");
         }));
         s.desk.router()->go(QStringLiteral("/settings/equipment"), {{QStringLiteral("businessPath"), kAlpha}});
         QVERIFY(testsupport::waitFor([&] {

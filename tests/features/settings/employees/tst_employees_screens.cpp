@@ -435,7 +435,7 @@ private slots:
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 15000));
         QVERIFY(waitFor([&] { return desk.session()->selectedStore().has_value(); }));
         desk.router()->go(QStringLiteral("/settings"));
-        QVERIFY(waitFor([&] { return click("settingsLink:employees", desk.window()); }));
+        QVERIFY(waitFor([&] { return click("settingsEntry:employees", desk.window()); }));
         auto *screen = waitForWidget<EmployeesScreen>("employeesScreen", desk.window());
         QVERIFY(screen);
         QVERIFY(waitFor([&] { return screen->shownEmployees().size() == 3; }));

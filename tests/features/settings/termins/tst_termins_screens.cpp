@@ -279,9 +279,10 @@ private slots:
         auto *page = waitForWidget<EmployeeAvailabilityPage>("EmployeeAvailabilityPage", desk.window());
         QVERIFY(page);
         QVERIFY(waitFor([&] { return page->state().empKey().has_value(); }));
-        // The back arrow leaves it.
-        QVERIFY(clickWhenShown("availabilityBack", page));
-        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/settings"); }));
+        // Shown in the hub's pane, whose first page has no way back; the next row replaces it.
+        QCOMPARE(desk.location(), QStringLiteral("/settings"));
+        QWidget *back = findWidget<QWidget>("availabilityBack", page);
+        QVERIFY(!back || !back->isVisible());
         QVERIFY(clickWhenShown("settingsEntry:closed_days", desk.window()));
         QVERIFY(waitForWidget<BusinessClosedDaysInListDocScreen>("BusinessClosedDaysInListDocScreen", desk.window()));
     }

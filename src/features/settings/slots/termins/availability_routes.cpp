@@ -67,30 +67,4 @@ QWidget *buildBusinessClosedDaysRoute(core::AppContext &context, const platform:
     return new BusinessClosedDaysInListDocScreen(context, path.cityCollection(), path.businessId());
 }
 
-QWidget *availabilityEntries(core::AppContext &context) {
-    const auto l10n = context.localizations();
-    auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("availabilityEntries"));
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 8, 16, 16);
-    core::AppContext *ctx = &context;
-    const auto entry = [&](const QString &name, const QString &icon, const QString &title, std::function<void(const QString &)> open) {
-        auto *b = new QPushButton(platform::materialIcon(icon), title);
-        b->setObjectName(name);
-        platform::setButtonVariant(b, QStringLiteral("outlined"));
-        QObject::connect(b, &QPushButton::clicked, row, [ctx, open] {
-            const auto &store = ctx->session().selectedStore();
-            open(store ? store->businessPath : QString());
-        });
-        layout->addWidget(b);
-    };
-    entry(QStringLiteral("settingsEntry:closed_days"), QStringLiteral("event_busy"), l10n->text(QStringLiteral("Neradni dani"), QStringLiteral("Closed days")),
-          [ctx](const QString &path) { openBusinessClosedDays(*ctx, path); });
-    entry(QStringLiteral("settingsEntry:availability"), QStringLiteral("schedule"),
-          l10n->text(QStringLiteral("Konfiguriši termine"), QStringLiteral("Configure slots")),
-          [ctx](const QString &path) { openEmployeeAvailability(*ctx, path); });
-    layout->addStretch(1);
-    return row;
-}
-
 }  // namespace settings

@@ -32,8 +32,4 @@ void openBusinessClosedDays(core::AppContext &context, const QString &businessPa
 QWidget *buildEmployeeAvailabilityRoute(core::AppContext &context, const platform::RouteState &state);
 QWidget *buildBusinessClosedDaysRoute(core::AppContext &context, const platform::RouteState &state);
 
-// Until the settings hub is built: the entries "Neradni dani" and "Konfiguriši termine" of the
-// selected store, for the Settings tab's page.
-QWidget *availabilityEntries(core::AppContext &context);
-
 }  // namespace settings

@@ -1,0 +1,120 @@
+#include "features/settings/settings_router_page.h"
+
+#include "core/app_context.h"
+#include "core/auth/owner_session.h"
+#include "features/settings/slots/settings_slots_page.h"
+#include "l10n/app_localizations.h"
+#include "platform/ui/app_bar.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/placeholder_page.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+namespace settings {
+
+namespace {
+
+QWidget *centredText(const QString &text) {
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsRouterMessage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("settingsRouterText"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    return page;
+}
+
+}  // namespace
+
+SettingsRouterPage::SettingsRouterPage(core::AppContext &context, QWidget *parent) : QWidget(parent), m_context(context) {
+    setObjectName(QStringLiteral("SettingsRouterPage"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(&context.session(), &core::OwnerSession::changed, this, &SettingsRouterPage::refresh);
+    refresh();
+}
+
+void SettingsRouterPage::refresh() {
+    const core::OwnerSession &session = m_context.session();
+    m_choice = SettingsRouteChoice::choose(session.state(), session.selectedStore());
+    // The hub keeps its selection and panes across notifications of the same store and role;
+    // it follows feature switches itself.
+    const auto &store = session.selectedStore();
+    const QString key = QString::number(int(m_choice.kind)) + QLatin1Char('|') + m_choice.text + QLatin1Char('|') + m_choice.message +
+                        QLatin1Char('|') + (store ? store->businessPath + QLatin1Char('|') + store->role : QString());
+    if (m_content && key == m_shownKey) return;
+    m_shownKey = key;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = build();
+    layout()->addWidget(m_content);
+}
+
+QWidget *SettingsRouterPage::build() const {
+    const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                                             : platform::PlaceholderPage::NoteLanguage::Bosnian;
+    const auto &store = m_context.session().selectedStore();
+    switch (m_choice.kind) {
+    case SettingsRouteChoice::Kind::NoAccess:
+    case SettingsRouteChoice::Kind::NoStore:
+        return centredText(m_choice.text);
+    case SettingsRouteChoice::Kind::Slots:
+        return new SettingsSlotsPage(m_context, *store);
+    case SettingsRouteChoice::Kind::Tables:
+        // The tables hub is built with the tables flow.
+        return new platform::PlaceholderPage(QStringLiteral("SettingsTablesPage"), {store->businessPath}, note);
+    case SettingsRouteChoice::Kind::FlowNotImplemented:
+        break;
+    }
+    return new detail::FlowNotImplemented(m_choice.title, m_choice.message, m_choice.flow, m_choice.businessId);
+}
+
+namespace detail {
+
+FlowNotImplemented::FlowNotImplemented(const QString &title, const QString &message, const QString &flow, const QString &businessId,
+                                       QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsFlowNotImplemented"));
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new platform::AppBar(title));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch();
+    auto *icon = new platform::Icon(QStringLiteral("info"), 40);
+    icon->setColor(t.primary);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *messageLabel = new QLabel(message);
+    messageLabel->setObjectName(QStringLiteral("flowMessage"));
+    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel->setWordWrap(true);
+    messageLabel->setTextFormat(Qt::PlainText);
+    column->addWidget(messageLabel);
+    auto *details = new QLabel(QStringLiteral("Business: ") + businessId + QStringLiteral("\nFlow: ") + flow);
+    details->setObjectName(QStringLiteral("flowDetails"));
+    details->setAlignment(Qt::AlignCenter);
+    details->setTextFormat(Qt::PlainText);
+    QFont small = details->font();
+    small.setPixelSize(12);
+    details->setFont(small);
+    QColor faded = t.onSurface;
+    faded.setAlphaF(0.7);
+    details->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
+    column->addWidget(details);
+    column->addStretch();
+    layout->addWidget(body, 1);
+}
+
+}  // namespace detail
+
+}  // namespace settings

@@ -1,0 +1,2 @@
+zd_logic_sources(business_profile_state.cpp map_picker_state.cpp)
+zd_view_sources(business_profile_screen.cpp map_picker_page.cpp)

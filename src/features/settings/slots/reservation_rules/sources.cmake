@@ -1,0 +1,2 @@
+zd_logic_sources(reservation_rules_state.cpp)
+zd_view_sources(reservation_rules_screen.cpp)

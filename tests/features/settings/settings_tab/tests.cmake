@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_settings_tab_logic tst_settings_tab_logic.cpp)
+zd_add_test(tst_settings_tab_screens tst_settings_tab_screens.cpp)
