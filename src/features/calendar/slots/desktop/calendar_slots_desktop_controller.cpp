@@ -318,8 +318,7 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         seen.insert(b.docId);
         const QString s = detail::_normalizedStatus(b.status);
         if (!detail::_countsInDaySummary(s)) continue;
-        const auto it = reservationDataById.constFind(b.docId);
-        const double amount = it == reservationDataById.cend() ? 0 : detail::_reservationAmount(it.value());
+        const double amount = _amountOf(b.docId);
         ++f.total;
         f.expectedAmount += amount;
         if (s == QLatin1String("pending")) ++f.pending;
@@ -328,6 +327,19 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         else ++f.noShow, f.noShowAmount += amount;
     }
     return f;
+}
+
+double CalendarSlotsDesktopController::_amountOf(const QString &docId) const {
+    const auto it = reservationDataById.constFind(docId);
+    if (it == reservationDataById.cend()) return 0;
+    const auto cached = m_amounts.constFind(docId);
+    // The same document object holds the same amount; a changed one is another object.
+    if (cached != m_amounts.cend() && cached->data.isSharedWith(it.value())) return cached->amount;
+    // Documents gone from the live data leave the cache with the next clearing.
+    if (m_amounts.size() > 2 * reservationDataById.size() + 64) m_amounts.clear();
+    const double amount = detail::_reservationAmount(it.value());
+    m_amounts.insert(docId, {it.value(), amount});
+    return amount;
 }
 
 int CalendarSlotsDesktopController::selectedDayTotalCount() const { return selectedDayFigures().total; }

@@ -131,6 +131,15 @@ private:
     // when the list is replaced (every live update), so a day's lookups skip the other days.
     const QList<int> &_blocksOfDay(const QDate &day) const;
 
+    // The expected amount of a reservation's document, read again only when the document is
+    // another one (a live update replaces just the documents that changed).
+    double _amountOf(const QString &docId) const;
+    struct CachedAmount {
+        QVariantMap data;
+        double amount = 0;
+    };
+    mutable QHash<QString, CachedAmount> m_amounts;
+
     mutable const ReservationBlock *m_indexedData = nullptr;
     mutable qsizetype m_indexedSize = -1;
     mutable QHash<QDate, QList<int>> m_blocksByDay;
