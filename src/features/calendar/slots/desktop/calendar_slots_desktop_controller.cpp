@@ -241,11 +241,11 @@ QList<QDate> CalendarSlotsDesktopController::visibleDays() const {
 }
 
 const QList<int> &CalendarSlotsDesktopController::_blocksOfDay(const QDate &day) const {
-    if (m_indexedData != reservations.constData() || m_indexedSize != reservations.size()) {
+    if (!m_indexed || !m_indexedList.isSharedWith(reservations)) {
         m_blocksByDay.clear();
         for (int i = 0; i < reservations.size(); ++i) m_blocksByDay[reservations.at(i).start.date()].append(i);
-        m_indexedData = reservations.constData();
-        m_indexedSize = reservations.size();
+        m_indexedList = reservations;
+        m_indexed = true;
     }
     static const QList<int> none;
     const auto it = m_blocksByDay.constFind(day);
@@ -308,14 +308,21 @@ void CalendarSlotsDesktopController::setTab(DesktopSideTab tab) {
 }
 
 CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selectedDayFigures() const {
+    if (m_figuresMemo && m_figuresMemo->reservations.isSharedWith(reservations) &&
+        m_figuresMemo->data.isSharedWith(reservationDataById) && m_figuresMemo->day == selectedDay &&
+        m_figuresMemo->employeeIds == selectedEmployeeIds)
+        return m_figuresMemo->figures;
     DayFigures f;
     QSet<QString> seen;
     const QList<int> &day = _blocksOfDay(selectedDay);
     seen.reserve(day.size());
     for (int i : day) {
         const ReservationBlock &b = reservations.at(i);
-        if (!selectedEmployeeIds.contains(b.employeeId) || seen.contains(b.docId)) continue;
+        if (!selectedEmployeeIds.contains(b.employeeId)) continue;
+        // One look-up: a reservation already counted leaves the set as it was.
+        const qsizetype counted = seen.size();
         seen.insert(b.docId);
+        if (seen.size() == counted) continue;
         const QString s = detail::_normalizedStatus(b.status);
         if (!detail::_countsInDaySummary(s)) continue;
         const double amount = _amountOf(b.docId);
@@ -326,6 +333,7 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         else if (s == QLatin1String("done")) ++f.done, f.doneAmount += amount;
         else ++f.noShow, f.noShowAmount += amount;
     }
+    m_figuresMemo = FiguresMemo{f, reservations, reservationDataById, selectedDay, selectedEmployeeIds};
     return f;
 }
 

@@ -140,9 +140,21 @@ private:
     };
     mutable QHash<QString, CachedAmount> m_amounts;
 
-    mutable const ReservationBlock *m_indexedData = nullptr;
-    mutable qsizetype m_indexedSize = -1;
+    // The list indexed last, held so that its identity stays its own (a freed list's address
+    // may come back with another list of the same size).
+    mutable QList<ReservationBlock> m_indexedList;
+    mutable bool m_indexed = false;
     mutable QHash<QDate, QList<int>> m_blocksByDay;
+    // The figures of the last reading and what they were read from: notifications that leave
+    // the day, the lanes and the live data alone read them again for free.
+    struct FiguresMemo {
+        DayFigures figures;
+        QList<ReservationBlock> reservations;
+        QHash<QString, QVariantMap> data;
+        QDate day;
+        QSet<QString> employeeIds;
+    };
+    mutable std::optional<FiguresMemo> m_figuresMemo;
 
     EmployeesStore *m_employeesStore;
     SlotGlobalListener *m_globalListener;
