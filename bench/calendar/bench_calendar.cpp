@@ -169,6 +169,9 @@ int main(int argc, char **argv) {
     table.add({"  of which the controller, figures, header and lanes' layout", "", "", "", bench::ms(changeRebuild.median()), ""});
     table.add({"switching day (data in the listener)", QStringLiteral("%1 cards painted").arg(switchPainted), bench::ms(switching.median()), bench::ms(switching.percentile(0.9)), bench::ms(switchingCpu.median()), "< 30 ms"});
     table.add({"  of which the screen's rebuild and the lanes' layout", "", "", "", bench::ms(switchingLayout.median()), ""});
+    // The timeline keeps the backdrop of the last few days: only the first switch paints it.
+    table.add({"  the first switch (the other day's backdrop painted too)", "1 sample", bench::ms(switching.us.front()), "",
+               bench::ms(switchingCpu.us.front()), ""});
     table.print();
     platform::Clock::setNowForTesting({});
     return change.us.empty() ? 1 : 0;

@@ -241,11 +241,11 @@ QList<QDate> CalendarSlotsDesktopController::visibleDays() const {
 }
 
 const QList<int> &CalendarSlotsDesktopController::_blocksOfDay(const QDate &day) const {
-    if (m_indexedData != reservations.constData() || m_indexedSize != reservations.size()) {
+    if (!m_indexed || !m_indexedList.isSharedWith(reservations)) {
         m_blocksByDay.clear();
         for (int i = 0; i < reservations.size(); ++i) m_blocksByDay[reservations.at(i).start.date()].append(i);
-        m_indexedData = reservations.constData();
-        m_indexedSize = reservations.size();
+        m_indexedList = reservations;
+        m_indexed = true;
     }
     static const QList<int> none;
     const auto it = m_blocksByDay.constFind(day);
@@ -308,18 +308,24 @@ void CalendarSlotsDesktopController::setTab(DesktopSideTab tab) {
 }
 
 CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selectedDayFigures() const {
+    if (m_figuresMemo && m_figuresMemo->reservations.isSharedWith(reservations) &&
+        m_figuresMemo->data.isSharedWith(reservationDataById) && m_figuresMemo->day == selectedDay &&
+        m_figuresMemo->employeeIds == selectedEmployeeIds)
+        return m_figuresMemo->figures;
     DayFigures f;
     QSet<QString> seen;
     const QList<int> &day = _blocksOfDay(selectedDay);
     seen.reserve(day.size());
     for (int i : day) {
         const ReservationBlock &b = reservations.at(i);
-        if (!selectedEmployeeIds.contains(b.employeeId) || seen.contains(b.docId)) continue;
+        if (!selectedEmployeeIds.contains(b.employeeId)) continue;
+        // One look-up: a reservation already counted leaves the set as it was.
+        const qsizetype counted = seen.size();
         seen.insert(b.docId);
+        if (seen.size() == counted) continue;
         const QString s = detail::_normalizedStatus(b.status);
         if (!detail::_countsInDaySummary(s)) continue;
-        const auto it = reservationDataById.constFind(b.docId);
-        const double amount = it == reservationDataById.cend() ? 0 : detail::_reservationAmount(it.value());
+        const double amount = _amountOf(b.docId);
         ++f.total;
         f.expectedAmount += amount;
         if (s == QLatin1String("pending")) ++f.pending;
@@ -327,7 +333,21 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         else if (s == QLatin1String("done")) ++f.done, f.doneAmount += amount;
         else ++f.noShow, f.noShowAmount += amount;
     }
+    m_figuresMemo = FiguresMemo{f, reservations, reservationDataById, selectedDay, selectedEmployeeIds};
     return f;
+}
+
+double CalendarSlotsDesktopController::_amountOf(const QString &docId) const {
+    const auto it = reservationDataById.constFind(docId);
+    if (it == reservationDataById.cend()) return 0;
+    const auto cached = m_amounts.constFind(docId);
+    // The same document object holds the same amount; a changed one is another object.
+    if (cached != m_amounts.cend() && cached->data.isSharedWith(it.value())) return cached->amount;
+    // Documents gone from the live data leave the cache with the next clearing.
+    if (m_amounts.size() > 2 * reservationDataById.size() + 64) m_amounts.clear();
+    const double amount = detail::_reservationAmount(it.value());
+    m_amounts.insert(docId, {it.value(), amount});
+    return amount;
 }
 
 int CalendarSlotsDesktopController::selectedDayTotalCount() const { return selectedDayFigures().total; }

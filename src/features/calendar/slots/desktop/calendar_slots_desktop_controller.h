@@ -131,9 +131,30 @@ private:
     // when the list is replaced (every live update), so a day's lookups skip the other days.
     const QList<int> &_blocksOfDay(const QDate &day) const;
 
-    mutable const ReservationBlock *m_indexedData = nullptr;
-    mutable qsizetype m_indexedSize = -1;
+    // The expected amount of a reservation's document, read again only when the document is
+    // another one (a live update replaces just the documents that changed).
+    double _amountOf(const QString &docId) const;
+    struct CachedAmount {
+        QVariantMap data;
+        double amount = 0;
+    };
+    mutable QHash<QString, CachedAmount> m_amounts;
+
+    // The list indexed last, held so that its identity stays its own (a freed list's address
+    // may come back with another list of the same size).
+    mutable QList<ReservationBlock> m_indexedList;
+    mutable bool m_indexed = false;
     mutable QHash<QDate, QList<int>> m_blocksByDay;
+    // The figures of the last reading and what they were read from: notifications that leave
+    // the day, the lanes and the live data alone read them again for free.
+    struct FiguresMemo {
+        DayFigures figures;
+        QList<ReservationBlock> reservations;
+        QHash<QString, QVariantMap> data;
+        QDate day;
+        QSet<QString> employeeIds;
+    };
+    mutable std::optional<FiguresMemo> m_figuresMemo;
 
     EmployeesStore *m_employeesStore;
     SlotGlobalListener *m_globalListener;

@@ -8,28 +8,42 @@ namespace calendar {
 
 QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &employees, const QList<ReservationBlock> &reservations,
                                          const LanesOverlayInputs &inputs) {
-    QHash<QString, QList<ReservationBlock>> byEmployee;
-    for (const ReservationBlock &b : reservations) byEmployee[b.employeeId].append(b);
+    // Each lane's blocks as positions in `reservations`, in start order: a lane whose blocks are
+    // those of its last layout is compared in place, never copied or sorted as blocks.
+    QHash<QString, QList<qsizetype>> byEmployee;
+    byEmployee.reserve(employees.size());
+    for (qsizetype k = 0; k < reservations.size(); ++k) byEmployee[reservations[k].employeeId].append(k);
+    auto startsBefore = [&reservations](qsizetype a, qsizetype b) { return reservations[a].start < reservations[b].start; };
 
     const bool sameGeometry = m_laidOut && m_inputs.sameGeometry(inputs);
     QList<detail::EmployeeLane> lanes;
     QList<LaneChange> changed;
     for (int i = 0; i < employees.size(); ++i) {
         const EmployeeMini &e = employees[i];
-        QList<ReservationBlock> blocks = byEmployee.value(e.id);
-        std::stable_sort(blocks.begin(), blocks.end(),
-                         [](const ReservationBlock &a, const ReservationBlock &b) { return a.start < b.start; });
+        QList<qsizetype> order = byEmployee.value(e.id);
+        // Usually in order already (the live list is sorted by start).
+        if (!std::is_sorted(order.cbegin(), order.cend(), startsBefore))
+            std::stable_sort(order.begin(), order.end(), startsBefore);
         std::optional<QString> selected;
-        for (const ReservationBlock &b : blocks) {
-            if (inputs.selectedReservationDocId && b.docId == *inputs.selectedReservationDocId) selected = b.docId;
+        if (inputs.selectedReservationDocId) {
+            for (qsizetype k : order) {
+                if (reservations[k].docId == *inputs.selectedReservationDocId) selected = reservations[k].docId;
+            }
         }
         const detail::EmployeeLane *previous = nullptr;
         if (sameGeometry && i < m_lanes.size() && m_lanes[i].employee.id == e.id && m_lanes[i].employee.color == e.color)
             previous = &m_lanes[i];
-        if (previous && previous->reservations == blocks && previous->selectedDocId == selected) {
-            lanes.append(*previous);
-            continue;
+        if (previous && previous->selectedDocId == selected && previous->reservations.size() == order.size()) {
+            bool same = true;
+            for (qsizetype k = 0; same && k < order.size(); ++k) same = previous->reservations[k] == reservations[order[k]];
+            if (same) {
+                lanes.append(*previous);
+                continue;
+            }
         }
+        QList<ReservationBlock> blocks;
+        blocks.reserve(order.size());
+        for (qsizetype k : order) blocks.append(reservations[k]);
         detail::EmployeeLane lane;
         lane.employee = e;
         lane.reservations = blocks;
@@ -81,10 +95,14 @@ QList<LaneChange> EmployeesLanesOverlay::layout(const QList<EmployeeMini> &emplo
         if (previous) {
             for (qsizetype k = 0; k < previous->cards.size(); ++k)
                 if (!reused[k]) addDirty(previous->cards[k].rect());
-            // Cards kept but now under or over a changed one are painted again with it.
+            // Cards kept but now under or over a changed one are painted again with it. Only
+            // those touching the changed cards themselves: overlapping cards form chains, and
+            // growing the area while walking them would take in the rest of the lane. (The lane
+            // is repainted with every card that meets the area, so the area itself suffices.)
             if (area) {
+                const QRectF changedArea = *area;
                 for (const ReservationCard &c : lane.cards)
-                    if (c.rect().intersects(*area)) addDirty(c.rect());
+                    if (c.rect().intersects(changedArea)) addDirty(c.rect());
             }
         }
         lanes.append(lane);

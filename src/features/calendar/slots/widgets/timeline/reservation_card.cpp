@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calendar {
 
@@ -21,23 +22,32 @@ QColor withAlpha(QColor c, double a) {
 }
 
 // Fonts and their metrics are resolved once per size and weight: a busy day lays out hundreds
-// of labels at a handful of sizes.
+// of labels at a handful of sizes. Keyed by numbers (no text built per look-up); a new font
+// family (another look) starts the cache afresh.
 struct CachedFont {
     QFont font;
     QFontMetricsF metrics;
+    double height = 0;
 };
 
 const CachedFont &cachedFont(double pixelSize, int weight) {
-    static QHash<QString, CachedFont *> cache;
+    static QHash<quint64, CachedFont *> cache;
+    static QString cachedFamily;
     const int px = std::max(1, int(std::lround(pixelSize)));
     const QString &family = platform::ThemeTokens::current().fontFamily;
-    const QString key = family + QLatin1Char('|') + QString::number(px) + QLatin1Char('|') + QString::number(weight);
+    if (family != cachedFamily) {
+        // Entries stay allocated: cut lines are keyed by their font's address.
+        cache.clear();
+        cachedFamily = family;
+    }
+    const quint64 key = (quint64(quint32(px)) << 32) | quint32(weight);
     auto it = cache.constFind(key);
     if (it != cache.cend()) return **it;
     QFont f(family);
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
-    auto *entry = new CachedFont{f, QFontMetricsF(f)};
+    auto *entry = new CachedFont{f, QFontMetricsF(f), 0};
+    entry->height = entry->metrics.height();
     cache.insert(key, entry);
     return *entry;
 }
@@ -61,10 +71,22 @@ struct ShapedLine {
     double advance = 0;
 };
 
-const ShapedLine &shapedLine(const QString &text, const CachedFont &f, int weight, double width) {
-    static QHash<QString, ShapedLine> cache;
-    const QString key = text + QChar(0) + QString::number(f.font.pixelSize()) + QLatin1Char('|') + QString::number(weight) +
-                        QLatin1Char('|') + QString::number(qRound(width * 4));
+struct ShapedLineKey {
+    QString text;
+    const CachedFont *font;
+    int width4;  // the width in quarter pixels
+    bool operator==(const ShapedLineKey &o) const { return font == o.font && width4 == o.width4 && text == o.text; }
+};
+
+size_t qHash(const ShapedLineKey &k, size_t seed = 0) noexcept {
+    return qHashMulti(seed, k.text, quintptr(k.font), k.width4);
+}
+
+const ShapedLine &shapedLine(const QString &text, const CachedFont &f, double width) {
+    // Keys name their font by address: cached fonts are never freed, so an address is never
+    // another font's.
+    static QHash<ShapedLineKey, ShapedLine> cache;
+    const ShapedLineKey key{text, &f, qRound(width * 4)};
     auto it = cache.constFind(key);
     if (it != cache.cend()) return *it;
     if (cache.size() > 8000) cache.clear();
@@ -103,8 +125,10 @@ const QPixmap &hatchTile(const QColor &color) {
 
 // A status dot with its soft shadow, painted once per colour and size.
 const QPixmap &statusDot(const QColor &color, const QColor &shadow, double d, qreal dpr) {
-    static QHash<QString, QPixmap> dots;
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(color.rgba()).arg(shadow.rgba()).arg(d).arg(dpr);
+    // Numbers for a key: this runs once per painted card.
+    static QHash<std::pair<quint64, quint64>, QPixmap> dots;
+    const auto key = std::pair((quint64(color.rgba()) << 32) | shadow.rgba(),
+                               (quint64(quint32(std::lround(d * 64))) << 32) | quint32(std::lround(dpr * 64)));
     auto it = dots.find(key);
     if (it != dots.end()) return *it;
     const double side = d + 4;
@@ -206,15 +230,15 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
         if (!texts.service.isEmpty()) items.append({texts.service, &secondaryCached, 600, secondary});
         if (m_layout.segmentLine) items.append({texts.segment, &secondaryCached, 600, secondary});
         double total = 0;
-        for (const Item &i : items) total += i.font->metrics.height() * 0.92;
+        for (const Item &i : items) total += i.font->height * 0.92;
         double y = std::max(0.0, (size.height() - total) / 2);
         for (const Item &i : items) {
-            const QFontMetricsF &fm = i.font->metrics;
-            const double lineHeight = fm.height() * 0.92;
+            const double fontHeight = i.font->height;
+            const double lineHeight = fontHeight * 0.92;
             if (y >= size.height()) break;
-            const ShapedLine &line = shapedLine(i.text, *i.font, i.weight, width);
-            const QPointF at(pad, y - (fm.height() - lineHeight) / 2);
-            if (at.y() < 0 || at.y() + fm.height() > size.height()) m_overflows = true;
+            const ShapedLine &line = shapedLine(i.text, *i.font, width);
+            const QPointF at(pad, y - (fontHeight - lineHeight) / 2);
+            if (at.y() < 0 || at.y() + fontHeight > size.height()) m_overflows = true;
             m_lines.append({line.text, i.font->font, i.color, at});
             y += lineHeight;
         }
@@ -236,14 +260,14 @@ void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const Q
         parts << Part{dot, &secondaryCached, 600, secondary} << Part{texts.segment, &secondaryCached, 600, secondary};
     double x = pad;
     const double right = pad + width;
-    const double lineHeight = title.metrics.height();
+    const double lineHeight = title.height;
     for (const Part &p : parts) {
         if (x >= right) break;
-        const QFontMetricsF &fm = p.font->metrics;
-        const ShapedLine &line = shapedLine(p.text, *p.font, p.weight, right - x);
+        const double fontHeight = p.font->height;
+        const ShapedLine &line = shapedLine(p.text, *p.font, right - x);
         if (line.cut.isEmpty()) break;
-        const double y = (size.height() - lineHeight) / 2 + (lineHeight - fm.height()) / 2;
-        if (y < 0 || y + fm.height() > size.height()) m_overflows = true;
+        const double y = (size.height() - lineHeight) / 2 + (lineHeight - fontHeight) / 2;
+        if (y < 0 || y + fontHeight > size.height()) m_overflows = true;
         m_lines.append({line.text, p.font->font, p.color, QPointF(x, y)});
         x += line.advance;
         if (line.cut != p.text) break;
@@ -255,9 +279,14 @@ void ReservationTextBlock::paint(QPainter &painter, const QPointF &topLeft) cons
         painter.save();
         painter.setClipRect(QRectF(topLeft, m_size), Qt::IntersectClip);
     }
+    // Neighbouring lines often share a font or a colour; setting them again is not free.
+    const QFont *font = nullptr;
+    const QColor *color = nullptr;
     for (const Line &l : m_lines) {
-        painter.setFont(l.font);
-        painter.setPen(l.color);
+        if (!font || !(*font == l.font)) painter.setFont(l.font);
+        if (!color || *color != l.color) painter.setPen(l.color);
+        font = &l.font;
+        color = &l.color;
         painter.drawStaticText(topLeft + l.offset, l.text);
     }
     if (m_overflows) painter.restore();

@@ -254,13 +254,24 @@ void TimelineDayView::ensureBaseLayer() {
     EmployeeLaneGridPainter lanes{m_laneWidth, int(m_employees.size()), platform::ThemeTokens::current().divider};
     const qreal dpr = devicePixelRatioF();
     const QSize size(int(std::ceil(m_lanesTotalWidth * dpr)), int(std::ceil(m_gridHeight * dpr)));
-    const bool stale = m_base.size() != size || !m_baseHours || hours.shouldRepaint(*m_baseHours) || !m_baseGrid ||
-                       grid.shouldRepaint(*m_baseGrid) || !m_baseLanes || lanes.shouldRepaint(*m_baseLanes);
-    if (!stale) return;
-    m_base = QPixmap(size.isEmpty() ? QSize(1, 1) : size);
-    m_base.setDevicePixelRatio(dpr);
-    m_base.fill(c.lanesBackground);
-    QPainter p(&m_base);
+    const QSize pixmapSize = size.isEmpty() ? QSize(1, 1) : size;
+    auto matches = [&](const BaseLayer &b) {
+        return b.pixmap.size() == pixmapSize && b.pixmap.devicePixelRatio() == dpr && !hours.shouldRepaint(b.hours) &&
+               !grid.shouldRepaint(b.grid) && !lanes.shouldRepaint(b.lanes);
+    };
+    for (int i = 0; i < m_baseLayers.size(); ++i) {
+        if (!matches(m_baseLayers.at(i))) continue;
+        if (i == 0) return;
+        // A day shown a moment ago: its base comes back without painting.
+        m_baseLayers.move(i, 0);
+        m_base = m_baseLayers.first().pixmap;
+        m_layerStale = true;
+        return;
+    }
+    QPixmap base(pixmapSize);
+    base.setDevicePixelRatio(dpr);
+    base.fill(c.lanesBackground);
+    QPainter p(&base);
     const QSizeF area(m_lanesTotalWidth, m_gridHeight);
     for (double y = 0; y < m_gridHeight; y += kBand) {
         p.setClipRect(QRectF(0, y, m_lanesTotalWidth, kBand));
@@ -269,9 +280,11 @@ void TimelineDayView::ensureBaseLayer() {
         lanes.paint(p, area);
     }
     p.end();
-    m_baseHours = hours;
-    m_baseGrid = grid;
-    m_baseLanes = lanes;
+    // Kept ones of another size or lane list will not match again.
+    m_baseLayers.removeIf([&](const BaseLayer &b) { return b.pixmap.size() != pixmapSize || b.hours.employees.constData() != m_employees.constData(); });
+    m_baseLayers.prepend({base, hours, grid, lanes});
+    while (m_baseLayers.size() > kKeptBaseLayers) m_baseLayers.removeLast();
+    m_base = base;
     m_layerStale = true;
 }
 
@@ -283,7 +296,11 @@ void TimelineDayView::ensureLanesLayer() {
         m_layer = m_base.copy();
         m_layer.setDevicePixelRatio(m_base.devicePixelRatio());
         m_dirtyLanes.clear();
-        for (int i = 0; i < lanes.size(); ++i) m_dirtyLanes.insert(i, QRectF());
+        m_bareLanes.clear();
+        for (int i = 0; i < lanes.size(); ++i) {
+            m_dirtyLanes.insert(i, QRectF());
+            m_bareLanes.insert(i);
+        }
         m_layerStale = false;
     }
     if (m_dirtyLanes.isEmpty()) return;
@@ -305,10 +322,14 @@ void TimelineDayView::ensureLanesLayer() {
             laneArea = laneArea.intersected(it.value().translated(i * m_laneWidth, 0).toAlignedRect());
         if (laneArea.isEmpty()) continue;
         // The lane's own strip of the base layer, then its cards (the next lane's separator stays).
+        // A lane not painted since the layer was copied from the base has that strip already.
         p.setClipRect(laneArea);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        drawPixmapBanded(p, laneArea.topLeft(), m_base, laneArea);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        const bool bare = m_bareLanes.remove(i) && it.value().isEmpty();
+        if (!bare) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            drawPixmapBanded(p, laneArea.topLeft(), m_base, laneArea);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         const QPointF origin(i * m_laneWidth, 0);
         for (const ReservationCard &card : lanes[i].cards) {
             if (!card.rect().translated(origin).intersects(QRectF(laneArea))) continue;
@@ -391,14 +412,15 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
         p.setBrush(Qt::NoBrush);
         p.drawRect(frame.adjusted(0, 0, -1, -1));
     }
-    paintHourColumn(p, contentTop);
+    paintHourColumn(p, contentTop, exposed);
     paintNowLine(p, contentTop);
     p.restore();
     if (exposed.top() < dayTop()) paintLegend(p, exposed);
     if (!m_data.dense) paintScrollbars(p);
 }
 
-void TimelineDayView::paintHourColumn(QPainter &p, double contentTop) {
+void TimelineDayView::paintHourColumn(QPainter &p, double contentTop, const QRect &exposed) {
+    if (exposed.left() > m_data.timeColumnWidth) return;
     const TimelineColors c = TimelineColors::of(dark());
     QFont f(platform::ThemeTokens::current().fontFamily);
     f.setPixelSize(m_data.compactHourLabels ? 10 : 12);
@@ -415,6 +437,7 @@ void TimelineDayView::paintHourColumn(QPainter &p, double contentTop) {
         const double h = fm.height() + 2 * padV;
         const double top = contentTop + 10 + i * m_hourHeight - 8;
         const QRectF chip((m_data.timeColumnWidth - w) / 2, top, w, h);
+        if (!chip.adjusted(-1, -1, 1, 1).intersects(QRectF(exposed))) continue;
         p.fillRect(chip, c.chip);
         p.setPen(QPen(c.frame, 1));
         p.drawRect(chip.adjusted(0, 0, -1, -1));
@@ -443,7 +466,7 @@ void TimelineDayView::paintNowLine(QPainter &p, double contentTop) {
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
-void TimelineDayView::paintLegend(QPainter &p, const QRect &) {
+void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
     if (m_employees.isEmpty()) return;
     const TimelineColors c = TimelineColors::of(dark());
     const QRectF strip(m_data.timeColumnWidth + 8, 0, std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12), m_data.legendHeight);
@@ -458,6 +481,8 @@ void TimelineDayView::paintLegend(QPainter &p, const QRect &) {
         const double x = strip.left() + i * m_laneWidth - m_horizontal.offset();
         if (x > strip.right() || x + m_laneWidth < strip.left()) continue;
         const QRectF cell(x + cellPad, 0, std::max(0.0, m_laneWidth - 2 * cellPad), m_data.legendHeight);
+        // Only the cells in the exposed part (a lane's repaint reaches a line into the legend).
+        if (!cell.intersects(QRectF(exposed))) continue;
         const EmployeeMini &e = m_employees.at(i);
         const QString label = m_data.compactLegend ? timelineEmployeeLabel(e.displayName, m_laneWidth) : e.displayName;
         double size = 9;

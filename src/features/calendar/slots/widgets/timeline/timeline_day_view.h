@@ -136,7 +136,7 @@ private:
     void startCardDrag(int lane, int card);
     void onLongPress();
     void paintLegend(QPainter &p, const QRect &exposed);
-    void paintHourColumn(QPainter &p, double contentTop);
+    void paintHourColumn(QPainter &p, double contentTop, const QRect &exposed);
     void paintNowLine(QPainter &p, double contentTop);
     void paintScrollbars(QPainter &p);
 
@@ -157,14 +157,21 @@ private:
     double m_lanesTotalWidth = 0;
     bool m_overflow = false;
 
-    // The working hours, grid and separators, painted once per change of their inputs.
+    // The working hours, grid and separators, painted once per change of their inputs. The last
+    // few are kept (the owner goes back and forth between days); the first is the one shown.
+    struct BaseLayer {
+        QPixmap pixmap;
+        EmployeeWorkingHoursPainter hours;
+        TimeGridPainter grid;
+        EmployeeLaneGridPainter lanes;
+    };
+    static constexpr int kKeptBaseLayers = 3;
+    QList<BaseLayer> m_baseLayers;
     QPixmap m_base;
-    std::optional<EmployeeWorkingHoursPainter> m_baseHours;
-    std::optional<TimeGridPainter> m_baseGrid;
-    std::optional<EmployeeLaneGridPainter> m_baseLanes;
 
     QPixmap m_layer;
     QHash<int, QRectF> m_dirtyLanes;  // lane -> part to paint again in lane coordinates (empty: all)
+    QSet<int> m_bareLanes;            // lanes whose part of the layer holds the base layer only
     bool m_layerStale = true;
 
     QRegion m_lastDirty;
