@@ -15,6 +15,7 @@
 #include "features/settings/settings_links_page.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/services_screen.h"
+#include "features/settings/slots/services/services_sheets.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -157,7 +158,9 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
     if (screen == QLatin1String("ServicesScreen")) {
         auto controller = std::make_unique<settings::ServicesController>(
             args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
-        return new settings::ServicesScreen(context, std::move(controller));
+        auto *screen = new settings::ServicesScreen(context, std::move(controller));
+        settings::installServicesSheets(context, screen);
+        return screen;
     }
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
