@@ -45,17 +45,16 @@ QLabel *bold(const QString &text, const QString &objectName = {}) {
     return l;
 }
 
+// A dialog's card is sized when it opens, so a message line keeps its room while empty rather
+// than push the buttons out of sight when it appears.
 QLabel *errorLabel(const QString &objectName) {
     QLabel *l = plain(QString(), objectName);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
-    l->hide();
+    l->setMinimumHeight(l->fontMetrics().lineSpacing());
     return l;
 }
 
-void showError(QLabel *label, const std::optional<QString> &message) {
-    label->setText(message.value_or(QString()));
-    label->setVisible(message.has_value());
-}
+void showError(QLabel *label, const std::optional<QString> &message) { label->setText(message.value_or(QString())); }
 
 QToolButton *iconButton(const QString &icon, const QString &objectName) {
     auto *b = new QToolButton;
@@ -87,10 +86,29 @@ QWidget *freshHost(QVBoxLayout *area, QWidget *&host) {
     return host;
 }
 
+// A dialog's card takes its height when it opens: the part that grows as entries are added
+// scrolls inside a fixed height, so the action buttons stay where the card shows them.
+QVBoxLayout *scrolledArea(QVBoxLayout *into, int height, const QString &objectName) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedHeight(height);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 8, 0);
+    auto *area = new QVBoxLayout;
+    layout->addLayout(area);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    into->addWidget(scroll);
+    return area;
+}
+
 platform::ModalOptions dialogOptions(const QString &objectName, int width) {
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = objectName;
-    options.maxWidth = width + 48;
+    options.width = width + 48;
     return options;
 }
 
@@ -110,8 +128,7 @@ ServiceSegmentsDialog::ServiceSegmentsDialog(const QList<ServiceSegment> &segmen
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plain(QStringLiteral("Dodaj redoslijed aktivnih i pasivnih segmenata. Ovo je samo definicija usluge; "
                                            "planiranje po radnicima dolazi u narednim koracima.")));
-    m_listArea = new QVBoxLayout;
-    layout->addLayout(m_listArea);
+    m_listArea = scrolledArea(layout, 320, QStringLiteral("segmentsScroll"));
     rebuild();
 }
 
@@ -316,7 +333,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const QList<ServiceQuesti
     scroll->setObjectName(QStringLiteral("questionnaireScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(420);
+    scroll->setFixedHeight(480);
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 8, 0);
@@ -417,8 +434,7 @@ ServiceTemplateBuilderDialog::ServiceTemplateBuilderDialog(const QList<ServiceRe
     setFixedWidth(760);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_listArea = new QVBoxLayout;
-    layout->addLayout(m_listArea);
+    m_listArea = scrolledArea(layout, 320, QStringLiteral("templateScroll"));
     auto *buttons = new QHBoxLayout;
     auto *fromInventory = new QPushButton(QStringLiteral("Dodaj iz inventara"));
     fromInventory->setObjectName(QStringLiteral("templateFromInventory"));
