@@ -16,6 +16,7 @@
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/services_screen.h"
 #include "features/settings/slots/services/services_sheets.h"
+#include "features/settings/slots/services/equipment_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -158,9 +159,14 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
     if (screen == QLatin1String("ServicesScreen")) {
         auto controller = std::make_unique<settings::ServicesController>(
             args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
-        auto *screen = new settings::ServicesScreen(context, std::move(controller));
-        settings::installServicesSheets(context, screen);
-        return screen;
+        auto *page = new settings::ServicesScreen(context, std::move(controller));
+        settings::installServicesSheets(context, page);
+        return page;
+    }
+    if (screen == QLatin1String("EquipmentScreen")) {
+        auto controller = std::make_unique<settings::ServicesController>(
+            args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
+        return new settings::EquipmentScreen(context, std::move(controller));
     }
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }

@@ -444,6 +444,50 @@ QCoro::Task<> ServicesController::deleteTemplateForService(QString serviceId) {
 
 // ---- equipment ----
 
+int ServicesController::_nextEquipmentPosition() const {
+    QList<std::optional<int>> positions;
+    for (const ServiceEquipmentItem &e : m_listDoc.equipment) positions.append(e.position);
+    return nextPosition(positions);
+}
+
+QCoro::Task<QString> ServicesController::addEquipmentItem(QString name, int capacity, bool isActive) {
+    const QPointer<const ServicesController> self(this);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
+    if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
+    QString id = slugifyNameToId(trimmed);
+    if (id.isEmpty()) throw invalid(QStringLiteral("Naziv pribora nije validan za ID."));
+    const QStringList taken = m_listDoc.equipment.keys();
+    id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
+    ServiceEquipmentItem item;
+    item.id = id;
+    item.name = trimmed;
+    item.capacity = capacity;
+    item.isActive = isActive;
+    item.position = _nextEquipmentPosition();
+    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    alive(self);
+    co_return id;
+}
+
+QCoro::Task<> ServicesController::updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_listDoc.equipment.contains(equipmentId))
+        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
+    if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
+    const ServiceEquipmentItem item = m_listDoc.equipment.value(equipmentId).copyWith(trimmed, capacity, isActive);
+    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::reorderEquipment(QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
+    co_await m_repository.reorderEquipmentItems(m_businessId, m_citySlug, orderedIds);
+    alive(self);
+}
+
 QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))

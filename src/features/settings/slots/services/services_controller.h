@@ -116,7 +116,12 @@ public:
     QCoro::Task<> saveTemplateForService(QList<ServiceResourceField> fields, QString serviceId, QString serviceName);
     QCoro::Task<> deleteTemplateForService(QString serviceId);
 
-    // Equipment.
+    // Equipment. A new item is written once with its active flag; a name without a letter or
+    // digit (no id can be made of it) is refused before anything is written.
+    QCoro::Task<QString> addEquipmentItem(QString name, int capacity, bool isActive = true);
+    QCoro::Task<> updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive);
+    QCoro::Task<> reorderEquipment(QStringList orderedIds);
+    int _nextEquipmentPosition() const;
     QCoro::Task<> deleteEquipmentItem(QString equipmentId);
 
     // Rules the operations (and the screens) share.

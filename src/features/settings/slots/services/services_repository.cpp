@@ -426,6 +426,33 @@ QCoro::Task<> ServicesRepository::deleteEquipmentItem(QString businessId, QStrin
     co_await list.update(fields);
 }
 
+QVariantMap ServicesRepository::_equipmentMap(const ServiceEquipmentItem &item) {
+    QVariantMap m{{QStringLiteral("name"), item.name}};
+    if (item.capacity != 1) m.insert(QStringLiteral("capacity"), qint64(item.capacity));
+    if (!item.isActive) m.insert(QStringLiteral("isActive"), false);
+    if (item.position) m.insert(QStringLiteral("position"), qint64(*item.position));
+    return m;
+}
+
+QCoro::Task<> ServicesRepository::upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
+                        {path({QStringLiteral("equipment"), item.id}), _equipmentMap(item)}};
+    co_await list.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
+    for (int i = 0; i < orderedIds.size(); ++i)
+        fields.append({path({QStringLiteral("equipment"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
+    co_await list.update(fields);
+}
+
 QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
