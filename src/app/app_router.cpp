@@ -17,6 +17,7 @@
 #include "features/settings/slots/services/services_screen.h"
 #include "features/settings/slots/services/services_sheets.h"
 #include "features/settings/slots/services/equipment_screen.h"
+#include "features/settings/slots/services/inventory_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -167,6 +168,11 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
         auto controller = std::make_unique<settings::ServicesController>(
             args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
         return new settings::EquipmentScreen(context, std::move(controller));
+    }
+    if (screen == QLatin1String("InventoryScreen")) {
+        auto controller = std::make_unique<settings::ServicesController>(
+            args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
+        return new settings::InventoryScreen(context, std::move(controller));
     }
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }

@@ -1,10 +1,11 @@
-// The equipment screen over the real backend: adding, editing, reordering and deleting items
-// with their colours, the dialog's refusals, and the screen's pictures.
+// The equipment and inventory screens over the real backend: adding, editing, reordering and
+// deleting items (equipment with its colours), the dialogs' refusals, and the screens' pictures.
 
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/settings/slots/services/equipment_screen.h"
+#include "features/settings/slots/services/inventory_screen.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
@@ -18,6 +19,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
 using namespace settings;
@@ -27,6 +29,12 @@ namespace {
 
 const QString kList = kAlpha + "/services/list";
 const QString kPath = "business_banja_luka/alpha";
+const QString kInventory = kAlpha + "/services/inventory";
+
+QVariantMap items(TestCloud &cloud) {
+    const auto doc = cloud.read(kInventory);
+    return doc ? doc->fields.value("items").toMap() : QVariantMap();
+}
 
 QVariantMap equipment(TestCloud &cloud) {
     const auto doc = cloud.read(kList);
@@ -40,6 +48,7 @@ class TestEquipmentScreen : public QObject {
     std::unique_ptr<TestCloud> m_cloud;
     std::unique_ptr<TestContext> m_ctx;
     std::unique_ptr<EquipmentScreen> m_screen;
+    std::unique_ptr<InventoryScreen> m_inventory;
 
     EquipmentScreen &open() {
         auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
@@ -71,6 +80,7 @@ private slots:
         platform::ModalOverlay::dismissAll();
         QTest::qWait(50);
         m_screen.reset();
+        m_inventory.reset();
         core::applyAppTheme(false);
     }
     void cleanupTestCase() {
@@ -128,10 +138,12 @@ private slots:
         capacity->setText("2");
         QVERIFY(click("dialogAction_save"));
         QVERIFY(waitFor([&] { return equipment(*m_cloud).value("stolica").toMap().value("capacity") == QVariant(qint64(2)); }));
-        m_ctx->context().equipmentColors().setColor("fen", 0xFF1976D2, kPath);
+        const QList<quint32> &palette = core::EquipmentColorPreferences::palette();
+        const quint32 chosen = palette[0] == core::defaultEquipmentColorInt("fen") ? palette[1] : palette[0];
+        m_ctx->context().equipmentColors().setColor("fen", chosen, kPath);
         QVERIFY(waitFor([&] {
             auto *swatch = findWidget("equipmentColor:fen", m_screen.get());
-            return swatch && swatch->property("colorInt").toUInt() == 0xFF1976D2u;
+            return swatch && swatch->property("colorInt").toUInt() == chosen;
         }));
         QTest::qWait(100);
         // Reordering writes 0..n-1 in the new order.
@@ -149,8 +161,8 @@ private slots:
         QTest::qWait(200);
         QVERIFY(click("deleteEquipment:fen", m_screen.get()));
         QVERIFY(waitFor([&] { return !equipment(*m_cloud).contains("fen"); }));
-        QVERIFY(!m_ctx->context().equipmentColors().colors().contains(kPath + "|fen") &&
-                m_ctx->context().equipmentColors().colorIntFor("fen", kPath) == core::defaultEquipmentColorInt("fen"));
+        // The colour goes once the delete has come back, which may be after the store shows it.
+        QVERIFY(waitFor([&] { return m_ctx->context().equipmentColors().colorIntFor("fen", kPath) == core::defaultEquipmentColorInt("fen"); }));
         QVERIFY(m_cloud->read(kList)->fields.value("services").toMap().value("s1").toMap().value("equipmentIds").toList().isEmpty());
     }
 
@@ -172,6 +184,107 @@ private slots:
         open();
         QVERIFY(waitForWidget("equipmentList", m_screen.get()));
         QVERIFY(!savePicture(m_screen.get(), dark ? "equipment_screen_dark" : "equipment_screen_light").isEmpty());
+    }
+
+    // ---- inventory ----
+
+    InventoryScreen &openInventory() {
+        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        m_inventory = std::make_unique<InventoryScreen>(m_ctx->context(), std::move(controller));
+        m_inventory->resize(800, 900);
+        m_inventory->show();
+        waitFor([&] { return !m_inventory->controller().loading(); });
+        QTest::qWait(50);
+        return *m_inventory;
+    }
+
+    void inventoryListChangesThroughTheDialog() {
+        m_cloud->seed(kInventory, {{"version", 1},
+                                   {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "select"}, {"position", 0},
+                                                                              {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
+                                                         {"nijansa", QVariantMap{{"label", "Nijansa"}, {"type", "subcategory"}, {"position", 1}}}}}});
+        openInventory();
+        auto *list = waitForWidget<platform::ReorderableList>("inventoryList", m_inventory.get());
+        QVERIFY(list);
+        QCOMPARE(list->ids(), QStringList({"boja", "nijansa"}));
+        QCOMPARE(findWidget<platform::Pill>("inventoryKind:nijansa", m_inventory.get())->text(), QString("Tekst"));
+        QCOMPARE(findWidget<platform::Pill>("inventoryCount:boja", m_inventory.get())->text(), QString("1 stavki"));
+        // A new list needs an option with a label before it is saved.
+        QVERIFY(click("addInventoryButton", m_inventory.get()));
+        auto *label = waitForWidget<QLineEdit>("inventoryLabelField");
+        QVERIFY(label);
+        QTest::keyClicks(label, "Oksidant");
+        QVERIFY(click("addInventoryOption"));
+        auto *option = waitForWidget<QLineEdit>("inventoryOption_0");
+        QVERIFY(option);
+        QTest::keyClicks(option, "   ");
+        QVERIFY(click("dialogAction_save"));
+        QVERIFY(findWidget("inventoryItemDialog"));
+        option->clear();
+        QTest::keyClicks(option, " 6% ");
+        QVERIFY(click("dialogAction_save"));
+        QVERIFY(waitFor([&] { return items(*m_cloud).contains("oksidant"); }));
+        const QVariantMap oksidant = items(*m_cloud).value("oksidant").toMap();
+        QCOMPARE(oksidant.value("type").toString(), QString("select"));
+        QCOMPARE(oksidant.value("sourceInventoryId").toString(), QString("oksidant"));
+        QCOMPARE(oksidant.value("position").toLongLong(), 2);
+        QCOMPARE(oksidant.value("options").toList().first().toMap().value("label").toString(), QString("6%"));
+        QVERIFY(oksidant.contains("createdAt"));
+        // A list made a text keeps no options.
+        QVERIFY(waitForWidget("editInventory:boja", m_inventory.get()));
+        QVERIFY(click("editInventory:boja", m_inventory.get()));
+        auto *type = waitForWidget<QComboBox>("inventoryType");
+        QVERIFY(type);
+        type->setCurrentIndex(1);
+        emit type->activated(1);
+        QVERIFY(click("dialogAction_save"));
+        QVERIFY(waitFor([&] { return items(*m_cloud).value("boja").toMap().value("type") == QVariant("text"); }));
+        QCOMPARE(items(*m_cloud).value("boja").toMap().value("options"), QVariant(QVariantList()));
+        // Deleting leaves the others.
+        QVERIFY(waitForWidget("deleteInventory:nijansa", m_inventory.get()));
+        QVERIFY(click("deleteInventory:nijansa", m_inventory.get()));
+        QVERIFY(waitFor([&] { return !items(*m_cloud).contains("nijansa"); }));
+        QVERIFY(items(*m_cloud).contains("boja"));
+    }
+
+    void inventoryPictures_data() { addLookRows(); }
+    void inventoryPictures() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        m_cloud->seed(kInventory, {{"version", 1},
+                                   {"items", QVariantMap{{"boja", QVariantMap{{"label", "Boja"}, {"type", "select"}, {"position", 0},
+                                                                              {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}}},
+                                                         {"napomena", QVariantMap{{"label", "Napomena"}, {"type", "text"}, {"position", 1}}}}}});
+        openInventory();
+        QVERIFY(waitForWidget("inventoryList", m_inventory.get()));
+        QVERIFY(!savePicture(m_inventory.get(), dark ? "inventory_screen_dark" : "inventory_screen_light").isEmpty());
+    }
+
+    void inventoryTypesAndOrder() {
+        m_cloud->seed(kInventory, {{"version", 1}, {"items", QVariantMap()}});
+        openInventory();
+        ServicesController &c = m_inventory->controller();
+        const QString first = await(c.addInventoryItem(" Boja ", {{"o", "Crna"}}, "  SELECT "));
+        QVERIFY(waitFor([&] { return c.inventoryDoc().items.contains(first); }));
+        QCOMPARE(items(*m_cloud).value(first).toMap().value("type").toString(), QString("select"));
+        const QString second = await(c.addInventoryItem("Napomena", {{"o", "ignored"}}, "text"));
+        QVERIFY(waitFor([&] { return c.inventoryDoc().items.contains(second); }));
+        QVERIFY(items(*m_cloud).value(second).toMap().value("options").toList().isEmpty());
+        try {
+            await(c.addInventoryItem("Boja", {}, "number"));
+            QFAIL("accepted");
+        } catch (const std::exception &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains("Tip inventar stavke mora biti select, text ili subcategory."));
+        }
+        try {
+            await(c.addInventoryItem("%%", {}, "text"));
+            QFAIL("accepted");
+        } catch (const std::exception &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains("Naziv inventar stavke nije validan za ID."));
+        }
+        await(c.reorderInventory({second, first}));
+        QCOMPARE(items(*m_cloud).value(second).toMap().value("position").toLongLong(), 0);
+        QCOMPARE(items(*m_cloud).value(first).toMap().value("position").toLongLong(), 1);
     }
 };
 

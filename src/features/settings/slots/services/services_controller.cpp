@@ -488,6 +488,67 @@ QCoro::Task<> ServicesController::reorderEquipment(QStringList orderedIds) {
     alive(self);
 }
 
+bool ServicesController::_isSupportedInventoryType(const QString &type) {
+    return type == QLatin1String("select") || type == QLatin1String("text") || type == QLatin1String("subcategory");
+}
+
+namespace {
+base::AppError missingInventoryItem(const QString &id) {
+    return base::AppError::stateError(QStringLiteral("Inventar stavka ") + quoted(id) + QStringLiteral(" ne postoji."));
+}
+}  // namespace
+
+QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type) {
+    const QPointer<const ServicesController> self(this);
+    const QString trimmed = label.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
+    const QString kind = type.trimmed().toLower();
+    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    QString id = slugifyNameToId(trimmed);
+    if (id.isEmpty()) throw invalid(QStringLiteral("Naziv inventar stavke nije validan za ID."));
+    const QStringList taken = m_inventoryDoc.items.keys();
+    id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
+    ServiceResourceField field;
+    field.id = id;
+    field.label = trimmed;
+    field.type = kind;
+    field.sourceInventoryId = id;
+    field.position = _nextInventoryPosition();
+    if (kind == QLatin1String("select")) field.options = options;
+    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, true);
+    alive(self);
+    co_return id;
+}
+
+QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options,
+                                                      QString type) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
+    const QString trimmed = label.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
+    const QString kind = type.trimmed().toLower();
+    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    ServiceResourceField field = m_inventoryDoc.items.value(itemId);
+    field.label = trimmed;
+    field.type = kind;
+    field.options = kind == QLatin1String("select") ? options : QList<ServiceResourceOption>();
+    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, false);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::deleteInventoryItem(QString itemId) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
+    co_await m_repository.deleteInventoryItem(m_businessId, m_citySlug, itemId);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::reorderInventory(QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
+    co_await m_repository.reorderInventoryItems(m_businessId, m_citySlug, orderedIds);
+    alive(self);
+}
+
 QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))

@@ -124,6 +124,14 @@ public:
     int _nextEquipmentPosition() const;
     QCoro::Task<> deleteEquipmentItem(QString equipmentId);
 
+    // The inventory field library. The type is trimmed and lower-cased before it is tested and
+    // stored; options are kept only for "select"; a label without a letter or digit is refused.
+    QCoro::Task<QString> addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type);
+    QCoro::Task<> updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options, QString type);
+    QCoro::Task<> deleteInventoryItem(QString itemId);
+    QCoro::Task<> reorderInventory(QStringList orderedIds);
+    static bool _isSupportedInventoryType(const QString &type);
+
     // Rules the operations (and the screens) share.
     int _nextCategoryPosition() const;
     int _nextServicePosition(const std::optional<QString> &categoryId) const;

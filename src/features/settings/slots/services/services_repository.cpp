@@ -453,6 +453,43 @@ QCoro::Task<> ServicesRepository::reorderEquipmentItems(QString businessId, QStr
     co_await list.update(fields);
 }
 
+QCoro::Task<> ServicesRepository::upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field,
+                                                      bool isNew) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    QVariantMap entry{{QStringLiteral("id"), field.id},
+                      {QStringLiteral("label"), field.label},
+                      {QStringLiteral("type"), field.type},
+                      {QStringLiteral("position"), field.position ? QVariant(qint64(*field.position)) : docs::nullValue()},
+                      {QStringLiteral("options"), detail::optionsToList(field.options)},
+                      {QStringLiteral("updatedAt"), now()}};
+    if (field.sourceInventoryId) entry.insert(QStringLiteral("sourceInventoryId"), *field.sourceInventoryId);
+    if (isNew) entry.insert(QStringLiteral("createdAt"), now());
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), field.id}), entry}};
+    co_await inventory.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), itemId}), gone()}};
+    co_await inventory.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
+    for (int i = 0; i < orderedIds.size(); ++i) {
+        fields.append({path({QStringLiteral("items"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
+        fields.append({path({QStringLiteral("items"), orderedIds[i], QStringLiteral("updatedAt")}), now()});
+    }
+    co_await inventory.update(fields);
+}
+
 QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);

@@ -85,6 +85,11 @@ public:
     // Positions 0 to n-1 in the given order, in one update.
     QCoro::Task<> reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const;
     static QVariantMap _equipmentMap(const ServiceEquipmentItem &item);
+    // Library fields of the inventory document: the entry replaced whole ("createdAt" only for
+    // a new one), deleted, or given positions 0 to n-1 in one update.
+    QCoro::Task<> upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field, bool isNew = false) const;
+    QCoro::Task<> deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const;
+    QCoro::Task<> reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const;
     QCoro::Task<> upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const;
     QCoro::Task<> deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const;
 
