@@ -536,6 +536,29 @@ private slots:
         QCOMPARE(fields[1].position, std::optional<int>(1));
     }
 
+    // The screen's quick questionnaire action saves at once: an emptied list turns it off.
+    void quickQuestionnaireSavesAtOnce() {
+        const QVariantMap question{{"id", "q1"}, {"text", "Duga kosa?"}, {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"text", "Da"}}}}};
+        QVariantMap services = listPart(*m_cloud, "services");
+        QVariantMap s = services.value("sisanje").toMap();
+        s.insert("questionnaireEnabled", true);
+        s.insert("questionnaire", QVariantList{question});
+        services.insert("sisanje", s);
+        QVariantMap doc = m_cloud->read(kList)->fields;
+        doc.insert("services", services);
+        m_cloud->seed(kList, doc);
+        open();
+        QVERIFY(waitForWidget("questionnaire:sisanje", m_screen.get()));
+        QVERIFY(click(QStringLiteral("questionnaire:sisanje"), m_screen.get()));
+        QVERIFY(waitForWidget("removeQuestion"));
+        QVERIFY(overlaysAre(1));
+        QVERIFY(click(onTop("removeQuestion")));
+        QVERIFY(waitFor([] { return !findWidget("questionText"); }));
+        QVERIFY(click(onTop("dialogAction_save")));
+        QVERIFY(waitFor([&] { return !listPart(*m_cloud, "services").value("sisanje").toMap().value("questionnaireEnabled").toBool(); }));
+        QVERIFY(listPart(*m_cloud, "services").value("sisanje").toMap().value("questionnaire").toList().isEmpty());
+    }
+
     void pictures_data() { addLookRows(); }
     void pictures() {
         QFETCH(bool, dark);
