@@ -13,9 +13,8 @@
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/settings_router_page.h"
 #include "features/settings/slots/calendar_view_settings_page.h"
+#include "features/settings/slots/services/catalog_screens.h"
 #include "features/settings/slots/termins/availability_routes.h"
-#include "features/settings/slots/services/services_controller.h"
-#include "features/settings/slots/services/services_screen.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -155,11 +154,7 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
-    if (screen == QLatin1String("ServicesScreen")) {
-        auto controller = std::make_unique<settings::ServicesController>(
-            args.businessId, args.citySlug, settings::ServicesRepository(context.firestore()));
-        return new settings::ServicesScreen(context, std::move(controller));
-    }
+    if (QWidget *page = settings::buildCatalogScreen(context, screen, args.citySlug, args.businessId)) return page;
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 

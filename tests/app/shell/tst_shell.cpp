@@ -1,6 +1,8 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
 #include "features/settings/slots/services/services_controller.h"
+#include "features/settings/slots/services/equipment_screen.h"
+#include "features/settings/slots/services/inventory_screen.h"
 #include "features/settings/slots/services/services_screen.h"
 #include <QtWidgets/QAbstractButton>
 #include "app/app_router.h"
@@ -254,11 +256,12 @@ private slots:
                    screen->controller().citySlug() == QStringLiteral("banja_luka");
         }));
         s.desk.router()->go(QStringLiteral("/settings/equipment"), {{QStringLiteral("businessPath"), kAlpha}});
-        QVERIFY(testsupport::waitFor([&] {
-            auto *p = qobject_cast<PlaceholderPage *>(s.page());
-            return p && p->pageName() == QStringLiteral("EquipmentScreen");
-        }));
-        QCOMPARE(qobject_cast<PlaceholderPage *>(s.page())->details(), (QStringList{QStringLiteral("banja_luka"), QStringLiteral("alpha")}));
+        QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::EquipmentScreen *>(s.page()) != nullptr; }));
+        auto *equipment = qobject_cast<settings::EquipmentScreen *>(s.page());
+        QCOMPARE(equipment->controller().businessId(), QStringLiteral("alpha"));
+        QCOMPARE(equipment->controller().citySlug(), QStringLiteral("banja_luka"));
+        s.desk.router()->go(QStringLiteral("/settings/inventory"), {{QStringLiteral("businessPath"), kAlpha}});
+        QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::InventoryScreen *>(s.page()) != nullptr; }));
         QCOMPARE(s.sidebar()->selectedIndex(), 5);
         // The router is made once.
         QCOMPARE(AppRouter::create(s.desk.context(), nullptr), s.desk.router());

@@ -7,9 +7,7 @@
 #include "features/settings/slots/calendar_view_settings_page.h"
 #include "features/settings/slots/employees/employees_screen.h"
 #include "features/settings/slots/reservation_rules/reservation_rules_screen.h"
-#include "features/settings/slots/services/services_controller.h"
-#include "features/settings/slots/services/services_repository.h"
-#include "features/settings/slots/services/services_screen.h"
+#include "features/settings/slots/services/catalog_screens.h"
 #include "features/settings/slots/termins/business_closed_days_in_list_doc_screen.h"
 #include "features/settings/slots/termins/employee_availability_page.h"
 #include "l10n/app_localizations.h"
@@ -245,23 +243,19 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
     if (id == QLatin1String("reservation_rules")) return new ReservationRulesScreen(m_context, collection, businessId);
     if (id == QLatin1String("calendar_view")) return new CalendarViewSettingsPage(m_context);
     if (id == QLatin1String("employees")) return new employees::EmployeesScreen(m_context, collection, businessId);
-    if (id == QLatin1String("services")) {
-        // The pane's own catalog controller, dropped with the pane.
-        auto controller = std::make_unique<ServicesController>(businessId, m_store.citySlug(),
-                                                               ServicesRepository(m_context.firestore()));
-        return new ServicesScreen(m_context, std::move(controller));
-    }
-    // Screens not built yet: the pane names the screen and what it is given. The catalog's
-    // (health card, inventory, equipment) will each get a catalog controller of their own, made
-    // for the pane and dropped with it, as the services screen does.
+    // The catalog's screens, each with a catalog controller of its own, dropped with the pane.
+    static const QHash<QString, QString> catalogScreens{
+        {QStringLiteral("services"), QStringLiteral("ServicesScreen")},
+        {QStringLiteral("equipment"), QStringLiteral("EquipmentScreen")},
+        {QStringLiteral("inventory"), QStringLiteral("InventoryScreen")},
+    };
+    if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), m_store.citySlug(), businessId);
+    // Screens not built yet: the pane names the screen and what it is given.
     static const QHash<QString, QString> later{
         {QStringLiteral("pictures"), QStringLiteral("PicturesSettingsPage")},
         {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
-        {QStringLiteral("inventory"), QStringLiteral("InventoryScreen")},
-        {QStringLiteral("equipment"), QStringLiteral("EquipmentScreen")},
     };
-    const bool catalog = id == QLatin1String("health_card") || id == QLatin1String("inventory") ||
-                         id == QLatin1String("equipment");
+    const bool catalog = id == QLatin1String("health_card");
     const QStringList args = id == QLatin1String("pictures")
                                  ? QStringList{m_store.businessPath}
                                  : QStringList{catalog ? m_store.citySlug() : collection, businessId};

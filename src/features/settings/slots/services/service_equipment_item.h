@@ -23,6 +23,14 @@ struct ServiceEquipmentItem {
 
     // `m`: the entry with its "id" completed by the caller.
     static ServiceEquipmentItem fromMap(const QVariantMap &m);
+    // A new name, capacity and active flag; id, position and times kept.
+    ServiceEquipmentItem copyWith(const QString &newName, int newCapacity, bool newIsActive) const {
+        ServiceEquipmentItem e = *this;
+        e.name = newName;
+        e.capacity = newCapacity;
+        e.isActive = newIsActive;
+        return e;
+    }
 
     friend bool operator==(const ServiceEquipmentItem &, const ServiceEquipmentItem &) = default;
 };

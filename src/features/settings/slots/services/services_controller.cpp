@@ -444,6 +444,111 @@ QCoro::Task<> ServicesController::deleteTemplateForService(QString serviceId) {
 
 // ---- equipment ----
 
+int ServicesController::_nextEquipmentPosition() const {
+    QList<std::optional<int>> positions;
+    for (const ServiceEquipmentItem &e : m_listDoc.equipment) positions.append(e.position);
+    return nextPosition(positions);
+}
+
+QCoro::Task<QString> ServicesController::addEquipmentItem(QString name, int capacity, bool isActive) {
+    const QPointer<const ServicesController> self(this);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
+    if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
+    QString id = slugifyNameToId(trimmed);
+    if (id.isEmpty()) throw invalid(QStringLiteral("Naziv pribora nije validan za ID."));
+    const QStringList taken = m_listDoc.equipment.keys();
+    id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
+    ServiceEquipmentItem item;
+    item.id = id;
+    item.name = trimmed;
+    item.capacity = capacity;
+    item.isActive = isActive;
+    item.position = _nextEquipmentPosition();
+    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    alive(self);
+    co_return id;
+}
+
+QCoro::Task<> ServicesController::updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_listDoc.equipment.contains(equipmentId))
+        throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
+    if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
+    const ServiceEquipmentItem item = m_listDoc.equipment.value(equipmentId).copyWith(trimmed, capacity, isActive);
+    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::reorderEquipment(QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
+    co_await m_repository.reorderEquipmentItems(m_businessId, m_citySlug, orderedIds);
+    alive(self);
+}
+
+bool ServicesController::_isSupportedInventoryType(const QString &type) {
+    return type == QLatin1String("select") || type == QLatin1String("text") || type == QLatin1String("subcategory");
+}
+
+namespace {
+base::AppError missingInventoryItem(const QString &id) {
+    return base::AppError::stateError(QStringLiteral("Inventar stavka ") + quoted(id) + QStringLiteral(" ne postoji."));
+}
+}  // namespace
+
+QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type) {
+    const QPointer<const ServicesController> self(this);
+    const QString trimmed = label.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
+    const QString kind = type.trimmed().toLower();
+    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    QString id = slugifyNameToId(trimmed);
+    if (id.isEmpty()) throw invalid(QStringLiteral("Naziv inventar stavke nije validan za ID."));
+    const QStringList taken = m_inventoryDoc.items.keys();
+    id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
+    ServiceResourceField field;
+    field.id = id;
+    field.label = trimmed;
+    field.type = kind;
+    field.sourceInventoryId = id;
+    field.position = _nextInventoryPosition();
+    if (kind == QLatin1String("select")) field.options = options;
+    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, true);
+    alive(self);
+    co_return id;
+}
+
+QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options,
+                                                      QString type) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
+    const QString trimmed = label.trimmed();
+    if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
+    const QString kind = type.trimmed().toLower();
+    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    ServiceResourceField field = m_inventoryDoc.items.value(itemId);
+    field.label = trimmed;
+    field.type = kind;
+    field.options = kind == QLatin1String("select") ? options : QList<ServiceResourceOption>();
+    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, false);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::deleteInventoryItem(QString itemId) {
+    const QPointer<const ServicesController> self(this);
+    if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
+    co_await m_repository.deleteInventoryItem(m_businessId, m_citySlug, itemId);
+    alive(self);
+}
+
+QCoro::Task<> ServicesController::reorderInventory(QStringList orderedIds) {
+    const QPointer<const ServicesController> self(this);
+    co_await m_repository.reorderInventoryItems(m_businessId, m_citySlug, orderedIds);
+    alive(self);
+}
+
 QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))

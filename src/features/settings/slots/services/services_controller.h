@@ -116,8 +116,21 @@ public:
     QCoro::Task<> saveTemplateForService(QList<ServiceResourceField> fields, QString serviceId, QString serviceName);
     QCoro::Task<> deleteTemplateForService(QString serviceId);
 
-    // Equipment.
+    // Equipment. A new item is written once with its active flag; a name without a letter or
+    // digit (no id can be made of it) is refused before anything is written.
+    QCoro::Task<QString> addEquipmentItem(QString name, int capacity, bool isActive = true);
+    QCoro::Task<> updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive);
+    QCoro::Task<> reorderEquipment(QStringList orderedIds);
+    int _nextEquipmentPosition() const;
     QCoro::Task<> deleteEquipmentItem(QString equipmentId);
+
+    // The inventory field library. The type is trimmed and lower-cased before it is tested and
+    // stored; options are kept only for "select"; a label without a letter or digit is refused.
+    QCoro::Task<QString> addInventoryItem(QString label, QList<ServiceResourceOption> options, QString type);
+    QCoro::Task<> updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options, QString type);
+    QCoro::Task<> deleteInventoryItem(QString itemId);
+    QCoro::Task<> reorderInventory(QStringList orderedIds);
+    static bool _isSupportedInventoryType(const QString &type);
 
     // Rules the operations (and the screens) share.
     int _nextCategoryPosition() const;

@@ -426,6 +426,70 @@ QCoro::Task<> ServicesRepository::deleteEquipmentItem(QString businessId, QStrin
     co_await list.update(fields);
 }
 
+QVariantMap ServicesRepository::_equipmentMap(const ServiceEquipmentItem &item) {
+    QVariantMap m{{QStringLiteral("name"), item.name}};
+    if (item.capacity != 1) m.insert(QStringLiteral("capacity"), qint64(item.capacity));
+    if (!item.isActive) m.insert(QStringLiteral("isActive"), false);
+    if (item.position) m.insert(QStringLiteral("position"), qint64(*item.position));
+    return m;
+}
+
+QCoro::Task<> ServicesRepository::upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
+                        {path({QStringLiteral("equipment"), item.id}), _equipmentMap(item)}};
+    co_await list.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    co_await ensureList(fs, list);
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
+    for (int i = 0; i < orderedIds.size(); ++i)
+        fields.append({path({QStringLiteral("equipment"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
+    co_await list.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field,
+                                                      bool isNew) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    QVariantMap entry{{QStringLiteral("id"), field.id},
+                      {QStringLiteral("label"), field.label},
+                      {QStringLiteral("type"), field.type},
+                      {QStringLiteral("position"), field.position ? QVariant(qint64(*field.position)) : docs::nullValue()},
+                      {QStringLiteral("options"), detail::optionsToList(field.options)},
+                      {QStringLiteral("updatedAt"), now()}};
+    if (field.sourceInventoryId) entry.insert(QStringLiteral("sourceInventoryId"), *field.sourceInventoryId);
+    if (isNew) entry.insert(QStringLiteral("createdAt"), now());
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), field.id}), entry}};
+    co_await inventory.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), itemId}), gone()}};
+    co_await inventory.update(fields);
+}
+
+QCoro::Task<> ServicesRepository::reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    co_await ensureInventory(fs, inventory);
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
+    for (int i = 0; i < orderedIds.size(); ++i) {
+        fields.append({path({QStringLiteral("items"), orderedIds[i], QStringLiteral("position")}), qint64(i)});
+        fields.append({path({QStringLiteral("items"), orderedIds[i], QStringLiteral("updatedAt")}), now()});
+    }
+    co_await inventory.update(fields);
+}
+
 QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);

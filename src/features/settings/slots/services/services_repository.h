@@ -13,6 +13,7 @@
 #include "features/settings/slots/services/health_card_template.h"
 #include "features/settings/slots/services/service_category.h"
 #include "features/settings/slots/services/service_item.h"
+#include "features/settings/slots/services/service_equipment_item.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
 #include "platform/docs/document_reference.h"
@@ -78,6 +79,17 @@ public:
     QCoro::Task<> deleteService(QString businessId, QString citySlug, QString serviceId) const;
     QCoro::Task<> reorderServices(QString businessId, QString citySlug, QStringList orderedIds) const;
     QCoro::Task<> deleteEquipmentItem(QString businessId, QString citySlug, QString equipmentId) const;
+    // The item's entry replaced whole: "name", "capacity" unless 1, "isActive" only as false,
+    // "position" when it has one.
+    QCoro::Task<> upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const;
+    // Positions 0 to n-1 in the given order, in one update.
+    QCoro::Task<> reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const;
+    static QVariantMap _equipmentMap(const ServiceEquipmentItem &item);
+    // Library fields of the inventory document: the entry replaced whole ("createdAt" only for
+    // a new one), deleted, or given positions 0 to n-1 in one update.
+    QCoro::Task<> upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field, bool isNew = false) const;
+    QCoro::Task<> deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const;
+    QCoro::Task<> reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const;
     QCoro::Task<> upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const;
     QCoro::Task<> deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const;
 

@@ -18,5 +18,8 @@ zd_logic_sources(
     services_repository.cpp
     services_controller.cpp
     services_screen_rules.cpp
-    catalog_editor_state.cpp)
-zd_view_sources(services_screen.cpp catalog_editor_views.cpp)
+    catalog_editor_state.cpp
+    service_form_rules.cpp)
+zd_view_sources(services_screen.cpp catalog_editor_views.cpp category_form_sheet.cpp service_form_sheet.cpp
+                service_editor_dialogs.cpp services_sheets.cpp equipment_screen.cpp inventory_screen.cpp
+                catalog_screens.cpp)

@@ -1,0 +1,28 @@
+#include "features/settings/slots/services/catalog_screens.h"
+
+#include "core/app_context.h"
+#include "features/settings/slots/services/equipment_screen.h"
+#include "features/settings/slots/services/inventory_screen.h"
+#include "features/settings/slots/services/services_controller.h"
+#include "features/settings/slots/services/services_repository.h"
+#include "features/settings/slots/services/services_screen.h"
+#include "features/settings/slots/services/services_sheets.h"
+
+#include <memory>
+
+namespace settings {
+
+QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const QString &citySlug,
+                            const QString &businessId) {
+    const bool known = screen == QLatin1String("ServicesScreen") || screen == QLatin1String("EquipmentScreen") ||
+                       screen == QLatin1String("InventoryScreen");
+    if (!known) return nullptr;
+    auto controller = std::make_unique<ServicesController>(businessId, citySlug, ServicesRepository(context.firestore()));
+    if (screen == QLatin1String("EquipmentScreen")) return new EquipmentScreen(context, std::move(controller));
+    if (screen == QLatin1String("InventoryScreen")) return new InventoryScreen(context, std::move(controller));
+    auto *page = new ServicesScreen(context, std::move(controller));
+    installServicesSheets(context, page);
+    return page;
+}
+
+}  // namespace settings
