@@ -1,0 +1,303 @@
+// The owner's actions on the desktop calendar over the demo salon on the real backend: free time
+// marked by a long press and booked through "Akcije" (the server writes the reservation, the
+// card comes back through the live listener, the selection clears), a taken range refused with
+// the selection kept, a block with its note and its removal, the quick status sheet's entries
+// and the writes they make; and the pictures of the selection and the sheets.
+
+#include "cloud/cli/demo_seed.h"
+#include "core/app_context.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
+#include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "platform/desktop/clock.h"
+#include "platform/docs/model/value.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/snackbar.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+
+using namespace testsupport;
+using namespace calendar;
+
+namespace {
+
+const QDate kMonday(2025, 3, 10);
+const QDate kWednesday = kMonday.addDays(2);
+const QString kCity = QStringLiteral("business_banja_luka");
+const QString kBusiness = QStringLiteral("demo-salon");
+const QString kBusinessPath = kCity + "/" + kBusiness;
+
+void seedDemo(TestCloud &cloud) {
+    cloud::DemoSeed::Options options;
+    options.ownerEmail = kOwner;
+    options.today = kMonday;
+    cloud.seedAll(cloud::DemoSeed::documents(options));
+    createAccount(cloud.server(), kOwner, kPassword);
+}
+
+struct Screen {
+    explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
+        if (!ctx.signIn(kOwner)) return;
+        page = std::make_unique<CalendarSlotsDesktopPage>(
+            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", dense});
+        page->resize(1400, 900);
+        page->show();
+        QTest::qWaitForWindowExposed(page.get());
+    }
+    CalendarSlotsDesktopShell &shell() const { return *page->shell(); }
+    CalendarSlotsDesktopController &controller() const { return shell().controller(); }
+    TimelineDayView &view() const { return *shell().timelinePanel()->dayView(); }
+    const detail::ManualSelection &selection() const { return shell().state().selection(); }
+    bool showWednesday() {
+        if (!page || !waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000)) return false;
+        controller().selectDay(kWednesday);
+        if (!waitFor([&] { return !view().overlay().lanes().isEmpty(); })) return false;
+        controller().timelineScrollController.jumpTo(0);
+        return true;
+    }
+    QString laneEmployee(int lane) const { return view().overlay().lanes()[lane].employee.id; }
+    // A long press on free time of a lane, held until the selection is made.
+    bool longPress(int lane, int minute) {
+        const QPoint at = view().pointForMinute(lane, minute).toPoint();
+        QTest::mousePress(&view(), Qt::LeftButton, {}, at);
+        const bool made = waitFor([&] { return selection().isComplete(); }, 2000);
+        QTest::mouseRelease(&view(), Qt::LeftButton, {}, at);
+        return made;
+    }
+    QString snack() const {
+        auto *s = platform::Snackbar::current(page.get());
+        return s ? s->text() : QString();
+    }
+    std::optional<ReservationBlock> block(const QString &docId) const {
+        for (const auto &b : controller().reservations)
+            if (b.docId == docId) return b;
+        return std::nullopt;
+    }
+
+    TestContext ctx;
+    std::unique_ptr<CalendarSlotsDesktopPage> page;
+};
+
+QString reservationPath(const QString &id) { return kBusinessPath + "/reservations_slots/" + id; }
+
+// The demo's id of a reservation of `employee` starting on Wednesday at `hm`.
+QString reservationId(const QString &hm, const QString &employee) {
+    return kWednesday.toString(Qt::ISODate) + "_" + QString(hm).replace(':', '-') + employee;
+}
+
+}  // namespace
+
+class TestDesktopCalendarActions : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestCloud> m_cloud;
+
+    // Books the current selection through "Akcije" with the first demo service as a guest.
+    void bookCurrentSelection(Screen &s) {
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_musko-sisanje")));
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+    }
+
+private slots:
+    void init() {
+        platform::Clock::setNowForTesting([] { return QDateTime(kMonday, QTime(8, 30)); });
+        m_cloud = std::make_unique<TestCloud>();
+        seedDemo(*m_cloud);
+    }
+    void cleanup() {
+        platform::ModalOverlay::dismissAll();
+        processQueued();
+        core::applyAppTheme(false);
+        m_cloud.reset();
+        platform::Clock::setNowForTesting({});
+    }
+
+    void bookSelectionThroughTheServer() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        const QString employee = s.laneEmployee(1);
+        QVERIFY(s.longPress(1, 7 * 60 + 20));
+        QCOMPARE(*s.selection().startMinute, 7 * 60 + 15);
+        auto *bar = findWidget("manualSelectionBar", s.page.get());
+        QVERIFY(bar && bar->isVisible());
+        const QString name = s.controller().visibleEmployees().at(1).displayName;
+        QCOMPARE(findWidget<QLabel>("manualSelectionLabel", s.page.get())->text(),
+                 QString::fromUtf8("07:15–07:30  •  ") + name);
+
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QCOMPARE(waitForWidget<QLabel>("manualActionsTitle")->text(), QStringLiteral("Selekcija"));
+        QCOMPARE(findWidget<QLabel>("manualActionsSelection")->text(), QString::fromUtf8("07:15–07:30  •  ") + name);
+        QVERIFY(click(findWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_musko-sisanje")));
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+
+        const QString id = reservationId("07:15", employee);
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(id)).has_value(); }, 10000));
+        const QVariantMap doc = m_cloud->read(reservationPath(id))->fields;
+        QCOMPARE(doc.value("status").toString(), QStringLiteral("confirmed"));
+        QCOMPARE(doc.value("bookingSource").toString(), QStringLiteral("owner_app"));
+        QCOMPARE(doc.value("clientName").toString(), QStringLiteral("Guest"));
+        QCOMPARE(doc.value("employeeId").toString(), employee);
+        QCOMPARE(doc.value("employeeName").toString(), name);
+        QCOMPARE(doc.value("businessName").toString(), QStringLiteral("Demo"));
+        QCOMPARE(doc.value("citySlug").toString(), QStringLiteral("banja_luka"));
+        QCOMPARE(doc.value("manualBaseDurationMin").toInt(), 0);
+        QCOMPARE(doc.value("services").toList().value(0).toMap().value("id").toString(), QStringLiteral("musko-sisanje"));
+        QCOMPARE(doc.value("startAt").value<docs::Timestamp>().toDateTime(), QDateTime(kWednesday, QTime(7, 15)));
+        QCOMPARE(doc.value("endAt").value<docs::Timestamp>().toDateTime(), QDateTime(kWednesday, QTime(7, 30)));
+        // The server took the slot's lock in the day's used slots.
+        QVERIFY(m_cloud->read(kBusinessPath + "/used_slots/" + kWednesday.toString(Qt::ISODate)).has_value());
+
+        // The card comes back through the listener and the selection is gone.
+        QVERIFY(waitFor([&] { return s.block(id).has_value(); }, 10000));
+        QVERIFY(!s.selection().isComplete());
+        QVERIFY(!bar->isVisible());
+        QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Rezervisano: Guest"); }));
+
+        // The same range again (marked past the free test): refused, the selection kept.
+        detail::ManualSelection again;
+        again.selecting = true;
+        again.employeeId = employee;
+        again.startMinute = 7 * 60 + 15;
+        again.endMinute = 7 * 60 + 30;
+        again.day = kWednesday;
+        s.shell().state().setSelection(again);
+        platform::Snackbar::clear(s.page.get());
+        bookCurrentSelection(s);
+        QVERIFY(waitFor([&] { return s.snack().startsWith(QStringLiteral("Ne može: ")); }, 10000));
+        QVERIFY(s.snack().contains(QStringLiteral("Slot already taken")));
+        QVERIFY(s.selection().isComplete());
+    }
+
+    void blockAndRemoveIt() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        const QString employee = s.laneEmployee(0);
+        QVERIFY(s.longPress(0, 7 * 60 + 35));
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionBlock")));
+        auto *note = waitForWidget<QPlainTextEdit>("blockNote");
+        QVERIFY(note);
+        note->setPlainText(QStringLiteral("  kafa "));
+        QVERIFY(click(findWidget("blockConfirm")));
+        const QString id = reservationId("07:30", employee);
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(id)).has_value(); }, 10000));
+        const QVariantMap doc = m_cloud->read(reservationPath(id))->fields;
+        QCOMPARE(doc.value("status").toString(), QStringLiteral("blocked"));
+        QCOMPARE(doc.value("notes").toString(), QString::fromUtf8("Pauza — kafa"));
+        QCOMPARE(doc.value("clientName").toString(), QStringLiteral("BLOCK"));
+        QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Blokirano: Pauza"); }));
+        QVERIFY(waitFor([&] { return s.block(id).has_value(); }, 10000));
+        QVERIFY(!s.selection().isComplete());
+
+        // Its status marker in focus mode: "Ukloni blok" frees the time.
+        const ReservationBlock b = *s.block(id);
+        s.shell()._quickStatusPicker(b);
+        QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Ukloniti blok?"));
+        QVERIFY(click(findWidget("dialogAction_cancel")));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QVERIFY(m_cloud->read(reservationPath(id)).has_value());
+        s.shell()._quickStatusPicker(b);
+        QVERIFY(click(waitForWidget("dialogAction_confirm")));
+        QVERIFY(waitFor([&] { return !m_cloud->read(reservationPath(id)).has_value(); }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."); }));
+        QVERIFY(waitFor([&] { return !s.block(id).has_value(); }, 10000));
+    }
+
+    void quickStatusEntriesAndWrites() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QList<ReservationBlock> confirmed;
+        for (const auto &b : s.controller().reservationsForSelectedDay())
+            if (b.status == "confirmed" && !b.isSegment) confirmed << b;
+        QVERIFY(confirmed.size() >= 2);
+
+        // In the future: finishing and no-show wait; cancelling asks for the reason.
+        s.shell()._quickStatusPicker(confirmed[0]);
+        QCOMPARE(waitForWidget<QLabel>("quickStatusTitle")->text(), QStringLiteral("Promijeni status"));
+        QVERIFY(!findWidget<QPushButton>("quickStatus_done")->isEnabled());
+        QVERIFY(!findWidget<QPushButton>("quickStatus_no_show")->isEnabled());
+        QVERIFY(findWidget<QPushButton>("quickStatus_cancelled")->isEnabled());
+        QVERIFY(click(findWidget("quickStatus_cancelled")));
+        QVERIFY(click(waitForWidget("cancelReason_0")));
+        QVERIFY(waitFor([&] {
+            const auto d = m_cloud->read(reservationPath(confirmed[0].docId));
+            return d && d->fields.value("status").toString() == "cancelled";
+        }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Otkaži"); }));
+
+        // Started: "No-show" writes exactly the status and the time of the change.
+        platform::Clock::setNowForTesting([] { return QDateTime(kWednesday, QTime(20, 0)); });
+        const QVariantMap before = m_cloud->read(reservationPath(confirmed[1].docId))->fields;
+        s.shell()._quickStatusPicker(confirmed[1]);
+        auto *noShow = waitForWidget<QPushButton>("quickStatus_no_show");
+        QVERIFY(noShow && noShow->isEnabled());
+        QVERIFY(click(noShow));
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(confirmed[1].docId))->fields.value("status").toString() == "no_show";
+        }, 10000));
+        QVariantMap after = m_cloud->read(reservationPath(confirmed[1].docId))->fields;
+        QVERIFY(after.value("updatedAt") != before.value("updatedAt"));
+        after.remove("status");
+        after.remove("updatedAt");
+        QVariantMap expected = before;
+        expected.remove("status");
+        expected.remove("updatedAt");
+        QCOMPARE(after, expected);
+
+        // A finished reservation offers nothing.
+        ReservationBlock done = confirmed[1];
+        done.status = "done";
+        s.shell()._quickStatusPicker(done);
+        QVERIFY(testsupport::processQueued());
+        QVERIFY(!findWidget("quickStatusSheet"));
+    }
+
+    void pictures_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void pictures() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QVERIFY(s.longPress(1, 7 * 60 + 20));
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, s.view().pointForMinute(1, 8 * 60 + 10).toPoint());
+        QCOMPARE(*s.selection().endMinute, 8 * 60 + 15);
+        QVERIFY(processQueued());
+        const QString look = dark ? "dark" : "light";
+        savePicture(s.page.get(), "desktop_calendar_selection_" + look);
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(waitForWidget("manualActionsSheet"));
+        QVERIFY(waitForAnimations(s.page.get()));
+        savePicture(s.page.get(), "desktop_calendar_actions_sheet_" + look);
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(processQueued());
+        ReservationBlock pending = s.controller().reservationsForSelectedDay().first();
+        pending.status = "pending";
+        s.shell()._quickStatusPicker(pending);
+        QVERIFY(waitForWidget("quickStatusSheet"));
+        QVERIFY(waitForAnimations(s.page.get()));
+        savePicture(s.page.get(), "desktop_calendar_quick_status_" + look);
+    }
+};
+
+ZD_REGISTER_TEST(TestDesktopCalendarActions)
+
+#include "tst_desktop_calendar_actions.moc"
