@@ -44,6 +44,40 @@ void seedDemo(TestCloud &cloud) {
     createAccount(cloud.server(), kOwner, kPassword);
 }
 
+// The demo with the segmented switch on and a segmented service every employee performs.
+void seedSegmentedDemo(TestCloud &cloud) {
+    cloud::DemoSeed::Options options;
+    options.ownerEmail = kOwner;
+    options.today = kMonday;
+    cloud::DemoSeed::Documents docs = cloud::DemoSeed::documents(options);
+    for (auto &[path, fields] : docs) {
+        if (path == kBusinessPath) fields.insert("ft", QVariantMap{{"sg", true}});
+        if (path == kBusinessPath + "/services/list") {
+            QVariantMap services = fields.value("services").toMap();
+            const QVariantList segments{
+                QVariantMap{{"id", "g1"}, {"name", "Nanos"}, {"kind", "active"}, {"durationMin", qint64(30)}, {"position", qint64(0)}},
+                QVariantMap{{"id", "g2"}, {"name", "Djelovanje"}, {"kind", "passive"}, {"durationMin", qint64(30)}, {"position", qint64(1)}}};
+            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"}, {"categoryId", "kosa"}, {"categoryName", "Kosa"},
+                                                     {"durationMin", qint64(60)}, {"price", 70.0}, {"segmentedEnabled", true},
+                                                     {"segments", segments}});
+            fields.insert("services", services);
+        }
+        if (path == kBusinessPath + "/employees/list") {
+            QVariantMap emps = fields.value("emps").toMap();
+            for (auto it = emps.begin(); it != emps.end(); ++it) {
+                QVariantMap e = it->toMap();
+                QVariantMap overrides = e.value("serviceOverrides").toMap();
+                overrides.insert("pramenovi", QVariantMap{{"enabled", true}});
+                e.insert("serviceOverrides", overrides);
+                *it = e;
+            }
+            fields.insert("emps", emps);
+        }
+    }
+    cloud.seedAll(docs);
+    createAccount(cloud.server(), kOwner, kPassword);
+}
+
 struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
@@ -265,6 +299,61 @@ private slots:
         s.shell()._quickStatusPicker(done);
         QVERIFY(testsupport::processQueued());
         QVERIFY(!findWidget("quickStatusSheet"));
+    }
+
+    void generatedSegmentedBooking() {
+        m_cloud = std::make_unique<TestCloud>();
+        seedSegmentedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        const QString employee = s.laneEmployee(0);
+        QSet<QString> before;
+        for (const auto &b : s.controller().reservations) before.insert(b.docId);
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_pramenovi")));
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QCOMPARE(primary->text(), QStringLiteral("Dalje"));
+        QVERIFY(click(primary));
+        // The starts come from the slot engine, not from the selected range.
+        QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
+        const QString firstRow = findWidget<QLabel>("rowLine_0", findWidget("generatedRow_0"))->text();
+        QVERIFY(click(findWidget("generatedConfirm")));
+        QString created;
+        QVERIFY(waitFor([&] {
+            for (const auto &b : s.controller().reservations)
+                if (!before.contains(b.docId)) created = b.docId;
+            return !created.isEmpty();
+        }, 10000));
+        const QVariantMap doc = m_cloud->read(reservationPath(created))->fields;
+        QCOMPARE(doc.value("status").toString(), QStringLiteral("pending"));
+        QCOMPARE(doc.value("employeeId").toString(), employee);
+        QVERIFY(!doc.value("segmentPlan").toList().isEmpty());
+        QVERIFY(!doc.value("usedSlotKeys").toList().isEmpty());
+        QCOMPARE(doc.value("slots").toList().size(), 1);
+        const QDateTime start = doc.value("startAt").value<docs::Timestamp>().toDateTime();
+        QVERIFY(firstRow.startsWith(start.toString("HH:mm")));
+        QVERIFY(start.time() >= QTime(9, 0));
+        QVERIFY(!s.selection().isComplete());
+
+        // A business period that is no number stops the booking with a message; nothing is written.
+        QVariantMap business = m_cloud->read(kBusinessPath)->fields;
+        business.insert("periodMin", "trideset");
+        m_cloud->seed(kBusinessPath, business);
+        const int count = int(s.controller().reservations.size());
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_pramenovi")));
+        primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(waitFor([&] { return s.snack().startsWith(QStringLiteral("Ne može: ")); }, 10000));
+        QVERIFY(s.selection().isComplete());
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QCOMPARE(int(s.controller().reservations.size()), count);
     }
 
     void pictures_data() {
