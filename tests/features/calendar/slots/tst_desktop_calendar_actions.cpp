@@ -198,7 +198,7 @@ private slots:
 
         // The card comes back through the listener and the selection is gone.
         QVERIFY(waitFor([&] { return s.block(id).has_value(); }, 10000));
-        QVERIFY(!s.selection().isComplete());
+        QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
         QVERIFY(!bar->isVisible());
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Rezervisano: Guest"); }));
 
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(doc.value("clientName").toString(), QStringLiteral("BLOCK"));
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Blokirano: Pauza"); }));
         QVERIFY(waitFor([&] { return s.block(id).has_value(); }, 10000));
-        QVERIFY(!s.selection().isComplete());
+        QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
 
         // Its status marker in focus mode: "Ukloni blok" frees the time.
         const ReservationBlock b = *s.block(id);
@@ -336,7 +336,7 @@ private slots:
         const QDateTime start = doc.value("startAt").value<docs::Timestamp>().toDateTime();
         QVERIFY(firstRow.startsWith(start.toString("HH:mm")));
         QVERIFY(start.time() >= QTime(9, 0));
-        QVERIFY(!s.selection().isComplete());
+        QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
 
         // A business period that is no number stops the booking with a message; nothing is written.
         QVariantMap business = m_cloud->read(kBusinessPath)->fields;

@@ -14,9 +14,14 @@
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/placeholder_page.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QProgressBar>
@@ -44,6 +49,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
                                                      QWidget *parent)
     : QWidget(parent), m_context(context), m_values(std::move(values)) {
     setObjectName(QStringLiteral("calendarSlotsDesktopShell"));
+    setFocusPolicy(Qt::StrongFocus);
     m_state = std::make_unique<detail::CalendarSlotsDesktopShellState>(servicesOf(context), m_values.cityCollection,
                                                                        m_values.businessId);
     auto *layout = new QVBoxLayout(this);
@@ -70,16 +76,45 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     m_error->setWordWrap(true);
     m_stack->addWidget(m_error);
 
+    // The screen: a row of the timeline area, the drag handle and the side panel, over the bar
+    // of a selection.
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_timelineArea = new QFrame;
+    m_timelineArea->setObjectName(QStringLiteral("calendarTimelineArea"));
+    auto *area = new QVBoxLayout(m_timelineArea);
+    area->setContentsMargins(1, 1, 1, 1);
+    area->setSpacing(0);
     m_header = new CalendarHeaderStrip;
     m_toolbar = new CalendarToolbar;
     m_panel = new CalendarTimelinePanel;
-    column->addWidget(m_header);
-    column->addWidget(m_toolbar);
-    column->addWidget(m_panel, 1);
+    area->addWidget(m_header);
+    area->addWidget(m_toolbar);
+    area->addWidget(m_panel, 1);
+    row->addWidget(m_timelineArea, 1);
+    m_handle = new detail::CalendarPanelResizeHandle(
+        8, [this](double delta) { m_state->_resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
+        [this] { m_state->_resetSidePanelWidth(); });
+    row->addWidget(m_handle);
+    // The side panel's place; its lists and the reservation details come with the panel itself.
+    m_sidePanel = new platform::PlaceholderPage(
+        QStringLiteral("CalendarSidePanel"), {m_values.cityCollection, m_values.businessId},
+        context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                             : platform::PlaceholderPage::NoteLanguage::Bosnian);
+    m_sidePanel->setObjectName(QStringLiteral("calendarSidePanel"));
+    row->addWidget(m_sidePanel);
+    column->addLayout(row, 1);
+    // In focus mode Escape leaves it and goes no further; otherwise back goes on as before.
+    platform::BackGuard::install(this, [this] {
+        if (!m_state->focusMode) return false;
+        _toggleCalendarFocusMode();
+        return true;
+    });
 
     // The bar of a complete selection: its label, "Otkaži" and "Akcije".
     const bool en = context.localizations()->isEnglish();
@@ -142,6 +177,7 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     const bool english = m_context.localizations()->isEnglish();
     m_header->refresh(c, m_values.dense, english, m_context.localizations()->locale());
+    m_header->setFocusMode(m_state->focusMode, [this] { _toggleCalendarFocusMode(); });
     m_toolbar->setVisible(!m_state->focusMode && !m_values.dense);
     if (m_toolbar->isVisibleTo(m_content)) m_toolbar->refresh(c, english);
 
@@ -173,6 +209,7 @@ void CalendarSlotsDesktopShell::refresh() {
     if (!equipmentIds.isEmpty()) in.equipmentColors = m_context.equipmentColors().colorsFor(equipmentIds);
     m_panel->refresh(c, in);
     refreshSelectionBar();
+    applyLayout();
     m_stack->setCurrentWidget(m_content);
 }
 
@@ -200,6 +237,35 @@ void CalendarSlotsDesktopShell::_onTapEmptyLane(const QString &employeeId, int m
 void CalendarSlotsDesktopShell::_onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute) {
     if (auto next = detail::selectionAfterDrag(m_state->selection(), selectionInput(employeeId), startMinute, endMinute))
         m_state->setSelection(*next);
+}
+
+void CalendarSlotsDesktopShell::_toggleCalendarFocusMode() {
+    m_state->_toggleCalendarFocusMode(m_values.dense);
+    if (!m_state->focusMode) return;
+    // Escape reaches the screen only while it holds the keyboard focus.
+    QPointer<CalendarSlotsDesktopShell> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CalendarSlotsDesktopShell::applyLayout() {
+    const CalendarSlotsDesktopController &c = m_state->controller();
+    m_layout = detail::desktopLayoutFor(width(), m_state->focusMode, m_values.dense, c.sideCollapsed,
+                                        m_state->userSidePanelWidth);
+    m_sidePanel->setVisible(m_layout.sideShown);
+    m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
+    m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
+    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().cardRadius;
+    const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
+                              .arg(platform::ThemeTokens::current().outlineVariant.name())
+                              .arg(radius);
+    if (m_timelineArea->styleSheet() != style) m_timelineArea->setStyleSheet(style);
+}
+
+void CalendarSlotsDesktopShell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_stack->currentWidget() == m_content) applyLayout();
 }
 
 QString CalendarSlotsDesktopShell::_selectionLabel() const {

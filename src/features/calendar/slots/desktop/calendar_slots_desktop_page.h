@@ -5,6 +5,7 @@
 
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
 #include "features/calendar/slots/desktop/manual_booking_values.h"
+#include "features/calendar/slots/desktop/desktop_layout_rules.h"
 #include "features/calendar/slots/desktop/manual_selection_rules.h"
 
 #include <QCoro/QCoroTask>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -59,6 +61,12 @@ public:
     void _onLongPressEmptyLane(const QString &employeeId, int minute);
     void _onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute);
     QString _selectionLabel() const;
+    // Focus mode on or off (the header's toggle and Escape); keyboard focus follows it on.
+    void _toggleCalendarFocusMode();
+    const detail::DesktopLayout &layoutNow() const { return m_layout; }
+    QWidget *sidePanel() const { return m_sidePanel; }
+    QWidget *timelineArea() const { return m_timelineArea; }
+    QWidget *resizeHandle() const { return m_handle; }
     QWidget *selectionBar() const { return m_selectionBar; }
 
     // The owner's actions on a selection and on a card's status. Each completes when it has
@@ -79,6 +87,8 @@ private:
     QString businessDocPath() const;
     detail::SelectionInput selectionInput(const QString &employeeId) const;
     void refreshSelectionBar();
+    void applyLayout();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     core::AppContext &m_context;
@@ -91,6 +101,10 @@ private:
     CalendarHeaderStrip *m_header;
     CalendarToolbar *m_toolbar;
     CalendarTimelinePanel *m_panel;
+    QFrame *m_timelineArea;
+    QWidget *m_handle;
+    QWidget *m_sidePanel;
+    detail::DesktopLayout m_layout;
     QWidget *m_selectionBar;
     QLabel *m_selectionLabel;
 };
