@@ -3,6 +3,7 @@
 // client values and the reservation and block payloads of a manual booking, the generated
 // times' inputs (business period, employees list, segmented step) and the quick status entries.
 
+#include "features/calendar/slots/desktop/desktop_layout_rules.h"
 #include "features/calendar/slots/desktop/desktop_quick_status_action.h"
 #include "features/calendar/slots/desktop/manual_booking_values.h"
 #include "features/calendar/slots/desktop/manual_selection_rules.h"
@@ -402,6 +403,50 @@ private slots:
             employees << e;
         }
         QCOMPARE(_segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kDay), step);
+    }
+
+    void layout_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("focus");
+        QTest::addColumn<bool>("dense");
+        QTest::addColumn<bool>("collapsed");
+        QTest::addColumn<double>("dragged");  // 0: none
+        QTest::addColumn<double>("side");
+        QTest::addColumn<double>("timeline");
+        QTest::addColumn<double>("maxWidth");
+        QTest::newRow("1600") << 1600.0 << false << false << false << 0.0 << 268.8 << 1600 - 276.8 << 912.0;
+        QTest::newRow("1000, dragged past the largest") << 1000.0 << false << false << false << 500.0 << 312.0 << 680.0 << 312.0;
+        QTest::newRow("800") << 800.0 << false << false << false << 0.0 << 256.0 << 536.0 << 256.0;
+        QTest::newRow("3000 dense") << 3000.0 << false << true << false << 0.0 << 294.4 << 3000 - 302.4 << 3000 - 688.0;
+        QTest::newRow("collapsed") << 1600.0 << false << false << true << 0.0 << 54.0 << 1546.0 << 920.0;
+        QTest::newRow("collapsed dense") << 1600.0 << false << true << true << 0.0 << 54.0 << 1546.0 << 920.0;
+        QTest::newRow("focus") << 1600.0 << true << false << false << 400.0 << 400.0 << 1600.0 << 920.0;
+        QTest::newRow("focus dense") << 1600.0 << true << true << false << 0.0 << 256.0 << 1600 - 264.0 << 912.0;
+        QTest::newRow("dragged below the default") << 1600.0 << false << false << false << 100.0 << 268.8 << 1600 - 276.8 << 912.0;
+    }
+    void layout() {
+        QFETCH(double, width);
+        QFETCH(bool, focus);
+        QFETCH(bool, dense);
+        QFETCH(bool, collapsed);
+        QFETCH(double, dragged);
+        QFETCH(double, side);
+        QFETCH(double, timeline);
+        QFETCH(double, maxWidth);
+        const DesktopLayout l =
+            desktopLayoutFor(width, focus, dense, collapsed, dragged > 0 ? std::optional<double>(dragged) : std::nullopt);
+        QCOMPARE(l.sideShown, !focus || dense);
+        if (l.sideShown) QCOMPARE(l.sideWidth, side);
+        QCOMPARE(l.timelineWidth, timeline);
+        QCOMPARE(l.gap, l.sideShown && !collapsed ? 8.0 : 0.0);
+        if (!collapsed) QCOMPARE(l.maxWidth, maxWidth);
+    }
+
+    void resize() {
+        QCOMPARE(resizedSidePanelWidth(std::nullopt, -20, 268.8, 912).value_or(0), 288.8);
+        QCOMPARE(resizedSidePanelWidth(288.8, 100, 268.8, 912).value_or(0), 268.8);
+        QCOMPARE(resizedSidePanelWidth(900.0, -100, 268.8, 912).value_or(0), 912.0);
+        QVERIFY(!resizedSidePanelWidth(912.0, -5, 268.8, 912));
     }
 
     void quickStatus_data() {

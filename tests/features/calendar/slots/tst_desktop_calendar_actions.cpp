@@ -8,7 +8,9 @@
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
+#include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/shell/desktop_shell_controller.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -24,6 +26,9 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+#include <QtGui/QWheelEvent>
 
 using namespace testsupport;
 using namespace calendar;
@@ -356,6 +361,101 @@ private slots:
         QCOMPARE(int(s.controller().reservations.size()), count);
     }
 
+    void focusModeAndSidePanel() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        auto &shell = s.ctx.context().get<shell::DesktopShellController>();
+        auto *toolbar = findWidget("calendarToolbar", s.page.get());
+        QVERIFY(s.shell().sidePanel()->isVisible());
+        QCOMPARE(s.shell().sidePanel()->width(), 256);  // 0.168 x 1400 is below the least width
+        QVERIFY(s.shell().resizeHandle()->isVisible());
+
+        // Dragging the handle to the left widens the panel; a double click resets it.
+        auto *handle = s.shell().resizeHandle();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(4, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(-36, 100), handle->mapToGlobal(QPointF(-36, 100)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(-36, 100));
+        QVERIFY(waitFor([&] { return s.shell().sidePanel()->width() == 296; }));
+        QTest::mouseDClick(handle, Qt::LeftButton, {}, QPoint(4, 100));
+        QVERIFY(waitFor([&] { return s.shell().sidePanel()->width() == 256; }));
+
+        auto *toggle = s.shell().headerStrip()->focusToggle();
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Fokus mod"));
+        QVERIFY(click(toggle));
+        QVERIFY(shell.calendarFullScreen.value());
+        QCOMPARE(toggle->toolTip(), QStringLiteral("Izlaz iz fokusa"));
+        QVERIFY(!s.shell().sidePanel()->isVisible());
+        QVERIFY(!s.shell().resizeHandle()->isVisible());
+        QVERIFY(toolbar && !toolbar->isVisible());
+        // A selection's bar stays hidden in focus mode of the standard layout.
+        QVERIFY(s.longPress(1, 7 * 60 + 20));
+        QVERIFY(!s.shell().selectionBar()->isVisible());
+
+        pressKey(s.page->window(), Qt::Key_Escape);
+        QVERIFY(waitFor([&] { return !s.shell().state().focusMode; }));
+        QVERIFY(!shell.calendarFullScreen.value());
+        QVERIFY(s.shell().sidePanel()->isVisible());
+        QVERIFY(s.shell().selectionBar()->isVisible());
+        QVERIFY(toolbar->isVisible());
+        // Escape outside focus mode leaves the calendar as it is.
+        pressKey(s.page->window(), Qt::Key_Escape);
+        QVERIFY(processQueued());
+        QVERIFY(!s.shell().state().focusMode);
+        QVERIFY(s.selection().isComplete());
+
+        // Closing the screen in focus mode gives the shell its sidebar back.
+        QVERIFY(click(toggle));
+        QVERIFY(shell.calendarFullScreen.value());
+        s.page.reset();
+        QVERIFY(!shell.calendarFullScreen.value());
+    }
+
+    void denseFocusKeepsTheSidePanel() {
+        Screen s(*m_cloud, true);
+        QVERIFY(s.showWednesday());
+        s.controller().toggleSideCollapsed();
+        QVERIFY(waitFor([&] { return s.shell().sidePanel()->width() == 54; }));
+        QVERIFY(!s.shell().resizeHandle()->isVisible());
+        QVERIFY(findWidget("hubManualCalls", s.page.get())->isVisible());
+        s.shell()._toggleCalendarFocusMode();
+        QVERIFY(!s.controller().sideCollapsed);
+        QVERIFY(s.shell().sidePanel()->isVisible());
+        QCOMPARE(s.shell().sidePanel()->width(), 204);  // 256 x 0.8, rounded down
+        QVERIFY(s.longPress(1, 7 * 60 + 20));
+        QVERIFY(s.shell().selectionBar()->isVisible());
+        savePicture(s.page.get(), "desktop_calendar_focus_dense_light");
+    }
+
+    void wheelScrollsTheDayStrip() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        auto *strip = findWidget<QScrollArea>("calendarDayStrip", s.page.get());
+        QVERIFY(strip);
+        strip->horizontalScrollBar()->setValue(0);
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(s.shell().headerStrip()->_handlePointerSignal(QPoint(0, -100), QPoint()));
+        QCOMPARE(strip->horizontalScrollBar()->value(), 100);
+        QVERIFY(!s.shell().headerStrip()->_handlePointerSignal(QPoint(), QPoint()));
+        s.shell().headerStrip()->_handlePointerSignal(QPoint(0, -100000), QPoint());
+        QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
+        // A wheel turn over the strip.
+        strip->horizontalScrollBar()->setValue(0);
+        QWidget *viewport = strip->viewport();
+        QWheelEvent wheel(QPointF(5, 5), viewport->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(strip->horizontalScrollBar()->value(), 120);
+        QCOMPARE(s.controller().dayStripScrollController.offset(), 120.0);
+        // And over a chip.
+        QWidget *chip = s.shell().headerStrip()->chips().last();
+        QWheelEvent overChip(QPointF(5, 5), chip->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                             Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(chip, &overChip);
+        QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+    }
+
     void pictures_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -384,6 +484,11 @@ private slots:
         QVERIFY(waitForWidget("quickStatusSheet"));
         QVERIFY(waitForAnimations(s.page.get()));
         savePicture(s.page.get(), "desktop_calendar_quick_status_" + look);
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(processQueued());
+        s.shell()._toggleCalendarFocusMode();
+        QVERIFY(processQueued());
+        savePicture(s.page.get(), "desktop_calendar_focus_" + look);
     }
 };
 

@@ -288,6 +288,7 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_strip->setWidget(m_stripContent);
     m_strip->viewport()->installEventFilter(this);
+    m_stripContent->installEventFilter(this);
     column->addWidget(m_strip);
     connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncing || !m_controller) return;
@@ -329,7 +330,9 @@ bool CalendarHeaderStrip::_handlePointerSignal(const QPoint &angleDelta, const Q
 }
 
 bool CalendarHeaderStrip::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_strip->viewport() && event->type() == QEvent::Wheel) {
+    const bool inStrip = watched == m_strip->viewport() || watched == m_stripContent ||
+                         qobject_cast<detail::DesktopDayChip *>(watched);
+    if (inStrip && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
         if (_handlePointerSignal(wheel->angleDelta(), wheel->pixelDelta())) return true;
     }
@@ -415,6 +418,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(2);
             auto *chip = new detail::DesktopDayChip(d, d == c.selectedDay, dense, english);
+            chip->installEventFilter(this);
             connect(chip, &QAbstractButton::clicked, this, [ctl, d] {
                 if (ctl) ctl->selectDay(d);
             });
