@@ -10,7 +10,9 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/calendar/slots/widgets/timeline/employees_filter_sheet.h"
 #include "features/shell/desktop_shell_controller.h"
+#include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -125,6 +127,30 @@ struct Screen {
     TestContext ctx;
     std::unique_ptr<CalendarSlotsDesktopPage> page;
 };
+
+template <class T>
+struct Answer {
+    bool done = false;
+    std::optional<T> value;
+};
+
+template <class T>
+std::shared_ptr<Answer<T>> collect(QCoro::Task<std::optional<T>> task) {
+    auto answer = std::make_shared<Answer<T>>();
+    std::move(task).then([answer](const std::optional<T> &v) {
+        answer->done = true;
+        answer->value = v;
+    });
+    return answer;
+}
+
+EmployeeMini mini(const QString &id, const QString &name, qint64 order) {
+    EmployeeMini e;
+    e.id = id;
+    e.displayName = name;
+    e.sortOrder = order;
+    return e;
+}
 
 QString reservationPath(const QString &id) { return kBusinessPath + "/reservations_slots/" + id; }
 
@@ -454,6 +480,69 @@ private slots:
                              Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(chip, &overChip);
         QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+    }
+
+    void employeesFilterSheet_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void employeesFilterSheet() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        TestContext ctx(*m_cloud);
+        const l10n::AppLocalizations &l10n = *ctx.context().localizations();
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(collect(showEmployeesFilterSheet(&window, l10n, {}, {"a"}))->done);  // nothing to choose
+
+        const QHash<QString, EmployeeMini> employees{
+            {"z", mini("z", "Zana", 1)}, {"a", mini("a", "ana", 1)}, {"m", mini("m", "Mirza", 0)}};
+        const QSet<QString> mine{"a", "gone"};
+        auto answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
+        auto *sheet = waitForWidget<detail::EmployeesFilterSheet>("employeesFilterSheet");
+        QVERIFY(sheet);
+        QStringList order;
+        for (const auto &e : sheet->choice().order) order << e.id;
+        QCOMPARE(order, (QStringList{"m", "a", "z"}));  // Zana after ana, whatever the case
+        QCOMPARE(findWidget<QLabel>("employeesFilterCount")->text(), QStringLiteral("2 od 3"));
+        QCOMPARE(findWidget<QLabel>("employeesFilterTitle")->text(), QStringLiteral("Radnici"));
+        QVERIFY(click(findWidget("employeeTile_z")));
+        QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        QVERIFY(waitForAnimations(&window));
+        savePicture(&window, QStringLiteral("desktop_calendar_employees_filter_%1").arg(dark ? "dark" : "light"));
+        QVERIFY(click(findWidget("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QCOMPARE(*answer->value, (QSet<QString>{"a", "gone", "z"}));  // a foreign id stays
+        QCOMPARE(mine, (QSet<QString>{"a", "gone"}));
+
+        answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
+        QVERIFY(click(waitForWidget("employeesFilterAll")));
+        QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        QVERIFY(click(findWidget("employeeTile_m")));
+        QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "2 od 3"; }));
+        QVERIFY(click(findWidget("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QCOMPARE(*answer->value, (QSet<QString>{"a", "z"}));
+
+        answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
+        QVERIFY(click(waitForWidget("employeesFilterNone")));
+        QVERIFY(click(findWidget("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QVERIFY(answer->value && answer->value->isEmpty());
+
+        answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
+        QVERIFY(click(waitForWidget("employeeTile_a")));
+        QVERIFY(click(findWidget("employeesFilterBack")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QVERIFY(!answer->value);
+        answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
+        QVERIFY(waitForWidget("employeesFilterSheet"));
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QVERIFY(!answer->value);
     }
 
     void pictures_data() {
