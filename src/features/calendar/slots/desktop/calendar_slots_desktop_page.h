@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
+#include <QtWidgets/QFrame>
 
 #include <QtWidgets/QWidget>
 
