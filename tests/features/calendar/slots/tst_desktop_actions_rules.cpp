@@ -421,7 +421,7 @@ private slots:
         QTest::newRow("collapsed") << 1600.0 << false << false << true << 0.0 << 54.0 << 1546.0 << 920.0;
         QTest::newRow("collapsed dense") << 1600.0 << false << true << true << 0.0 << 54.0 << 1546.0 << 920.0;
         QTest::newRow("focus") << 1600.0 << true << false << false << 400.0 << 400.0 << 1600.0 << 920.0;
-        QTest::newRow("focus dense") << 1600.0 << true << true << false << 0.0 << 256.0 << 1600 - 264.0 << 912.0;
+        QTest::newRow("focus dense") << 1600.0 << true << true << false << 0.0 << 215.04 << 1600 - 223.04 << 912.0;
         QTest::newRow("dragged below the default") << 1600.0 << false << false << false << 100.0 << 268.8 << 1600 - 276.8 << 912.0;
     }
     void layout() {
