@@ -3,7 +3,6 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
-#include "features/calendar/slots/manual/manual_booking_actions.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/icon.h"
@@ -68,11 +67,8 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
     case Choice::Kind::NoStore:
         return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        // Until a selection of free time opens the booking sheets, the row of manual booking
-        // actions stands above the calendar.
-        return withManualBookingActions(
-            m_context, new CalendarSlotsDesktopPage(m_context, {c.cityCollection, c.businessId, c.displayName,
-                                                                c.categorySlug, c.categoryName, c.dense}));
+        return new CalendarSlotsDesktopPage(m_context, {c.cityCollection, c.businessId, c.displayName, c.categorySlug,
+                                                        c.categoryName, c.dense});
     case Choice::Kind::TablesDashboard:
         return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:

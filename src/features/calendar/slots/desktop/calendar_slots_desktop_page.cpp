@@ -14,8 +14,16 @@
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/ui/back_guard.h"
+#include "platform/ui/placeholder_page.h"
+#include "platform/ui/theme_tokens.h"
 
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QHBoxLayout>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -35,18 +43,13 @@ detail::CalendarShellServices servicesOf(core::AppContext &ctx) {
             &ctx.get<shell::DesktopShellController>()};
 }
 
-bool isInactiveStatus(const QString &status) {
-    const QString s = status.trimmed().toLower();
-    return s == QLatin1String("cancelled") || s == QLatin1String("canceled") || s == QLatin1String("rejected") ||
-           s == QLatin1String("denied");
-}
-
 }  // namespace
 
 CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, CalendarSlotsDesktopValues values,
                                                      QWidget *parent)
     : QWidget(parent), m_context(context), m_values(std::move(values)) {
     setObjectName(QStringLiteral("calendarSlotsDesktopShell"));
+    setFocusPolicy(Qt::StrongFocus);
     m_state = std::make_unique<detail::CalendarSlotsDesktopShellState>(servicesOf(context), m_values.cityCollection,
                                                                        m_values.businessId);
     auto *layout = new QVBoxLayout(this);
@@ -73,16 +76,70 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     m_error->setWordWrap(true);
     m_stack->addWidget(m_error);
 
+    // The screen: a row of the timeline area, the drag handle and the side panel, over the bar
+    // of a selection.
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_timelineArea = new QFrame;
+    m_timelineArea->setObjectName(QStringLiteral("calendarTimelineArea"));
+    auto *area = new QVBoxLayout(m_timelineArea);
+    area->setContentsMargins(1, 1, 1, 1);
+    area->setSpacing(0);
     m_header = new CalendarHeaderStrip;
     m_toolbar = new CalendarToolbar;
     m_panel = new CalendarTimelinePanel;
-    column->addWidget(m_header);
-    column->addWidget(m_toolbar);
-    column->addWidget(m_panel, 1);
+    area->addWidget(m_header);
+    area->addWidget(m_toolbar);
+    area->addWidget(m_panel, 1);
+    row->addWidget(m_timelineArea, 1);
+    m_handle = new detail::CalendarPanelResizeHandle(
+        8, [this](double delta) { m_state->_resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
+        [this] { m_state->_resetSidePanelWidth(); });
+    row->addWidget(m_handle);
+    // The side panel's place; its lists and the reservation details come with the panel itself.
+    m_sidePanel = new platform::PlaceholderPage(
+        QStringLiteral("CalendarSidePanel"), {m_values.cityCollection, m_values.businessId},
+        context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
+                                             : platform::PlaceholderPage::NoteLanguage::Bosnian);
+    m_sidePanel->setObjectName(QStringLiteral("calendarSidePanel"));
+    row->addWidget(m_sidePanel);
+    column->addLayout(row, 1);
+    // In focus mode Escape leaves it and goes no further; otherwise back goes on as before.
+    platform::BackGuard::install(this, [this] {
+        if (!m_state->focusMode) return false;
+        _toggleCalendarFocusMode();
+        return true;
+    });
+
+    // The bar of a complete selection: its label, "Otkaži" and "Akcije".
+    const bool en = context.localizations()->isEnglish();
+    m_selectionBar = new QFrame;
+    m_selectionBar->setObjectName(QStringLiteral("manualSelectionBar"));
+    auto *barRow = new QHBoxLayout(m_selectionBar);
+    barRow->setContentsMargins(12, 8, 12, 8);
+    m_selectionLabel = new QLabel;
+    m_selectionLabel->setObjectName(QStringLiteral("manualSelectionLabel"));
+    m_selectionLabel->setTextFormat(Qt::PlainText);
+    auto *prefix = new QLabel(en ? QStringLiteral("Selection: ") : QStringLiteral("Selekcija: "));
+    prefix->setObjectName(QStringLiteral("manualSelectionPrefix"));
+    barRow->addWidget(prefix);
+    barRow->addWidget(m_selectionLabel, 1);
+    auto *cancel = new QPushButton(en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"));
+    cancel->setObjectName(QStringLiteral("manualSelectionCancel"));
+    cancel->setProperty("zdVariant", QStringLiteral("outlined"));
+    connect(cancel, &QPushButton::clicked, this, [this] { m_state->_clearManualSelection(); });
+    barRow->addWidget(cancel);
+    auto *actions = new QPushButton(en ? QStringLiteral("Actions") : QStringLiteral("Akcije"));
+    actions->setObjectName(QStringLiteral("manualSelectionActions"));
+    connect(actions, &QPushButton::clicked, this, [this] { _showManualActionsSheet(employeesById()); });
+    barRow->addWidget(actions);
+    m_selectionBar->hide();
+    column->addWidget(m_selectionBar);
     m_stack->addWidget(m_content);
 
     connect(m_state.get(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
@@ -120,6 +177,7 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     const bool english = m_context.localizations()->isEnglish();
     m_header->refresh(c, m_values.dense, english, m_context.localizations()->locale());
+    m_header->setFocusMode(m_state->focusMode, [this] { _toggleCalendarFocusMode(); });
     m_toolbar->setVisible(!m_state->focusMode && !m_values.dense);
     if (m_toolbar->isVisibleTo(m_content)) m_toolbar->refresh(c, english);
 
@@ -131,9 +189,15 @@ void CalendarSlotsDesktopShell::refresh() {
     in.onTapEmpty = [this](const QString &id, int minute) { _onTapEmptyLane(id, minute); };
     in.onLongPressEmpty = [this](const QString &id, int minute) { _onLongPressEmptyLane(id, minute); };
     in.onDragSelection = [this](const QString &id, int a, int b) { _onDragSelectionLane(id, a, b); };
-    // The quick status picker of focus mode arrives with the screen's actions; until then the
-    // status strip opens the reservation.
-    in.onStatusTap = [this](const ReservationBlock &b) { m_state->controller().openReservation(b); };
+    // In focus mode the status marker changes the status on the spot; otherwise it opens the
+    // reservation in the side panel.
+    in.onStatusTap = [this](const ReservationBlock &b) {
+        if (m_state->focusMode) {
+            _quickStatusPicker(b);
+        } else {
+            m_state->controller().openReservation(b);
+        }
+    };
     in.dense = m_values.dense;
     in.english = english;
     in.dayReservations = c.reservationsForSelectedDay();
@@ -144,104 +208,81 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     if (!equipmentIds.isEmpty()) in.equipmentColors = m_context.equipmentColors().colorsFor(equipmentIds);
     m_panel->refresh(c, in);
+    refreshSelectionBar();
+    applyLayout();
     m_stack->setCurrentWidget(m_content);
 }
 
-namespace {
-
-int snapped(int minute, int snapMinutes) {
-    const int step = snapMinutes < 1 ? 15 : snapMinutes;
-    return std::clamp((minute / step) * step, 0, 1440);
+detail::SelectionInput CalendarSlotsDesktopShell::selectionInput(const QString &employeeId) const {
+    const CalendarSlotsDesktopController &c = m_state->controller();
+    detail::SelectionInput in;
+    in.employeeId = employeeId;
+    in.step = c.snapMinutes;
+    in.dayBlocks = c.reservationsForSelectedDay();
+    in.selectedDay = c.selectedDay;
+    in.dense = m_values.dense;
+    return in;
 }
-
-// The range is free when it is not empty and no active block of the employee overlaps it.
-bool isRangeFree(const QString &employeeId, int start, int end, const QList<ReservationBlock> &blocks, const QDate &day) {
-    const int a = std::min(start, end);
-    const int b = std::max(start, end);
-    if (a >= b) return false;
-    for (const ReservationBlock &block : blocks) {
-        if (block.employeeId != employeeId || isInactiveStatus(block.status)) continue;
-        const int s = detail::minuteOnDay(block.start, day);
-        const int e = detail::minuteOnDay(block.end, day);
-        if (s < b && a < e) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void CalendarSlotsDesktopShell::_onLongPressEmptyLane(const QString &employeeId, int minute) {
-    const CalendarSlotsDesktopController &c = m_state->controller();
-    const int m = snapped(minute, c.snapMinutes);
-    const int end = std::min(m + c.snapMinutes, 1440);
-    if (!isRangeFree(employeeId, m, end, c.reservationsForSelectedDay(), c.selectedDay)) return;
-    detail::ManualSelection sel;
-    sel.employeeId = employeeId;
-    sel.startMinute = m;
-    sel.endMinute = end;
-    sel.day = c.selectedDay;
-    sel.selecting = true;
-    m_state->setSelection(sel);
+    if (auto next = detail::selectionAfterLongPress(m_state->selection(), selectionInput(employeeId), minute))
+        m_state->setSelection(*next);
 }
 
 void CalendarSlotsDesktopShell::_onTapEmptyLane(const QString &employeeId, int minute) {
-    const CalendarSlotsDesktopController &c = m_state->controller();
-    const int step = c.snapMinutes;
-    const int m = snapped(minute, step);
-    const QList<ReservationBlock> blocks = c.reservationsForSelectedDay();
-    detail::ManualSelection sel = m_state->selection();
-    if (sel.selecting && (!m_values.dense || sel.isComplete())) {
-        if (!sel.isComplete() || *sel.employeeId != employeeId) return;
-        const int start = *sel.startMinute;
-        const int end = *sel.endMinute;
-        if (m < start) {
-            if (isRangeFree(employeeId, m, end, blocks, c.selectedDay)) sel.startMinute = m;
-        } else if (m >= end) {
-            const int newEnd = std::min(m + step, 1440);
-            if (isRangeFree(employeeId, start, newEnd, blocks, c.selectedDay)) sel.endMinute = newEnd;
-        } else if (end - m < m - start) {
-            if (m == start) {
-                m_state->_clearManualSelection();
-                return;
-            }
-            sel.endMinute = m;
-        } else {
-            const int newStart = std::min(m + step, 1440);
-            if (newStart >= end) {
-                m_state->_clearManualSelection();
-                return;
-            }
-            sel.startMinute = newStart;
-        }
-        m_state->setSelection(sel);
-        return;
-    }
-    if (!m_values.dense) return;
-    const int end = std::min(m + step, 1440);
-    if (!isRangeFree(employeeId, m, end, blocks, c.selectedDay)) return;
-    detail::ManualSelection fresh;
-    fresh.employeeId = employeeId;
-    fresh.startMinute = m;
-    fresh.endMinute = end;
-    fresh.day = c.selectedDay;
-    fresh.selecting = true;
-    m_state->setSelection(fresh);
+    if (auto next = detail::selectionAfterTap(m_state->selection(), selectionInput(employeeId), minute))
+        m_state->setSelection(*next);
 }
 
 void CalendarSlotsDesktopShell::_onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute) {
+    if (auto next = detail::selectionAfterDrag(m_state->selection(), selectionInput(employeeId), startMinute, endMinute))
+        m_state->setSelection(*next);
+}
+
+void CalendarSlotsDesktopShell::_toggleCalendarFocusMode() {
+    m_state->_toggleCalendarFocusMode(m_values.dense);
+    if (!m_state->focusMode) return;
+    // Escape reaches the screen only while it holds the keyboard focus.
+    QPointer<CalendarSlotsDesktopShell> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CalendarSlotsDesktopShell::applyLayout() {
     const CalendarSlotsDesktopController &c = m_state->controller();
-    detail::ManualSelection sel = m_state->selection();
-    if (!sel.selecting || (sel.employeeId && *sel.employeeId != employeeId)) return;
-    const int step = c.snapMinutes < 1 ? 15 : c.snapMinutes;
-    int a = std::clamp((std::min(startMinute, endMinute) / step) * step, 0, 1440);
-    int b = std::clamp((std::max(startMinute, endMinute) / step) * step, 0, 1440);
-    if (a == b) b = std::min(a + c.snapMinutes, 1440);
-    if (!isRangeFree(employeeId, a, b, c.reservationsForSelectedDay(), c.selectedDay)) return;
-    sel.employeeId = employeeId;
-    sel.startMinute = a;
-    sel.endMinute = b;
-    sel.day = c.selectedDay;
-    m_state->setSelection(sel);
+    m_layout = detail::desktopLayoutFor(width(), m_state->focusMode, m_values.dense, c.sideCollapsed,
+                                        m_state->userSidePanelWidth);
+    m_sidePanel->setVisible(m_layout.sideShown);
+    m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
+    m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
+    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().cardRadius;
+    const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
+                              .arg(platform::ThemeTokens::current().outlineVariant.name())
+                              .arg(radius);
+    if (m_timelineArea->styleSheet() != style) m_timelineArea->setStyleSheet(style);
+}
+
+void CalendarSlotsDesktopShell::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    if (m_stack->currentWidget() == m_content) applyLayout();
+}
+
+QString CalendarSlotsDesktopShell::_selectionLabel() const {
+    const CalendarSlotsDesktopController &c = m_state->controller();
+    return detail::_selectionLabel(m_state->selection(), c.selectedDay, c.employees);
+}
+
+QHash<QString, EmployeeMini> CalendarSlotsDesktopShell::employeesById() const {
+    QHash<QString, EmployeeMini> out;
+    for (const EmployeeMini &e : m_state->controller().employees) out.insert(e.id, e);
+    return out;
+}
+
+void CalendarSlotsDesktopShell::refreshSelectionBar() {
+    const bool show = m_state->selection().isComplete() && (!m_state->focusMode || m_values.dense);
+    m_selectionBar->setVisible(show);
+    if (show) m_selectionLabel->setText(_selectionLabel());
 }
 
 CalendarSlotsDesktopPage::CalendarSlotsDesktopPage(core::AppContext &context, CalendarSlotsDesktopValues values,

@@ -4,12 +4,21 @@
 // screen inside it, which keeps one controller per business and serves focus requests.
 
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
+#include "features/calendar/slots/desktop/manual_booking_values.h"
+#include "features/calendar/slots/desktop/desktop_layout_rules.h"
+#include "features/calendar/slots/desktop/manual_selection_rules.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QHash>
+#include <QtWidgets/QFrame>
 
 #include <QtWidgets/QWidget>
 
 #include <memory>
 
+class QFrame;
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace core {
@@ -52,6 +61,35 @@ public:
     void _onTapEmptyLane(const QString &employeeId, int minute);
     void _onLongPressEmptyLane(const QString &employeeId, int minute);
     void _onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute);
+    QString _selectionLabel() const;
+    // Focus mode on or off (the header's toggle and Escape); keyboard focus follows it on.
+    void _toggleCalendarFocusMode();
+    const detail::DesktopLayout &layoutNow() const { return m_layout; }
+    QWidget *sidePanel() const { return m_sidePanel; }
+    QWidget *timelineArea() const { return m_timelineArea; }
+    QWidget *resizeHandle() const { return m_handle; }
+    QWidget *selectionBar() const { return m_selectionBar; }
+
+    // The owner's actions on a selection and on a card's status. Each completes when it has
+    // ended; a closed screen ends it silently (a write already sent still happens).
+    QCoro::Task<> _showManualActionsSheet(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<> _createManualReservation(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<> _createManualBlock(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> _pickGeneratedManualSlot(
+        booking::ManualReserveDraft booking, QString employeeId);
+    QCoro::Task<> _quickStatusPicker(ReservationBlock block);
+    QHash<QString, EmployeeMini> employeesById() const;
+
+private:
+    QCoro::Task<detail::DesktopBusinessBookingMeta> _loadBusinessBookingMeta();
+    QCoro::Task<booking::ExistingClientPick> _upsertClientByEmail(QString email, QString name,
+                                                                  std::optional<QString> phone);
+    QCoro::Task<QVariantMap> _readDoc(QString path);
+    QString businessDocPath() const;
+    detail::SelectionInput selectionInput(const QString &employeeId) const;
+    void refreshSelectionBar();
+    void applyLayout();
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     core::AppContext &m_context;
@@ -64,6 +102,12 @@ private:
     CalendarHeaderStrip *m_header;
     CalendarToolbar *m_toolbar;
     CalendarTimelinePanel *m_panel;
+    QFrame *m_timelineArea;
+    QWidget *m_handle;
+    QWidget *m_sidePanel;
+    detail::DesktopLayout m_layout;
+    QWidget *m_selectionBar;
+    QLabel *m_selectionLabel;
 };
 
 class CalendarSlotsDesktopPage : public QWidget {

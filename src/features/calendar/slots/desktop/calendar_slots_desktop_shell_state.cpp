@@ -1,5 +1,7 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
 
+#include "features/calendar/slots/desktop/desktop_layout_rules.h"
+
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/shell/desktop_shell_controller.h"
 
@@ -74,6 +76,29 @@ void CalendarSlotsDesktopShellState::setSelection(const ManualSelection &selecti
 void CalendarSlotsDesktopShellState::_clearManualSelection() {
     if (m_disposed) return;
     m_selection = ManualSelection();
+    notifyListeners();
+}
+
+void CalendarSlotsDesktopShellState::_toggleCalendarFocusMode(bool dense) {
+    if (m_disposed || !m_controller) return;
+    const bool next = !focusMode;
+    if (next && dense && m_controller->sideCollapsed) m_controller->toggleSideCollapsed();
+    focusMode = next;
+    notifyListeners();
+    m_services.shellController->setCalendarFullScreen(next);
+}
+
+void CalendarSlotsDesktopShellState::_resizeSidePanel(double delta, double minWidth, double maxWidth) {
+    if (m_disposed) return;
+    const std::optional<double> next = resizedSidePanelWidth(userSidePanelWidth, delta, minWidth, maxWidth);
+    if (!next) return;
+    userSidePanelWidth = next;
+    notifyListeners();
+}
+
+void CalendarSlotsDesktopShellState::_resetSidePanelWidth() {
+    if (m_disposed || !userSidePanelWidth) return;
+    userSidePanelWidth.reset();
     notifyListeners();
 }
 

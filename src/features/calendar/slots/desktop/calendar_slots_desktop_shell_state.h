@@ -74,6 +74,13 @@ public:
     int derivedVersion = -1;
     std::optional<QString> derivedDayKey;
 
+    // Focus mode on or off; in the dense layout the side panel stays and is expanded first.
+    // The shell's sidebar hides while it is on.
+    void _toggleCalendarFocusMode(bool dense);
+    // The side panel's edge moved by a drag of `delta` within [minWidth, maxWidth].
+    void _resizeSidePanel(double delta, double minWidth, double maxWidth);
+    void _resetSidePanelWidth();
+
     void _handleFocusRequest();
     void _handleControllerChanged();
     void _tryFocusPendingReservation();

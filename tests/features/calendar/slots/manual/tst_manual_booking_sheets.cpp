@@ -4,7 +4,6 @@
 
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/manual/block_reason_sheet.h"
 #include "features/calendar/slots/manual/manual_generated_times_sheet.h"
 #include "features/calendar/slots/manual/manual_reserve_sheet.h"
@@ -141,7 +140,6 @@ private slots:
     void generatedSheet_data() { addLookRows(); }
     void generatedSheet();
     void generatedSheetEmptyAndLines();
-    void openedFromTheCalendarTab();
 
 private:
     // The calendar's window with one page the sheets open from.
@@ -574,25 +572,6 @@ void TestManualBookingSheets::generatedSheetEmptyAndLines() {
     auto three = option(9, 0, 30, {"a", "b", "c"}, {"A", "B", "C"});
     three.segmentAssignments = QList<booking::detail::SegmentAssignment>{};
     QCOMPARE(detail::generatedTimesRowLines(three), QStringList{"09:00 - 09:30"});
-}
-
-void TestManualBookingSheets::openedFromTheCalendarTab() {
-    m_ctx.reset();
-    m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
-    addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
-    m_cloud->seed(kAlpha + "/services/list", salonCatalog());
-    m_ctx = std::make_unique<TestContext>(*m_cloud);
-    QVERIFY(m_ctx->signIn(kOwner));
-    CalendarRouterPage page(m_ctx->context());
-    page.resize(1100, 900);
-    page.show();
-    QVERIFY(click(waitForWidget("openManualReserveSheet", &page)));
-    QVERIFY(waitForWidget("serviceTile_s1"));  // the store's own catalog, read with its access
-    QVERIFY(click("sheetCancel"));
-    QVERIFY(waitFor([] { return !findWidget("manualReserveSheet"); }));
-    QVERIFY(click(findWidget("openBlockReasonSheet", &page)));
-    QVERIFY(click(waitForWidget("blockConfirm")));
-    QVERIFY(waitFor([&] { return platform::Snackbar::current(&page) && platform::Snackbar::current(&page)->text() == "Pauza"; }));
 }
 
 ZD_REGISTER_TEST(TestManualBookingSheets)

@@ -10,6 +10,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -252,8 +253,29 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_today->setObjectName(QStringLiteral("calendarToday"));
     row->addWidget(m_month);
     row->addStretch();
+    // The hubs show no counts and open nothing until their lists are built.
+    m_manualCallsHub = new detail::HubIconButton(QStringLiteral("phone"), false);
+    m_manualCallsHub->setObjectName(QStringLiteral("hubManualCalls"));
+    m_manualCallsHub->hide();
+    row->addWidget(m_manualCallsHub);
+    const std::pair<const char *, const char *> hubs[] = {
+        {"help", "hubConsultations"}, {"medical_information", "hubHealthCards"}, {"chat", "hubChats"}};
+    for (const auto &[icon, name] : hubs) {
+        auto *hub = new detail::HubIconButton(QString::fromLatin1(icon), false);
+        hub->setObjectName(QString::fromLatin1(name));
+        m_hubs << hub;
+        row->addWidget(hub);
+    }
     row->addWidget(m_employees);
     row->addWidget(m_today);
+    m_focusToggle = new QToolButton;
+    m_focusToggle->setObjectName(QStringLiteral("calendarFocusToggle"));
+    m_focusToggle->setAutoRaise(true);
+    connect(m_focusToggle, &QToolButton::clicked, this, [this] {
+        if (m_onFocusToggle) m_onFocusToggle();
+    });
+    row->addWidget(m_focusToggle);
+    setFocusMode(false, {});
     column->addLayout(row);
     m_strip = new QScrollArea;
     m_strip->setObjectName(QStringLiteral("calendarDayStrip"));
@@ -265,6 +287,8 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_stripLayout = new QHBoxLayout(m_stripContent);
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_strip->setWidget(m_stripContent);
+    m_strip->viewport()->installEventFilter(this);
+    m_stripContent->installEventFilter(this);
     column->addWidget(m_strip);
     connect(m_strip->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (m_syncing || !m_controller) return;
@@ -284,6 +308,35 @@ void CalendarHeaderStrip::bindScroll() {
     s.attach();
     QScrollBar *bar = m_strip->horizontalScrollBar();
     s.setDimensions(bar->maximum(), m_strip->viewport()->width());
+}
+
+void CalendarHeaderStrip::setFocusMode(bool focusMode, std::function<void()> onToggle) {
+    m_onFocusToggle = std::move(onToggle);
+    // The same tooltips in every language.
+    m_focusToggle->setIcon(platform::materialIcon(focusMode ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen")));
+    m_focusToggle->setToolTip(focusMode ? QStringLiteral("Izlaz iz fokusa") : QStringLiteral("Fokus mod"));
+}
+
+bool CalendarHeaderStrip::_handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta) {
+    if (!m_controller || !m_controller->dayStripScrollController.hasClients()) return false;
+    // Pixels when the device gives them (trackpads), else the wheel's steps; the wheel's
+    // "down" is a move towards later days.
+    const QPoint d = !pixelDelta.isNull() ? pixelDelta : angleDelta;
+    const int amount = d.x() != 0 ? -d.x() : -d.y();
+    if (amount == 0) return false;
+    QScrollBar *bar = m_strip->horizontalScrollBar();
+    bar->setValue(std::clamp(bar->value() + amount, 0, bar->maximum()));
+    return true;
+}
+
+bool CalendarHeaderStrip::eventFilter(QObject *watched, QEvent *event) {
+    const bool inStrip = watched == m_strip->viewport() || watched == m_stripContent ||
+                         qobject_cast<detail::DesktopDayChip *>(watched);
+    if (inStrip && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        if (_handlePointerSignal(wheel->angleDelta(), wheel->pixelDelta())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CalendarHeaderStrip::resizeEvent(QResizeEvent *event) {
@@ -312,6 +365,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
         });
     }
     m_today->setText(english ? QStringLiteral("Today") : QStringLiteral("Danas"));
+    m_manualCallsHub->setVisible(dense);
     m_month->setMonth(c.focusedMonth, locale);
     m_employees->refresh();
 
@@ -364,6 +418,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             v->setContentsMargins(0, 0, 0, 0);
             v->setSpacing(2);
             auto *chip = new detail::DesktopDayChip(d, d == c.selectedDay, dense, english);
+            chip->installEventFilter(this);
             connect(chip, &QAbstractButton::clicked, this, [ctl, d] {
                 if (ctl) ctl->selectDay(d);
             });

@@ -103,9 +103,16 @@ public:
     ~CalendarHeaderStrip() override;
     void refresh(CalendarSlotsDesktopController &controller, bool dense, bool english, const QLocale &locale);
     QList<detail::DesktopDayChip *> chips() const { return m_chips; }
+    // The focus toggle: its icon and tooltip follow focus mode, a click runs `onToggle`.
+    void setFocusMode(bool focusMode, std::function<void()> onToggle);
+    QToolButton *focusToggle() const { return m_focusToggle; }
+    // A scroll of the mouse wheel or the trackpad over the day strip moves it sideways by the
+    // horizontal amount, else the vertical one; true when it moved it.
+    bool _handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void bindScroll();
@@ -114,6 +121,10 @@ private:
     MonthYearDropdown *m_month;
     detail::EmployeesDropdownButton *m_employees;
     QPushButton *m_today;
+    QToolButton *m_focusToggle;
+    std::function<void()> m_onFocusToggle;
+    QList<detail::HubIconButton *> m_hubs;
+    detail::HubIconButton *m_manualCallsHub;
     QScrollArea *m_strip;
     QWidget *m_stripContent;
     QHBoxLayout *m_stripLayout;

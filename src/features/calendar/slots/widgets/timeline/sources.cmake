@@ -1,3 +1,5 @@
 zd_logic_sources(time_grid_painter.cpp employee_lane_grid_painter.cpp employee_working_hours_painter.cpp
     manual_selection_painter.cpp reservation_card_painters.cpp timeline_layout.cpp)
 zd_view_sources(reservation_card.cpp employees_lanes_overlay.cpp timeline_day_view.cpp)
+zd_logic_sources(employees_filter_choice.cpp)
+zd_view_sources(employees_filter_sheet.cpp)
