@@ -766,7 +766,7 @@ int main(int argc, char **argv) {
                    r.health.latency(), r.health.answers(), r.outcome});
     table.print();
     if (load.open(QIODevice::ReadOnly))
-        QTextStream(stdout) << "(load average before: " << loadBefore << ", after: " << load.readAll().trimmed() << "; head time-out " << headMs
-                            << " ms, idle time-out " << idleMs << " ms for row 1, the others as configured by default)\n";
+        QTextStream(stdout) << "(load average before: " << loadBefore << ", after: " << load.readAll().trimmed() << "; row 1 with the head time-out at " << headMs
+                            << " ms and the idle time-out at " << idleMs << " ms instead of 10 s and 60 s; everything else as the server ships)\n";
     return 0;
 }
