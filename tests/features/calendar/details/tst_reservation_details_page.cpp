@@ -1,0 +1,376 @@
+// The reservation details page over the real backend: what it shows for a reservation, a block
+// and a missing one, which actions each status offers, and the status, block and sale flows
+// with what they write; with pictures in light and dark.
+
+#include "core/app_context.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/slots/ui/details/reservation_details_page.h"
+#include "features/calendar/slots/ui/details/reservation_details_sections.h"
+#include "platform/docs/model/value.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snackbar.h"
+#include "support/await_task.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+using namespace calendar;
+using namespace testsupport;
+
+namespace {
+
+const QString kCity = QStringLiteral("business_banja_luka");
+const QString kBusiness = QStringLiteral("alpha");
+
+QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+QString path(const QString &id) { return kAlpha + "/reservations_slots/" + id; }
+
+QVariantMap reservation(const QString &status, const QDateTime &start, int minutes, const QVariantMap &more = {}) {
+    QVariantMap m{{"status", status},
+                  {"startAt", ts(start)},
+                  {"endAt", ts(start.addSecs(minutes * 60))},
+                  {"dateYmd", start.date().toString(Qt::ISODate)},
+                  {"citySlug", "banja_luka"},
+                  {"businessId", kBusiness},
+                  {"employeeId", "e1"},
+                  {"employeeName", "Lejla"},
+                  {"employeeColor", qint64(0xFF4CAF50)},
+                  {"clientName", QString::fromUtf8("Amra Hodžić")},
+                  {"clientPhone", "061 222 333"}};
+    for (auto it = more.cbegin(); it != more.cend(); ++it) m.insert(it.key(), it.value());
+    return m;
+}
+
+// The salon with its owner signed in on the desk's side, and a few reservations of today and
+// tomorrow that the live query holds.
+class DetailsBackend {
+public:
+    DetailsBackend() {
+        m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
+        addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
+        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}});
+        m_cloud->seed(kAlpha + "/employees/list",
+                      {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Lejla"}, {"sortOrder", qint64(0)}}},
+                                            {"e2", QVariantMap{{"displayName", "Mirza"}, {"sortOrder", qint64(1)},
+                                                               {"color", qint64(0xFF2196F3)}}}}}});
+        const QDate today = QDate::currentDate();
+        const QVariantList services{
+            QVariantMap{{"id", "s1"}, {"name", QString::fromUtf8("Šišanje")}, {"price", qint64(20)}, {"durationMin", qint64(30)}},
+            QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"durationMin", qint64(15)}}};
+        m_cloud->seed(path("r1"), reservation("pending", QDateTime(today, QTime(23, 0)), 45,
+                                              {{"services", services},
+                                               {"clientUid", "u7"},
+                                               {"notes", "Dolazi sa kćerkom."},
+                                               {"chat", true},
+                                               {"chat_unread", QVariantMap{{"owner", qint64(2)}}},
+                                               {"equipmentPlanVersion", qint64(2)},
+                                               {"equipmentPlan", QVariantList{QVariantMap{{"orderIndex", qint64(0)},
+                                                                                          {"serviceNameSnapshot", QString::fromUtf8("Šišanje")},
+                                                                                          {"startOffsetMin", qint64(0)},
+                                                                                          {"endOffsetMin", qint64(30)},
+                                                                                          {"equipmentId", "stolica"},
+                                                                                          {"equipmentUnitIndex", qint64(0)},
+                                                                                          {"plannedDurationMin", qint64(30)},
+                                                                                          {"actualDurationMin", qint64(30)}}}},
+                                               {"sale", QVariantMap{{"i", QVariantMap{{"a1", QVariantMap{{"n", "Gel"}, {"q", qint64(3)}, {"p", 12.5}}}}}}},
+                                               {"segmentPlan", QVariantList{QVariantMap{{"segmentName", "Pranje"}, {"serviceName", QString::fromUtf8("Šišanje")},
+                                                                                        {"employeeName", "Lejla"}, {"kind", "active"},
+                                                                                        {"startAt", ts(QDateTime(today, QTime(23, 0)))},
+                                                                                        {"endAt", ts(QDateTime(today, QTime(23, 15)))}},
+                                                                            QVariantMap{{"segmentName", "Djelovanje"}, {"kind", "passive"},
+                                                                                        {"startAt", ts(QDateTime(today, QTime(23, 15)))},
+                                                                                        {"endAt", ts(QDateTime(today, QTime(23, 45)))}}}}}));
+        m_cloud->seed(path("r2"), reservation("confirmed", QDateTime(today.addDays(1), QTime(10, 0)), 30));
+        m_cloud->seed(path("r3"), reservation("blocked", QDateTime(today.addDays(1), QTime(12, 0)), 60,
+                                              {{"clientName", "Pauza"}}));
+        m_cloud->seed(path("r4"), reservation("done", QDateTime(today, QTime(0, 15)), 15));
+        m_cloud->seed(path("r5"), reservation("confirmed", QDateTime(today, QTime(0, 10)), 20));
+        m_ctx = std::make_unique<TestContext>(*m_cloud);
+        QVERIFY(m_ctx->signIn(kOwner));
+        QVERIFY(waitFor([this] { return listener().dataById("r1").has_value() && listener().dataById("r5").has_value(); }, 10000));
+    }
+    ~DetailsBackend() {
+        m_ctx.reset();
+        m_cloud.reset();
+    }
+    TestCloud &cloud() { return *m_cloud; }
+    core::AppContext &context() { return m_ctx->context(); }
+    SlotGlobalListener &listener() { return m_ctx->context().get<SlotGlobalListener>(); }
+    std::optional<QVariantMap> fields(const QString &p) {
+        const auto d = m_cloud->read(p);
+        return d ? std::optional(d->fields) : std::nullopt;
+    }
+
+private:
+    std::unique_ptr<TestCloud> m_cloud;
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+// A window with a navigator: a page below, the details page on top.
+struct Shown {
+    QWidget window;
+    platform::Navigator *navigator = nullptr;
+    QPointer<ReservationDetailsPage> page;
+    Shown(DetailsBackend &b, const QString &docId, const QString &city = kCity) {
+        window.resize(760, 1100);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new platform::Navigator(QStringLiteral("test"));
+        layout->addWidget(navigator);
+        navigator->push(new QWidget);
+        page = new ReservationDetailsPage(b.context(), city, kBusiness, docId);
+        navigator->push(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    ~Shown() { platform::ModalOverlay::dismissAll(); }
+    QStringList labels(const QString &name) const {
+        QStringList out;
+        if (!page) return out;
+        for (QLabel *l : page->findChildren<QLabel *>(name))
+            if (l->isVisibleTo(page)) out << l->text();
+        return out;
+    }
+    QPushButton *action(const QString &value) const {
+        return page ? page->findChild<QPushButton *>("detailsAction_" + value) : nullptr;
+    }
+    QString snack() {
+        platform::Snackbar *s = nullptr;
+        waitFor([&] { return (s = platform::Snackbar::current(&window)) != nullptr; }, 10000);
+        return s ? s->text() : QString();
+    }
+};
+
+QString statusOf(DetailsBackend &b, const QString &id) { return b.fields(path(id)).value_or(QVariantMap()).value("status").toString(); }
+
+}  // namespace
+
+class TestReservationDetailsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        platform::ModalOverlay::dismissAll();
+        core::applyAppTheme(false);
+    }
+
+    void showsTheReservation_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void showsTheReservation() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        DetailsBackend b;
+        Shown s(b, "r1");
+        QCOMPARE(s.labels("detailsTitle"), QStringList{"Rezervacija"});
+        QCOMPARE(s.labels("detailsStatusPill"), QStringList{QString::fromUtf8("NA ČEKANJU")});
+        QCOMPARE(s.labels("detailsTimeLine"), QStringList{"23:00 - 23:45"});
+        QCOMPARE(s.labels("detailsServicesText"), QStringList{QString::fromUtf8("Šišanje, Feniranje")});
+        QCOMPARE(s.labels("detailsServicesTotal"), QStringList{"20.00 KM"});
+        QCOMPARE(s.labels("detailsEquipmentUnit"), QStringList{QString::fromUtf8("Pribor: stolica • jedinica 1")});
+        QVERIFY(s.labels("detailsEquipmentDurations").isEmpty());
+        QCOMPARE(s.labels("detailsSaleItemsValue"), QStringList{"3"});
+        QCOMPARE(s.labels("detailsSaleTotalValue"), QStringList{"12.50 BAM"});
+        QCOMPARE(s.labels("detailsSegmentKind"), (QStringList{"Aktivni", "Pasivni"}));
+        QCOMPARE(s.labels("detailsSegmentHint"), QStringList{"Plan segmenata je dostupan samo za pregled."});
+        QCOMPARE(s.labels("detailsNotes"), QStringList{"Dolazi sa kćerkom."});
+        QVERIFY(s.page->findChild<QWidget *>("detailsChatCard"));
+        QVERIFY(s.labels("detailsCardSubtitle").contains("Neodgovorene poruke: 2"));
+        QVERIFY(s.labels("detailsCardBadge").contains("2"));
+        // A segmented reservation's services are edited through its segments.
+        QVERIFY(!s.page->findChild<QWidget *>("detailsEditServicesCard"));
+        QVERIFY(s.page->findChild<QPushButton *>("detailsClientName"));
+        QVERIFY(s.action("confirmed") && s.action("confirmed")->isEnabled());
+        QVERIFY(s.action("denied") && s.action("denied")->isEnabled());
+        QVERIFY(!savePicture(&s.window, dark ? "reservation_details_pending_dark" : "reservation_details_pending_light").isEmpty());
+    }
+
+    void blockAndMissing_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void blockAndMissing() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        DetailsBackend b;
+        {
+            Shown s(b, "r3");
+            QVERIFY(s.action("__delete_block__"));
+            QVERIFY(!s.page->findChild<QWidget *>("detailsChatCard"));
+            QVERIFY(!savePicture(&s.window, dark ? "reservation_details_block_dark" : "reservation_details_block_light").isEmpty());
+        }
+        {
+            Shown s(b, "gone");
+            QCOMPARE(s.labels("detailsErrorTitle"), QStringList{"Rezervacija ne postoji"});
+            QCOMPARE(s.labels("detailsErrorMessage"), QStringList{QString::fromUtf8("Ovaj zapis više nije dostupan.")});
+            QVERIFY(!savePicture(&s.window, dark ? "reservation_details_missing_dark" : "reservation_details_missing_light").isEmpty());
+        }
+        // Another business's query never serves this page, and a path-like id names nothing.
+        for (const auto &[city, id] : {std::pair<QString, QString>{"business_mostar", "r1"}, {kCity, "../alpha"}}) {
+            Shown s(b, id, city);
+            QCOMPARE(s.labels("detailsErrorTitle"), QStringList{"Rezervacija ne postoji"});
+        }
+    }
+
+    void actionsByStatus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("canReopen");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<bool>("block");
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QStringList>("buttons");   // value:enabled
+        QTest::newRow("pending") << "pending" << false << false << false << false
+                                 << QStringList{"confirmed:1", "denied:1"};
+        QTest::newRow("confirmed before its start") << "confirmed" << false << false << false << false
+                                                    << QStringList{"done:0", "no_show:0", "cancelled:1"};
+        QTest::newRow("confirmed after its start, with a sale") << "confirmed" << false << true << false << true
+                                                                << QStringList{"done:1", "no_show:1", "cancelled:1", "__sale__:1"};
+        QTest::newRow("done today") << "done" << true << true << false << false << QStringList{"confirmed:1"};
+        QTest::newRow("done earlier") << "done" << false << true << false << false << QStringList{};
+        QTest::newRow("block") << "blocked" << false << false << true << false << QStringList{"__delete_block__:1"};
+        QTest::newRow("block without removal") << "block" << false << false << false << false << QStringList{};
+        QTest::newRow("no show with a sale") << "no_show" << false << true << false << true << QStringList{"__sale__:1"};
+    }
+    void actionsByStatus() {
+        QFETCH(QString, status);
+        QFETCH(bool, canReopen);
+        QFETCH(bool, started);
+        QFETCH(bool, block);
+        QFETCH(bool, sale);
+        QFETCH(QStringList, buttons);
+        detail::ActionsSection::Values v;
+        v.status = status;
+        v.canReopen = canReopen;
+        v.now = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
+        v.startAt = started ? v.now : v.now.addSecs(600);
+        v.hasSale = true;
+        if (sale) v.onSell = [] {};
+        if (block) v.onDeleteBlock = [] {};
+        v.onStatus = [](const QString &) {};
+        std::unique_ptr<QWidget> section(detail::ActionsSection::build(detail::DetailsTheme::current(), v));
+        QCOMPARE(bool(section), !buttons.isEmpty());
+        QStringList shown;
+        if (section)
+            for (QPushButton *p : section->findChildren<QPushButton *>())
+                shown << p->objectName().mid(QString("detailsAction_").size()) + (p->isEnabled() ? ":1" : ":0");
+        QCOMPARE(shown, buttons);
+        if (sale && section) QCOMPARE(section->findChild<QPushButton *>("detailsAction___sale__")->text(), QString("Dodaj prodaju"));
+    }
+
+    void statusFlow() {
+        DetailsBackend b;
+        {
+            // "Ne" writes nothing.
+            Shown s(b, "r1");
+            QVERIFY(click(s.action("confirmed")));
+            QVERIFY(click(waitForWidget<QPushButton>("dialogAction_no")));
+            QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+            QTest::qWait(200);
+            QCOMPARE(statusOf(b, "r1"), QString("pending"));
+        }
+        {
+            // "Da" accepts; the page shows the change once the query delivers it.
+            Shown s(b, "r1");
+            auto *text = waitForWidget<QLabel>("statusChangeText", nullptr, 100);
+            QVERIFY(!text);
+            QVERIFY(click(s.action("confirmed")));
+            text = waitForWidget<QLabel>("statusChangeText");
+            QVERIFY(text);
+            QCOMPARE(text->text(), QString::fromUtf8("Sa Na čekanju na Potvrđena"));
+            QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
+            QCOMPARE(s.snack(), QString::fromUtf8("Status promijenjen u: Potvrđena"));
+            QCOMPARE(statusOf(b, "r1"), QString("confirmed"));
+            QVERIFY(waitFor([&] { return s.labels("detailsStatusPill") == QStringList{QString::fromUtf8("POTVRĐENA")}; }));
+        }
+        {
+            // Cancelling asks for a reason, goes through the server and leaves the page.
+            Shown s(b, "r5");
+            QVERIFY(click(s.action("cancelled")));
+            QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
+            QVERIFY(click(waitForWidget<QWidget>("cancelReason_1")));
+            QCOMPARE(s.snack(), QString("Status promijenjen u: Otkazana"));
+            QVERIFY(waitFor([&] { return s.navigator->count() == 1; }));
+            QCOMPARE(statusOf(b, "r5"), QString("cancelled"));
+        }
+        {
+            // Reopening a reservation finished today.
+            Shown s(b, "r4");
+            QVERIFY(click(s.action("confirmed")));
+            QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
+            QCOMPARE(s.snack(), QString::fromUtf8("Status promijenjen u: Potvrđena"));
+            QCOMPARE(statusOf(b, "r4"), QString("confirmed"));
+        }
+    }
+
+    void removingTheBlock() {
+        DetailsBackend b;
+        Shown s(b, "r3");
+        QVERIFY(click(s.action("__delete_block__")));
+        QVERIFY(click(waitForWidget<QPushButton>("dialogAction_cancel")));
+        QTest::qWait(200);
+        QVERIFY(b.fields(path("r3")));
+        QVERIFY(click(s.action("__delete_block__")));
+        QVERIFY(click(waitForWidget<QPushButton>("dialogAction_confirm")));
+        QCOMPARE(s.snack(), QString::fromUtf8("Blok je uklonjen i vrijeme je ponovo dostupno."));
+        QVERIFY(waitFor([&] { return s.navigator->count() == 1; }));
+        QVERIFY(!b.fields(path("r3")));
+    }
+
+    // The services preview reads only this business's used slots, and says so when it cannot.
+    void servicesPreviewGuards_data() {
+        QTest::addColumn<QVariantMap>("change");
+        QTest::addColumn<QString>("failure");  // empty: a plan
+        QTest::newRow("own day") << QVariantMap{} << "";
+        QTest::newRow("no city slug") << QVariantMap{{"citySlug", ""}} << "Nedostaju podaci za pregled plana pribora.";
+        QTest::newRow("another city") << QVariantMap{{"citySlug", "mostar"}} << "Nedostaju podaci za pregled plana pribora.";
+        QTest::newRow("a path as day") << QVariantMap{{"usedSlotsDocId", "../../x"}} << "Nedostaju podaci za pregled plana pribora.";
+    }
+    void servicesPreviewGuards() {
+        QFETCH(QVariantMap, change);
+        QFETCH(QString, failure);
+        DetailsBackend b;
+        b.cloud().seed(kAlpha, {{"name", "Salon Alfa"}, {"ft", QVariantMap{{"eq", true}}}});
+        Shown s(b, "r2");
+        QVariantMap data = *s.page->currentData();
+        for (auto it = change.cbegin(); it != change.cend(); ++it) data.insert(it.key(), it.value());
+        booking::ServicePick pick;
+        pick.id = "s1";
+        pick.name = "Laser";
+        pick.durationMin = 30;
+        pick.equipment.insert("laser", 1);
+        QString error;
+        std::optional<booking::EquipmentPlanV2Result> plan;
+        try {
+            plan = await(s.page->_previewEditedServicesPlan(data, {pick}));
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (failure.isEmpty()) {
+            QVERIFY2(plan.has_value(), qPrintable(error));
+            QCOMPARE(plan->equipmentPlan.size(), 1);
+        } else {
+            QVERIFY2(error.endsWith(failure), qPrintable(error));
+        }
+    }
+
+    void servicesPreviewWithoutEquipment() {
+        DetailsBackend b;
+        Shown s(b, "r2");
+        const auto plan = await(s.page->_previewEditedServicesPlan(*s.page->currentData(), {}));
+        QVERIFY(!plan);
+    }
+};
+
+ZD_REGISTER_TEST(TestReservationDetailsPage)
+#include "tst_reservation_details_page.moc"
