@@ -5,6 +5,8 @@
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/slots/ui/details/booking_approval_queue.h"
+#include "features/calendar/slots/ui/details/booking_approval_queue_sheet.h"
 #include "features/calendar/slots/ui/details/reservation_details_page.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "platform/docs/model/value.h"
@@ -94,6 +96,21 @@ public:
                                               {{"clientName", "Pauza"}}));
         m_cloud->seed(path("r4"), reservation("done", QDateTime(today, QTime(0, 15)), 15));
         m_cloud->seed(path("r5"), reservation("confirmed", QDateTime(today, QTime(0, 10)), 20));
+        const QVariantMap pendingReview{{"status", "pending"}};
+        m_cloud->seed(path("a1"), reservation("approval_pending", QDateTime(today.addDays(2), QTime(11, 0)), 45,
+                                              {{"clientName", "Selma Kovač"},
+                                               {"approvalRequirements", QVariantList{"consultation", "health_card"}},
+                                               {"approvalReviews", QVariantMap{{"consultation", pendingReview}, {"health_card", pendingReview}}},
+                                               {"services", QVariantList{QVariantMap{{"name", "Tretman lica"}}}},
+                                               {"notes", "Osjetljiva koža"},
+                                               {"chat", true}}));
+        m_cloud->seed(path("a2"), reservation("approval_pending", QDateTime(today.addDays(1), QTime(9, 0)), 30,
+                                              {{"clientName", "Dino Hadžić"},
+                                               {"approvalRequirements", QVariantList{"consultation"}},
+                                               {"approvalReviews", QVariantMap{{"consultation", pendingReview}}}}));
+        m_cloud->seed(kAlpha + "/health_card_submissions/a1",
+                      {{"answers", QVariantList{QVariantMap{{"question", "Alergije?"}, {"answerText", "Nema"}},
+                                                QVariantMap{{"question", "Trudnoća?"}, {"value", false}}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
         QVERIFY(waitFor([this] { return listener().dataById("r1").has_value() && listener().dataById("r5").has_value(); }, 10000));
@@ -362,6 +379,67 @@ private slots:
         } else {
             QVERIFY2(error.endsWith(failure), qPrintable(error));
         }
+    }
+
+    void approvalQueues_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void approvalQueues() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        DetailsBackend b;
+        QVERIFY(waitFor([&] { return bookingApprovalPendingCount(b.listener(), "consultation") == 2; }));
+        QCOMPARE(bookingApprovalPendingCount(b.listener(), "health_card"), 1);
+        QWidget window;
+        window.resize(900, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString suffix = dark ? "_dark" : "_light";
+        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kCity, kBusiness, "health_card", 3);
+        auto *sheet = waitForWidget<detail::BookingApprovalQueueSheet>("bookingApprovalQueueSheet");
+        QVERIFY(sheet);
+        QVERIFY(!findWidget("approvalQueueLegacy", sheet));  // never in the health-card queue
+        QVERIFY(waitForWidget<QLabel>("healthCardNoAnswers", sheet, 200) == nullptr);
+        QVERIFY(click(waitForWidget<QPushButton>("healthCardToggle", sheet)));
+        QCOMPARE(findWidget<QLabel>("approvalContext", sheet)->text(), QString("Konsultacija: pending"));
+        QVERIFY(!savePicture(&window, "approval_queue_health" + suffix).isEmpty());
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+
+        bool legacyOpened = false;
+        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kCity, kBusiness, "consultation", 2,
+                                      [&legacyOpened] { legacyOpened = true; });
+        sheet = waitForWidget<detail::BookingApprovalQueueSheet>("bookingApprovalQueueSheet");
+        QVERIFY(sheet);
+        QStringList order;
+        for (QLabel *l : sheet->findChildren<QLabel *>("approvalClient")) order << l->text();
+        QCOMPARE(order, (QStringList{QString::fromUtf8("Dino Hadžić"), QString::fromUtf8("Selma Kovač")}));
+        QVERIFY(!savePicture(&window, "approval_queue_consultation" + suffix).isEmpty());
+        if (dark) return;
+
+        // Rejecting needs a reason; leaving the dialog calls nothing.
+        auto *card = findWidget("approvalCard_a2", sheet);
+        QVERIFY(click(findWidget<QPushButton>("approvalReject", card)));
+        QVERIFY(click(waitForWidget<QPushButton>("dialogAction_reject")));
+        QTest::qWait(100);
+        QVERIFY(findWidget("rejectReasonDialog"));
+        QVERIFY(click(waitForWidget<QPushButton>("dialogAction_cancel")));
+        QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().size() == 1; }));
+        QVERIFY(findWidget<QPushButton>("approvalApprove", findWidget("approvalCard_a2", sheet))->isEnabled());
+
+        // Approving asks nothing; the card leaves once the server's change arrives.
+        QVERIFY(click(findWidget<QPushButton>("approvalApprove", findWidget("approvalCard_a2", sheet))));
+        platform::Snackbar *snack = nullptr;
+        QVERIFY(waitFor([&] { return (snack = platform::Snackbar::current(sheet)) != nullptr; }, 10000));
+        QCOMPARE(snack->text(), QString("Zahtjev je odobren."));
+        QVERIFY(waitFor([&] { return !findWidget("approvalCard_a2", sheet); }, 10000));
+        QCOMPARE(b.fields(path("a2"))->value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
+                 QString("approved"));
+
+        QVERIFY(click(findWidget<QPushButton>("approvalQueueLegacy", sheet)));
+        QVERIFY(waitFor([&] { return legacyOpened; }));
     }
 
     void servicesPreviewWithoutEquipment() {

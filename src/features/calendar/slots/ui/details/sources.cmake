@@ -1,2 +1,2 @@
-zd_logic_sources(reservation_details_readers.cpp)
-zd_view_sources(reservation_details_sections.cpp reservation_details_page.cpp)
+zd_logic_sources(reservation_details_readers.cpp booking_approval_queue.cpp)
+zd_view_sources(reservation_details_sections.cpp reservation_details_page.cpp booking_approval_queue_sheet.cpp)
