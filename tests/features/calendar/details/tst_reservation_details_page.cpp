@@ -9,6 +9,8 @@
 #include "features/calendar/slots/ui/details/booking_approval_queue_sheet.h"
 #include "features/calendar/slots/ui/details/reservation_details_page.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
+#include "features/calendar/slots/ui/details/reservations_overview_page.h"
+#include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -440,6 +442,77 @@ private slots:
 
         QVERIFY(click(findWidget<QPushButton>("approvalQueueLegacy", sheet)));
         QVERIFY(waitFor([&] { return legacyOpened; }));
+    }
+
+    void overview_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void overview() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        DetailsBackend b;
+        const QString key = overviewSelectionKey(kCity, kBusiness);
+        QWidget window;
+        window.resize(760, 900);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *navigator = new platform::Navigator(QStringLiteral("test"));
+        layout->addWidget(navigator);
+        auto *page = new ReservationsOverviewPage(b.context(), kCity, kBusiness);
+        navigator->push(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // No stored selection: every employee with reservations is selected and stored.
+        QVERIFY(waitFor([&] { return page->selectedEmployeeIds() == QSet<QString>{"e1"}; }));
+        QCOMPARE(b.context().settings().getStringList(key), std::optional<QStringList>(QStringList{"e1"}));
+        const auto tabText = [page](int i) {
+            auto *tab = findWidget<QPushButton>(QStringLiteral("overviewTab_%1").arg(i), page);
+            return tab ? tab->text() : QString();
+        };
+        QVERIFY(waitFor([&] { return tabText(0) == QString::fromUtf8("Na čekanju (3)"); }));
+        QCOMPARE(tabText(1), QString::fromUtf8("Potvrđene (2)"));
+        const QString suffix = dark ? "_dark" : "_light";
+        QVERIFY(!savePicture(&window, "reservations_overview_pending" + suffix).isEmpty());
+        QVERIFY(click(findWidget<QPushButton>("overviewTab_1", page)));
+        QVERIFY(waitFor([&] { return findWidget("overviewRow_r2", page) != nullptr; }));
+        QVERIFY(!findWidget("overviewRow_r1", page));
+        QVERIFY(!savePicture(&window, "reservations_overview_confirmed" + suffix).isEmpty());
+        if (dark) return;
+        // A row opens the reservation's details over the overview.
+        QVERIFY(click(findWidget("overviewRow_r2", page)));
+        QVERIFY(waitFor([&] { return navigator->count() == 2; }));
+        auto *details = qobject_cast<ReservationDetailsPage *>(navigator->topPage());
+        QVERIFY(details);
+        QCOMPARE(details->docId(), QString("r2"));
+        navigator->maybePop();
+
+        // The filter: choosing nobody empties both tabs and is stored as it is.
+        QVERIFY(click(findWidget<QPushButton>("overviewEmployeesFilter", page)));
+        QVERIFY(click(waitForWidget<QPushButton>("employeesFilterNone")));
+        QVERIFY(click(waitForWidget<QPushButton>("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return tabText(0) == QString::fromUtf8("Na čekanju (0)"); }));
+        QCOMPARE(b.context().settings().getStringList(key), std::optional<QStringList>(QStringList{}));
+    }
+
+    void overviewStoredSelection_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("kept as stored") << QVariant(QStringList{"e9"}) << QStringList{"e9"};
+        QTest::newRow("unreadable counts as none") << QVariant(QString("e9")) << QStringList{"e1"};
+    }
+    void overviewStoredSelection() {
+        QFETCH(QVariant, stored);
+        QFETCH(QStringList, selected);
+        DetailsBackend b;
+        const QString key = overviewSelectionKey(kCity, kBusiness);
+        if (stored.typeId() == QMetaType::QStringList) b.context().settings().setStringList(key, stored.toStringList());
+        else b.context().settings().setString(key, stored.toString());
+        ReservationsOverviewPage page(b.context(), kCity, kBusiness);
+        QVERIFY(waitFor([&] { return page.prefsLoaded(); }));
+        QTest::qWait(50);
+        QCOMPARE(page.selectedEmployeeIds(), QSet<QString>(selected.cbegin(), selected.cend()));
     }
 
     void servicesPreviewWithoutEquipment() {

@@ -103,6 +103,7 @@ QCoro::Task<> HealthCardAnswers::load() {
         toggle->setObjectName(QStringLiteral("healthCardToggle"));
         toggle->setCheckable(true);
         toggle->setFlat(true);
+        toggle->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
         auto *rows = new QWidget;
         rows->setObjectName(QStringLiteral("healthCardRows"));
         auto *rv = new QVBoxLayout(rows);
@@ -149,6 +150,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
     close->setFlat(true);
+    close->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
     connect(close, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     header->addWidget(close);
     v->addLayout(header);
@@ -157,7 +159,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
                                        QStringLiteral("Stare konsultacije i upiti (") + QString::number(m_legacy) + QStringLiteral(")"));
         legacy->setObjectName(QStringLiteral("approvalQueueLegacy"));
         legacy->setFlat(true);
-        legacy->setStyleSheet(QStringLiteral("text-align:left;padding:10px 16px;"));
+        legacy->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px 16px;background:transparent;border:none;color:palette(text);}"));
         connect(legacy, &QPushButton::clicked, this, [this] {
             std::function<void()> open = m_onLegacy;
             platform::ModalOverlay::closeOverlayOf(this);
@@ -253,6 +255,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
         auto *chat = new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
         chat->setObjectName(QStringLiteral("approvalChat"));
         chat->setFlat(true);
+        chat->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
         OwnerChatSheetRequest request;
         request.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + id;
         request.title = client;
@@ -269,6 +272,8 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *row = new QHBoxLayout;
     auto *reject = new QPushButton(QStringLiteral("Odbij"));
     reject->setObjectName(QStringLiteral("approvalReject"));
+    reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid rgba(128,128,128,0.6);"
+                                         "border-radius:16px;padding:8px;font-weight:700;}"));
     auto *approve = new QPushButton(QStringLiteral("Odobri"));
     approve->setObjectName(QStringLiteral("approvalApprove"));
     approve->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:black;border:none;border-radius:16px;padding:8px;font-weight:700;}"
