@@ -10,6 +10,7 @@
 #include "features/calendar/slots/ui/details/reservation_details_page.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/reservations_overview_page.h"
+#include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -168,6 +169,12 @@ struct Shown {
         return s ? s->text() : QString();
     }
 };
+
+QCoro::Task<> runSegmentEditor(QWidget *window, QList<SegmentPlanEditorItem> items,
+                               std::optional<SegmentDurationEditRequest> *result, bool *done) {
+    *result = co_await showSegmentedPlanEditor(window, items, 15);
+    *done = true;
+}
 
 QString statusOf(DetailsBackend &b, const QString &id) { return b.fields(path(id)).value_or(QVariantMap()).value("status").toString(); }
 
@@ -513,6 +520,45 @@ private slots:
         QVERIFY(waitFor([&] { return page.prefsLoaded(); }));
         QTest::qWait(50);
         QCOMPARE(page.selectedEmployeeIds(), QSet<QString>(selected.cbegin(), selected.cend()));
+    }
+
+    void segmentEditor_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void segmentEditor() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        const QDateTime base(QDate(2026, 3, 5), QTime(9, 0));
+        QList<SegmentPlanEditorItem> items{{0, "Nanošenje", "Boja", "Lejla", "active", base, base.addSecs(30 * 60)},
+                                           {1, "Djelovanje", "Boja", "", "passive", base.addSecs(30 * 60), base.addSecs(60 * 60)},
+                                           {2, "", "Feniranje", "Mirza", "active", base.addSecs(60 * 60), base.addSecs(75 * 60)}};
+        QWidget window;
+        window.resize(900, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::optional<SegmentDurationEditRequest> result;
+        bool done = false;
+        runSegmentEditor(&window, items, &result, &done);
+        auto *editor = waitForWidget<detail::SegmentedPlanEditorDialog>("segmentedPlanEditor");
+        QVERIFY(editor);
+        QVERIFY(!editor->saveButton()->isEnabled());
+        QVERIFY(click(findWidget<QPushButton>("segmentEditorPlus", editor)));
+        QCOMPARE(findWidget<QLabel>("segmentEditorNewLength", editor)->text(), QString("Novo trajanje: 45 min"));
+        QCOMPARE(findWidget<QLabel>("segmentEditorSummary", editor)->text(),
+                 QString::fromUtf8("Ukupno: 75 → 90 min • završetak 10:15 → 10:30"));
+        QVERIFY(editor->saveButton()->isEnabled());
+        QVERIFY(!savePicture(&window, dark ? "segment_editor_dark" : "segment_editor_light").isEmpty());
+        QVERIFY(click(findWidget<QPushButton>("segmentEditorRow_2", editor)));  // a new selection drops the change
+        QCOMPARE(editor->durationMin(), 15);
+        QVERIFY(!findWidget<QPushButton>("segmentEditorMinus", editor)->isEnabled());
+        QVERIFY(click(findWidget<QPushButton>("segmentEditorPlus", editor)));
+        QVERIFY(click(editor->saveButton()));
+        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(result);
+        QCOMPARE(result->segmentIndex, 2);
+        QCOMPARE(result->newDurationMin, 30);
     }
 
     void servicesPreviewWithoutEquipment() {

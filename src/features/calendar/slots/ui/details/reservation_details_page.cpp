@@ -8,6 +8,7 @@
 #include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
+#include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/slots/utils/owner_cancel_reason_picker.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
@@ -262,7 +263,11 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     if (!v.segmentPlan.isEmpty()) {
         std::function<void(const ReservationSegmentViewItem &)> onMoveSegment;
         std::function<void()> onMoveWhole;
+        std::function<void()> onEditPlan;
         if (v.segmentActionsOffered()) {
+            onEditPlan = [self] {
+                QTimer::singleShot(0, self, [self] { if (self) self->_editSegmentPlan(); });
+            };
             onMoveSegment = [self](const ReservationSegmentViewItem &s) {
                 QTimer::singleShot(0, self, [self, s] { if (self) self->_moveSegmentFromDetails(s); });
             };
@@ -271,7 +276,7 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
             };
         }
         section(QStringLiteral("detailsSegmentsCard"), QStringLiteral("Plan segmenata"),
-                new detail::ReservationSegmentPlanSection(theme, v.segmentPlan, {}, onMoveSegment, onMoveWhole));
+                new detail::ReservationSegmentPlanSection(theme, v.segmentPlan, onEditPlan, onMoveSegment, onMoveWhole));
     }
     if (!v.notes.trimmed().isEmpty()) {
         auto *notes = new QLabel(v.notes);
@@ -526,6 +531,31 @@ QCoro::Task<> ReservationDetailsPage::_moveSegmentFromDetails(ReservationSegment
     if (!self) co_return;
     showSnack(failure ? QString::fromUtf8("Greška: ") + *failure
                       : QString::fromUtf8("Segment je premješten na ") + targetName + QLatin1Char('.'));
+}
+
+QCoro::Task<> ReservationDetailsPage::_editSegmentPlan() {
+    QPointer<ReservationDetailsPage> self(this);
+    const std::optional<QVariantMap> data = currentData();
+    if (!data) co_return;
+    QList<SegmentPlanEditorItem> items;
+    for (const ReservationSegmentViewItem &s : parseReservationSegmentPlan(*data))
+        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
+    if (items.isEmpty()) co_return;
+    const int step = inferSegmentEditPeriodMin(*data, items);
+    const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
+    if (!self || !request) co_return;
+    core::AppContext *ctx = &m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    const int minutes = request->newDurationMin, index = request->segmentIndex;
+    std::optional<QString> failure;
+    try {
+        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
+                                                                                          docId, index);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self) co_return;
+    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure : QString::fromUtf8("Plan segmenata je ažuriran."));
 }
 
 QCoro::Task<> ReservationDetailsPage::_openReservationSale() {

@@ -49,6 +49,7 @@ public:
     QCoro::Task<std::optional<EmployeeMini>> _pickTargetEmployee(QString currentEmployeeId, QString title);
     QCoro::Task<> _moveWholeReservationFromDetails();
     QCoro::Task<> _moveSegmentFromDetails(ReservationSegmentViewItem segment);
+    QCoro::Task<> _editSegmentPlan();
     QCoro::Task<> _openReservationSale();
     QCoro::Task<> _deleteReservationSale();
     QCoro::Task<> _openResourcesEditor();

@@ -1,3 +1,4 @@
-zd_logic_sources(reservation_details_readers.cpp booking_approval_queue.cpp reservation_overview_item.cpp)
+zd_logic_sources(reservation_details_readers.cpp booking_approval_queue.cpp reservation_overview_item.cpp
+    segment_plan_editor.cpp)
 zd_view_sources(reservation_details_sections.cpp reservation_details_page.cpp booking_approval_queue_sheet.cpp
-    reservations_overview_page.cpp overview_employees_filter_sheet.cpp)
+    reservations_overview_page.cpp overview_employees_filter_sheet.cpp segmented_plan_editor_dialog.cpp)
