@@ -9,6 +9,8 @@
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
+#include "features/calendar/slots/ui/details/work_allocation_sheet.h"
+#include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "features/calendar/slots/utils/owner_cancel_reason_picker.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
@@ -214,6 +216,10 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
                           : (en ? QStringLiteral("Unread messages: ") : QStringLiteral("Neodgovorene poruke: ")) +
                                 QString::number(v.unread),
              int(v.unread), [self] { if (self) self->openChat(); });
+        if (v.workAllocationOffered())
+            card(QStringLiteral("detailsWorkAllocationCard"), QStringLiteral("call_split"), QStringLiteral("Podjela rada"),
+                 workAllocationSummary(data), 0,
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_editWorkAllocations(); }); });
         if (!v.segmented)
             card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
                  QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
@@ -300,6 +306,15 @@ QCoro::Task<> ReservationDetailsPage::onStatus(QString target) {
     QPointer<ReservationDetailsPage> self(this);
     const bool confirmed = co_await _confirmStatusChange(from, target);
     if (!self || !confirmed) co_return;
+    const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
+    ReservationDetailsFlags flags;
+    flags.workAllocationEnabled = store && store->workAllocationEnabled;
+    const ReservationDetailsValues values = readReservationDetails(*data, flags, QString(), QDate::currentDate());
+    if (target == QLatin1String("done") && values.workAllocationOffered()) {
+        // The parts are settled before the reservation counts as finished.
+        const bool saved = co_await _editWorkAllocations();
+        if (!self || !saved) co_return;
+    }
     const std::chrono::milliseconds pause(10);
     co_await QCoro::sleepFor(pause);
     if (!self) co_return;
@@ -556,6 +571,32 @@ QCoro::Task<> ReservationDetailsPage::_editSegmentPlan() {
     }
     if (!self) co_return;
     showSnack(failure ? QString::fromUtf8("Greška: ") + *failure : QString::fromUtf8("Plan segmenata je ažuriran."));
+}
+
+QCoro::Task<bool> ReservationDetailsPage::_editWorkAllocations() {
+    QPointer<ReservationDetailsPage> self(this);
+    const std::optional<QVariantMap> data = currentData();
+    if (!data) co_return false;
+    docs::Firestore *firestore = &m_context.firestore();
+    const QString city = m_city, business = m_business, docId = m_docId;
+    std::optional<QString> failure;
+    try {
+        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, city, business);
+        if (!self) co_return false;
+        const QString primary = textOf(*data, "employeeId").trimmed();
+        const std::optional<QList<ReservationWorkAllocation>> chosen =
+            co_await showWorkAllocationSheet(this, employees, primary, *data);
+        if (!self || !chosen) co_return false;
+        QList<QVariantMap> maps;
+        for (const ReservationWorkAllocation &a : *chosen) maps.append(a.toMap());
+        const OwnerReservationServerMutations mutations;
+        co_await mutations.setWorkAllocations(business, city, docId, maps);
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!self) co_return !failure;
+    showSnack(failure ? QStringLiteral("Podjela rada nije sačuvana: ") + *failure : QString::fromUtf8("Podjela rada je sačuvana."));
+    co_return !failure;
 }
 
 QCoro::Task<> ReservationDetailsPage::_openReservationSale() {

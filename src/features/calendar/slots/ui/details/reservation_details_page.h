@@ -50,6 +50,8 @@ public:
     QCoro::Task<> _moveWholeReservationFromDetails();
     QCoro::Task<> _moveSegmentFromDetails(ReservationSegmentViewItem segment);
     QCoro::Task<> _editSegmentPlan();
+    // True only when the allocations were saved.
+    QCoro::Task<bool> _editWorkAllocations();
     QCoro::Task<> _openReservationSale();
     QCoro::Task<> _deleteReservationSale();
     QCoro::Task<> _openResourcesEditor();
