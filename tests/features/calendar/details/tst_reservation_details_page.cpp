@@ -11,6 +11,9 @@
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/reservations_overview_page.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
+#include "features/calendar/slots/ui/details/work_allocation_sheet.h"
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
@@ -173,6 +176,19 @@ struct Shown {
 QCoro::Task<> runSegmentEditor(QWidget *window, QList<SegmentPlanEditorItem> items,
                                std::optional<SegmentDurationEditRequest> *result, bool *done) {
     *result = co_await showSegmentedPlanEditor(window, items, 15);
+    *done = true;
+}
+
+QCoro::Task<> runAllocationSheet(QWidget *window, QVariantMap reservation,
+                                 std::optional<QList<ReservationWorkAllocation>> *result, bool *done) {
+    EmployeeMini lejla, mirza;
+    lejla.id = "e1";
+    lejla.displayName = "Lejla";
+    mirza.id = "e2";
+    mirza.displayName = "Mirza";
+    const QList<EmployeeMini> employees{lejla, mirza};
+    const QString primary = "e1";
+    *result = co_await showWorkAllocationSheet(window, employees, primary, reservation);
     *done = true;
 }
 
@@ -559,6 +575,58 @@ private slots:
         QVERIFY(result);
         QCOMPARE(result->segmentIndex, 2);
         QCOMPARE(result->newDurationMin, 30);
+    }
+
+    void workAllocationSheet_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void workAllocationSheet() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
+        const QVariantMap reservation{
+            {"employeeId", "e1"},
+            {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)},
+                                                  {"questionnaireAnswers", QVariantList{QVariantMap{{"question", QString::fromUtf8("Dužina")},
+                                                                                                    {"answer", "Duga"}, {"extraPrice", qint64(15)}}}}}}},
+            {"workAllocations", QVariantList{QVariantMap{{"employeeId", "e2"}, {"employeeName", "Mirza"}, {"amount", 30.0},
+                                                         {"serviceIndex", qint64(0)}, {"serviceName", "Boja"},
+                                                         {"componentLabel", "Cijela usluga"}}}}};
+        QWidget window;
+        window.resize(900, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(900, 1100);
+        std::optional<QList<ReservationWorkAllocation>> result;
+        bool done = false;
+        runAllocationSheet(&window, reservation, &result, &done);
+        auto *sheet = waitForWidget<detail::WorkAllocationSheet>("workAllocationSheet");
+        QVERIFY(sheet);
+        QCOMPARE(findWidget<QLabel>("workAllocationTotal", sheet)->text(), QString::fromUtf8("Ukupno pomoćnim radnicima: 30.00 KM"));
+        QVERIFY(click(findWidget<QPushButton>("workAllocationAdd", sheet)));
+        auto *target = waitForWidget<QComboBox>("allocationTarget");
+        QVERIFY(target);
+        target->setCurrentIndex(1);  // the answer: its extra price, capped by what is left
+        QCOMPARE(findWidget<QLineEdit>("allocationAmount")->text(), QString("10.00"));
+        QCOMPARE(findWidget<QLabel>("allocationRemaining")->text(), QString("Preostalo na usluzi: 10.00 KM"));
+        QVERIFY(typeText(findWidget<QLineEdit>("allocationAmount"), "12"));
+        QVERIFY(click(findWidget<QPushButton>("allocationSubmit")));
+        QCOMPARE(findWidget<QLabel>("allocationError")->text(), QString("Za ovu uslugu je preostalo 10.00 KM."));
+        QVERIFY(!savePicture(&window, dark ? "work_allocation_dialog_dark" : "work_allocation_dialog_light").isEmpty());
+        QVERIFY(typeText(findWidget<QLineEdit>("allocationAmount"), "7,5"));
+        QCOMPARE(findWidget<QLineEdit>("allocationAmount")->text(), QString("7,5"));
+        pressKey(findWidget<QLineEdit>("allocationAmount"), Qt::Key_Return);  // Enter submits too
+        QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().size() == 1; }));
+        QVERIFY(waitFor([&] { return findWidget<QLabel>("workAllocationTotal", sheet)->text() == QString::fromUtf8("Ukupno pomoćnim radnicima: 37.50 KM"); }));
+        QVERIFY(!savePicture(&window, dark ? "work_allocation_sheet_dark" : "work_allocation_sheet_light").isEmpty());
+        QVERIFY(click(findWidget<QPushButton>("workAllocationSave", sheet)));
+        QVERIFY(waitFor([&] { return done; }));
+        QVERIFY(result);
+        QCOMPARE(result->size(), 2);
+        QCOMPARE(result->at(1).amount, 7.5);
+        QCOMPARE(result->at(1).componentType, QString("questionnaire_answer"));
+        QCOMPARE(result->at(1).employeeId, QString("e2"));
     }
 
     void servicesPreviewWithoutEquipment() {

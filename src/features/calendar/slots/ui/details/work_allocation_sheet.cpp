@@ -12,6 +12,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 namespace calendar {
@@ -77,8 +78,18 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     v->addWidget(plain(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("font-size:18px;font-weight:700;")));
     v->addWidget(plain(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
                                       "Ukupna cijena rezervacije se ne mijenja.")));
-    m_rows = new QVBoxLayout;
-    v->addLayout(m_rows);
+    // A long list scrolls, so that the buttons below it stay on screen.
+    auto *rowsScroll = new QScrollArea;
+    rowsScroll->setObjectName(QStringLiteral("workAllocationRows"));
+    rowsScroll->setWidgetResizable(true);
+    rowsScroll->setFrameShape(QFrame::NoFrame);
+    rowsScroll->setMinimumHeight(150);
+    rowsScroll->setMaximumHeight(320);
+    auto *rowsHolder = new QWidget;
+    m_rows = new QVBoxLayout(rowsHolder);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    rowsScroll->setWidget(rowsHolder);
+    v->addWidget(rowsScroll);
     m_total = plain(QString(), QStringLiteral("workAllocationTotal"), QStringLiteral("font-weight:700;"));
     v->addWidget(m_total);
     auto *buttons = new QHBoxLayout;
