@@ -7,6 +7,8 @@
 #include "features/auth/register_page.h"
 #include "features/calendar/calendar_router_page.h"
 #include "features/calendar/slots/calendar_flow_scope.h"
+#include "features/calendar/slots/ui/details/reservation_details_page.h"
+#include "features/calendar/slots/ui/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
 #include "features/settings/slots/employees/employees_screen.h"
@@ -116,8 +118,7 @@ namespace detail {
 QWidget *buildReservationsOverview(core::AppContext &context, const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
-    if (!city.isEmpty() && !business.isEmpty())
-        return placeholderPage(context, QStringLiteral("ReservationsOverviewPage"), {city, business});
+    if (!city.isEmpty() && !business.isEmpty()) return new calendar::ReservationsOverviewPage(context, city, business);
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Pregled"), QStringLiteral("Overview")),
@@ -130,7 +131,7 @@ QWidget *buildReservationDetails(core::AppContext &context, const RouteState &st
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return placeholderPage(context, QStringLiteral("ReservationDetailsPage"), {city, business, docId});
+        return new calendar::ReservationDetailsPage(context, city, business, docId);
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),

@@ -1,5 +1,6 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
+#include "features/calendar/slots/ui/details/reservation_details_page.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/equipment_screen.h"
 #include "features/settings/slots/services/inventory_screen.h"
@@ -208,10 +209,10 @@ private slots:
         QVERIFY(AppRouter::handleDeeplink(s.desk.context(), QStringLiteral(
             "zentavodesk://reservation_slots_details?cityCollection=business_banja_luka&businessId=alpha&reservationDocId=r1")));
         QVERIFY(testsupport::waitFor([&] { return s.desk.location() == QStringLiteral("/calendar/reservation/r1") && s.page(); }));
-        auto *details = qobject_cast<PlaceholderPage *>(s.page());
+        auto *details = qobject_cast<calendar::ReservationDetailsPage *>(s.page());
         QVERIFY(details);
-        QCOMPARE(details->pageName(), QStringLiteral("ReservationDetailsPage"));
-        QCOMPARE(details->details(), (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("r1")}));
+        QCOMPARE((QStringList{details->citySlugCollection(), details->businessId(), details->docId()}),
+                 (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("r1")}));
         QCOMPARE(s.sidebar()->selectedIndex(), 2);
 
         std::optional<notifications::OwnerDesktopReservationFocusTarget> focused;

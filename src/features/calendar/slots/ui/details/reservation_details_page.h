@@ -1,0 +1,88 @@
+#pragma once
+
+// One reservation (or time block) of a business as the live reservation query holds it, with
+// every owner action on it. The page keeps no copy: each change the listener delivers rebuilds
+// it from the listener's current data, and the actions' results arrive the same way.
+
+#include "features/calendar/slots/models/employee_mini.h"
+#include "features/calendar/slots/ui/details/reservation_details_readers.h"
+#include "shared/booking/equipment_planner_v2.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtCore/QVariantMap>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace core {
+class AppContext;
+}
+
+namespace calendar {
+
+class SlotGlobalListener;
+
+class ReservationDetailsPage : public QWidget {
+    Q_OBJECT
+public:
+    // `listener`: the app-wide one when null.
+    ReservationDetailsPage(core::AppContext &context, QString citySlugCollection, QString businessId, QString docId,
+                           SlotGlobalListener *listener = nullptr, QWidget *parent = nullptr);
+
+    const QString &citySlugCollection() const { return m_city; }
+    const QString &businessId() const { return m_business; }
+    const QString &docId() const { return m_docId; }
+    QString reservationPath() const;
+    // The reservation as the page reads it now: none while the listener serves another business
+    // or does not hold it as active.
+    std::optional<QVariantMap> currentData() const;
+
+    // The actions (each reports its outcome in a snack bar and stops when the page is gone).
+    QCoro::Task<> onStatus(QString target);
+    QCoro::Task<bool> _confirmStatusChange(QString from, QString to);
+    QCoro::Task<> _setStatus(QString from, QString to);
+    QCoro::Task<> _deleteBlockedReservation();
+    QCoro::Task<std::optional<EmployeeMini>> _pickTargetEmployee(QString currentEmployeeId, QString title);
+    QCoro::Task<> _moveWholeReservationFromDetails();
+    QCoro::Task<> _moveSegmentFromDetails(ReservationSegmentViewItem segment);
+    QCoro::Task<> _editSegmentPlan();
+    // True only when the allocations were saved.
+    QCoro::Task<bool> _editWorkAllocations();
+    QCoro::Task<> _openReservationSale();
+    QCoro::Task<> _deleteReservationSale();
+    QCoro::Task<> _openResourcesEditor();
+    QCoro::Task<> _openEditServicesSheet();
+    // The new plan when the business uses equipment, none otherwise.
+    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> _previewEditedServicesPlan(QVariantMap data,
+                                                                                          QList<booking::ServicePick> services);
+    QCoro::Task<> openChat();
+    void openClient();
+
+signals:
+    void rebuilt();
+
+private:
+    void requestRebuild();
+    void rebuild();
+    QWidget *buildReservation(const QVariantMap &data);
+    void showSnack(const QString &text);
+    void leavePage();
+    bool english() const;
+    QString errorPrefix(const QString &bs, const QString &en) const;
+
+    core::AppContext &m_context;
+    QString m_city;
+    QString m_business;
+    QString m_docId;
+    SlotGlobalListener *m_listener;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_frame = nullptr;
+    QPointer<QWidget> m_body;
+    bool m_rebuildPending = false;
+};
+
+}  // namespace calendar

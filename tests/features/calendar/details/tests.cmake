@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_reservation_details_readers tst_reservation_details_readers.cpp tst_booking_approval_queue.cpp tst_reservation_overview_items.cpp tst_segment_plan_editor.cpp tst_work_allocation.cpp TZ Europe/Sarajevo)
+zd_add_test(tst_reservation_details_page tst_reservation_details_page.cpp TZ Europe/Sarajevo)
