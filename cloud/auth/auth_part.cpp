@@ -14,6 +14,11 @@ HttpResponse toHttp(const AuthReply &reply) {
     return HttpResponse(reply.status, reply.contentType, reply.body);
 }
 
+HttpResponse busy() {
+    return toHttp(AuthEndpoints::failure(
+        429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : The server is busy with other sign-ins. Try again shortly.")));
+}
+
 // Verification links point at the address the client reached us by: the request's Host, if
 // it is a plain host and port (it goes into a file a person opens, so nothing else passes).
 QUrl linkBaseOf(const HttpRequest &request) {
@@ -46,7 +51,7 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
         throw std::runtime_error(QStringLiteral("Cannot open the accounts: %1").arg(error).toStdString());
     }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
-    m_hashing.setMaxThreadCount(2);
+    m_hashing.setMaxThreadCount(kHashingThreads);
     addRoutes(context.router());
     AuthEndpoints *endpoints = m_endpoints.get();
     // Whoever holds a caller of a deleted or disabled account hears of it on the server's thread.
@@ -101,25 +106,62 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
             429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
         return;
     }
-    if (m_hashingJobs >= kMaxHashing || m_hashingByAddress.value(address) >= kMaxHashingPerAddress) {
-        responder.send(toHttp(AuthEndpoints::failure(
-            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : The server is busy with other sign-ins. Try again shortly."))));
+    if (m_hashingByAddress.value(address) >= kMaxHashingPerAddress || !makeRoomFor(address)) {
+        responder.send(busy());
         return;
     }
-    ++m_hashingJobs;
     ++m_hashingByAddress[address];
-    QObject *anchor = m_anchor.get();
-    m_hashing.start([this, endpoints, anchor, responder, method, body, linkBase, address] {
-        const AuthReply reply = endpoints->accounts(method, body, linkBase);
-        QMetaObject::invokeMethod(
-            anchor, [this, responder, method, address, reply] { hashed(method, address, reply, responder); },
-            Qt::QueuedConnection);
-    });
+    m_waiting.push_back(HashingJob{method, body, linkBase, address, responder});
+    runWaiting();
+}
+
+// A full queue is shared between client addresses: a newcomer from an address that holds
+// fewer places than another takes the place of that address's latest waiting request, which
+// is refused instead (before, a flood from many addresses kept everyone else out).
+bool AuthPart::makeRoomFor(const QString &address) {
+    if (hashingJobs() < kMaxHashing) return true;
+    const int held = m_hashingByAddress.value(address);
+    auto victim = m_waiting.end();
+    int most = held;
+    for (auto it = m_waiting.end(); it != m_waiting.begin();) {
+        --it;
+        const int count = m_hashingByAddress.value(it->address);
+        if (count > most) {
+            most = count;
+            victim = it;
+        }
+    }
+    if (victim == m_waiting.end()) return false;
+    const HashingJob refused = *victim;
+    m_waiting.erase(victim);
+    release(refused.address);
+    refused.responder.send(busy());
+    return true;
+}
+
+void AuthPart::runWaiting() {
+    while (m_running < kHashingThreads && !m_waiting.empty()) {
+        const HashingJob job = m_waiting.front();
+        m_waiting.pop_front();
+        ++m_running;
+        AuthEndpoints *endpoints = m_endpoints.get();
+        QObject *anchor = m_anchor.get();
+        m_hashing.start([this, endpoints, anchor, job] {
+            const AuthReply reply = endpoints->accounts(job.method, job.body, job.linkBase);
+            QMetaObject::invokeMethod(
+                anchor, [this, job, reply] { hashed(job.method, job.address, reply, job.responder); }, Qt::QueuedConnection);
+        });
+    }
+}
+
+void AuthPart::release(const QString &address) {
+    if (auto it = m_hashingByAddress.find(address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
 }
 
 void AuthPart::hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder) {
-    --m_hashingJobs;
-    if (auto it = m_hashingByAddress.find(address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
+    --m_running;
+    release(address);
+    runWaiting();
     if (method == QLatin1String("signInWithPassword") && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
         m_addressThrottle.recordFailure(address, m_accounts->nowMs());
     responder.send(toHttp(reply));

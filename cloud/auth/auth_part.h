@@ -9,6 +9,9 @@
 #include <QtCore/QObject>
 #include <QtCore/QThreadPool>
 
+#include <QtCore/QUrl>
+
+#include <deque>
 #include <memory>
 
 namespace cloud {
@@ -29,8 +32,22 @@ public:
     // address; beyond them a request is answered 429 at once.
     static constexpr int kMaxHashing = 16;
     static constexpr int kMaxHashingPerAddress = 4;
+    static constexpr int kHashingThreads = 2;
+
+    // Sign-ins and sign-ups hashing or waiting for it.
+    int hashingJobs() const { return m_running + static_cast<int>(m_waiting.size()); }
 
 private:
+    struct HashingJob {
+        QString method;
+        QByteArray body;
+        QUrl linkBase;
+        QString address;
+        HttpResponder responder;
+    };
+    bool makeRoomFor(const QString &address);
+    void runWaiting();
+    void release(const QString &address);
     void addRoutes(HttpRouter &router);
     void accountsRequest(const HttpRequest &request, const HttpResponder &responder);
     void hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder);
@@ -39,7 +56,10 @@ private:
     std::unique_ptr<AuthEndpoints> m_endpoints;
     // Failed sign-ins by client address (on the server's thread).
     SignInThrottle m_addressThrottle{SignInThrottle::kPerClientAddress};
-    int m_hashingJobs = 0;
+    // Running on the hashing threads, and waiting for them in arrival order; by client address,
+    // how many of both each holds.
+    int m_running = 0;
+    std::deque<HashingJob> m_waiting;
     QHash<QString, int> m_hashingByAddress;
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;

@@ -518,8 +518,10 @@ bool HttpConnection::readBody() {
                 return false;
             }
             // The announced size counts, before any of it is read.
+            // Refused like an over-large Content-Length: what the client still sends is
+            // drained, so that it reads the answer instead of meeting a reset connection.
             if (size > m_bodyLimit - m_request.body.size()) {
-                fail(413, tooLarge(m_bodyLimit));
+                answerNow(HttpResponse::error(413, QStringLiteral("INVALID_ARGUMENT"), tooLarge(m_bodyLimit)));
                 return false;
             }
             m_buffer.remove(0, eol + 2);

@@ -20,6 +20,11 @@ namespace cloud {
 
 namespace {
 
+// What one document of a waiting snapshot holds: its bytes, its path, and the list's share.
+qint64 documentWeight(const StoredDocument &d) {
+    return d.blob.size() + d.path.size() * qint64(sizeof(QChar)) + qint64(sizeof(StoredDocument));
+}
+
 QByteArray timeJson(const docs::Timestamp &t) {
     QByteArray out = "\"";
     t.appendRfc3339(out);
@@ -289,6 +294,8 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
     snapshot.generation = target.generation;
     snapshot.documents = std::move(documents);
     snapshot.readTime = timeJson(target.seenUpTo);
+    for (const StoredDocument &d : std::as_const(snapshot.documents)) snapshot.unsentBytes += documentWeight(d);
+    connection->snapshotBytes += snapshot.unsentBytes;
     connection->targets.emplace(target.id, std::move(target));
     connection->outbox.push_back(std::move(snapshot));
     pump(connection);
@@ -334,7 +341,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         // What would wait for the client with these messages: past the bound it is cut off once
         // they are queued, so they are not made whole (a commit of many large documents would
         // hold the server's thread for seconds to make them).
-        qint64 waiting = connection->queuedBytes + connection->socket->bytesToWrite();
+        qint64 waiting = backlog(connection.get());
         bool tooMuch = false;
         for (auto &[id, target] : connection->targets) {
             const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
@@ -437,6 +444,7 @@ void ListenChannel::pump(Connection *c) {
         // A snapshot of a target replaced or removed meanwhile is not sent.
         const auto target = c->targets.find(next.targetId);
         if (target == c->targets.end() || target->second.generation != next.generation) {
+            c->snapshotBytes -= next.unsentBytes;
             c->outbox.pop_front();
             continue;
         }
@@ -444,7 +452,11 @@ void ListenChannel::pump(Connection *c) {
         const qsizetype start = next.next;
         while (next.next < next.documents.size() && (next.next == start || part.size() < kSnapshotPartBytes)) {
             if (next.next != start) part += ',';
-            next.documents.at(next.next).appendRestJson(part, m_root);
+            const StoredDocument &document = next.documents.at(next.next);
+            document.appendRestJson(part, m_root);
+            const qint64 weight = documentWeight(document);
+            next.unsentBytes -= weight;
+            c->snapshotBytes -= weight;
             ++next.next;
         }
         const bool last = next.next >= next.documents.size();
@@ -452,8 +464,16 @@ void ListenChannel::pump(Connection *c) {
         if (last) c->outbox.pop_front();
         c->socket->sendTextMessage(QString::fromUtf8(part));
     }
-    if (!c->closing && c->queuedBytes + c->socket->bytesToWrite() > kMaxBacklogBytes)
-        cutOff(c, QStringLiteral("The client does not read its updates."));
+    if (!c->closing && backlog(c) > kMaxBacklogBytes) cutOff(c, QStringLiteral("The client does not read its updates."));
+}
+
+// The snapshot being sent is written as the client reads, so a client that reads may take a
+// result of any size; snapshots waiting behind it are held for a client that may never read
+// them (many targets on a large collection held gigabytes), so they count.
+qint64 ListenChannel::backlog(const Connection *c) {
+    qint64 waiting = c->queuedBytes + c->snapshotBytes + c->socket->bytesToWrite();
+    if (!c->outbox.empty() && c->outbox.front().snapshot) waiting -= c->outbox.front().unsentBytes;
+    return waiting;
 }
 
 void ListenChannel::cutOff(Connection *c, const QString &reason) {
@@ -462,6 +482,7 @@ void ListenChannel::cutOff(Connection *c, const QString &reason) {
     c->outbox.clear();
     c->inbox.clear();
     c->queuedBytes = 0;
+    c->snapshotBytes = 0;
     c->expiry.stop();
     QWebSocket *socket = c->socket;
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);

@@ -94,6 +94,7 @@ private:
         QList<StoredDocument> documents;
         qsizetype next = 0;
         QByteArray readTime;
+        qint64 unsentBytes = 0;  // what the documents not yet sent hold
     };
     struct Connection {
         QWebSocket *socket = nullptr;
@@ -104,6 +105,7 @@ private:
         std::map<qint64, Target> targets;
         std::deque<Outgoing> outbox;
         qint64 queuedBytes = 0;
+        qint64 snapshotBytes = 0;  // the unsent documents of the snapshots in the outbox
         std::deque<QString> inbox;
         bool inboxScheduled = false;
         bool closing = false;
@@ -129,6 +131,7 @@ private:
     void enqueue(Connection *connection, QByteArray message);
     void pump(Connection *connection);
     void cutOff(Connection *connection, const QString &reason);
+    static qint64 backlog(const Connection *connection);
     void sendTargetError(Connection *connection, qint64 id, const QString &code, const QString &message);
     void sendError(Connection *connection, const QString &code, const QString &message);
 

@@ -158,6 +158,7 @@ private slots:
     void signInThrottling();
     void oneClientAddressSprayingOnePassword();
     void aSignInFloodIsRefusedAtOnce();
+    void aFullQueueIsSharedBetweenAddresses();
     void deletionNeedsRecentSignIn();
     void secretsOnDiskAndRestart();
     void adminCommands();
@@ -467,6 +468,53 @@ void TestCloudAuth::aSignInFloodIsRefusedAtOnce() {
     QVERIFY2(busy >= 1, qPrintable(QString::number(busy)));
     QVERIFY(answered >= 1);
     QCOMPARE(busy + answered, int(burst.size()));
+}
+
+// A queue filled from a few addresses still takes a sign-in from another one: the newcomer
+// takes the place of a waiting request of an address that holds the most (before, it was
+// refused while the flood lasted). Every request is answered.
+void TestCloudAuth::aFullQueueIsSharedBetweenAddresses() {
+    QTemporaryDir data;
+    CloudOptions options;
+    options.dataDir = data.path();
+    CloudServer server(options);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const AuthPart *auth = server.part<AuthPart>();
+    QVERIFY(auth);
+    // Four places each from 127.0.1.1-3, two each from 127.0.1.4-5: the queue is full.
+    const QList<int> places{4, 4, 4, 2, 2};
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    QStringList from;
+    for (int a = 0; a < places.size(); ++a) {
+        for (int n = 0; n < places[a]; ++n) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            from << QStringLiteral("127.0.1.%1").arg(a + 1);
+            flood.back()->bind(QHostAddress(from.back()));
+            flood.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        }
+    }
+    QCOMPARE(int(flood.size()), AuthPart::kMaxHashing);
+    QTcpSocket newcomer;
+    newcomer.bind(QHostAddress("127.0.2.1"));
+    newcomer.connectToHost(QHostAddress::LocalHost, server.port());
+    for (auto &socket : flood) QVERIFY(socket->waitForConnected(5000));
+    QVERIFY(newcomer.waitForConnected(5000));
+    for (int n = 0; n < int(flood.size()); ++n) flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
+    newcomer.write(signInRequest("real@test.ba", "x1234567"));
+    const SignInAnswer real = readAnswer(newcomer);
+    QCOMPARE(real.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    QStringList refusedFrom;
+    int answered = 0;
+    for (int n = 0; n < int(flood.size()); ++n) {
+        const SignInAnswer a = readAnswer(*flood[n]);
+        if (a.status == 429 && a.message.contains("busy")) refusedFrom << from[n];
+        else if (a.message == "INVALID_LOGIN_CREDENTIALS") ++answered;
+    }
+    // At most one place was given up, and only by an address that held four.
+    QVERIFY2(refusedFrom.size() <= 1, qPrintable(refusedFrom.join(',')));
+    for (const QString &address : std::as_const(refusedFrom)) QVERIFY2(address <= "127.0.1.3", qPrintable(address));
+    QCOMPARE(answered + refusedFrom.size(), int(flood.size()));
 }
 
 void TestCloudAuth::deletionNeedsRecentSignIn() {

@@ -333,6 +333,24 @@ private slots:
         QCOMPARE(cloud.store().documentCount(), 0);
     }
 
+    // A chunk announced past the limit is refused while the client goes on sending: the refusal
+    // must still reach it (before, the connection was closed with input unread and so reset).
+    void anOverLargeChunkIsAnsweredWhileTheClientKeepsSending() {
+        testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
+        RawConnection c(cloud.baseUrl().port());
+        c.socket.write("POST /v1/projects/zentavo-local/databases/(default)/documents:commit HTTP/1.1\r\nHost: h\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n4000000000000000\r\n");
+        const QByteArray block(64 * 1024, 'x');
+        // Up to 8 MiB more, as long as the connection takes it, reading what comes back meanwhile.
+        for (int n = 0; n < 128 && c.connected() && !c.got.contains("\r\n\r\n"); ++n) {
+            c.socket.write(block);
+            testsupport::waitFor([&] { return c.socket.bytesToWrite() < 256 * 1024 || !c.connected(); }, 2000);
+            c.got += c.socket.readAll();
+        }
+        QVERIFY2(c.waitForHead().startsWith("HTTP/1.1 413"), c.got.left(300).constData());
+        QCOMPARE(cloud.store().documentCount(), 0);
+    }
+
     // A document request the store is busy with (held here inside the access check) keeps
     // nobody else waiting for the server.
     void documentRequestsLeaveTheServerFree_data() {

@@ -156,6 +156,7 @@ private slots:
     void refusedTargets();
     void largeResultsArriveWhole();
     void aClientThatDoesNotReadIsCutOff();
+    void waitingSnapshotsCountTowardsTheBacklog();
     void anOversizedFrameIsRefusedFromItsHead();
 };
 
@@ -373,6 +374,26 @@ void TstListenChannel::aClientThatDoesNotReadIsCutOff() {
         cloud.seed("heavy/d", {{"n", round}, {"text", big}});
         QCoreApplication::processEvents();
     }
+    QVERIFY(testsupport::waitFor([&] { return channel.connectionCount() == 0; }, 15000));
+    QVERIFY(healthy(cloud.baseUrl()));
+}
+
+// A client that reads nothing and adds several targets on a large collection is cut off once
+// the snapshots waiting behind the one being written pass the bound (before, they were held
+// without limit, and with them the documents' bytes); a single large result is still written
+// as it is read (largeResultsArriveWhole).
+void TstListenChannel::waitingSnapshotsCountTowardsTheBacklog() {
+    TestCloud cloud;
+    const QString big(900 * 1024, 'x');
+    QList<QPair<QString, QVariantMap>> docs;
+    for (int n = 0; n < 20; ++n) docs.push_back({QStringLiteral("heavy/d%1").arg(n), {{"text", big}}});
+    cloud.seedAll(docs);  // about 18 MiB
+    RawSocketClient client(cloud.baseUrl().port());
+    QVERIFY(client.upgraded);
+    const cloud::ListenChannel &channel = cloud.server().part<cloud::DocumentsService>()->listenChannel();
+    QVERIFY(testsupport::waitFor([&] { return channel.connectionCount() == 1; }, 10000));
+    const QString root = docs::RestCodec::databaseRoot(cloud.projectId());
+    for (int id = 1; id <= 3; ++id) client.sendText(addQueryMessage(root, id, QString(), "heavy"));
     QVERIFY(testsupport::waitFor([&] { return channel.connectionCount() == 0; }, 15000));
     QVERIFY(healthy(cloud.baseUrl()));
 }
