@@ -5,6 +5,7 @@
 #include "features/clients/slots/clients_index_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/flow_not_implemented.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -28,32 +29,11 @@ QWidget *centredText(const QString &text) {
 }
 
 QWidget *flowNotImplemented(const ClientsRouteChoice &c, bool english) {
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("clientsFlowNotImplemented"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new platform::AppBar(c.title));
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(24, 24, 24, 24);
-    body->addStretch();
-    auto *icon = new platform::Icon(QStringLiteral("info"), 40);
-    icon->setColor(t.primary);
-    body->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *message = new QLabel(c.message);
-    message->setObjectName(QStringLiteral("flowMessage"));
-    message->setAlignment(Qt::AlignCenter);
-    message->setWordWrap(true);
-    message->setTextFormat(Qt::PlainText);
-    body->addWidget(message);
-    auto *details = new QLabel((english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + c.businessId +
-                               QStringLiteral("\nFlow: ") + c.flow);
-    details->setObjectName(QStringLiteral("flowDetails"));
-    details->setAlignment(Qt::AlignCenter);
-    details->setTextFormat(Qt::PlainText);
-    body->addWidget(details);
-    body->addStretch();
-    layout->addLayout(body, 1);
+    const QString details =
+        (english ? QStringLiteral("Business: ") : QStringLiteral("Biznis: ")) + c.businessId + QStringLiteral("\nFlow: ") + c.flow;
+    platform::layOutFlowNotImplemented(page, c.title, c.message, details);
     return page;
 }
 

@@ -5,6 +5,7 @@
 #include "features/settings/slots/settings_slots_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
+#include "platform/ui/flow_not_implemented.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
@@ -81,38 +82,7 @@ FlowNotImplemented::FlowNotImplemented(const QString &title, const QString &mess
                                        QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("settingsFlowNotImplemented"));
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new platform::AppBar(title));
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    column->addStretch();
-    auto *icon = new platform::Icon(QStringLiteral("info"), 40);
-    icon->setColor(t.primary);
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *messageLabel = new QLabel(message);
-    messageLabel->setObjectName(QStringLiteral("flowMessage"));
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setWordWrap(true);
-    messageLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(messageLabel);
-    auto *details = new QLabel(QStringLiteral("Business: ") + businessId + QStringLiteral("\nFlow: ") + flow);
-    details->setObjectName(QStringLiteral("flowDetails"));
-    details->setAlignment(Qt::AlignCenter);
-    details->setTextFormat(Qt::PlainText);
-    QFont small = details->font();
-    small.setPixelSize(12);
-    details->setFont(small);
-    QColor faded = t.onSurface;
-    faded.setAlphaF(0.7);
-    details->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
-    column->addWidget(details);
-    column->addStretch();
-    layout->addWidget(body, 1);
+    platform::layOutFlowNotImplemented(this, title, message, QStringLiteral("Business: ") + businessId + QStringLiteral("\nFlow: ") + flow);
 }
 
 }  // namespace detail
