@@ -1,0 +1,1 @@
+zd_view_sources(reservation_move_flow.cpp)
