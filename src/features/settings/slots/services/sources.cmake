@@ -15,6 +15,7 @@ zd_logic_sources(
     slugify.cpp
     services_translation_service.cpp
     health_card_template.cpp
+    health_card_settings.cpp
     services_repository.cpp
     services_controller.cpp
     services_screen_rules.cpp
