@@ -224,9 +224,10 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         QLineEdit *prompt = lineField(promptLayout, QStringLiteral("Labela dodatnog polja"), answer.detailsPrompt,
                                       QStringLiteral("answerDetailsPrompt"));
         prompt->setPlaceholderText(QStringLiteral("Npr. Koji lijekovi, koje alergije, opis problema..."));
-        promptHost->setVisible(answer.requiresDetails);
         m_promptField = promptHost;
         layout->addWidget(promptHost);
+        // Only once it is inside the row: shown without a parent it would open as a window.
+        promptHost->setVisible(answer.requiresDetails);
         connect(prompt, &QLineEdit::textEdited, this, [this](const QString &t) {
             handOver(m_answer.copyWith({.detailsPrompt = t}));
         });

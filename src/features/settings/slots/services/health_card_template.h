@@ -29,4 +29,10 @@ struct HealthCardTemplate {
     friend bool operator==(const HealthCardTemplate &, const HealthCardTemplate &) = default;
 };
 
+// The text for the language tag `tag` ("en", "sr-Latn"), else the stored one.
+inline QString textForLanguage(const LocalizedStrings &localized, const QString &tag, const QString &stored) {
+    const QString text = localized.value(tag).trimmed();
+    return text.isEmpty() ? stored : text;
+}
+
 }  // namespace settings

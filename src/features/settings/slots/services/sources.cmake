@@ -23,4 +23,4 @@ zd_logic_sources(
     service_form_rules.cpp)
 zd_view_sources(services_screen.cpp catalog_editor_views.cpp category_form_sheet.cpp service_form_sheet.cpp
                 service_editor_dialogs.cpp services_sheets.cpp equipment_screen.cpp inventory_screen.cpp
-                catalog_screens.cpp)
+                catalog_screens.cpp health_card_settings_screen.cpp)
