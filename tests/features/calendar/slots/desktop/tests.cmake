@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_calendar_hubs tst_desktop_hub_rows.cpp tst_desktop_hub_backend.cpp TZ Europe/Sarajevo)
