@@ -9,11 +9,25 @@ QString DesktopHubLists::dayKey(const QDate &day) {
     return QStringLiteral("%1-%2-%3").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
+namespace {
+
+bool servesBusiness(const SlotGlobalListener &listener, const QString &cityCollection, const QString &businessId) {
+    return listener.cityCollection() == cityCollection && listener.businessId() == businessId;
+}
+
+}  // namespace
+
+QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener, const QString &cityCollection,
+                                                         const QString &businessId, bool archived, const QDateTime &now) {
+    if (!servesBusiness(listener, cityCollection, businessId)) return {};
+    return _chatEntries(listener.activeDocs(), cityCollection, businessId, archived, now);
+}
+
 bool DesktopHubLists::_refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
                                                       const QString &businessId, const QDateTime &now) {
     const QString today = dayKey(now.date());
     if (m_derivedVersion == listener.version() && m_derivedDayKey == today) return false;
-    const bool ours = listener.cityCollection() == cityCollection && listener.businessId() == businessId;
+    const bool ours = servesBusiness(listener, cityCollection, businessId);
     const QList<GlobalReservationDoc> docs = ours ? listener.activeDocs() : QList<GlobalReservationDoc>();
     const QList<ReservationBlock> blocks = ours ? listener.blocks() : QList<ReservationBlock>();
     m_cachedActiveChats = _chatEntries(docs, cityCollection, businessId, false, now);

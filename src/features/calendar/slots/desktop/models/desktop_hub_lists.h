@@ -45,6 +45,10 @@ public:
     DesktopHubCounts counts(const SlotGlobalListener &listener) const;
 
     static QString dayKey(const QDate &day);
+    // The chats of the listener's live reservations now (the chats hub follows them while open);
+    // none while the listener serves another business.
+    static QList<DesktopActiveChatEntry> liveChats(const SlotGlobalListener &listener, const QString &cityCollection,
+                                                   const QString &businessId, bool archived, const QDateTime &now);
 
     qint64 derivedVersion() const { return m_derivedVersion; }
     const std::optional<QString> &derivedDayKey() const { return m_derivedDayKey; }
