@@ -59,7 +59,6 @@ DesktopChatsHubSheet::DesktopChatsHubSheet(SlotGlobalListener &listener, QString
     auto *group = new QButtonGroup(this);
     for (QPushButton *b : {m_activeTab, m_archivedTab}) {
         b->setCheckable(true);
-        b->setProperty("zdVariant", QStringLiteral("segmented"));
         group->addButton(b);
         toggle->addWidget(b, 1);
     }
@@ -113,6 +112,9 @@ void DesktopChatsHubSheet::rebuild() {
     m_archivedTab->setText(m_texts.archived + QStringLiteral(" (") + QString::number(m_archived.size()) + QLatin1Char(')'));
     m_activeTab->setChecked(!m_showArchived);
     m_archivedTab->setChecked(m_showArchived);
+    // The shown list's part is filled, the other outlined.
+    platform::setButtonVariant(m_activeTab, m_showArchived ? QStringLiteral("outlined") : QString());
+    platform::setButtonVariant(m_archivedTab, m_showArchived ? QString() : QStringLiteral("outlined"));
 
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();

@@ -186,7 +186,8 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
     if (!entry.employeeName.isEmpty())
         texts->addWidget(plainLabel(entry.employeeName, QStringLiteral("manualCallEmployee"),
                                     QStringLiteral("color:%1;").arg(t.onSurfaceVariant.name())));
-    for (QLabel *l : card->findChildren<QLabel *>()) l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (int i = 0; i < texts->count(); ++i)
+        if (QWidget *w = texts->itemAt(i)->widget()) w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addLayout(texts, 1);
 
     if (m_state->isSaving(id)) {
