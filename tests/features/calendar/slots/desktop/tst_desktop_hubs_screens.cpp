@@ -211,6 +211,7 @@ private slots:
         QVERIFY(waitFor([&] { return findWidget<QPushButton>("chatsHubActiveTab", sheet)->text() == "Aktivni (1)"; }));
 
         // A refused call changes nothing and says so.
+        platform::Snackbar::clear(s.page.get());
         m_archiveFailure = QStringLiteral("Chat je promijenjen.");
         QVERIFY(waitFor([&] { return findWidget<QToolButton>("chatsHubArchive_" + chat.docId, sheet) != nullptr; }));
         QVERIFY(click(findWidget<QToolButton>("chatsHubArchive_" + chat.docId, sheet)));
@@ -249,13 +250,20 @@ private slots:
         platform::ModalOverlay::dismissAll();
         QVERIFY(processQueued());
 
-        m_cloud->seed(pathOf("CONS1"), openConsultation());
+        QVariantMap consultation = openConsultation();
+        consultation.insert("clientName", "Lejla <b>K</b>");
+        m_cloud->seed(pathOf("CONS1"), consultation);
         QVERIFY(waitFor([&] { return s.shell().state().hubLists.activeConsultations().size() == 1; }));
         QVERIFY(click(s.hub("hubConsultations")));
         auto *row = waitForWidget(QStringLiteral("hubChatRow_CONS1"));
         QVERIFY(row);
-        QCOMPARE(findWidget<QLabel>("hubChatSubtitle", row)->toolTip(), QString::fromUtf8("Balayage • Aktivno"));
+        QCOMPARE(findWidget<QLabel>("hubChatSubtitle", row)->property("fullText").toString(), QString::fromUtf8("Balayage • Aktivno"));
         QCOMPARE(findWidget<QLabel>("hubChatBadge", row)->text(), QStringLiteral("2"));
+        // The client's name is text, never markup.
+        auto *title = findWidget<QLabel>("hubChatTitle", row);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        QVERIFY(title->text().startsWith("Lejla <b>"));
+        QVERIFY(title->toolTip().contains("Lejla &lt;b&gt;K&lt;/b&gt;"));
         QVERIFY(click(row));
         QVERIFY(waitForWidget(QStringLiteral("ownerReservationChatSheet")));
         platform::ModalOverlay::dismissAll();

@@ -21,7 +21,9 @@ public:
         setWordWrap(lines > 1);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
+        // The whole text on hover, escaped: a tooltip would read markup in it.
+        setToolTip(QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>"));
+        setProperty("fullText", text);
     }
     const QString &fullText() const { return m_text; }
 
