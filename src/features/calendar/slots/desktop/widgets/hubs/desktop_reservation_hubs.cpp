@@ -49,7 +49,7 @@ void DesktopReservationHubs::setStore(QString cityCollection, QString businessId
     m_dense = dense;
 }
 
-CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &lists) const {
+CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &lists) {
     const DesktopHubCounts counts = lists.counts(listener());
     CalendarHeaderHubs hubs;
     hubs.manualCalls = counts.manualCalls;
@@ -58,7 +58,7 @@ CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &l
     hubs.healthCards = counts.healthCards;
     hubs.chats = counts.chats;
     hubs.chatsUnread = counts.chatsUnread;
-    QPointer<DesktopReservationHubs> self(const_cast<DesktopReservationHubs *>(this));
+    QPointer<DesktopReservationHubs> self(this);
     const QList<DesktopManualCallEntry> calls = lists.manualCalls();
     const QList<DesktopActiveChatEntry> consultations = lists.consultations();
     const QList<DesktopActiveChatEntry> open = lists.activeConsultations();

@@ -42,7 +42,7 @@ public:
 
     // The header's hub buttons for the lists of the screen's last refresh: their counts, and
     // presses that open what each hub opens with those lists.
-    CalendarHeaderHubs headerValues(const DesktopHubLists &lists) const;
+    CalendarHeaderHubs headerValues(const DesktopHubLists &lists);
 
     QCoro::Task<> _openActiveChatsSheet();
     // True when the server took the change.
