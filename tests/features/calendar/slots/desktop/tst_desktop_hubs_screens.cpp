@@ -198,7 +198,10 @@ private slots:
         QCOMPARE(m_archiveCalls[0], (QVariantMap{{"reservationPath", pathOf(chat.docId)}, {"archived", true},
                                                  {"expectedChatUpdatedAtMs", QDateTime(kMonday, QTime(7, 45)).toMSecsSinceEpoch()}}));
         QVERIFY(waitFor([&] { return findWidget<QPushButton>("chatsHubArchivedTab", sheet)->text() == "Arhivirani (1)"; }));
-        QCOMPARE(findWidget<QLabel>("chatsHubEmpty", sheet)->text(), QStringLiteral("Trenutno nema aktivnih chatova."));
+        // A rebuilt list's widgets show on the next turn of the event loop.
+        auto *empty = waitForWidget<QLabel>(QStringLiteral("chatsHubEmpty"), sheet);
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), QStringLiteral("Trenutno nema aktivnih chatova."));
 
         // "Poništi" restores without a time.
         auto *undo = findWidget<QPushButton>("snackbarAction", platform::Snackbar::current(s.page.get()));
@@ -222,7 +225,7 @@ private slots:
 
         // A row closes the hub and opens its chat.
         platform::Snackbar::clear(s.page.get());
-        QVERIFY(click(findWidget<QWidget>("hubChatRow_" + chat.docId, sheet)));
+        QVERIFY(click(waitForWidget(QStringLiteral("hubChatRow_") + chat.docId, sheet)));
         QVERIFY(waitForWidget(QStringLiteral("ownerReservationChatSheet")));
         QVERIFY(waitFor([&] { return !findWidget<QWidget>(QStringLiteral("chatsHubSheet")); }));
     }
@@ -275,7 +278,7 @@ private slots:
         auto *older = waitForWidget<QPushButton>(QStringLiteral("approvalQueueLegacy"));
         QVERIFY(older);
         QCOMPARE(older->text(), QStringLiteral("Stare konsultacije i upiti (1)"));
-        QVERIFY(findWidget(QStringLiteral("approvalCard_APC1")));
+        QVERIFY(waitForWidget(QStringLiteral("approvalCard_APC1")));
         QVERIFY(click(older));
         QVERIFY(waitForWidget(QStringLiteral("consultationsSheet")));
         QVERIFY(waitFor([&] { return !findWidget(QStringLiteral("bookingApprovalQueueSheet")); }));
@@ -289,7 +292,7 @@ private slots:
         auto *title = waitForWidget<QLabel>(QStringLiteral("approvalQueueTitle"));
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Medicinski kartoni"));
-        QVERIFY(findWidget(QStringLiteral("approvalCard_APH1")));
+        QVERIFY(waitForWidget(QStringLiteral("approvalCard_APH1")));
     }
 
     // A tick moves the entry at once and stores exactly the mark; an untick removes the time; a
