@@ -9,6 +9,8 @@
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
+
+#include <tuple>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
@@ -253,16 +255,25 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_today->setObjectName(QStringLiteral("calendarToday"));
     row->addWidget(m_month);
     row->addStretch();
-    // The hubs show no counts and open nothing until their lists are built.
+    // The hubs, whose counts and presses the screen hands over (setHubs).
     m_manualCallsHub = new detail::HubIconButton(QStringLiteral("phone"), false);
     m_manualCallsHub->setObjectName(QStringLiteral("hubManualCalls"));
     m_manualCallsHub->hide();
     row->addWidget(m_manualCallsHub);
-    const std::pair<const char *, const char *> hubs[] = {
-        {"help", "hubConsultations"}, {"medical_information", "hubHealthCards"}, {"chat", "hubChats"}};
-    for (const auto &[icon, name] : hubs) {
+    connect(m_manualCallsHub, &QAbstractButton::clicked, this, [this] {
+        if (const auto press = m_hubValues.onManualCalls) press();
+    });
+    using Press = std::function<void()> CalendarHeaderHubs::*;
+    const std::tuple<const char *, const char *, Press> hubs[] = {
+        {"help", "hubConsultations", &CalendarHeaderHubs::onConsultations},
+        {"medical_information", "hubHealthCards", &CalendarHeaderHubs::onHealthCards},
+        {"chat", "hubChats", &CalendarHeaderHubs::onChats}};
+    for (const auto &[icon, name, press] : hubs) {
         auto *hub = new detail::HubIconButton(QString::fromLatin1(icon), false);
         hub->setObjectName(QString::fromLatin1(name));
+        connect(hub, &QAbstractButton::clicked, this, [this, press = press] {
+            if (const auto run = m_hubValues.*press) run();
+        });
         m_hubs << hub;
         row->addWidget(hub);
     }
@@ -315,6 +326,14 @@ void CalendarHeaderStrip::setFocusMode(bool focusMode, std::function<void()> onT
     // The same tooltips in every language.
     m_focusToggle->setIcon(platform::materialIcon(focusMode ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen")));
     m_focusToggle->setToolTip(focusMode ? QStringLiteral("Izlaz iz fokusa") : QStringLiteral("Fokus mod"));
+}
+
+void CalendarHeaderStrip::setHubs(CalendarHeaderHubs hubs) {
+    m_hubValues = std::move(hubs);
+    m_manualCallsHub->setCounts(m_hubValues.manualCalls, 0);
+    m_hubs[0]->setCounts(m_hubValues.consultations, m_hubValues.consultationsUnread);
+    m_hubs[1]->setCounts(m_hubValues.healthCards, 0);
+    m_hubs[2]->setCounts(m_hubValues.chats, m_hubValues.chatsUnread);
 }
 
 bool CalendarHeaderStrip::_handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta) {
