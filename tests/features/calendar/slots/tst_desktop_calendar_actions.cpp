@@ -2,7 +2,8 @@
 // marked by a long press and booked through "Akcije" (the server writes the reservation, the
 // card comes back through the live listener, the selection clears), a taken range refused with
 // the selection kept, a block with its note and its removal, the quick status sheet's entries
-// and the writes they make; and the pictures of the selection and the sheets.
+// and the writes they make, the day strip under the wheel and the mouse; and the pictures of the
+// selection and the sheets.
 
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
@@ -480,6 +481,54 @@ private slots:
                              Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(chip, &overChip);
         QCOMPARE(strip->horizontalScrollBar()->value(), 0);
+    }
+
+    // The mouse drags the day strip like a finger, over a chip without tapping it; a click still
+    // selects its day, and the chips of another month drag as well.
+    void dragScrollsTheDayStrip() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        auto *strip = findWidget<QScrollArea>("calendarDayStrip", s.page.get());
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QVERIFY(waitFor([&] { return bar->maximum() > 100; }));
+        QVERIFY(processQueued());  // the strip's first jump to the selected day
+        auto dragOver = [&](QAbstractButton *chip, int dx, Qt::MouseButton button) {
+            const QPoint at = chip->rect().center();
+            const QPointF global = chip->mapToGlobal(QPointF(at));
+            QTest::mousePress(chip, button, {}, at);
+            for (const int step : {dx / 40, dx}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), global + QPointF(step, 0), Qt::NoButton, button,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(chip, &move);
+            }
+            QTest::mouseRelease(chip, button, {}, at);
+        };
+        bar->setValue(0);
+        QAbstractButton *friday = s.shell().headerStrip()->chips().at(4);
+        QCOMPARE(friday->objectName(), "dayChip_" + kMonday.addDays(4).toString(Qt::ISODate));
+        dragOver(friday, -100, Qt::LeftButton);
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(s.controller().dayStripScrollController.offset(), 100.0);
+        QVERIFY(!friday->isDown());
+        QVERIFY(processQueued());
+        QCOMPARE(s.controller().selectedDay, kWednesday);  // the drag tapped no day
+        dragOver(friday, 60, Qt::LeftButton);
+        QCOMPARE(bar->value(), 40);
+        dragOver(friday, -50, Qt::RightButton);
+        QCOMPARE(bar->value(), 40);
+
+        QTest::mouseClick(friday, Qt::LeftButton, {}, friday->rect().center());
+        QVERIFY(waitFor([&] { return s.controller().selectedDay == kMonday.addDays(4); }));
+
+        s.controller().selectMonth(QDate(2025, 4, 1));
+        QVERIFY(waitFor([&] {
+            const auto chips = s.shell().headerStrip()->chips();
+            return !chips.isEmpty() && chips.first()->day() == QDate(2025, 4, 1);
+        }));
+        QVERIFY(waitFor([&] { return bar->value() == 0 && bar->maximum() > 300; }));
+        dragOver(s.shell().headerStrip()->chips().at(1), -200, Qt::LeftButton);
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(s.controller().selectedDay, QDate(2025, 4, 1));
     }
 
     void employeesFilterSheet_data() {

@@ -3,6 +3,7 @@
 #include "core/utils/person_name_script.h"
 #include "features/calendar/slots/desktop/calendar_header_strip_logic.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
+#include "features/calendar/slots/desktop/widgets/desktop_date_strip_scroll_behavior.h"
 #include "platform/desktop/clock.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
@@ -287,6 +288,7 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_stripLayout = new QHBoxLayout(m_stripContent);
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_strip->setWidget(m_stripContent);
+    new detail::DesktopDateStripScrollBehavior(m_strip);
     m_strip->viewport()->installEventFilter(this);
     m_stripContent->installEventFilter(this);
     column->addWidget(m_strip);
