@@ -11,13 +11,17 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/calendar/slots/widgets/timeline/employee_tile.h"
 #include "features/calendar/slots/widgets/timeline/employees_filter_sheet.h"
+#include "features/calendar/slots/widgets/timeline/ghost_icon_button.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -25,6 +29,7 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -151,6 +156,24 @@ EmployeeMini mini(const QString &id, const QString &name, qint64 order) {
     e.displayName = name;
     e.sortOrder = order;
     return e;
+}
+
+// Holds a refresh of the filter sheet until the test lets it finish.
+class RefreshGate : public QObject {
+    Q_OBJECT
+public:
+    int calls = 0;
+    bool fail = false;
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+QCoro::Task<> heldRefresh(QPointer<RefreshGate> gate) {
+    ++gate->calls;
+    const bool fail = gate->fail;
+    co_await qCoro(gate.data(), &RefreshGate::opened);
+    if (fail) throw base::AppError(QStringLiteral("Nema mreže"));
 }
 
 QString reservationPath(const QString &id) { return kBusinessPath + "/reservations_slots/" + id; }
@@ -558,8 +581,18 @@ private slots:
         QCOMPARE(order, (QStringList{"m", "a", "z"}));  // Zana after ana, whatever the case
         QCOMPARE(findWidget<QLabel>("employeesFilterCount")->text(), QStringLiteral("2 od 3"));
         QCOMPARE(findWidget<QLabel>("employeesFilterTitle")->text(), QStringLiteral("Radnici"));
-        QVERIFY(click(findWidget("employeeTile_z")));
-        QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        QVERIFY(!findWidget("employeesFilterRefresh"));  // no refresh without a reload to run
+        auto *zana = findWidget<detail::EmployeeTile>("employeeTile_z");
+        QCOMPARE(zana->markProgress(), 0.0);
+        QVERIFY(click(zana));
+        QCOMPARE(findWidget<QLabel>("employeesFilterCount")->text(), QStringLiteral("3 od 3"));
+        // The same tile turns its mark to the tick instead of being drawn anew.
+        QCOMPARE(findWidget<detail::EmployeeTile>("employeeTile_z"), zana);
+        QVERIFY(zana->isSelected() && zana->isMarkAnimating());
+        QTest::qWait(60);
+        QVERIFY(zana->markProgress() > 0 && zana->markProgress() < 1);
+        QVERIFY(waitFor([&] { return !zana->isMarkAnimating(); }, 1000));
+        QCOMPARE(zana->markProgress(), 1.0);
         QVERIFY(waitForAnimations(&window));
         savePicture(&window, QStringLiteral("desktop_calendar_employees_filter_%1").arg(dark ? "dark" : "light"));
         QVERIFY(click(findWidget("employeesFilterApply")));
@@ -570,6 +603,8 @@ private slots:
         answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
         QVERIFY(click(waitForWidget("employeesFilterAll")));
         QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        for (const char *id : {"m", "a", "z"})
+            QVERIFY(findWidget<detail::EmployeeTile>(QStringLiteral("employeeTile_") + id)->isSelected());
         QVERIFY(click(findWidget("employeeTile_m")));
         QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "2 od 3"; }));
         QVERIFY(click(findWidget("employeesFilterApply")));
@@ -578,6 +613,7 @@ private slots:
 
         answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
         QVERIFY(click(waitForWidget("employeesFilterNone")));
+        QVERIFY(!findWidget<detail::EmployeeTile>("employeeTile_a")->isSelected());
         QVERIFY(click(findWidget("employeesFilterApply")));
         QVERIFY(waitFor([&] { return answer->done; }));
         QVERIFY(answer->value && answer->value->isEmpty());
@@ -592,6 +628,63 @@ private slots:
         platform::ModalOverlay::dismissAll();
         QVERIFY(waitFor([&] { return answer->done; }));
         QVERIFY(!answer->value);
+    }
+
+    // The refresh button runs the caller's reload once at a time, spins meanwhile and reports a
+    // failed reload; its tooltip follows the language ("sr" has its own word).
+    void employeesFilterRefresh_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bs") << "bs" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("en") << "en" << "Refresh" << "Error: Exception: Nema mreže";
+        QTest::newRow("sr") << "sr" << QString::fromUtf8("Osveži") << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("sr_Latn") << "sr_Latn" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
+    }
+    void employeesFilterRefresh() {
+        QFETCH(QString, language);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, error);
+        std::unique_ptr<l10n::AppLocalizations> l10n;
+        if (language == "en") l10n = std::make_unique<l10n::AppLocalizationsEn>();
+        else if (language == "sr") l10n = std::make_unique<l10n::AppLocalizationsSr>();
+        else if (language == "sr_Latn") l10n = std::make_unique<l10n::AppLocalizationsSrLatn>();
+        else l10n = std::make_unique<l10n::AppLocalizationsBs>();
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RefreshGate gate;
+        QPointer<RefreshGate> held(&gate);
+        const QHash<QString, EmployeeMini> employees{{"a", mini("a", "Ana", 0)}};
+        auto answer = collect(showEmployeesFilterSheet(&window, *l10n, employees, {"a"}, [held] { return heldRefresh(held); }));
+        auto *refresh = waitForWidget<detail::GhostIconButton>("employeesFilterRefresh");
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), tooltip);
+        QVERIFY(click(refresh));
+        QCOMPARE(gate.calls, 1);
+        QVERIFY(refresh->isBusy());
+        auto *spinner = refresh->findChild<platform::CircularProgress *>();
+        QVERIFY(spinner && spinner->isVisible());
+        if (language == "bs") savePicture(&window, "desktop_calendar_employees_filter_refreshing_light");
+        QVERIFY(click(refresh));  // taps while it runs are ignored
+        QCOMPARE(gate.calls, 1);
+        gate.open();
+        QVERIFY(waitFor([&] { return !refresh->isBusy(); }));
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!answer->done);  // the sheet stays open with the owner's choice
+
+        gate.fail = true;
+        QVERIFY(click(refresh));
+        QCOMPARE(gate.calls, 2);
+        gate.open();
+        QVERIFY(waitFor([&] { return !refresh->isBusy(); }));
+        auto *snack = platform::Snackbar::current(&window);
+        QVERIFY(waitFor([&] { return (snack = platform::Snackbar::current(&window)) != nullptr; }));
+        QCOMPARE(snack->text(), error);
+        QVERIFY(click(findWidget("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QCOMPARE(*answer->value, QSet<QString>{"a"});
     }
 
     void pictures_data() {
