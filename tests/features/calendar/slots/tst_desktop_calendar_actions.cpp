@@ -91,6 +91,38 @@ void seedSegmentedDemo(TestCloud &cloud) {
     createAccount(cloud.server(), kOwner, kPassword);
 }
 
+// The demo with the two-employee switch on and a service that needs two employees at once,
+// which every employee performs.
+void seedDualDemo(TestCloud &cloud) {
+    cloud::DemoSeed::Options options;
+    options.ownerEmail = kOwner;
+    options.today = kMonday;
+    cloud::DemoSeed::Documents docs = cloud::DemoSeed::documents(options);
+    for (auto &[path, fields] : docs) {
+        if (path == kBusinessPath) fields.insert("ft", QVariantMap{{"dE", true}});
+        if (path == kBusinessPath + "/services/list") {
+            QVariantMap services = fields.value("services").toMap();
+            services.insert("duo-feniranje", QVariantMap{{"name", "Duo feniranje"}, {"categoryId", "kosa"},
+                                                         {"categoryName", "Kosa"}, {"durationMin", qint64(30)},
+                                                         {"price", 40.0}, {"dualEmployee", true}});
+            fields.insert("services", services);
+        }
+        if (path == kBusinessPath + "/employees/list") {
+            QVariantMap emps = fields.value("emps").toMap();
+            for (auto it = emps.begin(); it != emps.end(); ++it) {
+                QVariantMap e = it->toMap();
+                QVariantMap overrides = e.value("serviceOverrides").toMap();
+                overrides.insert("duo-feniranje", QVariantMap{{"enabled", true}});
+                e.insert("serviceOverrides", overrides);
+                *it = e;
+            }
+            fields.insert("emps", emps);
+        }
+    }
+    cloud.seedAll(docs);
+    createAccount(cloud.server(), kOwner, kPassword);
+}
+
 struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
@@ -119,6 +151,17 @@ struct Screen {
         const bool made = waitFor([&] { return selection().isComplete(); }, 2000);
         QTest::mouseRelease(&view(), Qt::LeftButton, {}, at);
         return made;
+    }
+    // The status marker of the card of `docId` on the lanes (the strip along its right edge).
+    std::optional<QPoint> statusMarker(const QString &docId) const {
+        const auto &lanes = view().overlay().lanes();
+        for (int l = 0; l < lanes.size(); ++l)
+            for (int c = 0; c < lanes[l].cards.size(); ++c)
+                if (lanes[l].cards[c].block().docId == docId) {
+                    const QRectF r = view().cardRect(l, c);
+                    return QPoint(int(r.right()) - 2, int(r.center().y()));
+                }
+        return std::nullopt;
     }
     QString snack() const {
         auto *s = platform::Snackbar::current(page.get());
@@ -409,6 +452,121 @@ private slots:
         QVERIFY(s.selection().isComplete());
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QCOMPARE(int(s.controller().reservations.size()), count);
+    }
+
+    // Outside focus mode a card's status marker opens the reservation; in focus mode it opens the
+    // quick status sheet: "Prihvati" writes the status itself, "Odbij" goes through the server
+    // and takes the card off the lane.
+    void statusMarkerInFocusMode() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QStringList ids;
+        for (const auto &b : s.controller().reservationsForSelectedDay())
+            if (b.status == "confirmed" && !b.isSegment && !ids.contains(b.docId) && b.start.time() >= QTime(9, 0))
+                ids << b.docId;
+        QVERIFY(ids.size() >= 2);
+        for (const QString &id : ids.mid(0, 2)) {
+            QVariantMap fields = m_cloud->read(reservationPath(id))->fields;
+            fields.insert("status", "pending");
+            m_cloud->seed(reservationPath(id), fields);
+        }
+        const QString accept = ids[0];
+        const QString deny = ids[1];
+        QVERIFY(waitFor([&] { return s.block(accept) && s.block(accept)->status == "pending" && s.block(deny) &&
+                                     s.block(deny)->status == "pending"; }, 10000));
+        auto marker = [&](const QString &id) {
+            const QDateTime start = s.block(id)->start;
+            s.controller().timelineScrollController.jumpTo(
+                std::max(0.0, (start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
+            processQueued();
+            return s.statusMarker(id);
+        };
+
+        std::optional<QPoint> at = marker(accept);
+        QVERIFY(at);
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QVERIFY(s.controller().selectedReservation && s.controller().selectedReservation->docId == accept);
+        QVERIFY(processQueued());
+        QVERIFY(!findWidget("quickStatusSheet"));
+
+        QVERIFY(click(s.shell().headerStrip()->focusToggle()));
+        QVERIFY(s.shell().state().focusMode);
+        at = marker(accept);
+        QVERIFY(at);
+        const QVariantMap before = m_cloud->read(reservationPath(accept))->fields;
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QCOMPARE(waitForWidget<QLabel>("quickStatusTitle")->text(), QStringLiteral("Promijeni status"));
+        auto *confirm = findWidget<QPushButton>("quickStatus_confirmed");
+        auto *refuse = findWidget<QPushButton>("quickStatus_denied");
+        QVERIFY(confirm && confirm->isEnabled() && refuse && refuse->isEnabled());
+        QCOMPARE(findWidget<QLabel>("quickStatusLabel", confirm)->text(), QStringLiteral("Prihvati"));
+        QCOMPARE(findWidget<QLabel>("quickStatusLabel", refuse)->text(), QStringLiteral("Odbij"));
+        QVERIFY(click(confirm));
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(accept))->fields.value("status") == "confirmed"; },
+                        10000));
+        QVariantMap after = m_cloud->read(reservationPath(accept))->fields;
+        QVERIFY(after.value("updatedAt") != before.value("updatedAt"));
+        QVariantMap expected = before;
+        for (QVariantMap *m : {&after, &expected}) {
+            m->remove("status");
+            m->remove("updatedAt");
+        }
+        QCOMPARE(after, expected);
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Prihvati"); }));
+        QVERIFY(waitFor([&] { return s.block(accept) && s.block(accept)->status == "confirmed"; }, 10000));
+
+        at = marker(deny);
+        QVERIFY(at);
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QVERIFY(click(waitForWidget("quickStatus_denied")));
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(deny))->fields.value("status") == "denied"; }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Odbij"); }));
+        QVERIFY(waitFor([&] { return !s.statusMarker(deny); }, 10000));
+        QVERIFY(s.shell().state().focusMode);
+    }
+
+    // A service for two employees at once takes its start and its pair from the slot engine and
+    // lands on both lanes as one reservation.
+    void generatedTwoEmployeeBooking() {
+        m_cloud = std::make_unique<TestCloud>();
+        seedDualDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QSet<QString> before;
+        for (const auto &b : s.controller().reservations) before.insert(b.docId);
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_duo-feniranje")));
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
+        const QString firstRow = findWidget<QLabel>("rowLine_0", findWidget("generatedRow_0"))->text();
+        QVERIFY(click(findWidget("generatedConfirm")));
+        QString created;
+        QVERIFY(waitFor([&] {
+            for (const auto &b : s.controller().reservations)
+                if (!before.contains(b.docId)) created = b.docId;
+            return !created.isEmpty();
+        }, 10000));
+        const QVariantMap doc = m_cloud->read(reservationPath(created))->fields;
+        QVERIFY(doc.value("dualEmployee").toBool());
+        const QStringList pair = doc.value("employeeIds").toStringList();
+        QCOMPARE(pair.size(), 2);
+        QVERIFY(pair[0] != pair[1]);
+        QCOMPARE(doc.value("employeeId").toString(), pair[0]);
+        const QDateTime start = doc.value("startAt").value<docs::Timestamp>().toDateTime();
+        QVERIFY(firstRow.contains(start.toString("HH:mm")));
+        QCOMPARE(doc.value("endAt").value<docs::Timestamp>().toDateTime(), start.addSecs(30 * 60));
+        // One card on each of the two lanes.
+        QVERIFY(waitFor([&] {
+            QSet<QString> lanes;
+            for (const auto &b : s.controller().reservations)
+                if (b.docId == created) lanes.insert(b.employeeId);
+            return lanes == QSet<QString>(pair.cbegin(), pair.cend());
+        }, 10000));
+        QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
     }
 
     void focusModeAndSidePanel() {
