@@ -693,6 +693,16 @@ private slots:
         QVERIFY(!friday->isDown());
         QVERIFY(processQueued());
         QCOMPARE(s.controller().selectedDay, kWednesday);  // the drag tapped no day
+        // A change of the controller leaves a strip alone while the selected chip is in view, and
+        // brings the chip back when the owner dragged it away.
+        const QString other = s.controller().employees.last().id;
+        s.controller().toggleEmployee(other);
+        QVERIFY(processQueued());
+        QCOMPARE(bar->value(), 100);
+        bar->setValue(bar->maximum());
+        s.controller().toggleEmployee(other);
+        QVERIFY(waitFor([&] { return bar->value() == 124; }, 2000));  // Wednesday, third in the strip
+        bar->setValue(100);
         dragOver(friday, 60, Qt::LeftButton);
         QCOMPARE(bar->value(), 40);
         dragOver(friday, -50, Qt::RightButton);

@@ -393,7 +393,10 @@ void CalendarHeaderStrip::resizeEvent(QResizeEvent *event) {
 void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense, bool english, const QLocale &locale) {
     const bool newController = m_controller != &c;
     if (newController) {
-        if (m_controller) disconnect(&m_controller->dayStripScrollController, nullptr, this, nullptr);
+        if (m_controller) {
+            disconnect(&m_controller->dayStripScrollController, nullptr, this, nullptr);
+            disconnect(m_controller.data(), &platform::ChangeNotifier::changed, this, nullptr);
+        }
         m_controller = &c;
         m_employees->setController(&c);
         QPointer<CalendarSlotsDesktopController> ctl(&c);
@@ -405,6 +408,15 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             m_syncing = true;
             m_strip->horizontalScrollBar()->setValue(int(m_controller->dayStripScrollController.offset()));
             m_syncing = false;
+        });
+        // Every change of the controller (a day, reservations, the filter) checks on the next
+        // frame that the selected day's chip is still in view.
+        connect(&c, &platform::ChangeNotifier::changed, this, [this] {
+            QPointer<CalendarHeaderStrip> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->m_controller)
+                    detail::_ensureSelectedDayVisible(*self->m_controller, self->m_dense, false);
+            });
         });
         connect(m_today, &QPushButton::clicked, this, [ctl] {
             if (ctl) ctl->goToToday();
@@ -431,18 +443,11 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             .arg(colour);
     };
     if (days == m_days && dense == m_dense) {
-        const bool moved = c.selectedDay != m_selected;
         m_selected = c.selectedDay;
         for (int i = 0; i < m_chips.size(); ++i) {
             m_chips[i]->setSelectedDay(m_days[i] == m_selected);
             const QString style = dotStyle(m_days[i], m_chips[i]->width());
             if (m_dots[i]->styleSheet() != style) m_dots[i]->setStyleSheet(style);
-        }
-        if (moved) {
-            QPointer<CalendarHeaderStrip> self(this);
-            QTimer::singleShot(0, this, [self, dense] {
-                if (self && self->m_controller) detail::_ensureSelectedDayVisible(*self->m_controller, dense, false);
-            });
         }
         return;
     }
