@@ -538,7 +538,7 @@ private slots:
         QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
         QVERIFY(click(waitForWidget("manualActionReserve")));
         QVERIFY(click(waitForWidget("serviceTile_duo-feniranje")));
-        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QPushButton *primary = waitForWidget<QPushButton>("sheetPrimary");
         QVERIFY(waitFor([&] { return primary->isEnabled(); }));
         QVERIFY(click(primary));
         QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
@@ -567,6 +567,36 @@ private slots:
             return lanes == QSet<QString>(pair.cbegin(), pair.cend());
         }, 10000));
         QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
+
+        // With only the lane's employee left for the service there is no pair: a message, nothing written.
+        const QString laneEmployee = s.laneEmployee(0);
+        QVariantMap list = m_cloud->read(kBusinessPath + "/employees/list")->fields;
+        QVariantMap emps = list.value("emps").toMap();
+        for (auto it = emps.begin(); it != emps.end(); ++it) {
+            if (it.key() == laneEmployee) continue;
+            QVariantMap e = it->toMap();
+            QVariantMap overrides = e.value("serviceOverrides").toMap();
+            overrides.insert("duo-feniranje", QVariantMap{{"enabled", false}});
+            e.insert("serviceOverrides", overrides);
+            *it = e;
+        }
+        list.insert("emps", emps);
+        m_cloud->seed(kBusinessPath + "/employees/list", list);
+        const int count = int(s.controller().reservations.size());
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_duo-feniranje")));
+        primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Nema vremena u kojem su dva radnika istovremeno slobodna."); },
+                        10000));
+        QVERIFY(!findWidget("manualGeneratedTimesSheet"));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QCOMPARE(int(s.controller().reservations.size()), count);
+        QVERIFY(s.selection().isComplete());
     }
 
     void focusModeAndSidePanel() {
