@@ -29,7 +29,8 @@ bool DesktopDateStripScrollBehavior::eventFilter(QObject *watched, QEvent *event
         if (child->isWidgetType()) watch(static_cast<QWidget *>(child));
         return false;
     }
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {  // the second press of a double click may drag too
         const auto *e = static_cast<QMouseEvent *>(event);
         // An unaccepted press climbs from the widget under the pointer to the viewport: the
         // first widget to see it is the chip that may take it.
