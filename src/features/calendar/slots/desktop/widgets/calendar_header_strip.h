@@ -14,6 +14,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVariantAnimation;
 class QPushButton;
 
 namespace calendar {
@@ -30,6 +31,7 @@ public:
     bool isSelectedDay() const { return m_selected; }
     void setSelectedDay(bool selected);
     QString weekdayText() const;
+    double selectedness() const { return m_selectedness; }
     QSize sizeHint() const override;
 
 protected:
@@ -38,6 +40,8 @@ protected:
 private:
     QDate m_day;
     bool m_selected;
+    double m_selectedness;  // 1 = the selected look; in between while it changes
+    QPointer<QVariantAnimation> m_animation;
     bool m_dense;
     bool m_english;
 };
