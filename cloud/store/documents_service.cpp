@@ -83,7 +83,7 @@ DocumentsService::DocumentsService(CloudContext &context)
     };
     context.router().addAsync("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
                               [this](const HttpRequest &r, HttpResponder responder) { serve(r, responder); }, admit);
-    m_listen = std::make_unique<ListenChannel>(context, *m_store, databaseRoot());
+    m_listen = std::make_unique<ListenChannel>(context, *m_store, m_workers, databaseRoot());
 }
 
 DocumentsService::~DocumentsService() {
