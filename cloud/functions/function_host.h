@@ -11,6 +11,8 @@
 
 namespace cloud {
 
+class OrderedWorkers;
+
 // Serves the server functions on the callable protocol:
 //   POST /{projectId}/europe-west3/{name} with {"data": ...}
 //   -> {"result": ...} (200) or {"error": {"status", "message"}} with the matching HTTP status.
@@ -18,8 +20,6 @@ namespace cloud {
 // The function and the caller are settled on the server's thread as a call comes in; the call
 // itself runs on the documents' workers, in line with the document requests (a function that
 // may write runs alone, after the requests that came before it).
-class OrderedWorkers;
-
 class FunctionHost : public CloudPart {
 public:
     static inline const QString kRegion = QStringLiteral("europe-west3");
