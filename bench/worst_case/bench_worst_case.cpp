@@ -23,6 +23,7 @@
 #include <QtCore/QMutex>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
@@ -316,6 +317,54 @@ public:
         return run;
     }
 
+    // A server function that commits, called while `commit` (sent first) is being written: the
+    // function's own commit waits for that one; nobody else should.
+    Run callDuring(const QByteArray &commit, const QString &function, const QByteArray &data) {
+        QUrl commitUrl = m_backend.baseUrl();
+        commitUrl.setPath(QStringLiteral("/v1/") + kRoot + QStringLiteral(":commit"));
+        QUrl functionUrl = m_backend.baseUrl();
+        functionUrl.setPath(QStringLiteral("/zentavo-local/europe-west3/") + function);
+        auto requestTo = [&](const QUrl &url) {
+            QNetworkRequest request(url);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            request.setRawHeader("Authorization", "Bearer " + m_token.toUtf8());
+            request.setTransferTimeout(300000);
+            return request;
+        };
+        Run run;
+        QThread::msleep(50);
+        const qint64 start = m_clock.nsecsElapsed();
+        QNetworkReply *first = m_nam.post(requestTo(commitUrl), commit);
+        QEventLoop loop;
+        QNetworkReply *second = nullptr;
+        qint64 calledAt = 0;
+        auto maybeQuit = [&] {
+            if (first->isFinished() && second && second->isFinished()) loop.quit();
+        };
+        // Late enough that the commit is in the store's hands, well before it is written.
+        QTimer::singleShot(150, &loop, [&] {
+            calledAt = m_clock.nsecsElapsed();
+            second = m_nam.post(requestTo(functionUrl), "{\"data\":" + data + "}");
+            QObject::connect(second, &QNetworkReply::finished, &loop, [&] {
+                run.requestNs = m_clock.nsecsElapsed() - calledAt;
+                maybeQuit();
+            });
+        });
+        QObject::connect(first, &QNetworkReply::finished, &loop, maybeQuit);
+        loop.exec();
+        const qint64 end = m_clock.nsecsElapsed();
+        const int commitStatus = first->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        run.status = second->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (commitStatus != 200) QTextStream(stderr) << "commit answered " << commitStatus << "\n";
+        if (run.status != 200) QTextStream(stderr) << function << " answered " << run.status << ": " << second->readAll().left(400) << "\n";
+        if (commitStatus != 200) run.status = commitStatus;
+        first->deleteLater();
+        second->deleteLater();
+        run.healthNs = m_health->longestNs(start, end);
+        run.listenNs = m_listen->longestNs(start, end);
+        return run;
+    }
+
 private:
     cloud::CloudThread &m_backend;
     QString m_token;
@@ -478,6 +527,23 @@ int main(int argc, char **argv) {
                 std::vector<QByteArray> list;
                 for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
                 return bench.post(QStringLiteral("commit"), commitBody(list));
+            });
+        }
+        // A function of the desk that reads a reservation and commits one change to it, sent
+        // while the slowest of these commits runs: its commit waits for that one.
+        {
+            const int count = smoke ? 20 : 500;
+            const QString reservation = kBusiness + QStringLiteral("/reservations_slots/r1");
+            backend.runOnThread([&](cloud::CloudServer &server) {
+                server.part<cloud::DocumentsService>()->store().commit(
+                    cloud::Caller::system(),
+                    {docs::WriteBuilder::set(reservation, QVariantMap{{"chat", true}, {"chat_unread", QVariantMap{{"owner", qint64(1)}}}})});
+            });
+            row(QStringLiteral("function \"reservation_mark_chat_read\" sent during that commit"), [&](int) {
+                std::vector<QByteArray> list;
+                for (int i = 0; i < count; ++i) list.push_back(touchWrite(QStringLiteral("%1/stored_text/d%2").arg(kBusiness).arg(i), ++serial));
+                return bench.callDuring(commitBody(list), QStringLiteral("reservation_mark_chat_read"),
+                                        "{\"reservationPath\":" + jsonString(reservation) + "}");
             });
         }
         {

@@ -98,43 +98,66 @@ void AuthPart::accountsRequest(const HttpRequest &request, const HttpResponder &
         return;
     }
     const QString address = request.clientAddress();
+    const QString network = SignInThrottle::networkOf(address);
     const bool signIn = method == QLatin1String("signInWithPassword");
-    // One password tried against many accounts from one place meets a refusal too; so does a
-    // flood that would make a real user wait behind it for the hashing threads.
-    if (signIn && m_addressThrottle.isLocked(address, m_accounts->nowMs())) {
+    // One password tried against many accounts from one place meets a refusal too, and so do
+    // tries spread over the addresses of one network; so does a flood that would make a real
+    // user wait behind it for the hashing threads.
+    const qint64 now = m_accounts->nowMs();
+    if (signIn && m_addressThrottle.isLocked(address, now)) {
         responder.send(toHttp(AuthEndpoints::failure(
             429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this address. Try again in a few minutes."))));
         return;
     }
-    if (m_hashingByAddress.value(address) >= kMaxHashingPerAddress || !makeRoomFor(address)) {
+    if (signIn && m_networkThrottle.isLocked(network, now)) {
+        responder.send(toHttp(AuthEndpoints::failure(
+            429, QStringLiteral("TOO_MANY_ATTEMPTS_TRY_LATER : Too many failed sign-ins from this network. Try again in a few minutes."))));
+        return;
+    }
+    if (m_hashingByAddress.value(address) >= kMaxHashingPerAddress || !makeRoomFor(address, network)) {
         responder.send(busy());
         return;
     }
     ++m_hashingByAddress[address];
-    m_waiting.push_back(HashingJob{method, body, linkBase, address, responder});
+    ++m_hashingByNetwork[network];
+    m_waiting.push_back(HashingJob{method, body, linkBase, address, network, responder});
     runWaiting();
 }
 
-// A full queue is shared between client addresses: a newcomer from an address that holds
-// fewer places than another takes the place of that address's latest waiting request, which
-// is refused instead (before, a flood from many addresses kept everyone else out).
-bool AuthPart::makeRoomFor(const QString &address) {
+// A full queue is shared between client networks, and within one between its addresses: a
+// newcomer from a network that holds fewer places than another takes the place of the latest
+// waiting request of that network's address that holds the most; failing that, one from an
+// address that holds fewer places than another of its own network takes that one's latest. The
+// request whose place is taken is refused instead. (Before, a flood of one place per address
+// of one network pushed out each real user that came in between.)
+bool AuthPart::makeRoomFor(const QString &address, const QString &network) {
     if (hashingJobs() < kMaxHashing) return true;
-    const int held = m_hashingByAddress.value(address);
+    QString from;
+    int mostByNetwork = m_hashingByNetwork.value(network);
+    for (const HashingJob &job : m_waiting) {
+        const int held = m_hashingByNetwork.value(job.network);
+        if (job.network != network && held > mostByNetwork) {
+            mostByNetwork = held;
+            from = job.network;
+        }
+    }
+    const bool ownNetwork = from.isEmpty();
+    if (ownNetwork) from = network;
     auto victim = m_waiting.end();
-    int most = held;
+    int mostByAddress = ownNetwork ? m_hashingByAddress.value(address) : 0;
     for (auto it = m_waiting.end(); it != m_waiting.begin();) {
         --it;
-        const int count = m_hashingByAddress.value(it->address);
-        if (count > most) {
-            most = count;
+        if (it->network != from) continue;
+        const int held = m_hashingByAddress.value(it->address);
+        if (held > mostByAddress) {
+            mostByAddress = held;
             victim = it;
         }
     }
     if (victim == m_waiting.end()) return false;
     const HashingJob refused = *victim;
     m_waiting.erase(victim);
-    release(refused.address);
+    release(refused);
     refused.responder.send(busy());
     return true;
 }
@@ -149,22 +172,26 @@ void AuthPart::runWaiting() {
         m_hashing.start([this, endpoints, anchor, job] {
             const AuthReply reply = endpoints->accounts(job.method, job.body, job.linkBase);
             QMetaObject::invokeMethod(
-                anchor, [this, job, reply] { hashed(job.method, job.address, reply, job.responder); }, Qt::QueuedConnection);
+                anchor, [this, job, reply] { hashed(job, reply); }, Qt::QueuedConnection);
         });
     }
 }
 
-void AuthPart::release(const QString &address) {
-    if (auto it = m_hashingByAddress.find(address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
+void AuthPart::release(const HashingJob &job) {
+    if (auto it = m_hashingByAddress.find(job.address); it != m_hashingByAddress.end() && --*it <= 0) m_hashingByAddress.erase(it);
+    if (auto it = m_hashingByNetwork.find(job.network); it != m_hashingByNetwork.end() && --*it <= 0) m_hashingByNetwork.erase(it);
 }
 
-void AuthPart::hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder) {
+void AuthPart::hashed(const HashingJob &job, const AuthReply &reply) {
     --m_running;
-    release(address);
+    release(job);
     runWaiting();
-    if (method == QLatin1String("signInWithPassword") && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS"))
-        m_addressThrottle.recordFailure(address, m_accounts->nowMs());
-    responder.send(toHttp(reply));
+    if (job.method == QLatin1String("signInWithPassword") && reply.errorCode == QLatin1String("INVALID_LOGIN_CREDENTIALS")) {
+        const qint64 now = m_accounts->nowMs();
+        m_addressThrottle.recordFailure(job.address, now);
+        m_networkThrottle.recordFailure(job.network, now);
+    }
+    job.responder.send(toHttp(reply));
 }
 
 }  // namespace cloud

@@ -43,24 +43,27 @@ private:
         QByteArray body;
         QUrl linkBase;
         QString address;
+        QString network;  // SignInThrottle::networkOf(address)
         HttpResponder responder;
     };
-    bool makeRoomFor(const QString &address);
+    bool makeRoomFor(const QString &address, const QString &network);
     void runWaiting();
-    void release(const QString &address);
+    void release(const HashingJob &job);
     void addRoutes(HttpRouter &router);
     void accountsRequest(const HttpRequest &request, const HttpResponder &responder);
-    void hashed(const QString &method, const QString &address, const AuthReply &reply, const HttpResponder &responder);
+    void hashed(const HashingJob &job, const AuthReply &reply);
 
     std::unique_ptr<Accounts> m_accounts;
     std::unique_ptr<AuthEndpoints> m_endpoints;
-    // Failed sign-ins by client address (on the server's thread).
+    // Failed sign-ins by client address and by its network (on the server's thread).
     SignInThrottle m_addressThrottle{SignInThrottle::kPerClientAddress};
-    // Running on the hashing threads, and waiting for them in arrival order; by client address,
-    // how many of both each holds.
+    SignInThrottle m_networkThrottle{SignInThrottle::kPerClientNetwork};
+    // Running on the hashing threads, and waiting for them in arrival order; by client address
+    // and by network, how many of both each holds.
     int m_running = 0;
     std::deque<HashingJob> m_waiting;
     QHash<QString, int> m_hashingByAddress;
+    QHash<QString, int> m_hashingByNetwork;
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it

@@ -1,11 +1,24 @@
 #include "cloud/auth/sign_in_throttle.h"
 
+#include <QtNetwork/QHostAddress>
+
 namespace cloud {
 
 namespace {
 // Guessing with ever new addresses must not grow the table without bound.
 constexpr qsizetype kPruneAbove = 10000;
 }  // namespace
+
+QString SignInThrottle::networkOf(const QString &address) {
+    const QHostAddress host(address);
+    if (host.isNull()) return address;
+    bool v4 = false;
+    const quint32 ip = host.toIPv4Address(&v4);
+    if (v4) return QHostAddress(ip & 0xffffff00u).toString() + QStringLiteral("/24");
+    Q_IPV6ADDR bytes = host.toIPv6Address();
+    for (int i = 8; i < 16; ++i) bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
 
 bool SignInThrottle::isLocked(const QString &key, qint64 nowMs) {
     const auto it = m_entries.find(key);

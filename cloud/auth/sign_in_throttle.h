@@ -10,7 +10,9 @@ namespace cloud {
 // Accounts keys it by the normalised address whether or not an account exists, so that the
 // answers do not tell which addresses have accounts; the sign-in route keys a second one by
 // the client's network address, so that one password tried against many accounts meets a
-// refusal too. Not thread-safe: its owner serialises.
+// refusal too, and a third by the network around that address (networkOf), so that a guesser
+// who spreads its tries over many addresses of one network meets it as well. Not thread-safe:
+// its owner serialises.
 class SignInThrottle {
 public:
     struct Policy {
@@ -22,6 +24,13 @@ public:
     static constexpr Policy kPerAccount{5, 15 * 60 * 1000, 5 * 60 * 1000};
     // Per client address: 20 failures in 15 minutes, 5 minutes' lockout.
     static constexpr Policy kPerClientAddress{20, 15 * 60 * 1000, 5 * 60 * 1000};
+    // Per client network: 100 failures in 15 minutes, 5 minutes' lockout (several people of one
+    // office may mistype; one guesser with a whole network of addresses gets no further).
+    static constexpr Policy kPerClientNetwork{100, 15 * 60 * 1000, 5 * 60 * 1000};
+
+    // The network a client address belongs to, as a key: its /24 for IPv4 (also when written
+    // as an IPv4-mapped IPv6 address), its /64 for IPv6; the text itself when it is no address.
+    static QString networkOf(const QString &address);
 
     explicit SignInThrottle(Policy policy = kPerAccount) : m_policy(policy) {}
 

@@ -57,7 +57,8 @@ QVariant translateBusinessServiceText(const FunctionCall &call) {
 }  // namespace
 
 void registerCatalogFunctions(FunctionRegistry &registry) {
-    registry.add(QStringLiteral("translateBusinessServiceText"), translateBusinessServiceText);
+    registry.add(QStringLiteral("translateBusinessServiceText"), translateBusinessServiceText, FunctionAccess::SignedIn,
+                 FunctionEffect::ReadsOnly);
 }
 
 }  // namespace cloud

@@ -3,6 +3,7 @@
 #include "cloud/functions/callable_values.h"
 #include "cloud/functions/function_families.h"
 #include "cloud/http/cloud_server.h"
+#include "cloud/http/ordered_workers.h"
 #include "cloud/http/request_text.h"
 #include "cloud/store/documents_service.h"
 
@@ -32,7 +33,13 @@ QString defaultMessage(const QString &code) {
 
 FunctionHost::FunctionHost(CloudContext &cloud)
     : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir} {
-    if (auto *documents = cloud.part<DocumentsService>()) m_context.store = &documents->store();
+    if (auto *documents = cloud.part<DocumentsService>()) {
+        m_context.store = &documents->store();
+        m_workers = &documents->workers();
+    } else {
+        m_ownWorkers = std::make_unique<OrderedWorkers>(2);
+        m_workers = m_ownWorkers.get();
+    }
     registerFunctionFamilies(m_registry);
     // Public functions take anybody: a token only widens how much may be sent.
     auto admit = [&cloud](const HttpRequest &head) {
@@ -40,14 +47,31 @@ FunctionHost::FunctionHost(CloudContext &cloud)
         if (!token.isEmpty() && cloud.resolveToken(token).ok()) return Admission::upTo(kMaxSignedInBodyBytes);
         return Admission{};
     };
-    cloud.router().add(
+    cloud.router().addAsync(
         "POST", QStringLiteral("/{project}/europe-west3/{name}"),
-        [this](const HttpRequest &request) {
-            const Answer answer = call(request.captures.value(0), request.captures.value(1), request.body,
-                                       request.bearerToken());
+        [this](const HttpRequest &request, HttpResponder responder) { serve(request, responder); }, admit);
+}
+
+// The shared workers are drained by the server before its parts go (see CloudServer).
+FunctionHost::~FunctionHost() {
+    if (m_ownWorkers) m_ownWorkers->waitForDone();
+}
+
+void FunctionHost::serve(const HttpRequest &request, const HttpResponder &responder) {
+    const Arrival arrival = arrive(request.captures.value(0), request.captures.value(1), request.bearerToken());
+    if (arrival.refusal) {
+        responder.send(HttpResponse::json(arrival.refusal->body, arrival.refusal->status));
+        return;
+    }
+    const bool mayWrite = arrival.entry.effect != FunctionEffect::ReadsOnly;
+    const QByteArray body = request.body;
+    m_workers->add(
+        mayWrite,
+        [this, arrival, body] {
+            const Answer answer = run(arrival, body);
             return HttpResponse::json(answer.body, answer.status);
         },
-        admit);
+        responder);
 }
 
 FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QString &message) {
@@ -58,11 +82,28 @@ FunctionHost::Answer FunctionHost::errorAnswer(const QString &code, const QStrin
 
 FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString &name,
                                         const QByteArray &body, const QString &bearerToken) const {
-    const FunctionRegistry::Entry *entry =
-        projectId == m_context.projectId ? m_registry.find(name) : nullptr;
-    if (!entry)
-        return errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
+    const Arrival arrival = arrive(projectId, name, bearerToken);
+    return arrival.refusal ? *arrival.refusal : run(arrival, body);
+}
 
+FunctionHost::Arrival FunctionHost::arrive(const QString &projectId, const QString &name, const QString &bearerToken) const {
+    Arrival arrival;
+    arrival.name = name;
+    const FunctionRegistry::Entry *entry = projectId == m_context.projectId ? m_registry.find(name) : nullptr;
+    if (!entry) {
+        arrival.refusal = errorAnswer(QStringLiteral("not-found"), QStringLiteral("Funkcija \"%1\" ne postoji.").arg(name));
+        return arrival;
+    }
+    // A copy: a later registration of the name leaves a call in progress alone.
+    arrival.entry = *entry;
+    arrival.tokenGiven = !bearerToken.isEmpty();
+    if (arrival.tokenGiven) arrival.who = m_cloud.resolveToken(bearerToken);
+    return arrival;
+}
+
+FunctionHost::Answer FunctionHost::run(const Arrival &arrival, const QByteArray &body) const {
+    const QString &name = arrival.name;
+    const FunctionRegistry::Entry *entry = &arrival.entry;
     if (const auto problem = RequestText::jsonProblem(body))
         return errorAnswer(QStringLiteral("invalid-argument"), QStringLiteral("Zahtjev sadrži neispravan tekst (nije ispravan Unicode)."));
     QJsonParseError parseError{};
@@ -76,8 +117,8 @@ FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString 
     FunctionCall call;
     call.name = name;
     call.context = &m_context;
-    if (!bearerToken.isEmpty()) {
-        const CallerResolution resolution = m_cloud.resolveToken(bearerToken);
+    if (arrival.tokenGiven) {
+        const CallerResolution &resolution = arrival.who;
         if (resolution.ok()) {
             call.caller = resolution.caller;
         } else if (entry->access != FunctionAccess::Public) {
@@ -88,10 +129,10 @@ FunctionHost::Answer FunctionHost::call(const QString &projectId, const QString 
     }
     if (entry->access == FunctionAccess::SignedIn && !call.caller.isUser())
         return errorAnswer(QStringLiteral("unauthenticated"), QStringLiteral("Za ovu radnju morate biti prijavljeni."));
-    if (call.caller.isUser() && m_ownerOf) call.owner = m_ownerOf(call.caller);
-    call.data = CallableValues::decode(request.value(QStringLiteral("data")).toVariant());
-
+    // Everything that reads the store is inside: on a worker, nothing may escape.
     try {
+        if (call.caller.isUser() && m_ownerOf) call.owner = m_ownerOf(call.caller);
+        call.data = CallableValues::decode(request.value(QStringLiteral("data")).toVariant());
         const QVariant result = CallableValues::encode(entry->handler(call));
         return {200, QJsonObject{{QStringLiteral("result"), QJsonValue::fromVariant(result)}}};
     } catch (const docs::DocsError &e) {

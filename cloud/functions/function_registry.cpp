@@ -4,8 +4,8 @@
 
 namespace cloud {
 
-void FunctionRegistry::add(const QString &name, FunctionHandler handler, FunctionAccess access) {
-    m_entries.insert(name, Entry{std::move(handler), access});
+void FunctionRegistry::add(const QString &name, FunctionHandler handler, FunctionAccess access, FunctionEffect effect) {
+    m_entries.insert(name, Entry{std::move(handler), access, effect});
 }
 
 const FunctionRegistry::Entry *FunctionRegistry::find(const QString &name) const {

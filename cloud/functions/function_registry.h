@@ -37,11 +37,20 @@ struct FunctionCall {
 
 // A handler answers with the function's result (any value; time values are sent in the
 // callable form) or throws docs::DocsError with a code and a readable Bosnian message.
+// Handlers run on the backend's worker threads, several at once: what they share beyond the
+// call (the store, files) must be safe from any thread.
 using FunctionHandler = std::function<QVariant(const FunctionCall &)>;
 
 enum class FunctionAccess {
     SignedIn,  // refused without a valid ID token
     Public,    // also without a token (the caller is then anonymous)
+};
+
+// Whether a call may write documents: one that may runs alone, after every request that came
+// before it and before any that came after; one that only reads runs beside other readers.
+enum class FunctionEffect {
+    MayWrite,
+    ReadsOnly,
 };
 
 // The named server functions. Each family of functions has one file with a register function
@@ -51,10 +60,12 @@ public:
     struct Entry {
         FunctionHandler handler;
         FunctionAccess access = FunctionAccess::SignedIn;
+        FunctionEffect effect = FunctionEffect::MayWrite;
     };
 
-    // A later registration of the same name replaces the earlier one.
-    void add(const QString &name, FunctionHandler handler, FunctionAccess access = FunctionAccess::SignedIn);
+    // A later registration of the same name replaces the earlier one (on the server's thread).
+    void add(const QString &name, FunctionHandler handler, FunctionAccess access = FunctionAccess::SignedIn,
+             FunctionEffect effect = FunctionEffect::MayWrite);
     const Entry *find(const QString &name) const;
     QStringList names() const;
 

@@ -32,7 +32,8 @@ QVariant reservationRuntimeStatus(const FunctionCall &call) {
 }  // namespace
 
 void registerRuntimeFunctions(FunctionRegistry &registry) {
-    registry.add(QStringLiteral("reservationRuntimeStatus"), reservationRuntimeStatus, FunctionAccess::Public);
+    registry.add(QStringLiteral("reservationRuntimeStatus"), reservationRuntimeStatus, FunctionAccess::Public,
+                 FunctionEffect::ReadsOnly);
 }
 
 }  // namespace cloud

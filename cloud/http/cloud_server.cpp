@@ -23,8 +23,11 @@ CloudServer::CloudServer(CloudOptions options, QObject *parent)
 }
 
 CloudServer::~CloudServer() {
-    // Later parts build on earlier ones: take them down in reverse.
+    // Later parts build on earlier ones: take them down in reverse, once the work that runs on
+    // the documents' workers (document requests and server functions, which use the parts
+    // after it) is over.
     m_http->close();
+    if (auto *documents = part<DocumentsService>()) documents->workers().waitForDone();
     while (!m_context.m_parts.empty()) m_context.m_parts.pop_back();
 }
 

@@ -8,6 +8,11 @@
 
 namespace cloud {
 
+std::unique_lock<std::mutex> MediaFiles::lockFolders() {
+    static std::mutex folders;
+    return std::unique_lock<std::mutex>(folders);
+}
+
 QString MediaFiles::folderOf(const QString &dataDir) { return QDir(dataDir).filePath(QStringLiteral("media")); }
 
 QString MediaFiles::filePath(const QString &mediaDir, const QString &key) { return QDir(mediaDir).filePath(key); }
@@ -19,6 +24,7 @@ bool MediaFiles::exists(const QString &mediaDir, const QString &key) {
 bool MediaFiles::remove(const QString &mediaDir, const QString &key) {
     if (!MediaKey::isSafeKey(key)) return false;
     const QString file = filePath(mediaDir, key);
+    const auto lock = lockFolders();
     const bool removed = QFile::remove(file);
     if (removed) pruneEmptyFolders(mediaDir, QFileInfo(file).absolutePath());
     return removed;

@@ -184,6 +184,7 @@ HttpResponse MediaWorker::upload(const HttpRequest &request) const {
     // Written beside the target and renamed over it: a broken upload leaves nothing half-written.
     const QString path = filePath(grant->key);
     QSaveFile file(path);
+    const auto lock = MediaFiles::lockFolders();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
         || file.write(request.body) != request.body.size() || !file.commit()) {
         qWarning().noquote() << "media: cannot store" << grant->key << ":" << file.errorString();
@@ -225,6 +226,7 @@ qint64 MediaWorker::removeFolder(const QString &prefix) const {
     QString folder = filePath(prefix);
     folder.chop(1);  // the prefix ends with "/"
     qint64 deleted = 0;
+    const auto lock = MediaFiles::lockFolders();
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         if (QFile::remove(it.next())) ++deleted;

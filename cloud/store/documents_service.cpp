@@ -65,10 +65,10 @@ QByteArray timeJson(const docs::Timestamp &t) {
 }  // namespace
 
 DocumentsService::DocumentsService(CloudContext &context)
-    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)), m_anchor(std::make_unique<QObject>()) {
-    // Writes run one at a time anyway; more threads let reads and the JSON of large answers go
-    // on side by side.
-    m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 2, 4));
+    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)),
+      // Writes run one at a time anyway; more threads let reads and the JSON of large answers
+      // go on side by side.
+      m_workers(std::clamp(QThread::idealThreadCount(), 2, 4)) {
     QString error;
     if (!m_store->open(&error)) throw std::runtime_error(error.toStdString());
     // A refused token is answered before the body is read; a signed-in caller may send what the
@@ -83,11 +83,11 @@ DocumentsService::DocumentsService(CloudContext &context)
     };
     context.router().addAsync("*", QStringLiteral("/v1/projects/{project}/databases/{database}/*"),
                               [this](const HttpRequest &r, HttpResponder responder) { serve(r, responder); }, admit);
-    m_listen = std::make_unique<ListenChannel>(context, *m_store, databaseRoot());
+    m_listen = std::make_unique<ListenChannel>(context, *m_store, m_workers, databaseRoot());
 }
 
 DocumentsService::~DocumentsService() {
-    // The workers use the store and the channel; answers still queued for the anchor are dropped.
+    // The workers use the store and the channel; answers still queued are dropped.
     m_workers.waitForDone();
 }
 
@@ -107,34 +107,8 @@ void DocumentsService::serve(const HttpRequest &request, const HttpResponder &re
     }
     // Reads name their kind in the address; anything else may write.
     const bool reads = request.method == "GET" || request.rest.endsWith(":runQuery") || request.rest.endsWith(":batchGet");
-    m_waiting.push_back(Job{!reads, who.caller, request, responder});
-    startJobs();
-}
-
-void DocumentsService::startJobs() {
-    QObject *anchor = m_anchor.get();
-    while (!m_waiting.empty() && !m_writeRunning) {
-        const bool mayWrite = m_waiting.front().mayWrite;
-        if (mayWrite ? m_readsRunning > 0 : m_readsRunning >= m_workers.maxThreadCount()) return;
-        Job job = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (mayWrite) m_writeRunning = true;
-        else ++m_readsRunning;
-        m_workers.start([this, anchor, job] {
-            const HttpResponse response = answer(job.caller, job.request);
-            // Queued behind whatever the commit posted to observers on the server's thread, so
-            // that they have heard of it before the client has its answer.
-            QMetaObject::invokeMethod(
-                anchor, [this, job, response] { finished(job.mayWrite, job.responder, response); }, Qt::QueuedConnection);
-        });
-    }
-}
-
-void DocumentsService::finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response) {
-    if (mayWrite) m_writeRunning = false;
-    else --m_readsRunning;
-    responder.send(response);
-    startJobs();
+    const Caller caller = who.caller;
+    m_workers.add(!reads, [this, caller, request] { return answer(caller, request); }, responder);
 }
 
 HttpResponse DocumentsService::answer(const Caller &caller, const HttpRequest &request) {

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "cloud/http/cloud_part.h"
+#include "cloud/http/ordered_workers.h"
 #include "cloud/store/document_store.h"
 
-#include <QtCore/QThreadPool>
-
-#include <deque>
 #include <memory>
 
 namespace cloud {
@@ -28,7 +26,8 @@ class ListenChannel;
 // that a large commit or query keeps nobody else waiting for the server. The requests still take
 // effect in the order they came, as on one thread: reads run side by side, a request that may
 // write runs alone after those before it. Observers hear of a commit on their own threads before
-// its answer goes out.
+// its answer goes out. The server functions take their turns in the same line (workers()), so
+// that documents and functions see each other's writes in the order the requests came.
 class DocumentsService : public CloudPart {
 public:
     // Throws std::runtime_error when the store cannot open its data folder.
@@ -37,6 +36,7 @@ public:
 
     DocumentStore &store() { return *m_store; }
     ListenChannel &listenChannel() { return *m_listen; }
+    OrderedWorkers &workers() { return m_workers; }
     QString databaseRoot() const;
 
 private:
@@ -55,21 +55,7 @@ private:
     CloudContext &m_context;
     std::unique_ptr<DocumentStore> m_store;
     std::unique_ptr<ListenChannel> m_listen;
-    struct Job {
-        bool mayWrite = false;
-        Caller caller;
-        HttpRequest request;
-        HttpResponder responder;
-    };
-    // Starts what may start now, in order (on the server's thread, like everything below).
-    void startJobs();
-    void finished(bool mayWrite, const HttpResponder &responder, const HttpResponse &response);
-
-    std::deque<Job> m_waiting;
-    int m_readsRunning = 0;
-    bool m_writeRunning = false;
-    std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
-    QThreadPool m_workers;
+    OrderedWorkers m_workers;  // last: it goes first, waiting for what uses the store
 };
 
 }  // namespace cloud

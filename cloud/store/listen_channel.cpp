@@ -1,5 +1,6 @@
 #include "cloud/store/listen_channel.h"
 
+#include "cloud/http/ordered_workers.h"
 #include "cloud/http/request_text.h"
 #include "cloud/store/document_blob.h"
 #include "platform/docs/model/docs_error.h"
@@ -7,6 +8,7 @@
 #include "platform/docs/model/rest_codec.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -52,8 +54,8 @@ const QString kOwnersPrefix = QStringLiteral("owners/");
 
 }  // namespace
 
-ListenChannel::ListenChannel(CloudContext &context, DocumentStore &store, QString databaseRoot)
-    : m_context(context), m_store(store), m_root(std::move(databaseRoot)) {
+ListenChannel::ListenChannel(CloudContext &context, DocumentStore &store, OrderedWorkers &workers, QString databaseRoot)
+    : m_context(context), m_store(store), m_workers(workers), m_root(std::move(databaseRoot)) {
     context.router().addWebSocket(QStringLiteral("/v1/listen"),
                                   [this](QWebSocket *socket, const HttpRequest &request) { accept(socket, request); });
     // Called on this object's thread, in commit order (the store's rule for observers).
@@ -263,6 +265,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             auto path = docs::RestCodec::documentPath(m_root, spec.value(QLatin1String("document")).toString(), &error);
             if (!path) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.documentPath = *path;
+            // One document is read at once: it costs no more than the lookup.
             if (auto stored = m_store.getStored(connection->caller, *path, &target.seenUpTo)) documents.push_back(*stored);
         } else if (spec.contains(QLatin1String("query"))) {
             const QJsonObject q = spec.value(QLatin1String("query")).toObject();
@@ -277,7 +280,6 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
             if (!query) throw docs::DocsError(QStringLiteral("invalid-argument"), error);
             target.isQuery = true;
             target.query = *query;
-            documents = m_store.queryStored(connection->caller, *query, &target.seenUpTo);
         } else {
             throw docs::DocsError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid addTarget: give a document or a query."));
         }
@@ -285,20 +287,133 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
         sendTargetError(connection, target.id, e.code(), e.message());
         return;
     }
-    for (const StoredDocument &d : documents) target.result.emplace(d.path, d.updateTime);
+    if (!target.isQuery) {
+        Target &added = connection->targets.emplace(target.id, std::move(target)).first->second;
+        queueSnapshot(connection, added, Result(std::move(documents)));
+        pump(connection);
+        return;
+    }
+    // A query may cost seconds on a large collection: a worker reads it, as it would a
+    // runQuery, while the target hears of the commits that come meanwhile.
+    target.reading = true;
+    const Caller caller = connection->caller;
+    const docs::StructuredQuery query = target.query;
+    QWebSocket *socket = connection->socket;  // only a key: looked up again when the read is done
+    const qint64 targetId = target.id;
+    const quint64 generation = target.generation;
+    const std::shared_ptr<std::atomic<bool>> gone = target.gone.flag;
+    connection->targets.emplace(target.id, std::move(target));
+    DocumentStore *store = &m_store;
+    m_workers.add(false, [this, store, caller, query, socket, targetId, generation, gone]() -> std::function<void()> {
+        if (*gone) return {};
+        auto read = std::make_shared<QueryRead>();
+        try {
+            read->result = Result(store->queryStored(caller, query, &read->seenUpTo));
+        } catch (const docs::DocsError &e) {
+            read->failed = true;
+            read->code = e.code();
+            read->message = e.message();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "cloud: a live query failed:" << e.what();
+            read->failed = true;
+            read->code = QStringLiteral("internal");
+            read->message = QStringLiteral("Internal error.");
+        }
+        return [this, socket, targetId, generation, read] { queryRead(socket, targetId, generation, *read); };
+    });
+}
+
+// What one commit wrote, and the JSON of each changed document, made once for every target
+// that sends it.
+struct ListenChannel::CommitView {
+    CommitView(const CommitEvent &e, const QString &root) : event(e), root(root), readTime(timeJson(e.commitTime)) {
+        for (const QString &p : e.written) {
+            writtenDocs.insert(p);
+            writtenCollections.insert(docs::parentPathOf(p));
+        }
+    }
+    bool covers(const Target &target) const {
+        return target.isQuery ? writtenCollections.contains(target.query.collectionPath()) : writtenDocs.contains(target.documentPath);
+    }
+    const QByteArray &documentJson(const docs::Document &d) {
+        auto it = jsonOf.find(d.path);
+        if (it == jsonOf.end()) {
+            QByteArray out;
+            StoredDocument{d.path, DocumentBlob::encode(d.fields), d.createTime, d.updateTime}.appendRestJson(out, root);
+            it = jsonOf.insert(d.path, out);
+        }
+        return *it;
+    }
+
+    const CommitEvent &event;
+    const QString &root;
+    const QByteArray readTime;
+    QSet<QString> writtenDocs, writtenCollections;
+    QHash<QString, QByteArray> jsonOf;
+};
+
+void ListenChannel::queryRead(QWebSocket *socket, qint64 id, quint64 generation, QueryRead &read) {
+    Connection *c = find(socket);
+    if (!c || c->closing) return;
+    // A target removed or replaced meanwhile is gone with what it missed (generations are
+    // never reused, so a new connection at the same address does not match either).
+    const auto it = c->targets.find(id);
+    if (it == c->targets.end() || it->second.generation != generation) return;
+    Target &target = it->second;
+    if (read.failed) {
+        sendTargetError(c, id, read.code, read.message);
+        return;
+    }
+    target.reading = false;
+    target.seenUpTo = read.seenUpTo;
+    const std::vector<CommitEvent> missed = std::move(target.missed);
+    target.missed.clear();
+    queueSnapshot(c, target, std::move(read.result));
+    // The commits that reached the channel while the query was read and that came after what
+    // it saw, in commit order, behind the snapshot.
+    qint64 waiting = backlog(c);
+    bool tooMuch = false;
+    for (const CommitEvent &event : missed) {
+        if (event.commitTime <= target.seenUpTo) continue;
+        CommitView view(event, m_root);
+        QByteArray message;
+        try {
+            message = changesFor(c, target, view, waiting, tooMuch);
+        } catch (const docs::DocsError &e) {
+            sendTargetError(c, id, e.code(), e.message());
+            return;
+        }
+        if (tooMuch) break;
+        enqueue(c, std::move(message));
+        if (c->closing) return;
+    }
+    if (tooMuch) {
+        cutOff(c, QStringLiteral("The client does not read its updates."));
+        return;
+    }
+    pump(c);
+}
+
+ListenChannel::Result::Result(QList<StoredDocument> list) : documents(std::move(list)) {
+    for (const StoredDocument &d : std::as_const(documents)) {
+        updateTimes.emplace(d.path, d.updateTime);
+        weight += documentWeight(d);
+    }
+}
+
+void ListenChannel::queueSnapshot(Connection *connection, Target &target, Result result) {
+    target.result = std::move(result.updateTimes);
     // The result as it is now; its JSON is made part by part as the client reads (the list
     // shares the store's bytes, it copies none).
     Outgoing snapshot;
     snapshot.snapshot = true;
     snapshot.targetId = target.id;
     snapshot.generation = target.generation;
-    snapshot.documents = std::move(documents);
+    snapshot.documents = std::move(result.documents);
     snapshot.readTime = timeJson(target.seenUpTo);
-    for (const StoredDocument &d : std::as_const(snapshot.documents)) snapshot.unsentBytes += documentWeight(d);
+    snapshot.unsentBytes = result.weight;
     connection->snapshotBytes += snapshot.unsentBytes;
-    connection->targets.emplace(target.id, std::move(target));
     connection->outbox.push_back(std::move(snapshot));
-    pump(connection);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,11 +421,7 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
 
 void ListenChannel::onCommit(const CommitEvent &event) {
     if (m_connections.empty()) return;
-    QSet<QString> writtenDocs, writtenCollections, ownerRecords;
-    for (const QString &p : event.written) {
-        writtenDocs.insert(p);
-        writtenCollections.insert(docs::parentPathOf(p));
-    }
+    QSet<QString> ownerRecords;
     for (const CommitEvent::Change &c : event.changes)
         if (c.path.startsWith(kOwnersPrefix)) ownerRecords.insert(c.path.mid(kOwnersPrefix.size()));
     // A changed owner record can take access away: those callers' targets are checked first.
@@ -318,18 +429,7 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         for (auto &[socket, connection] : m_connections)
             if (connection->caller.isUser() && ownerRecords.contains(connection->caller.email)) recheckTargets(connection.get());
 
-    // Each changed document's JSON, made once for every target that sends it.
-    QHash<QString, QByteArray> jsonOf;
-    auto documentJson = [&](const docs::Document &d) -> const QByteArray & {
-        auto it = jsonOf.find(d.path);
-        if (it == jsonOf.end()) {
-            QByteArray out;
-            StoredDocument{d.path, DocumentBlob::encode(d.fields), d.createTime, d.updateTime}.appendRestJson(out, m_root);
-            it = jsonOf.insert(d.path, out);
-        }
-        return *it;
-    };
-    const QByteArray readTime = timeJson(event.commitTime);
+    CommitView view(event, m_root);
     for (auto &[socket, connection] : m_connections) {
         if (connection->closing) continue;
         struct Failure {
@@ -344,70 +444,21 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         qint64 waiting = backlog(connection.get());
         bool tooMuch = false;
         for (auto &[id, target] : connection->targets) {
-            const bool covered = target.isQuery ? writtenCollections.contains(target.query.collectionPath())
-                                                : writtenDocs.contains(target.documentPath);
-            if (!covered || event.commitTime <= target.seenUpTo) continue;
-            QByteArray documents, removed;
-            auto addDocument = [&](const QByteArray &json) {
-                if (!documents.isEmpty()) documents += ',';
-                documents += json;
-                waiting += json.size() + 1;
-                tooMuch = tooMuch || waiting > kMaxBacklogBytes;
-            };
-            auto addRemoved = [&](const QString &path) {
-                if (!removed.isEmpty()) removed += ',';
-                appendJsonString(removed, docs::RestCodec::documentName(m_root, path).toUtf8());
-            };
+            if (!view.covers(target)) continue;
+            if (target.reading) {
+                target.missed.push_back(event);
+                continue;
+            }
+            if (event.commitTime <= target.seenUpTo) continue;
+            QByteArray message;
             try {
-                if (!target.isQuery) {
-                    for (const CommitEvent::Change &c : event.changes) {
-                        if (tooMuch) break;
-                        if (c.path != target.documentPath) continue;
-                        m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path, c.after ? &*c.after : nullptr);
-                        if (c.after) {
-                            addDocument(documentJson(*c.after));
-                            target.result[c.path] = c.after->updateTime;
-                        } else if (target.result.erase(c.path)) {
-                            addRemoved(c.path);
-                        }
-                    }
-                } else if (!target.query.limit) {
-                    m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
-                    for (const CommitEvent::Change &c : event.changes) {
-                        if (tooMuch) break;
-                        if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
-                        if (c.after && target.query.matches(*c.after)) {
-                            addDocument(documentJson(*c.after));
-                            target.result[c.path] = c.after->updateTime;
-                        } else if (target.result.erase(c.path)) {
-                            addRemoved(c.path);
-                        }
-                    }
-                } else {
-                    // With a limit a document that leaves can pull in another: run it again.
-                    const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
-                    std::map<QString, docs::Timestamp> next;
-                    for (const StoredDocument &d : now) {
-                        if (tooMuch) break;
-                        next.emplace(d.path, d.updateTime);
-                        auto was = target.result.find(d.path);
-                        if (was == target.result.end() || was->second != d.updateTime) {
-                            QByteArray json;
-                            d.appendRestJson(json, m_root);
-                            addDocument(json);
-                        }
-                    }
-                    for (const auto &[path, time] : target.result)
-                        if (!next.count(path)) addRemoved(path);
-                    target.result = std::move(next);
-                }
+                message = changesFor(connection.get(), target, view, waiting, tooMuch);
             } catch (const docs::DocsError &e) {
                 failures.push_back({id, e.code(), e.message()});
                 continue;
             }
             if (tooMuch) break;
-            messages.push_back("{\"targetId\":" + QByteArray::number(id) + ",\"changes\":{\"documents\":[" + documents
-                               + "],\"removed\":[" + removed + "],\"readTime\":" + readTime + "}}");
+            messages.push_back(std::move(message));
         }
         Connection *c = connection.get();
         if (tooMuch) {
@@ -417,6 +468,65 @@ void ListenChannel::onCommit(const CommitEvent &event) {
         for (QByteArray &m : messages) enqueue(c, std::move(m));
         for (const Failure &f : failures) sendTargetError(c, f.id, f.code, f.message);
     }
+}
+
+QByteArray ListenChannel::changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting, bool &tooMuch) {
+    const CommitEvent &event = view.event;
+    QByteArray documents, removed;
+    auto addDocument = [&](const QByteArray &json) {
+        if (!documents.isEmpty()) documents += ',';
+        documents += json;
+        waiting += json.size() + 1;
+        tooMuch = tooMuch || waiting > kMaxBacklogBytes;
+    };
+    auto addRemoved = [&](const QString &path) {
+        if (!removed.isEmpty()) removed += ',';
+        appendJsonString(removed, docs::RestCodec::documentName(m_root, path).toUtf8());
+    };
+    if (!target.isQuery) {
+        for (const CommitEvent::Change &c : event.changes) {
+            if (tooMuch) break;
+            if (c.path != target.documentPath) continue;
+            m_store.checkAccess(connection->caller, AccessRequest::Operation::Get, c.path, c.after ? &*c.after : nullptr);
+            if (c.after) {
+                addDocument(view.documentJson(*c.after));
+                target.result[c.path] = c.after->updateTime;
+            } else if (target.result.erase(c.path)) {
+                addRemoved(c.path);
+            }
+        }
+    } else if (!target.query.limit) {
+        m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
+        for (const CommitEvent::Change &c : event.changes) {
+            if (tooMuch) break;
+            if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;
+            if (c.after && target.query.matches(*c.after)) {
+                addDocument(view.documentJson(*c.after));
+                target.result[c.path] = c.after->updateTime;
+            } else if (target.result.erase(c.path)) {
+                addRemoved(c.path);
+            }
+        }
+    } else {
+        // With a limit a document that leaves can pull in another: run it again.
+        const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
+        std::map<QString, docs::Timestamp> next;
+        for (const StoredDocument &d : now) {
+            if (tooMuch) break;
+            next.emplace(d.path, d.updateTime);
+            auto was = target.result.find(d.path);
+            if (was == target.result.end() || was->second != d.updateTime) {
+                QByteArray json;
+                d.appendRestJson(json, m_root);
+                addDocument(json);
+            }
+        }
+        for (const auto &[path, time] : target.result)
+            if (!next.count(path)) addRemoved(path);
+        target.result = std::move(next);
+    }
+    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents + "],\"removed\":[" + removed +
+           "],\"readTime\":" + view.readTime + "}}";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,6 +589,7 @@ qint64 ListenChannel::backlog(const Connection *c) {
 void ListenChannel::cutOff(Connection *c, const QString &reason) {
     if (c->closing) return;
     c->closing = true;
+    c->targets.clear();  // reads of theirs still waiting for a worker are skipped
     c->outbox.clear();
     c->inbox.clear();
     c->queuedBytes = 0;

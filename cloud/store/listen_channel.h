@@ -18,7 +18,9 @@
 //   {"targetId": 7, "snapshot": {"documents": [Document...], "more": true}}   (zero or more parts)
 //   {"targetId": 7, "snapshot": {"documents": [Document...], "readTime": T}}
 //       the whole current result, first after addTarget (a document target has zero or one
-//       document; a query's documents are in the query's order). A large result comes in parts,
+//       document; a query's documents are in the query's order; a query is read on the
+//       documents' workers, in line with the document requests, and the commits made meanwhile
+//       follow its snapshot as changes, each once). A large result comes in parts,
 //       written as the client reads them: every part but the last says "more"; the last one
 //       carries the read time, and only then is the result complete.
 //   {"targetId": 7, "changes": {"documents": [Document...], "removed": [name...], "readTime": T}}
@@ -47,13 +49,17 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QWebSocket;
 
 namespace cloud {
+
+class OrderedWorkers;
 
 class ListenChannel : public QObject {
     Q_OBJECT
@@ -68,7 +74,7 @@ public:
     // Messages received and not yet handled; more, and the client is cut off.
     static constexpr int kMaxInbox = 256;
 
-    ListenChannel(CloudContext &context, DocumentStore &store, QString databaseRoot);
+    ListenChannel(CloudContext &context, DocumentStore &store, OrderedWorkers &workers, QString databaseRoot);
     ~ListenChannel() override;
 
     int connectionCount() const { return static_cast<int>(m_connections.size()); }
@@ -84,7 +90,38 @@ private:
         // The last commit its snapshot has seen: commits made on other threads may still be on
         // their way to the channel, and those up to here are in the snapshot already.
         docs::Timestamp seenUpTo;
+        // While its query is read on a worker: the commits it covers that reached the channel
+        // meanwhile, to follow the snapshot as far as it has not seen them.
+        bool reading = false;
+        std::vector<CommitEvent> missed;
+        // Set when the target goes (removed, replaced, its connection gone): a read that has
+        // not started by then is skipped.
+        struct Gone {
+            std::shared_ptr<std::atomic<bool>> flag = std::make_shared<std::atomic<bool>>(false);
+            Gone() = default;
+            Gone(Gone &&) = default;
+            Gone &operator=(Gone &&) = default;
+            ~Gone() {
+                if (flag) *flag = true;
+            }
+        } gone;
     };
+    // A target's first result: its documents, what the target keeps of them, and what they
+    // weigh while they wait to be sent (made on a worker for a query).
+    struct Result {
+        QList<StoredDocument> documents;
+        std::map<QString, docs::Timestamp> updateTimes;
+        qint64 weight = 0;
+        explicit Result(QList<StoredDocument> documents = {});
+    };
+    // A query's result as a worker read it (or why it could not).
+    struct QueryRead {
+        Result result;
+        docs::Timestamp seenUpTo;
+        bool failed = false;
+        QString code, message;
+    };
+    struct CommitView;
     // A message waiting for the client, or the rest of a snapshot written part by part.
     struct Outgoing {
         QByteArray message;
@@ -118,7 +155,13 @@ private:
     void onMessage(Connection *connection, const QString &text);
     void addTarget(Connection *connection, const QJsonObject &spec);
     void removeTarget(Connection *connection, qint64 id);
+    void queryRead(QWebSocket *socket, qint64 id, quint64 generation, QueryRead &read);
+    void queueSnapshot(Connection *connection, Target &target, Result result);
     void onCommit(const CommitEvent &event);
+    // The target's "changes" message for a commit it covers. `waiting` grows by what the
+    // message adds; past kMaxBacklogBytes it stops early and sets `tooMuch`. Throws
+    // docs::DocsError when the caller may no longer see the target.
+    QByteArray changesFor(const Connection *connection, Target &target, CommitView &view, qint64 &waiting, bool &tooMuch);
 
     // Credentials.
     void setCaller(Connection *connection, const QString &token, const CallerResolution &who);
@@ -137,6 +180,7 @@ private:
 
     CloudContext &m_context;
     DocumentStore &m_store;
+    OrderedWorkers &m_workers;
     QString m_root;
     int m_observer = 0;
     int m_accountListener = 0;

@@ -32,6 +32,8 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 using namespace cloud;
 using testsupport::TestCloud;
 
@@ -159,6 +161,10 @@ private slots:
     void oneClientAddressSprayingOnePassword();
     void aSignInFloodIsRefusedAtOnce();
     void aFullQueueIsSharedBetweenAddresses();
+    void clientNetworks_data();
+    void clientNetworks();
+    void guessesSpreadOverOneNetworkMeetItsLockout();
+    void oneNetworksFloodLeavesOtherNetworksIn();
     void deletionNeedsRecentSignIn();
     void secretsOnDiskAndRestart();
     void adminCommands();
@@ -515,6 +521,88 @@ void TestCloudAuth::aFullQueueIsSharedBetweenAddresses() {
     QVERIFY2(refusedFrom.size() <= 1, qPrintable(refusedFrom.join(',')));
     for (const QString &address : std::as_const(refusedFrom)) QVERIFY2(address <= "127.0.1.3", qPrintable(address));
     QCOMPARE(answered + refusedFrom.size(), int(flood.size()));
+}
+
+// What counts as one network: a /24 of IPv4 (however written), a /64 of IPv6.
+void TestCloudAuth::clientNetworks_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("network");
+    QTest::newRow("IPv4") << "192.168.1.77" << "192.168.1.0/24";
+    QTest::newRow("IPv4, another /24") << "192.168.2.77" << "192.168.2.0/24";
+    QTest::newRow("IPv4-mapped IPv6") << "::ffff:10.1.2.3" << "10.1.2.0/24";
+    QTest::newRow("IPv6") << "2001:db8:1:2:aaaa:bbbb:cccc:dddd" << "2001:db8:1:2::/64";
+    QTest::newRow("IPv6, another /64") << "2001:db8:1:3::1" << "2001:db8:1:3::/64";
+    QTest::newRow("IPv6 loopback") << "::1" << "::/64";
+}
+
+void TestCloudAuth::clientNetworks() {
+    QFETCH(QString, address);
+    QFETCH(QString, network);
+    QCOMPARE(SignInThrottle::networkOf(address), network);
+}
+
+// Wrong passwords spread over the addresses of one network, fewer from each than its own
+// lockout takes: the network's lockout comes (also for a right password from a new address of
+// it), while another network signs in as usual.
+void TestCloudAuth::guessesSpreadOverOneNetworkMeetItsLockout() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    testsupport::createAccount(cloud.server(), "real@test.ba", "lozinka-123");
+    const quint16 port = quint16(cloud.baseUrl().port());
+    const int perAddress = SignInThrottle::kPerClientAddress.maxFailures / 4;
+    const int addresses = SignInThrottle::kPerClientNetwork.maxFailures / perAddress;
+    for (int a = 0; a < addresses; ++a) {
+        for (int n = 0; n < perAddress; ++n) {
+            const SignInAnswer answer = signInFrom(QStringLiteral("127.0.3.%1").arg(a + 1), port,
+                                                   QStringLiteral("user%1-%2@test.ba").arg(a).arg(n), "Ljeto2024!");
+            QCOMPARE(answer.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+        }
+    }
+    const SignInAnswer sameNetwork = signInFrom("127.0.3.250", port, "real@test.ba", "lozinka-123");
+    QCOMPARE(sameNetwork.status, 429);
+    QVERIFY2(sameNetwork.message.contains("network"), qPrintable(sameNetwork.message));
+    QCOMPARE(signInFrom("127.0.4.1", port, "real@test.ba", "lozinka-123").status, 200);
+}
+
+// A flood that holds one place from each of many addresses of one network fills the queue; a
+// sign-in from another network takes a place and keeps it while more of the flood comes from
+// fresh addresses of its network (before, each of them took the place of the latest waiting
+// request, which was the real user's).
+void TestCloudAuth::oneNetworksFloodLeavesOtherNetworksIn() {
+    QTemporaryDir data;
+    CloudOptions options;
+    options.dataDir = data.path();
+    CloudServer server(options);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const AuthPart *auth = server.part<AuthPart>();
+    QVERIFY(auth);
+    auto connectFrom = [&](const QString &from) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(from));
+        socket->connectToHost(QHostAddress::LocalHost, server.port());
+        return socket;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> flood, late;
+    for (int n = 0; n < AuthPart::kMaxHashing; ++n) flood.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(n + 1)));
+    for (int n = 0; n < AuthPart::kMaxHashingPerAddress; ++n) late.push_back(connectFrom(QStringLiteral("127.0.5.%1").arg(100 + n)));
+    std::unique_ptr<QTcpSocket> real = connectFrom("127.0.6.1");
+    for (auto *list : {&flood, &late})
+        for (auto &socket : *list) QVERIFY(socket->waitForConnected(5000));
+    QVERIFY(real->waitForConnected(5000));
+    for (int n = 0; n < int(flood.size()); ++n) flood[n]->write(signInRequest(QStringLiteral("flood%1@test.ba").arg(n), "x1234567"));
+    QVERIFY(testsupport::waitFor([&] { return auth->hashingJobs() == AuthPart::kMaxHashing; }));
+    real->write(signInRequest("real@test.ba", "x1234567"));
+    // The place it took was answered at once (or, later, a hashing ended): it is in.
+    QVERIFY(testsupport::waitFor([&] {
+        return std::any_of(flood.begin(), flood.end(), [](const auto &s) { return s->bytesAvailable() > 0; });
+    }));
+    for (int n = 0; n < int(late.size()); ++n) late[n]->write(signInRequest(QStringLiteral("late%1@test.ba").arg(n), "x1234567"));
+    const SignInAnswer answer = readAnswer(*real);
+    QCOMPARE(answer.message, QStringLiteral("INVALID_LOGIN_CREDENTIALS"));
+    for (auto *list : {&flood, &late})
+        for (auto &socket : *list) {
+            const SignInAnswer a = readAnswer(*socket);
+            QVERIFY2(a.message == "INVALID_LOGIN_CREDENTIALS" || (a.status == 429 && a.message.contains("busy")), qPrintable(a.message));
+        }
 }
 
 void TestCloudAuth::deletionNeedsRecentSignIn() {

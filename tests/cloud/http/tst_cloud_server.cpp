@@ -1,5 +1,8 @@
+#include "cloud/functions/function_host.h"
 #include "cloud/http/cloud_server.h"
 #include "cloud/http/cloud_thread.h"
+#include "cloud/store/document_store.h"
+#include "platform/docs/model/write_builder.h"
 #include "platform/auth/auth_client.h"
 #include "platform/auth/id_token_link.h"
 #include "platform/docs/collection_reference.h"
@@ -137,6 +140,47 @@ struct RoutedServer {
         QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     }
     QUrl url(const QString &pathAndQuery) const { return QUrl(server.baseUrl().toString() + pathAndQuery); }
+};
+
+std::unique_ptr<QNetworkReply> postTo(QNetworkAccessManager &nam, const QUrl &url, const QByteArray &body) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    return std::unique_ptr<QNetworkReply>(nam.post(request, body));
+}
+
+// Two functions on "held/d" for anybody: "writeHeld" creates it, "readHeld" says whether it is
+// there. Creating it (by a function or a commit) is held in the access check until the test
+// releases it.
+struct HeldFunctions {
+    testsupport::TestCloud &cloud;
+    QSemaphore entered, release;
+    std::atomic<bool> waitedOut{false};
+
+    explicit HeldFunctions(testsupport::TestCloud &c) : cloud(c) {
+        cloud.store().setAccessPolicy([this](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+            if (r.path == QLatin1String("held/d") && r.operation == cloud::AccessRequest::Operation::Create) {
+                entered.release();
+                if (!release.tryAcquire(1, 5000)) waitedOut = true;
+            }
+            return std::nullopt;
+        });
+        cloud::FunctionRegistry &registry = cloud.server().part<cloud::FunctionHost>()->registry();
+        registry.add("writeHeld", [](const cloud::FunctionCall &call) -> QVariant {
+            call.context->store->commit(call.caller, {docs::WriteBuilder::set("held/d", QVariantMap{})});
+            return true;
+        }, cloud::FunctionAccess::Public);
+        registry.add("readHeld", [](const cloud::FunctionCall &call) -> QVariant {
+            return QVariantMap{{"found", call.context->store->get(call.caller, "held/d").has_value()}};
+        }, cloud::FunctionAccess::Public, cloud::FunctionEffect::ReadsOnly);
+    }
+    QUrl functionUrl(const QString &name) const {
+        return QUrl(cloud.baseUrl().toString() + "/" + cloud.projectId() + "/europe-west3/" + name);
+    }
+    // "function:NAME" or "documents:ACTION".
+    QUrl url(const QString &target) const {
+        if (target.startsWith("function:")) return functionUrl(target.mid(9));
+        return QUrl(cloud.baseUrl().toString() + "/v1/projects/" + cloud.projectId() + "/databases/(default)/" + target);
+    }
 };
 
 }  // namespace
@@ -419,6 +463,61 @@ private slots:
         const QJsonArray rows = QJsonDocument::fromJson(query->readAll()).array();
         QCOMPARE(rows.size(), 1);
         QVERIFY(rows.at(0).toObject()["document"].toObject()["name"].toString().endsWith("/held/d"));
+    }
+
+    // A server function whose commit is held in the access check keeps nobody else waiting for
+    // the server either.
+    void functionCallsLeaveTheServerFree() {
+        testsupport::TestCloud cloud;
+        HeldFunctions held(cloud);
+        QNetworkAccessManager nam;
+        std::unique_ptr<QNetworkReply> reply(postTo(nam, held.functionUrl("writeHeld"), R"({"data":{}})"));
+        QVERIFY(testsupport::waitFor([&] { return held.entered.tryAcquire(); }, 10000));
+        const Answer health = send(QUrl(cloud.baseUrl().toString() + "/healthz"));
+        held.release.release();
+        QCOMPARE(health.status, 200);
+        QVERIFY(!held.waitedOut);
+        QVERIFY(testsupport::waitFor([&] { return reply->isFinished(); }, 10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+
+    // Functions and document requests share one line: whichever writes first, what comes after
+    // it waits for it and sees what it wrote.
+    void functionsAndDocumentsTakeEffectInOrder_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QByteArray>("firstBody");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QByteArray>("thenBody");
+        QTest::addColumn<QByteArray>("seen");
+        const QByteArray commit = R"({"writes":[{"update":{"name":"projects/zentavo-local/databases/(default)/documents/held/d","fields":{}}}]})";
+        const QByteArray query = R"({"structuredQuery":{"from":[{"collectionId":"held"}]}})";
+        QTest::newRow("a query after a function's write")
+            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "documents:runQuery" << query << QByteArray("/documents/held/d\"");
+        QTest::newRow("a function's read after a commit")
+            << "documents:commit" << commit << "function:readHeld" << QByteArray(R"({"data":{}})") << QByteArray(R"("found":true)");
+        QTest::newRow("a function's read after a function's write")
+            << "function:writeHeld" << QByteArray(R"({"data":{}})") << "function:readHeld" << QByteArray(R"({"data":{}})") << QByteArray(R"("found":true)");
+    }
+    void functionsAndDocumentsTakeEffectInOrder() {
+        QFETCH(QString, first);
+        QFETCH(QByteArray, firstBody);
+        QFETCH(QString, then);
+        QFETCH(QByteArray, thenBody);
+        QFETCH(QByteArray, seen);
+        testsupport::TestCloud cloud;
+        HeldFunctions held(cloud);
+        QNetworkAccessManager one, two;
+        std::unique_ptr<QNetworkReply> earlier(postTo(one, held.url(first), firstBody));
+        QVERIFY(testsupport::waitFor([&] { return held.entered.tryAcquire(); }, 10000));
+        std::unique_ptr<QNetworkReply> later(postTo(two, held.url(then), thenBody));
+        QVERIFY(!testsupport::waitFor([&] { return later->isFinished(); }, 300));
+        held.release.release();
+        QVERIFY(testsupport::waitFor([&] { return earlier->isFinished() && later->isFinished(); }, 10000));
+        QVERIFY(!held.waitedOut);
+        QCOMPARE(earlier->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(later->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QByteArray answer = later->readAll();
+        QVERIFY2(answer.contains(seen), answer.constData());
     }
 
     void upgradesToWebSocket() {

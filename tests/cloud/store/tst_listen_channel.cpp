@@ -20,6 +20,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QTcpSocket>
@@ -27,7 +28,11 @@
 #include <QtTest/QTest>
 #include <QtWebSockets/QWebSocket>
 
+#include "platform/docs/model/write_builder.h"
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using testsupport::TestCloud;
 
@@ -155,6 +160,7 @@ private slots:
     void refusedTargets_data();
     void refusedTargets();
     void largeResultsArriveWhole();
+    void commitsAroundAQueryReadArriveOnce();
     void aClientThatDoesNotReadIsCutOff();
     void waitingSnapshotsCountTowardsTheBacklog();
     void anOversizedFrameIsRefusedFromItsHead();
@@ -352,6 +358,70 @@ void TstListenChannel::largeResultsArriveWhole() {
     }
     QVERIFY2(parts > 1, "600 KB of documents fit no single part");
     QCOMPARE(documents, 300);
+}
+
+// A query target's first read runs on a worker (held here in its access check, which holds the
+// store too): the server answers meanwhile, and of the documents a writer adds before, while
+// and after the target is read, each reaches the client once, in the snapshot or in the
+// changes that follow it.
+void TstListenChannel::commitsAroundAQueryReadArriveOnce() {
+    TestCloud cloud;
+    QSemaphore entered, release;
+    std::atomic<bool> held{false}, waitedOut{false};
+    cloud.store().setAccessPolicy([&](const cloud::Caller &, const cloud::AccessRequest &r) -> std::optional<QString> {
+        if (r.operation == cloud::AccessRequest::Operation::List && r.path == QLatin1String("live") && !held.exchange(true)) {
+            entered.release();
+            if (!release.tryAcquire(1, 5000)) waitedOut = true;
+        }
+        return std::nullopt;
+    });
+    // Enough documents that the read takes a while after the store lets go of it.
+    constexpr int kStored = 20000, kCommits = 300;
+    for (int from = 0; from < kStored; from += 500) {
+        QList<QPair<QString, QVariantMap>> chunk;
+        for (int i = from; i < from + 500; ++i) chunk.push_back({QStringLiteral("live/s%1").arg(i), {{"n", i}}});
+        cloud.seedAll(chunk);
+    }
+    Channel channel(cloud, {});
+    cloud::DocumentStore &store = cloud.store();
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; i < kCommits; ++i) {
+            store.commit(cloud::Caller::system(), {docs::WriteBuilder::set(QStringLiteral("live/d%1").arg(i), QVariantMap{{"n", i}})});
+            ++written;
+        }
+    });
+    // Added while the writer goes on: some of its commits are in the store before the read, some
+    // wait for it, some come while it is on its way.
+    QVERIFY(testsupport::waitFor([&] { return written >= 20; }, 10000));
+    channel.addQuery(1, QString(), "live");
+    QVERIFY(testsupport::waitFor([&] { return entered.tryAcquire(); }, 10000));
+    QVERIFY(healthy(cloud.baseUrl()));
+    release.release();
+
+    QMap<QString, int> seen;
+    bool snapshotWhole = false, changeBeforeSnapshot = false;
+    qsizetype read = 0;
+    auto collect = [&] {
+        for (; read < channel.messages.size(); ++read) {
+            const QJsonObject m = channel.messages.at(read);
+            if (m.value("targetId").toInt(-1) != 1) continue;
+            const QJsonObject body = m.value(m.contains("snapshot") ? "snapshot" : "changes").toObject();
+            if (m.contains("changes") && !snapshotWhole) changeBeforeSnapshot = true;
+            if (m.contains("snapshot") && body.contains("readTime")) snapshotWhole = true;
+            for (const QJsonValue &d : body.value("documents").toArray()) ++seen[d.toObject().value("name").toString().section('/', -1)];
+        }
+        return seen.size() == kStored + kCommits;
+    };
+    const bool all = testsupport::waitFor(collect, 20000);
+    writer.join();
+    QVERIFY(!waitedOut);
+    QVERIFY2(all, qPrintable(QStringLiteral("%1 of %2 documents arrived").arg(seen.size()).arg(kStored + kCommits)));
+    QVERIFY(!changeBeforeSnapshot);
+    // Nothing twice, also once the writer is done.
+    QTest::qWait(100);
+    collect();
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) QVERIFY2(it.value() == 1, qPrintable(it.key()));
 }
 
 // A client that reads nothing, listening to a collection of large documents that commits keep

@@ -65,13 +65,19 @@ void ChatBackend::countCalls(const QString &name) {
     cloud::FunctionRegistry &registry = m_cloud->server().part<cloud::FunctionHost>()->registry();
     const cloud::FunctionHandler real = registry.find(name)->handler;
     registry.add(name, [this, name, real](const cloud::FunctionCall &call) -> QVariant {
-        ++m_calls[name];
-        if (m_failures.contains(name)) throw docs::DocsError("unavailable", m_failures.value(name));
+        QString failure;
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_calls[name];
+            failure = m_failures.value(name);
+        }
+        if (!failure.isEmpty()) throw docs::DocsError("unavailable", failure);
         return real(call);
     });
 }
 
 void ChatBackend::failFunction(const QString &name, const QString &message) {
+    QMutexLocker lock(&m_mutex);
     if (message.isEmpty()) m_failures.remove(name);
     else m_failures.insert(name, message);
 }

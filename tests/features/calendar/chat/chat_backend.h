@@ -9,6 +9,7 @@
 #include "support/test_context.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 #include <QtCore/QVariantMap>
 
@@ -37,7 +38,10 @@ public:
     void clientWrites(const QString &id, const QString &text);
 
     // How often each function was called since the start.
-    int calls(const QString &name) const { return m_calls.value(name); }
+    int calls(const QString &name) const {
+        QMutexLocker lock(&m_mutex);
+        return m_calls.value(name);
+    }
     // From now on `name` fails with this message (before doing anything); "" ends that.
     void failFunction(const QString &name, const QString &message);
 
@@ -50,6 +54,8 @@ private:
 
     std::unique_ptr<testsupport::TestCloud> m_cloud;
     std::unique_ptr<testsupport::TestContext> m_ctx;
+    // The functions run on the backend's workers.
+    mutable QMutex m_mutex;
     QMap<QString, int> m_calls;
     QMap<QString, QString> m_failures;
 };
