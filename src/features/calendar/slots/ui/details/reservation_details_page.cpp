@@ -672,10 +672,7 @@ ReservationDetailsPage::_previewEditedServicesPlan(QVariantMap data, QList<booki
     const QString pageSlug = m_city.startsWith(QStringLiteral("business_")) ? m_city.mid(9) : QString();
     const docs::DocumentReference businessRef = firestore->doc(m_city + QLatin1Char('/') + business);
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
-    const QStringList aliases{QStringLiteral("equipment"),    QStringLiteral("equipmentEnabled"),
-                              QStringLiteral("equipment_enabled"), QStringLiteral("pribor"),
-                              QStringLiteral("priborEnabled"), QStringLiteral("pribor_enabled")};
-    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("eq"), aliases)) co_return std::nullopt;
+    if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
     const std::optional<QDateTime> start = readStoredDateTime(data.value(QStringLiteral("startAt")));
     const QString citySlug = textOf(data, "citySlug").trimmed();
     QString dayId = textOf(data, "usedSlotsDocId").trimmed();
