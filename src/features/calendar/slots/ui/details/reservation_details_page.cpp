@@ -10,6 +10,7 @@
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/slots/ui/details/work_allocation_sheet.h"
+#include "features/calendar/slots/ui/move/reservation_move_flow.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "features/calendar/slots/utils/owner_cancel_reason_picker.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
@@ -224,6 +225,9 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
             card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
                  QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
                  [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_openEditServicesSheet(); }); });
+        card(QStringLiteral("detailsMoveCard"), QStringLiteral("open_with"), QStringLiteral("Premjesti"),
+             QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0,
+             [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openMoveFlow(); }); });
         if (v.hasDetailsServices)
             card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"), QStringLiteral("Dodaj detalje"),
                  QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0,
@@ -746,6 +750,12 @@ QCoro::Task<> ReservationDetailsPage::openChat() {
     request.reservationData = *data;
     request.dense = false;
     co_await OwnerReservationChatSheet::open(m_context, this, request);
+}
+
+QCoro::Task<> ReservationDetailsPage::openMoveFlow() {
+    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString docId = m_docId;
+    co_await showReservationMoveFlow(this, businessPath, docId);
 }
 
 void ReservationDetailsPage::openClient() {

@@ -1,0 +1,1 @@
+zd_add_test(tst_reservation_move_flow tst_reservation_move_flow.cpp TZ Europe/Sarajevo)
