@@ -726,7 +726,8 @@ QCoro::Task<> ReservationDetailsPage::_openEditServicesSheet() {
             frame->addAction(QStringLiteral("confirm"), QStringLiteral("Potvrdi izmjenu"), true, platform::DialogFrame::Look::Filled);
             const platform::ModalOptions dialogOptions = platform::ModalOptions::dialog();
             const QVariant answer = co_await platform::showDialogFrame(this, frame, dialogOptions);
-            if (!self || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
+            // A page already taken off its navigator lives on until its deletion runs: it is gone.
+            if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
         }
         co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
     } catch (const std::exception &e) {
