@@ -63,7 +63,8 @@ public:
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}});
-        m_cloud->seed(kAlpha + "/employees/list", {{"emps", QVariantMap{{"A", employee("Ana")}, {"B", employee("Ben")}}}});
+        m_cloud->seed(kAlpha + "/employees/list",
+                      {{"emps", QVariantMap{{"A", employee("Ana")}, {"B", employee("Ben")}, {"C", employee("Cvijeta")}}}});
         seedReservation("R1", "confirmed", QTime(10, 0));
         seedReservation("R2", "confirmed", QTime(13, 0));
         m_ctx = std::make_unique<TestContext>(*m_cloud);
@@ -73,7 +74,7 @@ public:
         m_ctx.reset();
         m_cloud.reset();
     }
-    void seedReservation(const QString &id, const QString &status, const QTime &start) {
+    void seedReservation(const QString &id, const QString &status, const QTime &start, const QVariantMap &extra = {}) {
         const QDate day = moveDay();
         const QDateTime from(day, start), to = from.addSecs(3600);
         const QVariantList keys{"A|" + dayId(day) + "|" + start.toString("HH:mm"),
@@ -84,6 +85,11 @@ public:
                                  {"usedSlotKeys", keys}, {"snapMinutes", i64(30)},
                                  {"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", QString::fromUtf8("Šišanje")},
                                                                        {"durationMin", i64(60)}}}}});
+        if (!extra.isEmpty()) {
+            QVariantMap data = m_cloud->read(path(id))->fields;
+            for (auto it = extra.cbegin(); it != extra.cend(); ++it) data.insert(it.key(), it.value());
+            m_cloud->seed(path(id), data);
+        }
         const auto stored = m_cloud->read(kAlpha + "/used_slots/" + dayId(day));
         QVariantMap used = stored ? stored->fields : QVariantMap();
         QVariantMap keyMap = used.value("keys").toMap(), locks = used.value("l").toMap();
@@ -283,6 +289,102 @@ private slots:
         QVERIFY(waitFor([&] { return s.navigator->topPage() == s.details.data(); }));
         QCOMPARE(s.snack(300), QString());
         QCOMPARE(b.fields(path("R1")), before);
+    }
+
+
+    // The server refuses a start another desk took meanwhile: the page reloads first, then says
+    // why, and the taken start is gone.
+    void failedSaveReloadsFirst() {
+        MoveBackend b;
+        Shown s(b, "R1");
+        ReservationMovePage *page = s.openMove();
+        QVERIFY(page);
+        QVERIFY(click(findWidget<QPushButton>("moveContinue", page)));
+        QVERIFY(chipsFor(page).contains(range("14:00", "15:00")));
+        QVERIFY(click(chip(page, range("14:00", "15:00"))));
+        b.seedReservation("R4", "confirmed", QTime(14, 0));
+        QVERIFY(waitFor([&] { return findWidget<QPushButton>("moveSave", page)->isEnabled(); }));
+        QVERIFY(click(findWidget<QPushButton>("moveSave", page)));
+        QVERIFY(waitFor([&] { return !page->controller().saving() && page->controller().error(); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(text(page, "moveError"),
+                 QString::fromUtf8("Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi."));
+        QCOMPARE(s.navigator->topPage(), page);
+        QCOMPARE(text(page, "moveStepTitle"), QString("2. Izaberite dan i slobodan termin"));
+        QVERIFY(!chip(page, range("14:00", "15:00")));
+        QVERIFY(!findWidget<QPushButton>("moveSave", page)->isEnabled());
+        QCOMPARE(booking::timestampOrDateTime(b.fields(path("R1")).value("startAt")),
+                 std::optional(QDateTime(moveDay(), QTime(10, 0))));
+    }
+
+    // A reload that finds the reservation changed starts over with the defaults and says so.
+    void changedReservationStartsOver() {
+        MoveBackend b;
+        Shown s(b, "R1");
+        ReservationMovePage *page = s.openMove();
+        QVERIFY(page);
+        auto *combo = findWidget<QComboBox>("moveEmployee_0", page);
+        const int ben = combo->findData("B");
+        combo->setCurrentIndex(ben);
+        emit combo->activated(ben);
+        QVERIFY(click(waitForWidget<QPushButton>("moveContinue", page)));
+        chipsFor(page);
+        QVariantMap r1 = b.fields(path("R1"));
+        r1.insert("endAt", ts(QDateTime(moveDay(), QTime(11, 30))));
+        b.cloud().seed(path("R1"), r1);
+        emit findWidget<QCalendarWidget>("moveCalendar", page)->clicked(moveDay());
+        QVERIFY(waitFor([page] { return !page->controller().loading(); }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(text(page, "moveError"),
+                 QString("Rezervacija je izmijenjena. Provjerite novi raspored i ponovo izaberite termin."));
+        QCOMPARE(text(page, "moveStepTitle"), QString("1. Izaberite radnika"));
+        QCOMPARE(findWidget<QComboBox>("moveEmployee_0", page)->currentText(), QString("Ana"));
+        QCOMPARE(text(page, "moveDuration"), QString("Trajanje: 90 min"));
+    }
+
+    void employeesStep_data() {
+        QTest::addColumn<QVariantMap>("reservation");  // changes to R3
+        QTest::addColumn<bool>("anaActive");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("preset");
+        QTest::addColumn<bool>("canContinue");
+        QTest::newRow("one employee") << QVariantMap{} << true << QStringList{"Radnik"} << QStringList{"Ana"} << true;
+        QTest::newRow("inactive meanwhile") << QVariantMap{} << false << QStringList{"Radnik"} << QStringList{""} << false;
+        QTest::newRow("no employee") << QVariantMap{{"employeeId", ""}} << true << QStringList{} << QStringList{} << false;
+        const QDateTime from(moveDay(), QTime(15, 0));
+        const auto segment = [&](const QString &id, int offset, int minutes) {
+            return QVariantMap{{"employeeId", id}, {"kind", "active"}, {"startAt", ts(from.addSecs(offset * 60))},
+                               {"endAt", ts(from.addSecs((offset + minutes) * 60))}};
+        };
+        QTest::newRow("segments of three employees")
+            << QVariantMap{{"segmentedservices", true},
+                           {"segmentPlan", QVariantList{segment("A", 0, 20), segment("B", 20, 20), segment("C", 40, 20)}}}
+            << true << QStringList{"Zamjena za Ana", "Zamjena za Ben", "Zamjena za Cvijeta"}
+            << QStringList{"Ana", "Ben", "Cvijeta"} << true;
+    }
+    void employeesStep() {
+        QFETCH(QVariantMap, reservation);
+        QFETCH(bool, anaActive);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, preset);
+        QFETCH(bool, canContinue);
+        MoveBackend b;
+        b.seedReservation("R3", "pending", QTime(15, 0), reservation);
+        if (!anaActive)
+            b.cloud().seed(kAlpha + "/employees/list",
+                           {{"emps", QVariantMap{{"A", employee("Ana", false)}, {"B", employee("Ben")}}}});
+        Shown s(b, "R1");
+        ReservationMovePage *page = s.openMove("R3");
+        QVERIFY(page);
+        QStringList shownLabels, shownPreset;
+        for (int i = 0; auto *combo = findWidget<QComboBox>(QStringLiteral("moveEmployee_%1").arg(i), page); ++i) {
+            shownLabels << text(page, QStringLiteral("moveEmployeeLabel_%1").arg(i));
+            shownPreset << combo->currentText();
+        }
+        QCOMPARE(shownLabels, labels);
+        QCOMPARE(shownPreset, preset);
+        QCOMPARE(bool(findWidget("moveMultiNote", page)), labels.size() > 1);
+        QCOMPARE(findWidget<QPushButton>("moveContinue", page)->isEnabled(), canContinue);
     }
 
     void reservationNotThere_data() {
