@@ -86,6 +86,7 @@ private slots:
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
     void equipmentPlanIsThePreview();
+    void callerWithoutAccessChangesNothing();
 };
 
 void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
@@ -280,6 +281,14 @@ void TestServicesUpdateFunction::equipmentPlanIsThePreview() {
     const QVariantMap stored = *b.fields(b.reservationPath("R1"));
     QCOMPARE(failureOf(update("R1", {laser})), refusal("Nema slobodnog pribora za ovaj termin."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), stored);
+}
+
+void TestServicesUpdateFunction::callerWithoutAccessChangesNothing() {
+    OwnerBackend b(QStringLiteral("drugi@salon.ba"), false);
+    b.seedReservation("R1", "confirmed");
+    const QVariantMap before = *b.fields(b.reservationPath("R1"));
+    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 60)})), refusal("Nemate pristup ovom salonu."));
+    QCOMPARE(*b.fields(b.reservationPath("R1")), before);
 }
 
 ZD_REGISTER_TEST(TestServicesUpdateFunction)
