@@ -222,6 +222,29 @@ bool staffRecordWriteAllowed(const AccessRules::BusinessAccess &access, const Ac
     return employees && request.operation == Op::Update && onlyClientFiltersChanged(request.existing, request.incoming);
 }
 
+bool textEquals(const QVariantMap &fields, const QString &key, const QString &expected) {
+    const QVariant v = fields.value(key);
+    return v.typeId() == QMetaType::QString && v.toString() == expected;
+}
+
+// Health cards hold clients' sensitive data. Switching them on or off is the owner's and the
+// manager's; each acceptance of the obligations is a record that such a person makes once, in
+// their own name (uid and e-mail of the caller), and that nobody changes or removes afterwards.
+bool healthCardWriteAllowed(const Caller &caller, const AccessRules::BusinessAccess &access,
+                            const AccessRequest &request, const QStringList &segments) {
+    if (request.operation == Op::Get || request.operation == Op::List || segments.size() < 3) return true;
+    const bool settings = segments[2] == QLatin1String("health_card_settings");
+    const bool acceptances = segments[2] == QLatin1String("health_card_acceptances");
+    if (!settings && !acceptances) return true;
+    const QString role = access.role.trimmed().toLower();
+    if (role != QLatin1String("owner") && role != QLatin1String("manager")) return false;
+    if (settings) return true;
+    if (request.operation != Op::Create || segments.size() != 4 || !request.incoming) return false;
+    const QVariantMap &fields = request.incoming->fields;
+    return !caller.uid.isEmpty() && textEquals(fields, QStringLiteral("acceptedByUid"), caller.uid)
+        && textEquals(fields, QStringLiteral("acceptedByEmail"), caller.email);
+}
+
 }  // namespace
 
 const QString &AccessRules::refusal() {
@@ -305,6 +328,7 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
         if (role != QLatin1String("owner") && role != QLatin1String("manager")) return refusal();
     }
     if (!staffRecordWriteAllowed(*access, request, businessPath)) return refusal();
+    if (!healthCardWriteAllowed(caller, *access, request, segments)) return refusal();
     return std::nullopt;
 }
 

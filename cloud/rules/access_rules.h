@@ -23,7 +23,9 @@ namespace cloud {
 //  - "business_<city>/<id>" and everything below: read and written by verified users whose
 //    owner record is active and holds an active access entry for that business. Of these, only
 //    "owner" and "manager" write "employees/list" and "payroll/list"; other roles may change
-//    only the employees' "clientBookingFilter" entries of the list.
+//    only the employees' "clientBookingFilter" entries of the list. Only "owner" and "manager"
+//    write "health_card_settings"; "health_card_acceptances" records are only created, by an
+//    "owner" or "manager" whose uid and e-mail they carry ("acceptedByUid", "acceptedByEmail").
 // The system caller (the backend itself, the admin commands) is not subject to the rules.
 class AccessRules {
 public:

@@ -269,7 +269,8 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     for (const auto &[location, screen] :
          {std::pair{QStringLiteral("/settings/services"), QStringLiteral("ServicesScreen")},
           std::pair{QStringLiteral("/settings/equipment"), QStringLiteral("EquipmentScreen")},
-          std::pair{QStringLiteral("/settings/inventory"), QStringLiteral("InventoryScreen")}}) {
+          std::pair{QStringLiteral("/settings/inventory"), QStringLiteral("InventoryScreen")},
+          std::pair{QStringLiteral("/settings/health-card"), QStringLiteral("HealthCardSettingsScreen")}}) {
         const QString name = screen;
         shell.push_back(Route::page(location, shellPage(ctx, [ctx, name](const RouteState &state) -> QWidget * {
                                         return detail::buildCatalogScreen(*ctx, name, state);

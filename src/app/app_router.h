@@ -58,7 +58,8 @@ namespace detail {
 // The pages the route builders make from a navigation's arguments.
 QWidget *buildReservationsOverview(core::AppContext &context, const platform::RouteState &state);
 QWidget *buildReservationDetails(core::AppContext &context, const platform::RouteState &state);
-// The catalog screens: `screen` is "ServicesScreen", "EquipmentScreen" or "InventoryScreen".
+// The catalog screens: `screen` is "ServicesScreen", "EquipmentScreen", "InventoryScreen" or
+// "HealthCardSettingsScreen".
 QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const platform::RouteState &state);
 QWidget *buildMagacin(core::AppContext &context, const platform::RouteState &state);
 // "/settings/employees": the employees of the store named by the "businessPath" extra.

@@ -3,6 +3,7 @@
 #include "features/calendar/slots/ui/details/reservation_details_page.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "features/settings/slots/services/equipment_screen.h"
+#include "features/settings/slots/services/health_card_settings_screen.h"
 #include "features/settings/slots/services/inventory_screen.h"
 #include "features/settings/slots/services/services_screen.h"
 #include <QtWidgets/QAbstractButton>
@@ -264,6 +265,9 @@ private slots:
         s.desk.router()->go(QStringLiteral("/settings/inventory"), {{QStringLiteral("businessPath"), kAlpha}});
         QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::InventoryScreen *>(s.page()) != nullptr; }));
         QCOMPARE(s.sidebar()->selectedIndex(), 5);
+        s.desk.router()->go(QStringLiteral("/settings/health-card"), {{QStringLiteral("businessPath"), kAlpha}});
+        QVERIFY(testsupport::waitFor([&] { return qobject_cast<settings::HealthCardSettingsScreen *>(s.page()) != nullptr; }));
+        QCOMPARE(qobject_cast<settings::HealthCardSettingsScreen *>(s.page())->controller().businessId(), QStringLiteral("alpha"));
         // The router is made once.
         QCOMPARE(AppRouter::create(s.desk.context(), nullptr), s.desk.router());
     }

@@ -62,6 +62,7 @@ const QHash<QString, Person> &people() {
         {"textActive", {"text@b1.ba", true}},      // "active" stored as the text "true"
         {"unverified", {"owner2@b1.ba", false}},   // a full record, but the address is not verified
         {"newUser", {"new@x.ba", true}},           // verified, no record yet
+        {"manager", {"manager@b1.ba", true}},      // manager of b1
     };
     return all;
 }
@@ -81,6 +82,10 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {"owners/text@b1.ba", record("text@b1.ba", "true", {entry(B1, "owner")})},
         {"owners/granted@b1.ba", record("granted@b1.ba", true, {granting(entry(B1, "employee"), {{"reports", true}})})},
         {"owners/owner2@b1.ba", record("owner2@b1.ba", true, {entry(B1 + "/", "owner", QVariant())})},
+        {"owners/manager@b1.ba", record("manager@b1.ba", true, {entry(B1, "manager")})},
+        {B1 + "/health_card_settings/config", {{"enabled", false}}},
+        {B1 + "/health_card_acceptances/a1", {{"termsVersion", "health-card-owner-v1"}, {"acceptedByUid", "uid-owner"},
+                                              {"acceptedByEmail", "owner@b1.ba"}}},
         {B1, {{"n", "Salon 1"}, {"f", "slots"}}},
         {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
         {B1 + "/employees/list", {{"emps", QVariantMap()}}},
@@ -118,6 +123,7 @@ private slots:
     void init() {
         QList<docs::Write> writes;
         writes << WriteBuilder::remove("owners/new@x.ba") << WriteBuilder::remove("owners/newperson@x.ba");
+        for (int i = 1; i <= 6; ++i) writes << WriteBuilder::remove(B1 + "/health_card_acceptances/n" + QString::number(i));
         for (const auto &[path, fields] : fixture()) writes << WriteBuilder::set(path, fields);
         m_cloud->commit(writes);
     }
@@ -136,6 +142,9 @@ private slots:
         row("owner reads a missing document of the business", "owner", B1 + "/clients/nobody", true);
         row("employee reads the business", "staff", B1, true);
         row("employee reads the catalog", "staff", B1 + "/services/translations", true);
+        row("employee reads the health-card settings", "staff", B1 + "/health_card_settings/config", true);
+        row("stranger reads the health-card settings", "stranger", B1 + "/health_card_settings/config", false);
+        row("stranger queries the acceptances", "stranger", "?" + B1 + "/health_card_acceptances", false);
         row("owner of b1 reads b2", "owner", B2, false);
         row("owner of b1 queries b2", "owner", "?" + B2 + "/reservations_slots", false);
         row("stranger reads the business", "stranger", B1, false);
@@ -206,6 +215,28 @@ private slots:
         row("employee deletes the translations", "staff", B1 + "/services/translations", "delete", {}, false);
         row("employee writes beside the services", "staff", B1 + "/employees/list", "merge", {{"emps", QVariantMap()}}, true);
         row("update settings written", "owner", "config/app_update", "merge", {{"minimumVersion", "9"}}, false);
+        // Health cards: switched by the owner or a manager; acceptances made once, in one's own name.
+        const QString settings = B1 + "/health_card_settings/config";
+        const QString accepted = B1 + "/health_card_acceptances/";
+        auto acceptance = [](const QString &uid, const QString &email) {
+            return QVariantMap{{"termsVersion", "health-card-owner-v1"}, {"acceptedAt", docs::FieldValue::serverTimestamp()},
+                               {"acceptedByUid", uid}, {"acceptedByEmail", email}, {"retentionDays", qint64(365)}};
+        };
+        row("owner switches health cards", "owner", settings, "merge", {{"enabled", true}, {"updatedAt", now}}, true);
+        row("manager switches health cards", "manager", settings, "merge", {{"enabled", false}}, true);
+        row("employee switches health cards", "staff", settings, "merge", {{"enabled", true}}, false);
+        row("employee deletes the health-card settings", "staff", settings, "delete", {}, false);
+        row("owner of b2 switches b2's health cards", "staff", B2 + "/health_card_settings/config", "merge", {{"enabled", true}}, true);
+        row("owner accepts in own name", "owner", accepted + "n1", "set", acceptance("uid-owner", "owner@b1.ba"), true);
+        row("manager accepts in own name", "manager", accepted + "n2", "set", acceptance("uid-manager", "manager@b1.ba"), true);
+        row("employee accepts", "staff", accepted + "n3", "set", acceptance("uid-staff", "staff@b1.ba"), false);
+        row("owner accepts under another uid", "owner", accepted + "n4", "set", acceptance("uid-manager", "owner@b1.ba"), false);
+        row("owner accepts under another e-mail", "owner", accepted + "n5", "set", acceptance("uid-owner", "manager@b1.ba"), false);
+        row("acceptance without its account", "owner", accepted + "n6", "set", {{"termsVersion", "health-card-owner-v1"}}, false);
+        row("owner changes an acceptance", "owner", accepted + "a1", "merge", {{"retentionDays", qint64(1)}}, false);
+        row("owner rewrites an acceptance whole", "owner", accepted + "a1", "set", acceptance("uid-owner", "owner@b1.ba"), false);
+        row("owner deletes an acceptance", "owner", accepted + "a1", "delete", {}, false);
+        row("owner writes below an acceptance", "owner", accepted + "a1/notes/x", "set", acceptance("uid-owner", "owner@b1.ba"), false);
         // A person's own record.
         row("own language", "owner", "owners/owner@b1.ba", "merge", {{"defaultLanguage", "en"}, {"updatedAt", now}}, true);
         row("own language on a missing record", "newUser", "owners/new@x.ba", "merge",

@@ -248,17 +248,15 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
         {QStringLiteral("services"), QStringLiteral("ServicesScreen")},
         {QStringLiteral("equipment"), QStringLiteral("EquipmentScreen")},
         {QStringLiteral("inventory"), QStringLiteral("InventoryScreen")},
+        {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
     };
     if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), m_store.citySlug(), businessId);
     // Screens not built yet: the pane names the screen and what it is given.
     static const QHash<QString, QString> later{
         {QStringLiteral("pictures"), QStringLiteral("PicturesSettingsPage")},
-        {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
     };
-    const bool catalog = id == QLatin1String("health_card");
-    const QStringList args = id == QLatin1String("pictures")
-                                 ? QStringList{m_store.businessPath}
-                                 : QStringList{catalog ? m_store.citySlug() : collection, businessId};
+    const QStringList args = id == QLatin1String("pictures") ? QStringList{m_store.businessPath}
+                                                               : QStringList{collection, businessId};
     return new platform::PlaceholderPage(later.value(id, id), args, note);
 }
 

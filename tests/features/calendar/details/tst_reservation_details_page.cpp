@@ -532,7 +532,7 @@ private slots:
 
         // The filter: choosing nobody empties both tabs and is stored as it is.
         QVERIFY(click(findWidget<QPushButton>("overviewEmployeesFilter", page)));
-        QVERIFY(click(waitForWidget<QPushButton>("employeesFilterNone")));
+        QVERIFY(click(waitForWidget<QAbstractButton>("employeesFilterNone")));
         QVERIFY(click(waitForWidget<QPushButton>("employeesFilterApply")));
         QVERIFY(waitFor([&] { return tabText(0) == QString::fromUtf8("Na čekanju (0)"); }));
         QCOMPARE(b.context().settings().getStringList(key), std::optional<QStringList>(QStringList{}));

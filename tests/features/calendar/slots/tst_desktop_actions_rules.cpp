@@ -1,8 +1,10 @@
 // The desktop calendar's action rules without a screen: the free-time selection of a lane
 // (long press, taps that extend or cut, the drag handler, a block running past midnight), the
 // client values and the reservation and block payloads of a manual booking, the generated
-// times' inputs (business period, employees list, segmented step) and the quick status entries.
+// times' inputs (business period, employees list, segmented step), the quick status entries and
+// the drag of the day strip (which pointers drag, a tap versus a drag, the limits).
 
+#include "features/calendar/slots/desktop/desktop_date_strip_drag.h"
 #include "features/calendar/slots/desktop/desktop_layout_rules.h"
 #include "features/calendar/slots/desktop/desktop_quick_status_action.h"
 #include "features/calendar/slots/desktop/manual_booking_values.h"
@@ -474,6 +476,47 @@ private slots:
         QVERIFY(!quickStatusEnabled({"No-show", "no_show"}, false));
         QVERIFY(quickStatusEnabled({"No-show", "no_show"}, true));
         QVERIFY(quickStatusEnabled({"Otkaži", "cancelled"}, false));
+    }
+    // A press at x 200 with the strip at 100 of at most 500, a drag distance of 10; each move's
+    // expected offset (-1: not a drag yet), then whether the release was a drag.
+    void stripDrag_data() {
+        QTest::addColumn<StripPointerKind>("kind");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::addColumn<QList<double>>("moves");
+        QTest::addColumn<QList<double>>("offsets");
+        QTest::addColumn<bool>("dragged");
+        const auto L = Qt::LeftButton;
+        QTest::newRow("mouse to the left") << StripPointerKind::Mouse << L << QList<double>{205, 150, 0}
+                                           << QList<double>{-1, 150, 300} << true;
+        QTest::newRow("a tap that trembles") << StripPointerKind::Mouse << L << QList<double>{203, 191}
+                                             << QList<double>{-1, -1} << false;
+        QTest::newRow("back home is still a drag") << StripPointerKind::Mouse << L << QList<double>{150, 200}
+                                                   << QList<double>{150, 100} << true;
+        QTest::newRow("held at both ends") << StripPointerKind::Mouse << L << QList<double>{800, -1000}
+                                           << QList<double>{0, 500} << true;
+        for (const auto &[name, kind] : {std::pair{"touch", StripPointerKind::Touch}, {"stylus", StripPointerKind::Stylus},
+                                         {"eraser", StripPointerKind::InvertedStylus},
+                                         {"trackpad", StripPointerKind::Trackpad}})
+            QTest::newRow(name) << kind << L << QList<double>{170} << QList<double>{130} << true;
+        QTest::newRow("right button") << StripPointerKind::Mouse << Qt::RightButton << QList<double>{100}
+                                      << QList<double>{-1} << false;
+        QTest::newRow("unknown pointer") << StripPointerKind::Unknown << L << QList<double>{100} << QList<double>{-1}
+                                         << false;
+    }
+    void stripDrag() {
+        QFETCH(StripPointerKind, kind);
+        QFETCH(Qt::MouseButton, button);
+        QFETCH(QList<double>, moves);
+        QFETCH(QList<double>, offsets);
+        QFETCH(bool, dragged);
+        DesktopDateStripDrag drag;
+        QCOMPARE(drag.press(kind, button, 200, 100), DesktopDateStripDrag::dragsWith(kind, button));
+        for (int i = 0; i < moves.size(); ++i) QCOMPARE(drag.move(moves[i], 500, 10).value_or(-1), offsets[i]);
+        QCOMPARE(drag.release(), dragged);
+        // The next press starts afresh.
+        QVERIFY(!drag.move(0, 500, 10));
+        QVERIFY(!drag.release());
+        QCOMPARE(stripPointerKindOf(nullptr), StripPointerKind::Mouse);
     }
 };
 

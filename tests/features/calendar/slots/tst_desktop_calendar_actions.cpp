@@ -2,7 +2,8 @@
 // marked by a long press and booked through "Akcije" (the server writes the reservation, the
 // card comes back through the live listener, the selection clears), a taken range refused with
 // the selection kept, a block with its note and its removal, the quick status sheet's entries
-// and the writes they make; and the pictures of the selection and the sheets.
+// and the writes they make, the day strip under the wheel and the mouse; and the pictures of the
+// selection and the sheets.
 
 #include "cloud/cli/demo_seed.h"
 #include "core/app_context.h"
@@ -10,13 +11,17 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/calendar/slots/widgets/timeline/employee_tile.h"
 #include "features/calendar/slots/widgets/timeline/employees_filter_sheet.h"
+#include "features/calendar/slots/widgets/timeline/ghost_icon_button.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -24,6 +29,7 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPlainTextEdit>
@@ -85,6 +91,38 @@ void seedSegmentedDemo(TestCloud &cloud) {
     createAccount(cloud.server(), kOwner, kPassword);
 }
 
+// The demo with the two-employee switch on and a service that needs two employees at once,
+// which every employee performs.
+void seedDualDemo(TestCloud &cloud) {
+    cloud::DemoSeed::Options options;
+    options.ownerEmail = kOwner;
+    options.today = kMonday;
+    cloud::DemoSeed::Documents docs = cloud::DemoSeed::documents(options);
+    for (auto &[path, fields] : docs) {
+        if (path == kBusinessPath) fields.insert("ft", QVariantMap{{"dE", true}});
+        if (path == kBusinessPath + "/services/list") {
+            QVariantMap services = fields.value("services").toMap();
+            services.insert("duo-feniranje", QVariantMap{{"name", "Duo feniranje"}, {"categoryId", "kosa"},
+                                                         {"categoryName", "Kosa"}, {"durationMin", qint64(30)},
+                                                         {"price", 40.0}, {"dualEmployee", true}});
+            fields.insert("services", services);
+        }
+        if (path == kBusinessPath + "/employees/list") {
+            QVariantMap emps = fields.value("emps").toMap();
+            for (auto it = emps.begin(); it != emps.end(); ++it) {
+                QVariantMap e = it->toMap();
+                QVariantMap overrides = e.value("serviceOverrides").toMap();
+                overrides.insert("duo-feniranje", QVariantMap{{"enabled", true}});
+                e.insert("serviceOverrides", overrides);
+                *it = e;
+            }
+            fields.insert("emps", emps);
+        }
+    }
+    cloud.seedAll(docs);
+    createAccount(cloud.server(), kOwner, kPassword);
+}
+
 struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
@@ -113,6 +151,17 @@ struct Screen {
         const bool made = waitFor([&] { return selection().isComplete(); }, 2000);
         QTest::mouseRelease(&view(), Qt::LeftButton, {}, at);
         return made;
+    }
+    // The status marker of the card of `docId` on the lanes (the strip along its right edge).
+    std::optional<QPoint> statusMarker(const QString &docId) const {
+        const auto &lanes = view().overlay().lanes();
+        for (int l = 0; l < lanes.size(); ++l)
+            for (int c = 0; c < lanes[l].cards.size(); ++c)
+                if (lanes[l].cards[c].block().docId == docId) {
+                    const QRectF r = view().cardRect(l, c);
+                    return QPoint(int(r.right()) - 2, int(r.center().y()));
+                }
+        return std::nullopt;
     }
     QString snack() const {
         auto *s = platform::Snackbar::current(page.get());
@@ -150,6 +199,24 @@ EmployeeMini mini(const QString &id, const QString &name, qint64 order) {
     e.displayName = name;
     e.sortOrder = order;
     return e;
+}
+
+// Holds a refresh of the filter sheet until the test lets it finish.
+class RefreshGate : public QObject {
+    Q_OBJECT
+public:
+    int calls = 0;
+    bool fail = false;
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+QCoro::Task<> heldRefresh(QPointer<RefreshGate> gate) {
+    ++gate->calls;
+    const bool fail = gate->fail;
+    co_await qCoro(gate.data(), &RefreshGate::opened);
+    if (fail) throw base::AppError(QStringLiteral("Nema mreže"));
 }
 
 QString reservationPath(const QString &id) { return kBusinessPath + "/reservations_slots/" + id; }
@@ -387,6 +454,151 @@ private slots:
         QCOMPARE(int(s.controller().reservations.size()), count);
     }
 
+    // Outside focus mode a card's status marker opens the reservation; in focus mode it opens the
+    // quick status sheet: "Prihvati" writes the status itself, "Odbij" goes through the server
+    // and takes the card off the lane.
+    void statusMarkerInFocusMode() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QStringList ids;
+        for (const auto &b : s.controller().reservationsForSelectedDay())
+            if (b.status == "confirmed" && !b.isSegment && !ids.contains(b.docId) && b.start.time() >= QTime(9, 0))
+                ids << b.docId;
+        QVERIFY(ids.size() >= 2);
+        for (const QString &id : ids.mid(0, 2)) {
+            QVariantMap fields = m_cloud->read(reservationPath(id))->fields;
+            fields.insert("status", "pending");
+            m_cloud->seed(reservationPath(id), fields);
+        }
+        const QString accept = ids[0];
+        const QString deny = ids[1];
+        QVERIFY(waitFor([&] { return s.block(accept) && s.block(accept)->status == "pending" && s.block(deny) &&
+                                     s.block(deny)->status == "pending"; }, 10000));
+        auto marker = [&](const QString &id) {
+            const QDateTime start = s.block(id)->start;
+            s.controller().timelineScrollController.jumpTo(
+                std::max(0.0, (start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
+            processQueued();
+            return s.statusMarker(id);
+        };
+
+        std::optional<QPoint> at = marker(accept);
+        QVERIFY(at);
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QVERIFY(s.controller().selectedReservation && s.controller().selectedReservation->docId == accept);
+        QVERIFY(processQueued());
+        QVERIFY(!findWidget("quickStatusSheet"));
+
+        QVERIFY(click(s.shell().headerStrip()->focusToggle()));
+        QVERIFY(s.shell().state().focusMode);
+        at = marker(accept);
+        QVERIFY(at);
+        const QVariantMap before = m_cloud->read(reservationPath(accept))->fields;
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QCOMPARE(waitForWidget<QLabel>("quickStatusTitle")->text(), QStringLiteral("Promijeni status"));
+        auto *confirm = findWidget<QPushButton>("quickStatus_confirmed");
+        auto *refuse = findWidget<QPushButton>("quickStatus_denied");
+        QVERIFY(confirm && confirm->isEnabled() && refuse && refuse->isEnabled());
+        QCOMPARE(findWidget<QLabel>("quickStatusLabel", confirm)->text(), QStringLiteral("Prihvati"));
+        QCOMPARE(findWidget<QLabel>("quickStatusLabel", refuse)->text(), QStringLiteral("Odbij"));
+        QVERIFY(click(confirm));
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(accept))->fields.value("status") == "confirmed"; },
+                        10000));
+        QVariantMap after = m_cloud->read(reservationPath(accept))->fields;
+        QVERIFY(after.value("updatedAt") != before.value("updatedAt"));
+        QVariantMap expected = before;
+        for (QVariantMap *m : {&after, &expected}) {
+            m->remove("status");
+            m->remove("updatedAt");
+        }
+        QCOMPARE(after, expected);
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Prihvati"); }));
+        QVERIFY(waitFor([&] { return s.block(accept) && s.block(accept)->status == "confirmed"; }, 10000));
+
+        at = marker(deny);
+        QVERIFY(at);
+        QTest::mouseClick(&s.view(), Qt::LeftButton, {}, *at);
+        QVERIFY(click(waitForWidget("quickStatus_denied")));
+        QVERIFY(waitFor([&] { return m_cloud->read(reservationPath(deny))->fields.value("status") == "denied"; }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status → Odbij"); }));
+        QVERIFY(waitFor([&] { return !s.statusMarker(deny); }, 10000));
+        QVERIFY(s.shell().state().focusMode);
+    }
+
+    // A service for two employees at once takes its start and its pair from the slot engine and
+    // lands on both lanes as one reservation.
+    void generatedTwoEmployeeBooking() {
+        m_cloud = std::make_unique<TestCloud>();
+        seedDualDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        QSet<QString> before;
+        for (const auto &b : s.controller().reservations) before.insert(b.docId);
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_duo-feniranje")));
+        QPushButton *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
+        const QString firstRow = findWidget<QLabel>("rowLine_0", findWidget("generatedRow_0"))->text();
+        QVERIFY(click(findWidget("generatedConfirm")));
+        QString created;
+        QVERIFY(waitFor([&] {
+            for (const auto &b : s.controller().reservations)
+                if (!before.contains(b.docId)) created = b.docId;
+            return !created.isEmpty();
+        }, 10000));
+        const QVariantMap doc = m_cloud->read(reservationPath(created))->fields;
+        QVERIFY(doc.value("dualEmployee").toBool());
+        const QStringList pair = doc.value("employeeIds").toStringList();
+        QCOMPARE(pair.size(), 2);
+        QVERIFY(pair[0] != pair[1]);
+        QCOMPARE(doc.value("employeeId").toString(), pair[0]);
+        const QDateTime start = doc.value("startAt").value<docs::Timestamp>().toDateTime();
+        QVERIFY(firstRow.contains(start.toString("HH:mm")));
+        QCOMPARE(doc.value("endAt").value<docs::Timestamp>().toDateTime(), start.addSecs(30 * 60));
+        // One card on each of the two lanes.
+        QVERIFY(waitFor([&] {
+            QSet<QString> lanes;
+            for (const auto &b : s.controller().reservations)
+                if (b.docId == created) lanes.insert(b.employeeId);
+            return lanes == QSet<QString>(pair.cbegin(), pair.cend());
+        }, 10000));
+        QVERIFY(waitFor([&] { return !s.selection().isComplete(); }));
+
+        // With only the lane's employee left for the service there is no pair: a message, nothing written.
+        const QString laneEmployee = s.laneEmployee(0);
+        QVariantMap list = m_cloud->read(kBusinessPath + "/employees/list")->fields;
+        QVariantMap emps = list.value("emps").toMap();
+        for (auto it = emps.begin(); it != emps.end(); ++it) {
+            if (it.key() == laneEmployee) continue;
+            QVariantMap e = it->toMap();
+            QVariantMap overrides = e.value("serviceOverrides").toMap();
+            overrides.insert("duo-feniranje", QVariantMap{{"enabled", false}});
+            e.insert("serviceOverrides", overrides);
+            *it = e;
+        }
+        list.insert("emps", emps);
+        m_cloud->seed(kBusinessPath + "/employees/list", list);
+        const int count = int(s.controller().reservations.size());
+        QVERIFY(s.longPress(0, 7 * 60 + 20));
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_duo-feniranje")));
+        primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Nema vremena u kojem su dva radnika istovremeno slobodna."); },
+                        10000));
+        QVERIFY(!findWidget("manualGeneratedTimesSheet"));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QCOMPARE(int(s.controller().reservations.size()), count);
+        QVERIFY(s.selection().isComplete());
+    }
+
     void focusModeAndSidePanel() {
         Screen s(*m_cloud);
         QVERIFY(s.showWednesday());
@@ -482,6 +694,64 @@ private slots:
         QCOMPARE(strip->horizontalScrollBar()->value(), 0);
     }
 
+    // The mouse drags the day strip like a finger, over a chip without tapping it; a click still
+    // selects its day, and the chips of another month drag as well.
+    void dragScrollsTheDayStrip() {
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        auto *strip = findWidget<QScrollArea>("calendarDayStrip", s.page.get());
+        QScrollBar *bar = strip->horizontalScrollBar();
+        QVERIFY(waitFor([&] { return bar->maximum() > 100; }));
+        QVERIFY(processQueued());  // the strip's first jump to the selected day
+        auto dragOver = [&](QAbstractButton *chip, int dx, Qt::MouseButton button) {
+            const QPoint at = chip->rect().center();
+            const QPointF global = chip->mapToGlobal(QPointF(at));
+            QTest::mousePress(chip, button, {}, at);
+            for (const int step : {dx / 40, dx}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), global + QPointF(step, 0), Qt::NoButton, button,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(chip, &move);
+            }
+            QTest::mouseRelease(chip, button, {}, at);
+        };
+        bar->setValue(0);
+        QAbstractButton *friday = s.shell().headerStrip()->chips().at(4);
+        QCOMPARE(friday->objectName(), "dayChip_" + kMonday.addDays(4).toString(Qt::ISODate));
+        dragOver(friday, -100, Qt::LeftButton);
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(s.controller().dayStripScrollController.offset(), 100.0);
+        QVERIFY(!friday->isDown());
+        QVERIFY(processQueued());
+        QCOMPARE(s.controller().selectedDay, kWednesday);  // the drag tapped no day
+        // A change of the controller leaves a strip alone while the selected chip is in view, and
+        // brings the chip back when the owner dragged it away.
+        const QString other = s.controller().employees.last().id;
+        s.controller().toggleEmployee(other);
+        QVERIFY(processQueued());
+        QCOMPARE(bar->value(), 100);
+        bar->setValue(bar->maximum());
+        s.controller().toggleEmployee(other);
+        QVERIFY(waitFor([&] { return bar->value() == 124; }, 2000));  // Wednesday, third in the strip
+        bar->setValue(100);
+        dragOver(friday, 60, Qt::LeftButton);
+        QCOMPARE(bar->value(), 40);
+        dragOver(friday, -50, Qt::RightButton);
+        QCOMPARE(bar->value(), 40);
+
+        QTest::mouseClick(friday, Qt::LeftButton, {}, friday->rect().center());
+        QVERIFY(waitFor([&] { return s.controller().selectedDay == kMonday.addDays(4); }));
+
+        s.controller().selectMonth(QDate(2025, 4, 1));
+        QVERIFY(waitFor([&] {
+            const auto chips = s.shell().headerStrip()->chips();
+            return !chips.isEmpty() && chips.first()->day() == QDate(2025, 4, 1);
+        }));
+        QVERIFY(waitFor([&] { return bar->value() == 0 && bar->maximum() > 300; }));
+        dragOver(s.shell().headerStrip()->chips().at(1), -200, Qt::LeftButton);
+        QCOMPARE(bar->value(), 200);
+        QCOMPARE(s.controller().selectedDay, QDate(2025, 4, 1));
+    }
+
     void employeesFilterSheet_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light") << false;
@@ -509,8 +779,18 @@ private slots:
         QCOMPARE(order, (QStringList{"m", "a", "z"}));  // Zana after ana, whatever the case
         QCOMPARE(findWidget<QLabel>("employeesFilterCount")->text(), QStringLiteral("2 od 3"));
         QCOMPARE(findWidget<QLabel>("employeesFilterTitle")->text(), QStringLiteral("Radnici"));
-        QVERIFY(click(findWidget("employeeTile_z")));
-        QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        QVERIFY(!findWidget("employeesFilterRefresh"));  // no refresh without a reload to run
+        auto *zana = findWidget<detail::EmployeeTile>("employeeTile_z");
+        QCOMPARE(zana->markProgress(), 0.0);
+        QVERIFY(click(zana));
+        QCOMPARE(findWidget<QLabel>("employeesFilterCount")->text(), QStringLiteral("3 od 3"));
+        // The same tile turns its mark to the tick instead of being drawn anew.
+        QCOMPARE(findWidget<detail::EmployeeTile>("employeeTile_z"), zana);
+        QVERIFY(zana->isSelected() && zana->isMarkAnimating());
+        QTest::qWait(60);
+        QVERIFY(zana->markProgress() > 0 && zana->markProgress() < 1);
+        QVERIFY(waitFor([&] { return !zana->isMarkAnimating(); }, 1000));
+        QCOMPARE(zana->markProgress(), 1.0);
         QVERIFY(waitForAnimations(&window));
         savePicture(&window, QStringLiteral("desktop_calendar_employees_filter_%1").arg(dark ? "dark" : "light"));
         QVERIFY(click(findWidget("employeesFilterApply")));
@@ -521,6 +801,8 @@ private slots:
         answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
         QVERIFY(click(waitForWidget("employeesFilterAll")));
         QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "3 od 3"; }));
+        for (const char *id : {"m", "a", "z"})
+            QVERIFY(findWidget<detail::EmployeeTile>(QStringLiteral("employeeTile_") + id)->isSelected());
         QVERIFY(click(findWidget("employeeTile_m")));
         QVERIFY(waitFor([] { return findWidget<QLabel>("employeesFilterCount")->text() == "2 od 3"; }));
         QVERIFY(click(findWidget("employeesFilterApply")));
@@ -529,6 +811,7 @@ private slots:
 
         answer = collect(showEmployeesFilterSheet(&window, l10n, employees, mine));
         QVERIFY(click(waitForWidget("employeesFilterNone")));
+        QVERIFY(!findWidget<detail::EmployeeTile>("employeeTile_a")->isSelected());
         QVERIFY(click(findWidget("employeesFilterApply")));
         QVERIFY(waitFor([&] { return answer->done; }));
         QVERIFY(answer->value && answer->value->isEmpty());
@@ -543,6 +826,63 @@ private slots:
         platform::ModalOverlay::dismissAll();
         QVERIFY(waitFor([&] { return answer->done; }));
         QVERIFY(!answer->value);
+    }
+
+    // The refresh button runs the caller's reload once at a time, spins meanwhile and reports a
+    // failed reload; its tooltip follows the language ("sr" has its own word).
+    void employeesFilterRefresh_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bs") << "bs" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("en") << "en" << "Refresh" << "Error: Exception: Nema mreže";
+        QTest::newRow("sr") << "sr" << QString::fromUtf8("Osveži") << QString::fromUtf8("Greška: Exception: Nema mreže");
+        QTest::newRow("sr_Latn") << "sr_Latn" << QString::fromUtf8("Osvježi") << QString::fromUtf8("Greška: Exception: Nema mreže");
+    }
+    void employeesFilterRefresh() {
+        QFETCH(QString, language);
+        QFETCH(QString, tooltip);
+        QFETCH(QString, error);
+        std::unique_ptr<l10n::AppLocalizations> l10n;
+        if (language == "en") l10n = std::make_unique<l10n::AppLocalizationsEn>();
+        else if (language == "sr") l10n = std::make_unique<l10n::AppLocalizationsSr>();
+        else if (language == "sr_Latn") l10n = std::make_unique<l10n::AppLocalizationsSrLatn>();
+        else l10n = std::make_unique<l10n::AppLocalizationsBs>();
+        QWidget window;
+        window.resize(900, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RefreshGate gate;
+        QPointer<RefreshGate> held(&gate);
+        const QHash<QString, EmployeeMini> employees{{"a", mini("a", "Ana", 0)}};
+        auto answer = collect(showEmployeesFilterSheet(&window, *l10n, employees, {"a"}, [held] { return heldRefresh(held); }));
+        auto *refresh = waitForWidget<detail::GhostIconButton>("employeesFilterRefresh");
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), tooltip);
+        QVERIFY(click(refresh));
+        QCOMPARE(gate.calls, 1);
+        QVERIFY(refresh->isBusy());
+        auto *spinner = refresh->findChild<platform::CircularProgress *>();
+        QVERIFY(spinner && spinner->isVisible());
+        if (language == "bs") savePicture(&window, "desktop_calendar_employees_filter_refreshing_light");
+        QVERIFY(click(refresh));  // taps while it runs are ignored
+        QCOMPARE(gate.calls, 1);
+        gate.open();
+        QVERIFY(waitFor([&] { return !refresh->isBusy(); }));
+        QVERIFY(!spinner->isVisible());
+        QVERIFY(!answer->done);  // the sheet stays open with the owner's choice
+
+        gate.fail = true;
+        QVERIFY(click(refresh));
+        QCOMPARE(gate.calls, 2);
+        gate.open();
+        QVERIFY(waitFor([&] { return !refresh->isBusy(); }));
+        auto *snack = platform::Snackbar::current(&window);
+        QVERIFY(waitFor([&] { return (snack = platform::Snackbar::current(&window)) != nullptr; }));
+        QCOMPARE(snack->text(), error);
+        QVERIFY(click(findWidget("employeesFilterApply")));
+        QVERIFY(waitFor([&] { return answer->done; }));
+        QCOMPARE(*answer->value, QSet<QString>{"a"});
     }
 
     void pictures_data() {

@@ -207,9 +207,14 @@ private slots:
         auto *thursday = findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.addDays(1).toString(Qt::ISODate), s.page.get());
         QVERIFY(thursday);
         QCOMPARE(thursday->weekdayText(), QString::fromUtf8("ČET"));
+        auto *wednesday = findWidget<detail::DesktopDayChip>("dayChip_" + kWednesday.toString(Qt::ISODate), s.page.get());
+        QVERIFY(waitFor([&] { return wednesday->selectedness() == 1.0; }, 1000));
         QTest::mouseClick(thursday, Qt::LeftButton);
         QCOMPARE(s.controller().selectedDay, kWednesday.addDays(1));
         QCOMPARE(s.view().data().day, kWednesday.addDays(1));
+        // The chips change their look over 180 ms, not at once.
+        QVERIFY(thursday->isSelectedDay() && thursday->selectedness() < 1);
+        QVERIFY(waitFor([&] { return thursday->selectedness() == 1.0 && wednesday->selectedness() == 0.0; }, 1000));
 
         const int all = int(s.controller().employees.size());
         QVERIFY(all >= 2);
@@ -232,6 +237,13 @@ private slots:
         QVERIFY(testsupport::processQueued());
         QCOMPARE(dropdown->text(), QStringLiteral("(1/%1)").arg(all));
         QVERIFY(menu->findChild<QCheckBox *>("employeeCheck_" + employees[0].id)->isChecked());
+        // A tap beside the box, on the name, ticks the employee as well.
+        auto *row = menu->findChild<QAbstractButton *>("employeeRow_" + employees[1].id);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 10, row->height() / 2));
+        QVERIFY(testsupport::processQueued());
+        QCOMPARE(dropdown->text(), QStringLiteral("(2/%1)").arg(all));
+        QVERIFY(menu->findChild<QCheckBox *>("employeeCheck_" + employees[1].id)->isChecked());
     }
 
     void segmentDropMovesItToTheOtherLane() {

@@ -347,6 +347,65 @@ private slots:
         QCOMPARE(s.copyWith({}), s);
     }
 
+    // A target segment is kept when not given, cleared by none, replaced by a segment id.
+    void answerCopyTellsNotGivenFromNone_data() {
+        QTest::addColumn<int>("change");  // 0 not given, 1 none, 2 another segment
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("not given keeps") << 0 << std::optional<QString>("seg1");
+        QTest::newRow("none clears") << 1 << std::optional<QString>();
+        QTest::newRow("a segment replaces") << 2 << std::optional<QString>("seg2");
+    }
+    void answerCopyTellsNotGivenFromNone() {
+        QFETCH(int, change);
+        QFETCH(std::optional<QString>, expected);
+        ServiceQuestionAnswer a;
+        a.id = "a1";
+        a.text = "DA";
+        a.requiresDetails = true;
+        a.detailsPrompt = "Koji?";
+        a.extraDurationMin = 10;
+        a.extraPrice = 2.5;
+        a.targetSegmentId = "seg1";
+        const ServiceQuestionAnswer copy = change == 0   ? a.copyWith({.text = "NE"})
+                                         : change == 1 ? a.copyWith({.targetSegmentId = std::nullopt, .text = "NE"})
+                                                       : a.copyWith({.targetSegmentId = QString("seg2"), .text = "NE"});
+        QCOMPARE(copy.targetSegmentId, expected);
+        QCOMPARE(copy.text, QString("NE"));
+        QCOMPARE(copy.id, a.id);
+        QCOMPARE(copy.detailsPrompt, a.detailsPrompt);
+        QCOMPARE(copy.extraDurationMin, 10);
+        QCOMPARE(copy.extraPrice, 2.5);
+    }
+
+    void questionAndFieldCopies() {
+        ServiceQuestion q;
+        q.id = "q1";
+        q.text = "Alergije?";
+        q.description = "Opis";
+        q.allowMultiple = true;
+        q.answers = detail::answerList(QVariantList{QVariantMap{{"id", "a1"}, {"text", "DA"}}});
+        const ServiceQuestion copy = q.copyWith({.inputType = ServiceQuestion::kText, .questionVisible = false});
+        QCOMPARE(copy.id, q.id);
+        QVERIFY(copy.isTextQuestion() && !copy.questionVisible);
+        QCOMPARE(copy.answers, q.answers);
+        QCOMPARE(copy.description, q.description);
+        QVERIFY(copy.allowMultiple);
+        QCOMPARE(q.copyWith({.answers = QList<ServiceQuestionAnswer>()}).answers.size(), 0);
+        QCOMPARE(q.copyWith({}), q);
+
+        ServiceResourceField f = ServiceResourceField::fromMap(
+            {{"id", "boja"}, {"label", "Boja"}, {"type", " SELECT "}, {"position", 3}, {"options", QVariantList{QVariantMap{{"id", "o1"}, {"label", "Crna"}}}}});
+        QVERIFY(f.isSelect());
+        const ServiceResourceField copied = f.copyWith({.id = "tpl_1", .position = 0, .sourceInventoryId = QString("boja")});
+        QCOMPARE(copied.id, QString("tpl_1"));
+        QCOMPARE(copied.position, 0);
+        QCOMPARE(copied.sourceInventoryId, std::optional<QString>("boja"));
+        QCOMPARE(copied.options, f.options);
+        QCOMPARE(copied.label, f.label);
+        QVERIFY(!f.copyWith({.type = QString("text")}).isSelect());
+        QCOMPARE(f.copyWith({}), f);
+    }
+
     void inventoryDocReads() {
         QCOMPARE(ServicesInventoryDoc::fromMap(std::nullopt), ServicesInventoryDoc());
         const QVariantMap data{

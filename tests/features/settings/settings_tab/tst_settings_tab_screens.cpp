@@ -18,6 +18,8 @@
 #include "l10n/app_localizations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
+#include "features/settings/slots/services/health_card_settings_screen.h"
+#include "features/settings/slots/services/services_controller.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/snackbar.h"
 #include "support/await_task.h"
@@ -156,6 +158,22 @@ private slots:
         if (role.startsWith("employee")) QVERIFY(findWidget<CalendarViewSettingsPage>("CalendarViewSettingsPage", hub->pane()));
         QCOMPARE(labelText("settingsHeading", &router), QString("Postavke"));
         QCOMPARE(labelText("settingsCaption", &router), QString("Navigacija"));
+    }
+
+    // The health card's row opens the screen itself, under a catalog controller for the store.
+    void healthCardPaneIsTheScreen() {
+        QVERIFY(start("owner", {{"zc", true}}));
+        SettingsRouterPage router(m_ctx->context());
+        router.resize(1300, 800);
+        router.show();
+        auto *hub = findWidget<detail::DesktopSettingsSlotsPage>("DesktopSettingsSlotsPage", &router);
+        QVERIFY(hub);
+        QVERIFY(clickRow("health_card", &router));
+        auto *screen = waitForWidget<HealthCardSettingsScreen>("healthCardSettingsScreen", hub->pane());
+        QVERIFY(screen);
+        QCOMPARE(screen->controller().businessId(), QString("alpha"));
+        QCOMPARE(screen->controller().citySlug(), QString("banja_luka"));
+        QVERIFY(!findWidget("placeholderPage:HealthCardSettingsScreen", hub->pane()));
     }
 
     void englishKeepsTheCatalogTitlesInBosnian() {

@@ -6,6 +6,7 @@
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
+#include "features/calendar/slots/desktop/widgets/hubs/desktop_reservation_hubs.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
@@ -14,6 +15,7 @@
 #include "features/settings/slots/calendar_view_settings_manager.h"
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/desktop/clock.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
@@ -142,6 +144,10 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     column->addWidget(m_selectionBar);
     m_stack->addWidget(m_content);
 
+    m_hubs = new detail::DesktopReservationHubs(context, this, this);
+    m_hubs->setStore(m_values.cityCollection, m_values.businessId, m_values.dense);
+    m_hubs->onOpenReservation = [this](const ReservationBlock &block) { m_state->controller().openReservation(block); };
+
     connect(m_state.get(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
     connect(&context.get<settings::CalendarViewSettingsManager>(), &platform::ChangeNotifier::changed, this,
             &CalendarSlotsDesktopShell::refresh);
@@ -160,12 +166,15 @@ CalendarSlotsDesktopShell::~CalendarSlotsDesktopShell() {
 void CalendarSlotsDesktopShell::setValues(CalendarSlotsDesktopValues values) {
     m_values = std::move(values);
     m_state->update(m_values.cityCollection, m_values.businessId);
+    m_hubs->setStore(m_values.cityCollection, m_values.businessId, m_values.dense);
     refresh();
 }
 
 void CalendarSlotsDesktopShell::refresh() {
     CalendarSlotsDesktopController &c = m_state->controller();
     c.applyCalendarViewSettings(m_context.get<settings::CalendarViewSettingsManager>().settings());
+    m_state->hubLists._refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.cityCollection,
+                                                      m_values.businessId, platform::Clock::now());
     if (c.loading) {
         m_stack->setCurrentWidget(m_progress);
         return;
@@ -178,6 +187,7 @@ void CalendarSlotsDesktopShell::refresh() {
     const bool english = m_context.localizations()->isEnglish();
     m_header->refresh(c, m_values.dense, english, m_context.localizations()->locale());
     m_header->setFocusMode(m_state->focusMode, [this] { _toggleCalendarFocusMode(); });
+    m_header->setHubs(m_hubs->headerValues(m_state->hubLists));
     m_toolbar->setVisible(!m_state->focusMode && !m_values.dense);
     if (m_toolbar->isVisibleTo(m_content)) m_toolbar->refresh(c, english);
 

@@ -29,6 +29,9 @@ namespace calendar {
 
 class CalendarHeaderStrip;
 class CalendarTimelinePanel;
+namespace detail {
+class DesktopReservationHubs;
+}
 class CalendarToolbar;
 
 struct CalendarSlotsDesktopValues {
@@ -56,6 +59,8 @@ public:
     CalendarTimelinePanel *timelinePanel() const { return m_panel; }
     CalendarToolbar *toolbar() const { return m_toolbar; }
     CalendarHeaderStrip *headerStrip() const { return m_header; }
+    // What the header's hub buttons open.
+    detail::DesktopReservationHubs &hubs() const { return *m_hubs; }
 
     // The free-time handlers of the lanes.
     void _onTapEmptyLane(const QString &employeeId, int minute);
@@ -108,6 +113,7 @@ private:
     detail::DesktopLayout m_layout;
     QWidget *m_selectionBar;
     QLabel *m_selectionLabel;
+    detail::DesktopReservationHubs *m_hubs;
 };
 
 class CalendarSlotsDesktopPage : public QWidget {

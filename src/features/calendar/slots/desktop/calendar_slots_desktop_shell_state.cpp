@@ -37,8 +37,7 @@ void CalendarSlotsDesktopShellState::_bindController() {
     m_controller->load();
     connect(m_controller.get(), &platform::ChangeNotifier::changed, this,
             &CalendarSlotsDesktopShellState::_handleControllerChanged);
-    derivedVersion = -1;
-    derivedDayKey.reset();
+    hubLists.reset();
 }
 
 void CalendarSlotsDesktopShellState::_releaseController() {

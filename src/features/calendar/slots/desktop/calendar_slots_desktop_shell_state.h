@@ -6,6 +6,7 @@
 // The screen widget owns one and rebuilds when it notifies.
 
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
+#include "features/calendar/slots/desktop/models/desktop_hub_lists.h"
 #include "platform/ui/change_notifier.h"
 
 #include <QtCore/QDate>
@@ -71,8 +72,8 @@ public:
     std::optional<QString> pendingFocusDocId;
     bool focusMode = false;
     std::optional<double> userSidePanelWidth;
-    int derivedVersion = -1;
-    std::optional<QString> derivedDayKey;
+    // The lists behind the header's hub buttons, computed anew for each business.
+    DesktopHubLists hubLists;
 
     // Focus mode on or off; in the dense layout the side panel stays and is expanded first.
     // The shell's sidebar hides while it is on.

@@ -115,15 +115,9 @@ SegmentEditorState SegmentEditorState::initial(const std::optional<ServiceSegmen
 namespace detail {
 
 ServiceQuestion withInputType(const ServiceQuestion &question, const QString &inputType) {
-    ServiceQuestion q = question;
-    if (inputType == ServiceQuestion::kText) {
-        q.inputType = ServiceQuestion::kText;
-        q.allowMultiple = false;
-        q.answers.clear();
-    } else {
-        q.inputType = ServiceQuestion::kChoice;
-    }
-    return q;
+    if (inputType == ServiceQuestion::kText)
+        return question.copyWith({.allowMultiple = false, .answers = QList<ServiceQuestionAnswer>(), .inputType = ServiceQuestion::kText});
+    return question.copyWith({.inputType = ServiceQuestion::kChoice});
 }
 
 QList<ServiceQuestionAnswer> quickYesNoAnswers() {
@@ -139,10 +133,7 @@ QList<ServiceQuestionAnswer> quickYesNoAnswers() {
 }
 
 ServiceQuestion withQuickYesNo(const ServiceQuestion &question) {
-    ServiceQuestion q = question;
-    q.answers = quickYesNoAnswers();
-    q.allowMultiple = false;
-    return q;
+    return question.copyWith({.allowMultiple = false, .answers = quickYesNoAnswers()});
 }
 
 ServiceQuestionAnswer newAnswer() {
@@ -152,15 +143,9 @@ ServiceQuestionAnswer newAnswer() {
 }
 
 ServiceQuestionAnswer withRequiresDetails(const ServiceQuestionAnswer &answer, bool on) {
-    ServiceQuestionAnswer a = answer;
-    a.requiresDetails = on;
-    if (on) {
-        if (a.detailsPrompt.trimmed().isEmpty()) a.detailsPrompt = QStringLiteral("Unesite detalje");
-    } else {
-        a.detailsPrompt.clear();
-        a.detailsPromptLocalized.clear();
-    }
-    return a;
+    if (!on) return answer.copyWith({.detailsPrompt = QString(), .detailsPromptLocalized = LocalizedStrings(), .requiresDetails = false});
+    const QString prompt = answer.detailsPrompt.trimmed().isEmpty() ? QStringLiteral("Unesite detalje") : answer.detailsPrompt;
+    return answer.copyWith({.detailsPrompt = prompt, .requiresDetails = true});
 }
 
 int extraMinutesFromText(const QString &text) {

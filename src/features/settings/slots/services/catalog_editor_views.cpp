@@ -203,9 +203,7 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
     auto *texts = new QVBoxLayout;
     QLineEdit *text = lineField(texts, cardText(l10n, QStringLiteral("Odgovor"), QStringLiteral("Answer")), answer.text, QStringLiteral("answerText"));
     connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
-        ServiceQuestionAnswer next = m_answer;
-        next.text = t;
-        handOver(next);
+        handOver(m_answer.copyWith({.text = t}));
     });
     top->addLayout(texts, 1);
     QToolButton *remove = toolButton(QStringLiteral("close"), QStringLiteral("removeAnswer"));
@@ -226,13 +224,12 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         QLineEdit *prompt = lineField(promptLayout, QStringLiteral("Labela dodatnog polja"), answer.detailsPrompt,
                                       QStringLiteral("answerDetailsPrompt"));
         prompt->setPlaceholderText(QStringLiteral("Npr. Koji lijekovi, koje alergije, opis problema..."));
-        promptHost->setVisible(answer.requiresDetails);
         m_promptField = promptHost;
         layout->addWidget(promptHost);
+        // Only once it is inside the row: shown without a parent it would open as a window.
+        promptHost->setVisible(answer.requiresDetails);
         connect(prompt, &QLineEdit::textEdited, this, [this](const QString &t) {
-            ServiceQuestionAnswer next = m_answer;
-            next.detailsPrompt = t;
-            handOver(next);
+            handOver(m_answer.copyWith({.detailsPrompt = t}));
         });
         connect(details, &platform::Switch::toggled, this, [this, prompt](bool on) {
             const ServiceQuestionAnswer next = withRequiresDetails(m_answer, on);
@@ -258,14 +255,10 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         pair->addLayout(priceBox);
         layout->addLayout(pair);
         connect(minutes, &QLineEdit::textEdited, this, [this](const QString &t) {
-            ServiceQuestionAnswer next = m_answer;
-            next.extraDurationMin = extraMinutesFromText(t);
-            handOver(next);
+            handOver(m_answer.copyWith({.extraDurationMin = extraMinutesFromText(t)}));
         });
         connect(price, &QLineEdit::textEdited, this, [this](const QString &t) {
-            ServiceQuestionAnswer next = m_answer;
-            next.extraPrice = extraPriceFromText(t);
-            handOver(next);
+            handOver(m_answer.copyWith({.extraPrice = extraPriceFromText(t)}));
         });
     }
 
@@ -278,10 +271,8 @@ AnswerRow::AnswerRow(const ServiceQuestionAnswer &answer, bool allowDetails, boo
         const int current = answer.targetSegmentId ? choice->findData(*answer.targetSegmentId) : 0;
         choice->setCurrentIndex(std::max(0, current));
         connect(choice, &QComboBox::activated, this, [this, choice](int index) {
-            ServiceQuestionAnswer next = m_answer;
             const QString id = choice->itemData(index).toString();
-            next.targetSegmentId = id.isEmpty() ? std::nullopt : std::optional<QString>(id);
-            handOver(next);
+            handOver(m_answer.copyWith({.targetSegmentId = id.isEmpty() ? std::nullopt : std::optional<QString>(id)}));
         });
         layout->addWidget(choice);
     }
@@ -315,9 +306,7 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
 
     QLineEdit *text = lineField(layout, cardText(l10n, QStringLiteral("Pitanje"), QStringLiteral("Question")), question.text, QStringLiteral("questionText"));
     connect(text, &QLineEdit::textEdited, this, [this](const QString &t) {
-        ServiceQuestion next = m_question;
-        next.text = t;
-        handOver(next, false);
+        handOver(m_question.copyWith({.text = t}), false);
     });
 
     layout->addWidget(plainLabel(cardText(l10n, QStringLiteral("Objašnjenje pitanja"), QStringLiteral("Question explanation"))));
@@ -332,9 +321,7 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
     description->setMaximumHeight(line * 4 + 12);
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (description->toPlainText() == m_question.description) return;
-        ServiceQuestion next = m_question;
-        next.description = description->toPlainText();
-        handOver(next, false);
+        handOver(m_question.copyWith({.description = description->toPlainText()}), false);
     });
     layout->addWidget(description);
 
@@ -356,9 +343,7 @@ QuestionCard::QuestionCard(int index, const ServiceQuestion &question, const QLi
         QStringLiteral("Kad je isključeno, na klijentu se neće crtati naslov pitanja ni tekst pitanja."),
         question.questionVisible, QStringLiteral("questionVisible"));
     connect(visible, &platform::Switch::toggled, this, [this](bool on) {
-        ServiceQuestion next = m_question;
-        next.questionVisible = on;
-        handOver(next, false);
+        handOver(m_question.copyWith({.questionVisible = on}), false);
     });
 
     m_answersArea = new QVBoxLayout;
@@ -403,9 +388,7 @@ void QuestionCard::rebuildAnswers() {
     multiple->setObjectName(QStringLiteral("questionAllowMultiple"));
     multiple->setChecked(m_question.allowMultiple);
     connect(multiple, &QCheckBox::toggled, this, [this](bool on) {
-        ServiceQuestion next = m_question;
-        next.allowMultiple = on;
-        handOver(next, false);
+        handOver(m_question.copyWith({.allowMultiple = on}), false);
     });
     layout->addWidget(multiple);
 
@@ -413,19 +396,19 @@ void QuestionCard::rebuildAnswers() {
     for (const ServiceQuestionAnswer &answer : m_question.answers) {
         const QString id = answer.id;
         auto changed = [this, id](const ServiceQuestionAnswer &next) {
-            ServiceQuestion q = m_question;
-            for (ServiceQuestionAnswer &a : q.answers)
+            QList<ServiceQuestionAnswer> answers = m_question.answers;
+            for (ServiceQuestionAnswer &a : answers)
                 if (a.id == id) a = next;
-            handOver(q, false);
+            handOver(m_question.copyWith({.answers = answers}), false);
         };
         // Removing rebuilds the rows, the pressed one included: after its click is through.
         auto removed = [this, id] {
             QMetaObject::invokeMethod(
                 this,
                 [this, id] {
-                    ServiceQuestion q = m_question;
-                    q.answers.removeIf([&id](const ServiceQuestionAnswer &a) { return a.id == id; });
-                    handOver(q, true);
+                    QList<ServiceQuestionAnswer> answers = m_question.answers;
+                    answers.removeIf([&id](const ServiceQuestionAnswer &a) { return a.id == id; });
+                    handOver(m_question.copyWith({.answers = answers}), true);
                 },
                 Qt::QueuedConnection);
         };
@@ -438,9 +421,9 @@ void QuestionCard::rebuildAnswers() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                ServiceQuestion q = m_question;
-                q.answers.append(newAnswer());
-                handOver(q, true);
+                QList<ServiceQuestionAnswer> answers = m_question.answers;
+                answers.append(newAnswer());
+                handOver(m_question.copyWith({.answers = answers}), true);
             },
             Qt::QueuedConnection);
     });

@@ -13,7 +13,8 @@ class AppContext;
 
 namespace settings {
 
-// "ServicesScreen" (with its sheets), "EquipmentScreen" or "InventoryScreen" for the business
+// "ServicesScreen" (with its sheets), "EquipmentScreen", "InventoryScreen" or
+// "HealthCardSettingsScreen" for the business
 // `businessId` of the city `citySlug`; null for any other name.
 QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const QString &citySlug,
                             const QString &businessId);

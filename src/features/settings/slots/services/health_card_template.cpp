@@ -12,4 +12,15 @@ HealthCardTemplate HealthCardTemplate::fromMap(const QVariantMap &m) {
     return t;
 }
 
+QVariantMap HealthCardTemplate::toMap() const {
+    QVariantMap m{{QStringLiteral("title"), title}};
+    if (!titleLocalized.isEmpty()) m.insert(QStringLiteral("titleLocalized"), localizedToVariant(titleLocalized));
+    if (!questions.isEmpty()) {
+        QVariantList list;
+        for (const ServiceQuestion &q : questions) list.append(q.toMap());
+        m.insert(QStringLiteral("questions"), list);
+    }
+    return m;
+}
+
 }  // namespace settings

@@ -9,6 +9,8 @@
 
 namespace settings {
 
+inline const QString kHealthCardTitle = QStringLiteral("Zdravstveni karton");
+
 // The one health-card questionnaire of a business (the document "services"/"healthCard").
 struct HealthCardTemplate {
     QString title;  // trimmed
@@ -20,8 +22,17 @@ struct HealthCardTemplate {
 
     // Throws CatalogTypeError when a value has the wrong kind.
     static HealthCardTemplate fromMap(const QVariantMap &m);
+    // The stored form without its time: "title" always, "titleLocalized" and "questions" when
+    // not empty, each question in its sparse form.
+    QVariantMap toMap() const;
 
     friend bool operator==(const HealthCardTemplate &, const HealthCardTemplate &) = default;
 };
+
+// The text for the language tag `tag` ("en", "sr-Latn"), else the stored one.
+inline QString textForLanguage(const LocalizedStrings &localized, const QString &tag, const QString &stored) {
+    const QString text = localized.value(tag).trimmed();
+    return text.isEmpty() ? stored : text;
+}
 
 }  // namespace settings

@@ -266,7 +266,7 @@ void InventoryScreen::refresh() {
         label->setFont(f);
         texts->addWidget(label);
         auto *chips = new QHBoxLayout;
-        const bool select = field.type == QLatin1String("select");
+        const bool select = field.isSelect();
         auto *kind = new platform::Pill(select ? QStringLiteral("Lista") : QStringLiteral("Tekst"));
         kind->setObjectName(QStringLiteral("inventoryKind:") + field.id);
         chips->addWidget(kind);

@@ -473,7 +473,7 @@ void ServiceTemplateBuilderDialog::rebuild() {
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
         texts->addWidget(bold(f.label));
-        texts->addWidget(plain(f.type == QLatin1String("select")
+        texts->addWidget(plain(f.isSelect()
                                    ? QStringLiteral("Lista ") + QString::number(f.options.size()) + QStringLiteral(" stavki")
                                    : QStringLiteral("Tekst polje")));
         row->addLayout(texts, 1);
@@ -499,7 +499,7 @@ QCoro::Task<> ServiceTemplateBuilderDialog::_addFromInventory() {
     for (int i = 0; i < m_inventoryItems.size(); ++i) {
         const ServiceResourceField &f = m_inventoryItems[i];
         auto *option = new QPushButton(f.label + QLatin1Char('\n') +
-                                       (f.type == QLatin1String("select") ? QStringLiteral("Lista") : QStringLiteral("Tekst")));
+                                       (f.isSelect() ? QStringLiteral("Lista") : QStringLiteral("Tekst")));
         option->setObjectName(QStringLiteral("inventoryChoice:") + f.id);
         platform::setButtonVariant(option, QStringLiteral("text"));
         connect(option, &QPushButton::clicked, option, [option, i] { platform::ModalOverlay::closeOverlayOf(option, i); });

@@ -256,11 +256,7 @@ QList<ServiceResourceField> inCatalogOrder(QList<ServiceResourceField> fields) {
 }
 
 ServiceResourceField templateFieldFromInventory(const ServiceResourceField &source, int position) {
-    ServiceResourceField f = source;
-    f.id = deviceMicrosId(QStringLiteral("tpl_"));
-    f.sourceInventoryId = source.id;
-    f.position = position;
-    return f;
+    return source.copyWith({.id = deviceMicrosId(QStringLiteral("tpl_")), .position = position, .sourceInventoryId = source.id});
 }
 
 ServiceResourceField customTextField(const QString &label, int position) {
@@ -277,10 +273,8 @@ QList<ServiceResourceField> _normalizedFields(const QList<ServiceResourceField> 
     for (int i = 0; i < fields.size(); ++i) {
         const ServiceResourceField &f = fields[i];
         if (f.label.trimmed().isEmpty()) continue;
-        if (f.type == QLatin1String("select") && f.options.isEmpty()) continue;
-        ServiceResourceField kept = f;
-        kept.position = i;
-        out.append(kept);
+        if (f.isSelect() && f.options.isEmpty()) continue;
+        out.append(f.copyWith({.position = i}));
     }
     return out;
 }

@@ -38,6 +38,19 @@ QVariantMap ServiceQuestionAnswer::toMap() const {
     return m;
 }
 
+ServiceQuestionAnswer ServiceQuestionAnswer::copyWith(const ServiceQuestionAnswerChanges &c) const {
+    ServiceQuestionAnswer a = *this;
+    if (c.detailsPrompt) a.detailsPrompt = *c.detailsPrompt;
+    if (c.detailsPromptLocalized) a.detailsPromptLocalized = *c.detailsPromptLocalized;
+    if (c.extraDurationMin) a.extraDurationMin = *c.extraDurationMin;
+    if (c.extraPrice) a.extraPrice = *c.extraPrice;
+    if (c.requiresDetails) a.requiresDetails = *c.requiresDetails;
+    if (const auto *segment = std::get_if<std::optional<QString>>(&c.targetSegmentId)) a.targetSegmentId = *segment;
+    if (c.text) a.text = *c.text;
+    if (c.textLocalized) a.textLocalized = *c.textLocalized;
+    return a;
+}
+
 ServiceQuestion ServiceQuestion::fromMap(const QVariantMap &m) {
     ServiceQuestion q;
     q.id = trimmedText(m, QStringLiteral("id"));
@@ -68,6 +81,19 @@ QVariantMap ServiceQuestion::toMap() const {
     for (const auto &a : answers) list.append(a.toMap());
     m.insert(QStringLiteral("answers"), list);
     return m;
+}
+
+ServiceQuestion ServiceQuestion::copyWith(const ServiceQuestionChanges &c) const {
+    ServiceQuestion q = *this;
+    if (c.allowMultiple) q.allowMultiple = *c.allowMultiple;
+    if (c.answers) q.answers = *c.answers;
+    if (c.description) q.description = *c.description;
+    if (c.descriptionLocalized) q.descriptionLocalized = *c.descriptionLocalized;
+    if (c.inputType) q.inputType = *c.inputType;
+    if (c.questionVisible) q.questionVisible = *c.questionVisible;
+    if (c.text) q.text = *c.text;
+    if (c.textLocalized) q.textLocalized = *c.textLocalized;
+    return q;
 }
 
 namespace detail {

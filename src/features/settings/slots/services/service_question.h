@@ -7,8 +7,28 @@
 #include <QtCore/QVariant>
 
 #include <optional>
+#include <variant>
 
 namespace settings {
+
+// What a copy is not given: for a value where "none" is a value of its own.
+struct NotGiven {
+    friend bool operator==(NotGiven, NotGiven) = default;
+};
+
+// The changes of ServiceQuestionAnswer::copyWith: a set option replaces the field, an unset one
+// keeps it. `targetSegmentId` keeps the segment while NotGiven; `= std::nullopt` clears it.
+// Members in alphabetical order, for designated initialisers.
+struct ServiceQuestionAnswerChanges {
+    std::optional<QString> detailsPrompt{};
+    std::optional<LocalizedStrings> detailsPromptLocalized{};
+    std::optional<int> extraDurationMin{};
+    std::optional<double> extraPrice{};
+    std::optional<bool> requiresDetails{};
+    std::variant<NotGiven, std::optional<QString>> targetSegmentId{};
+    std::optional<QString> text{};
+    std::optional<LocalizedStrings> textLocalized{};
+};
 
 // One answer of a questionnaire question; choosing it may add time and money to the booking
 // or lead to a segment of the service.
@@ -26,8 +46,23 @@ struct ServiceQuestionAnswer {
     static ServiceQuestionAnswer fromMap(const QVariantMap &m);
     // The sparse form.
     QVariantMap toMap() const;
+    // The id always stays.
+    ServiceQuestionAnswer copyWith(const ServiceQuestionAnswerChanges &changes) const;
 
     friend bool operator==(const ServiceQuestionAnswer &, const ServiceQuestionAnswer &) = default;
+};
+
+// The changes of ServiceQuestion::copyWith: a set option replaces the field, an unset one keeps
+// it. Members in alphabetical order, for designated initialisers.
+struct ServiceQuestionChanges {
+    std::optional<bool> allowMultiple{};
+    std::optional<QList<ServiceQuestionAnswer>> answers{};
+    std::optional<QString> description{};
+    std::optional<LocalizedStrings> descriptionLocalized{};
+    std::optional<QString> inputType{};
+    std::optional<bool> questionVisible{};
+    std::optional<QString> text{};
+    std::optional<LocalizedStrings> textLocalized{};
 };
 
 struct ServiceQuestion {
@@ -49,6 +84,8 @@ struct ServiceQuestion {
     static ServiceQuestion fromMap(const QVariantMap &m);
     // The sparse form (also the stored form of the health-card questionnaire).
     QVariantMap toMap() const;
+    // The id always stays.
+    ServiceQuestion copyWith(const ServiceQuestionChanges &changes) const;
 
     friend bool operator==(const ServiceQuestion &, const ServiceQuestion &) = default;
 };

@@ -36,6 +36,17 @@ QVariantMap ServiceResourceField::toMap() const {
     return m;
 }
 
+ServiceResourceField ServiceResourceField::copyWith(const ServiceResourceFieldChanges &c) const {
+    ServiceResourceField f = *this;
+    if (c.id) f.id = *c.id;
+    if (c.label) f.label = *c.label;
+    if (c.options) f.options = *c.options;
+    if (c.position) f.position = c.position;
+    if (c.sourceInventoryId) f.sourceInventoryId = c.sourceInventoryId;
+    if (c.type) f.type = *c.type;
+    return f;
+}
+
 namespace detail {
 
 QList<ServiceResourceField> resourceFieldList(const QVariant &v) {

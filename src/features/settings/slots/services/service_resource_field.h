@@ -20,6 +20,17 @@ struct ServiceResourceOption {
     friend bool operator==(const ServiceResourceOption &, const ServiceResourceOption &) = default;
 };
 
+// The changes of ServiceResourceField::copyWith: a set option replaces the field, an unset one
+// keeps it. Members in alphabetical order, for designated initialisers.
+struct ServiceResourceFieldChanges {
+    std::optional<QString> id{};
+    std::optional<QString> label{};
+    std::optional<QList<ServiceResourceOption>> options{};
+    std::optional<int> position{};
+    std::optional<QString> sourceInventoryId{};
+    std::optional<QString> type{};
+};
+
 // A details field of a service (and an item of the business's inventory library): a list of
 // options ("select") or a free text ("text", "subcategory").
 struct ServiceResourceField {
@@ -33,6 +44,9 @@ struct ServiceResourceField {
     static ServiceResourceField fromMap(const QVariantMap &m);
     // The sparse form: defaults are left out.
     QVariantMap toMap() const;
+    ServiceResourceField copyWith(const ServiceResourceFieldChanges &changes) const;
+    // A list of options to choose from; every other type is filled in as text.
+    bool isSelect() const { return type == QLatin1String("select"); }
 
     friend bool operator==(const ServiceResourceField &, const ServiceResourceField &) = default;
 };

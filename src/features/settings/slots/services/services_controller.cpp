@@ -181,6 +181,44 @@ QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionn
     co_return out;
 }
 
+// ---- health card ----
+
+QList<ServiceQuestion> ServicesController::_cleanHealthCardQuestions(const QList<ServiceQuestion> &questions) {
+    QList<ServiceQuestion> out;
+    for (const ServiceQuestion &question : questions) {
+        QList<ServiceQuestionAnswer> answers;
+        for (const ServiceQuestionAnswer &a : question.answers) {
+            const QString text = a.text.trimmed();
+            if (!text.isEmpty()) answers.append(a.copyWith({.text = text}));
+        }
+        const ServiceQuestion q =
+            question.copyWith({.answers = answers, .description = question.description.trimmed(), .text = question.text.trimmed()});
+        if (q.text.isEmpty()) continue;
+        if (!q.isTextQuestion() && q.answers.isEmpty()) continue;
+        out.append(q);
+    }
+    return out;
+}
+
+QCoro::Task<> ServicesController::saveHealthCardTemplate(QList<ServiceQuestion> questions) {
+    const QPointer<const ServicesController> self(this);
+    const QList<ServiceQuestion> cleaned = _cleanHealthCardQuestions(questions);
+    std::optional<HealthCardTemplate> tpl;
+    if (!cleaned.isEmpty()) {
+        HealthCardTemplate t;
+        t.title = kHealthCardTitle;
+        t.questions = co_await _buildLocalizedQuestionnaire(cleaned);
+        alive(self);
+        t.titleLocalized = co_await _buildLocalizedNames(t.title);
+        alive(self);
+        tpl = t;
+    }
+    const ServicesRepository repository = m_repository;
+    const QString businessId = m_businessId;
+    const QString citySlug = m_citySlug;
+    co_await repository.saveHealthCardTemplate(businessId, citySlug, tpl);
+}
+
 // ---- categories ----
 
 QCoro::Task<QString> ServicesController::addCategory(QString name) {

@@ -132,6 +132,12 @@ public:
     QCoro::Task<> reorderInventory(QStringList orderedIds);
     static bool _isSupportedInventoryType(const QString &type);
 
+    // The health-card questionnaire: texts trimmed, blank answers, blank questions and choice
+    // questions left without an answer dropped, the rest translated and stored under the title
+    // "Zdravstveni karton"; cleared when no question is left.
+    QCoro::Task<> saveHealthCardTemplate(QList<ServiceQuestion> questions);
+    static QList<ServiceQuestion> _cleanHealthCardQuestions(const QList<ServiceQuestion> &questions);
+
     // Rules the operations (and the screens) share.
     int _nextCategoryPosition() const;
     int _nextServicePosition(const std::optional<QString> &categoryId) const;

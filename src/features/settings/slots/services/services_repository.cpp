@@ -510,6 +510,24 @@ QCoro::Task<> ServicesRepository::deleteServiceTemplate(QString businessId, QStr
     co_await inventory.update(fields);
 }
 
+QCoro::Task<> ServicesRepository::saveHealthCardTemplate(QString businessId, QString citySlug,
+                                                         std::optional<HealthCardTemplate> tpl) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference card = ServicesFirestorePaths::servicesHealthCardDocRef(businessId, citySlug, *fs);
+    co_await ensureList(fs, list);
+    if (tpl) {
+        QVariantMap data = tpl->toMap();
+        data.insert(QStringLiteral("updatedAt"), now());
+        co_await card.set(data, docs::SetOptions{.merge = true});
+    } else {
+        co_await card.remove();
+    }
+    // The questionnaire once lay in the list document; a save takes any such copy out.
+    const QVariantMap cleanup{{QStringLiteral("updatedAt"), now()}, {QStringLiteral("healthCard"), gone()}};
+    co_await list.set(cleanup, docs::SetOptions{.merge = true});
+}
+
 // ---- streams ----
 
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchServicesList(

@@ -92,6 +92,9 @@ public:
     QCoro::Task<> reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const;
     QCoro::Task<> upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const;
     QCoro::Task<> deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const;
+    // Three writes, not atomic: the list document made when missing, the questionnaire merged
+    // in (or deleted for none), and the list's own "healthCard" field removed.
+    QCoro::Task<> saveHealthCardTemplate(QString businessId, QString citySlug, std::optional<HealthCardTemplate> tpl) const;
 
     // Streams. Each snapshot is delivered (or its failure reported) in the order the snapshots
     // came, also where a snapshot waits for a read of its own.

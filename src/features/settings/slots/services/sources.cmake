@@ -15,6 +15,7 @@ zd_logic_sources(
     slugify.cpp
     services_translation_service.cpp
     health_card_template.cpp
+    health_card_settings.cpp
     services_repository.cpp
     services_controller.cpp
     services_screen_rules.cpp
@@ -22,4 +23,4 @@ zd_logic_sources(
     service_form_rules.cpp)
 zd_view_sources(services_screen.cpp catalog_editor_views.cpp category_form_sheet.cpp service_form_sheet.cpp
                 service_editor_dialogs.cpp services_sheets.cpp equipment_screen.cpp inventory_screen.cpp
-                catalog_screens.cpp)
+                catalog_screens.cpp health_card_settings_screen.cpp)

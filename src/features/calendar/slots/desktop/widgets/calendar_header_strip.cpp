@@ -3,12 +3,14 @@
 #include "core/utils/person_name_script.h"
 #include "features/calendar/slots/desktop/calendar_header_strip_logic.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
+#include "features/calendar/slots/desktop/widgets/desktop_date_strip_scroll_behavior.h"
 #include "platform/desktop/clock.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QCheckBox>
@@ -18,12 +20,15 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QVBoxLayout>
 
+#include <tuple>
+
 namespace calendar {
 
 namespace detail {
 
 DesktopDayChip::DesktopDayChip(const QDate &day, bool selected, bool dense, bool english, QWidget *parent)
-    : QAbstractButton(parent), m_day(day), m_selected(selected), m_dense(dense), m_english(english) {
+    : QAbstractButton(parent), m_day(day), m_selected(selected), m_selectedness(selected ? 1 : 0), m_dense(dense),
+      m_english(english) {
     setObjectName(QStringLiteral("dayChip_") + day.toString(Qt::ISODate));
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -32,8 +37,28 @@ DesktopDayChip::DesktopDayChip(const QDate &day, bool selected, bool dense, bool
 void DesktopDayChip::setSelectedDay(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
-    update();
+    // The colours move from where they are to the new state over 180 ms.
+    if (m_animation) m_animation->stop();
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(m_selectedness);
+    animation->setEndValue(selected ? 1.0 : 0.0);
+    animation->setDuration(180);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_selectedness = v.toDouble();
+        update();
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
+
+namespace {
+QColor blend(const QColor &from, const QColor &to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+}  // namespace
 
 QString DesktopDayChip::weekdayText() const { return _weekdayShort(m_day.dayOfWeek(), m_english); }
 
@@ -42,20 +67,21 @@ QSize DesktopDayChip::sizeHint() const { return m_dense ? QSize(49, 36) : QSize(
 void DesktopDayChip::paintEvent(QPaintEvent *) {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const bool dark = t.isDark();
-    const QColor border = m_selected ? (dark ? QColor(0xFFD89A34u) : QColor(0xFFE5A43Bu))
-                                     : (dark ? QColor(0xFF313D4Bu) : QColor(0xFFE0D2BFu));
-    const QColor fill = m_selected ? (dark ? QColor(0xFF352816u) : QColor(0xFFF6E8D2u))
-                                   : (dark ? QColor(0xFF202833u) : QColor(0xFFFFFBF6u));
+    const double sel = m_selectedness;
+    const QColor border = blend(dark ? QColor(0xFF313D4Bu) : QColor(0xFFE0D2BFu),
+                                dark ? QColor(0xFFD89A34u) : QColor(0xFFE5A43Bu), sel);
+    const QColor fill = blend(dark ? QColor(0xFF202833u) : QColor(0xFFFFFBF6u),
+                              dark ? QColor(0xFF352816u) : QColor(0xFFF6E8D2u), sel);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border, m_selected ? 1.5 : 1));
+    p.setPen(QPen(border, 1 + 0.5 * sel));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
     QFont small = font();
     small.setPixelSize(m_dense ? 9 : 10);
     small.setBold(true);
     p.setFont(small);
-    p.setPen(m_selected ? t.primary : QColor(Qt::gray));
+    p.setPen(blend(QColor(Qt::gray), t.primary, sel));
     const QRectF r = rect();
     p.drawText(QRectF(r.left(), r.top() + 3, r.width(), r.height() / 2 - 2), Qt::AlignHCenter | Qt::AlignBottom, weekdayText());
     QFont big = font();
@@ -169,7 +195,10 @@ void EmployeesDropdownButton::rebuildMenu() {
     const QString tag = QLocale().bcp47Name();
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     for (const EmployeeMini &e : m_controller->employees) {
-        auto *row = new QWidget;
+        // The whole row is a tap target, the box included.
+        auto *row = new QPushButton;
+        row->setObjectName(QStringLiteral("employeeRow_") + e.id);
+        row->setProperty("zdVariant", QStringLiteral("text"));
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 2, 0, 2);
         auto *check = new QCheckBox;
@@ -187,12 +216,14 @@ void EmployeesDropdownButton::rebuildMenu() {
         h->addWidget(name, 1);
         const QString id = e.id;
         QPointer<QCheckBox> box(check);
-        connect(check, &QCheckBox::clicked, this, [controller, id, box] {
+        const auto toggle = [controller, id, box] {
             if (!controller) return;
             controller->toggleEmployee(id);
             // The last lane is refused without a change: the box shows the filter again.
             if (box) box->setChecked(controller->selectedEmployeeIds.contains(id));
-        });
+        };
+        connect(check, &QCheckBox::clicked, this, toggle);
+        connect(row, &QPushButton::clicked, this, toggle);
         rowsLayout->addWidget(row);
     }
     rowsLayout->addStretch();
@@ -235,7 +266,23 @@ void MonthYearDropdown::setMonth(const QDate &month, const QLocale &locale) {
         m_items = items;
         m_localeName = locale.name();
         clear();
-        for (const QDate &m : items) addItem(detail::monthYearLabel(m, m_dense, locale), m);
+        // Each month leads with a primary dot; the pixmap's blank right part is the gap after it.
+        const int dot = m_dense ? 6 : 8;
+        const int gap = m_dense ? 4 : 10;
+        QPixmap mark(QSize(dot + gap, dot) * devicePixelRatioF());
+        mark.setDevicePixelRatio(devicePixelRatioF());
+        mark.fill(Qt::transparent);
+        {
+            QPainter p(&mark);
+            p.setRenderHint(QPainter::Antialiasing);
+            QColor c = platform::ThemeTokens::current().primary;
+            c.setAlphaF(0.9f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c);
+            p.drawEllipse(QRectF(0, 0, dot, dot));
+        }
+        setIconSize(QSize(dot + gap, dot));
+        for (const QDate &m : items) addItem(QIcon(mark), detail::monthYearLabel(m, m_dense, locale), m);
     }
     setCurrentIndex(int(items.indexOf(detail::monthYearValue(month, items))));
     m_setting = false;
@@ -253,16 +300,25 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_today->setObjectName(QStringLiteral("calendarToday"));
     row->addWidget(m_month);
     row->addStretch();
-    // The hubs show no counts and open nothing until their lists are built.
+    // The hubs, whose counts and presses the screen hands over (setHubs).
     m_manualCallsHub = new detail::HubIconButton(QStringLiteral("phone"), false);
     m_manualCallsHub->setObjectName(QStringLiteral("hubManualCalls"));
     m_manualCallsHub->hide();
     row->addWidget(m_manualCallsHub);
-    const std::pair<const char *, const char *> hubs[] = {
-        {"help", "hubConsultations"}, {"medical_information", "hubHealthCards"}, {"chat", "hubChats"}};
-    for (const auto &[icon, name] : hubs) {
+    connect(m_manualCallsHub, &QAbstractButton::clicked, this, [this] {
+        if (const auto press = m_hubValues.onManualCalls) press();
+    });
+    using Press = std::function<void()> CalendarHeaderHubs::*;
+    const std::tuple<const char *, const char *, Press> hubs[] = {
+        {"help", "hubConsultations", &CalendarHeaderHubs::onConsultations},
+        {"medical_information", "hubHealthCards", &CalendarHeaderHubs::onHealthCards},
+        {"chat", "hubChats", &CalendarHeaderHubs::onChats}};
+    for (const auto &[icon, name, press] : hubs) {
         auto *hub = new detail::HubIconButton(QString::fromLatin1(icon), false);
         hub->setObjectName(QString::fromLatin1(name));
+        connect(hub, &QAbstractButton::clicked, this, [this, press = press] {
+            if (const auto run = m_hubValues.*press) run();
+        });
         m_hubs << hub;
         row->addWidget(hub);
     }
@@ -287,6 +343,7 @@ CalendarHeaderStrip::CalendarHeaderStrip(QWidget *parent) : QWidget(parent) {
     m_stripLayout = new QHBoxLayout(m_stripContent);
     m_stripLayout->setContentsMargins(0, 0, 0, 0);
     m_strip->setWidget(m_stripContent);
+    new detail::DesktopDateStripScrollBehavior(m_strip);
     m_strip->viewport()->installEventFilter(this);
     m_stripContent->installEventFilter(this);
     column->addWidget(m_strip);
@@ -315,6 +372,14 @@ void CalendarHeaderStrip::setFocusMode(bool focusMode, std::function<void()> onT
     // The same tooltips in every language.
     m_focusToggle->setIcon(platform::materialIcon(focusMode ? QStringLiteral("fullscreen_exit") : QStringLiteral("fullscreen")));
     m_focusToggle->setToolTip(focusMode ? QStringLiteral("Izlaz iz fokusa") : QStringLiteral("Fokus mod"));
+}
+
+void CalendarHeaderStrip::setHubs(CalendarHeaderHubs hubs) {
+    m_hubValues = std::move(hubs);
+    m_manualCallsHub->setCounts(m_hubValues.manualCalls, 0);
+    m_hubs[0]->setCounts(m_hubValues.consultations, m_hubValues.consultationsUnread);
+    m_hubs[1]->setCounts(m_hubValues.healthCards, 0);
+    m_hubs[2]->setCounts(m_hubValues.chats, m_hubValues.chatsUnread);
 }
 
 bool CalendarHeaderStrip::_handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta) {
@@ -347,7 +412,10 @@ void CalendarHeaderStrip::resizeEvent(QResizeEvent *event) {
 void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense, bool english, const QLocale &locale) {
     const bool newController = m_controller != &c;
     if (newController) {
-        if (m_controller) disconnect(&m_controller->dayStripScrollController, nullptr, this, nullptr);
+        if (m_controller) {
+            disconnect(&m_controller->dayStripScrollController, nullptr, this, nullptr);
+            disconnect(m_controller.data(), &platform::ChangeNotifier::changed, this, nullptr);
+        }
         m_controller = &c;
         m_employees->setController(&c);
         QPointer<CalendarSlotsDesktopController> ctl(&c);
@@ -359,6 +427,15 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             m_syncing = true;
             m_strip->horizontalScrollBar()->setValue(int(m_controller->dayStripScrollController.offset()));
             m_syncing = false;
+        });
+        // Every change of the controller (a day, reservations, the filter) checks on the next
+        // frame that the selected day's chip is still in view.
+        connect(&c, &platform::ChangeNotifier::changed, this, [this] {
+            QPointer<CalendarHeaderStrip> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self && self->m_controller)
+                    detail::_ensureSelectedDayVisible(*self->m_controller, self->m_dense, false);
+            });
         });
         connect(m_today, &QPushButton::clicked, this, [ctl] {
             if (ctl) ctl->goToToday();
@@ -385,18 +462,11 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             .arg(colour);
     };
     if (days == m_days && dense == m_dense) {
-        const bool moved = c.selectedDay != m_selected;
         m_selected = c.selectedDay;
         for (int i = 0; i < m_chips.size(); ++i) {
             m_chips[i]->setSelectedDay(m_days[i] == m_selected);
             const QString style = dotStyle(m_days[i], m_chips[i]->width());
             if (m_dots[i]->styleSheet() != style) m_dots[i]->setStyleSheet(style);
-        }
-        if (moved) {
-            QPointer<CalendarHeaderStrip> self(this);
-            QTimer::singleShot(0, this, [self, dense] {
-                if (self && self->m_controller) detail::_ensureSelectedDayVisible(*self->m_controller, dense, false);
-            });
         }
         return;
     }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QVariantAnimation;
 class QPushButton;
 
 namespace calendar {
@@ -30,6 +31,7 @@ public:
     bool isSelectedDay() const { return m_selected; }
     void setSelectedDay(bool selected);
     QString weekdayText() const;
+    double selectedness() const { return m_selectedness; }
     QSize sizeHint() const override;
 
 protected:
@@ -38,6 +40,8 @@ protected:
 private:
     QDate m_day;
     bool m_selected;
+    double m_selectedness;  // 1 = the selected look; in between while it changes
+    QPointer<QVariantAnimation> m_animation;
     bool m_dense;
     bool m_english;
 };
@@ -96,6 +100,17 @@ private:
     QString m_localeName;
 };
 
+// What the hub buttons show and do: green counts, red unread numbers, and the press of each.
+struct CalendarHeaderHubs {
+    int manualCalls = 0;
+    int consultations = 0;
+    int consultationsUnread = 0;
+    int healthCards = 0;
+    int chats = 0;
+    int chatsUnread = 0;
+    std::function<void()> onManualCalls, onConsultations, onHealthCards, onChats;
+};
+
 class CalendarHeaderStrip : public QWidget {
     Q_OBJECT
 public:
@@ -106,6 +121,7 @@ public:
     // The focus toggle: its icon and tooltip follow focus mode, a click runs `onToggle`.
     void setFocusMode(bool focusMode, std::function<void()> onToggle);
     QToolButton *focusToggle() const { return m_focusToggle; }
+    void setHubs(CalendarHeaderHubs hubs);
     // A scroll of the mouse wheel or the trackpad over the day strip moves it sideways by the
     // horizontal amount, else the vertical one; true when it moved it.
     bool _handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta);
@@ -124,6 +140,7 @@ private:
     QToolButton *m_focusToggle;
     std::function<void()> m_onFocusToggle;
     QList<detail::HubIconButton *> m_hubs;
+    CalendarHeaderHubs m_hubValues;
     detail::HubIconButton *m_manualCallsHub;
     QScrollArea *m_strip;
     QWidget *m_stripContent;

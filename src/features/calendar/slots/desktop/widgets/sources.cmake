@@ -1,1 +1,2 @@
 zd_view_sources(calendar_timeline_panel.cpp calendar_toolbar.cpp calendar_header_strip.cpp)
+zd_view_sources(desktop_date_strip_scroll_behavior.cpp)

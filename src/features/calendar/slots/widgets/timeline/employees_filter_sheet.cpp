@@ -1,39 +1,38 @@
 #include "features/calendar/slots/widgets/timeline/employees_filter_sheet.h"
 
-#include "core/utils/person_name_script.h"
+#include "features/calendar/slots/widgets/timeline/count_pill.h"
+#include "features/calendar/slots/widgets/timeline/employee_tile.h"
+#include "features/calendar/slots/widgets/timeline/ghost_icon_button.h"
+#include "features/calendar/slots/widgets/timeline/small_pill_button.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
 namespace calendar {
 
 namespace detail {
 
-namespace {
-
-QPushButton *smallPill(const QString &label, const QString &icon, const QString &name) {
-    auto *b = new QPushButton(platform::materialIcon(icon, platform::ThemeTokens::current().primary), label);
-    b->setObjectName(name);
-    b->setProperty("zdVariant", QStringLiteral("outlined"));
-    return b;
-}
-
-}  // namespace
-
 EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &employees, const QSet<QString> &selected,
-                                           const l10n::AppLocalizations &l10n, QWidget *parent)
-    : QFrame(parent), m_choice(employees, selected), m_english(l10n.isEnglish()), m_localeTag(l10n.localeName()) {
+                                           const l10n::AppLocalizations &l10n, EmployeesFilterRefresh onRefresh,
+                                           QWidget *parent)
+    : QFrame(parent),
+      m_choice(employees, selected),
+      m_english(l10n.isEnglish()),
+      m_localeTag(l10n.localeName()),
+      m_onRefresh(std::move(onRefresh)) {
     setObjectName(QStringLiteral("employeesFilterSheet"));
     const bool serbian = l10n.language() == l10n::AppLocalizations::Language::Sr ||
                          l10n.language() == l10n::AppLocalizations::Language::SrLatn;
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(12);
@@ -42,32 +41,58 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *people = new QLabel;
+    people->setFixedSize(42, 42);
+    people->setAlignment(Qt::AlignCenter);
+    QColor tint = t.primary;
+    tint.setAlphaF(0.12f);
+    people->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(tint.name(QColor::HexArgb)));
+    people->setPixmap(platform::materialIcon(QStringLiteral("people"), t.primary).pixmap(22, 22));
+    header->addWidget(people, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
     auto *title = new QLabel(m_english ? QStringLiteral("Employees") : serbian ? QStringLiteral("Zaposleni") : QStringLiteral("Radnici"));
     title->setObjectName(QStringLiteral("employeesFilterTitle"));
     title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 17px;"));
-    column->addWidget(title);
+    texts->addWidget(title);
     auto *hint = new QLabel(m_english ? QStringLiteral("Choose who you want to show in the schedule.")
                             : serbian ? QString::fromUtf8("Izaberi koga želiš da prikažeš u rasporedu.")
                                       : QString::fromUtf8("Izaberi koga želiš prikazati u rasporedu."));
     hint->setObjectName(QStringLiteral("employeesFilterHint"));
     hint->setWordWrap(true);
-    column->addWidget(hint);
+    texts->addWidget(hint);
+    header->addLayout(texts, 1);
+    if (m_onRefresh) {
+        // "sr" has its own word; "sr_Latn" shares the Bosnian one.
+        m_refresh = new GhostIconButton(
+            QStringLiteral("refresh"),
+            l10n.text({QString::fromUtf8("Osvježi"), QStringLiteral("Refresh"), QString::fromUtf8("Osveži"),
+                       QString::fromUtf8("Osvježi")}));
+        m_refresh->setObjectName(QStringLiteral("employeesFilterRefresh"));
+        connect(m_refresh, &QAbstractButton::clicked, this, [this] { runRefresh(); });
+        header->addWidget(m_refresh, 0, Qt::AlignTop);
+    }
+    column->addLayout(header);
+
     auto *pills = new QHBoxLayout;
-    auto *all = smallPill(m_english ? QStringLiteral("All") : QStringLiteral("Sve"), QStringLiteral("done_all"),
-                          QStringLiteral("employeesFilterAll"));
-    connect(all, &QPushButton::clicked, this, [this] {
+    pills->setSpacing(8);
+    auto *all = new SmallPillButton(m_english ? QStringLiteral("All") : QStringLiteral("Sve"), QStringLiteral("done_all"));
+    all->setObjectName(QStringLiteral("employeesFilterAll"));
+    connect(all, &QAbstractButton::clicked, this, [this] {
         m_choice.all();
         refresh();
     });
-    auto *none = smallPill(m_english ? QStringLiteral("None") : QString::fromUtf8("Ništa"), QStringLiteral("remove_done"),
-                           QStringLiteral("employeesFilterNone"));
-    connect(none, &QPushButton::clicked, this, [this] {
+    auto *none = new SmallPillButton(m_english ? QStringLiteral("None") : QString::fromUtf8("Ništa"),
+                                     QStringLiteral("remove_done"));
+    none->setObjectName(QStringLiteral("employeesFilterNone"));
+    connect(none, &QAbstractButton::clicked, this, [this] {
         m_choice.none();
         refresh();
     });
-    m_count = new QLabel;
+    m_count = new CountPill;
     m_count->setObjectName(QStringLiteral("employeesFilterCount"));
-    m_count->setStyleSheet(QStringLiteral("border: 1px solid palette(mid); border-radius: 10px; padding: 2px 10px;"));
     pills->addWidget(all);
     pills->addWidget(none);
     pills->addWidget(m_count);
@@ -77,10 +102,25 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setObjectName(QStringLiteral("employeesFilterList"));
+    // The sheet's own fill shows between the tiles.
+    scroll->setStyleSheet(QStringLiteral("#employeesFilterList, #employeesFilterList > QWidget > QWidget { background: transparent; }"));
     auto *listHost = new QWidget;
-    m_list = new QVBoxLayout(listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(6);
+    auto *list = new QVBoxLayout(listHost);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(8);
+    // The tiles stay for the sheet's life, so that a tap turns the mark instead of redrawing it.
+    for (const EmployeeMini &e : m_choice.order) {
+        auto *tile = new EmployeeTile(e, m_localeTag, m_choice.chosen.contains(e.id));
+        const QString id = e.id;
+        connect(tile, &QAbstractButton::clicked, this, [this, id] {
+            m_choice.toggle(id);
+            refresh();
+        });
+        m_tiles.append(tile);
+        list->addWidget(tile);
+    }
+    list->addStretch();
     scroll->setWidget(listHost);
     column->addWidget(scroll, 1);
 
@@ -103,51 +143,35 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
 
 void EmployeesFilterSheet::refresh() {
     m_count->setText(m_choice.countText(m_english));
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
+    m_count->updateGeometry();
+    for (EmployeeTile *tile : std::as_const(m_tiles)) tile->setSelected(m_choice.chosen.contains(tile->employeeId()));
+}
+
+QCoro::Task<> EmployeesFilterSheet::runRefresh() {
+    if (!m_onRefresh || !m_refresh || m_refresh->isBusy()) co_return;
+    QPointer<EmployeesFilterSheet> self(this);
+    m_refresh->setBusy(true);
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<> reload = m_onRefresh();
+        co_await std::move(reload);
+    } catch (const std::exception &e) {
+        failure = base::AppError::textOf(e);
     }
-    const QColor primary = platform::ThemeTokens::current().primary;
-    for (const EmployeeMini &e : m_choice.order) {
-        const bool on = m_choice.chosen.contains(e.id);
-        auto *tile = new QPushButton;
-        tile->setObjectName(QStringLiteral("employeeTile_") + e.id);
-        tile->setProperty("zdVariant", QStringLiteral("text"));
-        tile->setProperty("selected", on);
-        tile->setMinimumHeight(44);
-        auto *row = new QHBoxLayout(tile);
-        row->setContentsMargins(8, 4, 8, 4);
-        auto *bar = new QFrame;
-        bar->setFixedSize(4, 28);
-        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(QColor::fromRgba(quint32(e.color)).name()));
-        row->addWidget(bar);
-        auto *name = new QLabel(core::formatPersonNameForLocaleTag(e.displayName, m_localeTag));
-        name->setTextFormat(Qt::PlainText);
-        name->setObjectName(QStringLiteral("employeeTileName"));
-        row->addWidget(name, 1);
-        auto *mark = new QLabel;
-        mark->setObjectName(QStringLiteral("employeeTileMark"));
-        mark->setPixmap(platform::materialIcon(on ? QStringLiteral("check_circle") : QStringLiteral("add_circle_outline"), primary)
-                            .pixmap(22, 22));
-        row->addWidget(mark);
-        const QString id = e.id;
-        connect(tile, &QPushButton::clicked, this, [this, id] {
-            m_choice.toggle(id);
-            refresh();
-        });
-        m_list->addWidget(tile);
-    }
-    m_list->addStretch();
+    if (!self) co_return;
+    m_refresh->setBusy(false);
+    if (failure) platform::Snackbar::show(this, (m_english ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
 }
 
 }  // namespace detail
 
 QCoro::Task<std::optional<QSet<QString>>> showEmployeesFilterSheet(QWidget *context, const l10n::AppLocalizations &l10n,
                                                                    QHash<QString, EmployeeMini> employees,
-                                                                   QSet<QString> selected) {
+                                                                   QSet<QString> selected,
+                                                                   EmployeesFilterRefresh onRefresh) {
     using Result = std::optional<QSet<QString>>;
     if (employees.isEmpty()) co_return Result();
-    auto *sheet = new detail::EmployeesFilterSheet(employees, selected, l10n);
+    auto *sheet = new detail::EmployeesFilterSheet(employees, selected, l10n, std::move(onRefresh));
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.transparent = false;
     QCoro::Task<QVariant> shown = platform::showSheet(context, sheet, options);

@@ -2,4 +2,4 @@ zd_logic_sources(time_grid_painter.cpp employee_lane_grid_painter.cpp employee_w
     manual_selection_painter.cpp reservation_card_painters.cpp timeline_layout.cpp)
 zd_view_sources(reservation_card.cpp employees_lanes_overlay.cpp timeline_day_view.cpp)
 zd_logic_sources(employees_filter_choice.cpp)
-zd_view_sources(employees_filter_sheet.cpp)
+zd_view_sources(employees_filter_sheet.cpp employee_tile.cpp ghost_icon_button.cpp small_pill_button.cpp count_pill.cpp)
