@@ -3,6 +3,7 @@
 #include "cloud/functions/function_families.h"
 #include "cloud/functions/guarded_commit.h"
 #include "cloud/functions/reservation_function_plans.h"
+#include "cloud/functions/services_update_plan.h"
 #include "cloud/store/document_store.h"
 
 #include "platform/docs/model/docs_error.h"
@@ -219,6 +220,46 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
     });
 }
 
+QVariant updateSlotReservationServices(const FunctionCall &call, const AfterRead &afterRead) {
+    const QVariantMap args = call.args();
+    const ReservationTarget target = reservation_functions::parseTarget(args);
+    const QList<QVariantMap> services = reservation_functions::parseEditedServices(args.value(QStringLiteral("services")));
+    requireBusinessAccess(call, target.businessPath());
+
+    DocumentStore &store = functionStore(call);
+    const base::BusinessPath business = base::BusinessPath::fromParts(target.citySlug, target.businessId);
+    return runGuarded(call, [&](int attempt, const GuardedCommit &commit) -> QVariant {
+        const auto businessDoc = store.get(call.caller, business.path());
+        const auto reservation = store.get(call.caller, target.reservationPath());
+        std::optional<docs::Document> usedSlots;
+        QString usedSlotsPath;
+        if (reservation) {
+            // A stored day that names no single document is refused by the plan below.
+            const QString docId = reservation_functions::usedSlotsDocIdOf(reservation->fields);
+            if (!docId.isEmpty()) {
+                usedSlotsPath = target.usedSlotsPath(docId);
+                usedSlots = store.get(call.caller, usedSlotsPath);
+            }
+        }
+        if (afterRead) afterRead(attempt);
+
+        const reservation_functions::ServicesUpdate plan = reservation_functions::planServicesUpdate(
+            target, reservation ? std::optional(reservation->fields) : std::nullopt,
+            usedSlots ? usedSlots->fields : QVariantMap(), businessDoc ? businessDoc->fields : QVariantMap(), services);
+
+        QList<QPair<docs::FieldPath, QVariant>> fields;
+        for (auto it = plan.reservationUpdate.cbegin(); it != plan.reservationUpdate.cend(); ++it)
+            fields.append({docs::FieldPath{it.key()}, it.value()});
+        docs::Write updated = docs::WriteBuilder::update(target.reservationPath(), fields);
+        updated.precondition = docs::Precondition::updatedAt(reservation->updateTime);
+        QList<docs::Write> writes{updated};
+        if (auto w = usedSlotsWrite(target.usedSlotsPath(plan.usedSlotsDocId), usedSlots, plan.usedSlotMaps))
+            writes << *w;
+        commit(writes);
+        return QVariantMap{{QStringLiteral("ok"), true}};
+    });
+}
+
 }  // namespace cloud::booking_functions
 
 namespace cloud {
@@ -228,6 +269,8 @@ void registerBookingFunctions(FunctionRegistry &registry) {
                  [](const FunctionCall &call) { return booking_functions::createSlotReservation(call); });
     registry.add(QStringLiteral("ownerMoveSlotReservation"),
                  [](const FunctionCall &call) { return booking_functions::moveSlotReservation(call); });
+    registry.add(QStringLiteral("ownerUpdateSlotReservationServices"),
+                 [](const FunctionCall &call) { return booking_functions::updateSlotReservationServices(call); });
 }
 
 }  // namespace cloud

@@ -9,6 +9,8 @@
 
 #include <QtCore/QRegularExpression>
 
+#include <cmath>
+
 namespace cloud::reservation_functions {
 
 namespace {
@@ -133,15 +135,60 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
     return w;
 }
 
+namespace {
+
+// A whole number stored as an integer or as a double without a fraction.
+std::optional<qint64> wholeNumber(const QVariant &v) {
+    if (docs::isInteger(v)) return v.toLongLong();
+    if (docs::isDouble(v)) {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 1e15) return qint64(d);
+    }
+    return std::nullopt;
+}
+
+// One part of the price handed to another employee, checked against the reservation's services.
+void checkAllocation(const QVariantMap &a, const QVariantList &services) {
+    const auto refuse = [](const QString &what) { fail("invalid-argument", QStringLiteral("Podjela rada nije ispravna: ") + what); };
+    const QVariant employee = a.value(QStringLiteral("employeeId"));
+    if (!base::isText(employee) || employee.toString().trimmed().isEmpty()) refuse(QStringLiteral("nedostaje radnik."));
+    const QVariant amount = a.value(QStringLiteral("amount"));
+    if (!base::isNumber(amount) || !std::isfinite(amount.toDouble()) || !(amount.toDouble() > 0))
+        refuse(QString::fromUtf8("iznos mora biti veći od 0."));
+    const std::optional<qint64> index = wholeNumber(a.value(QStringLiteral("serviceIndex")));
+    if (!index || *index < 0 || *index >= services.size() || !base::asMap(services.at(*index)))
+        refuse(QStringLiteral("usluga ne postoji na rezervaciji."));
+    const QVariant typeValue = a.value(QStringLiteral("componentType"));
+    const QString type = base::isNone(typeValue) ? QStringLiteral("service") : base::textForm(typeValue).trimmed();
+    if (type != QLatin1String("service") && type != QLatin1String("questionnaire_answer"))
+        refuse(QStringLiteral("nepoznata vrsta dijela."));
+    const QVariant answerValue = a.value(QStringLiteral("questionnaireAnswerIndex"));
+    if (type == QLatin1String("questionnaire_answer") && !base::isNone(answerValue)) {
+        const auto answers = base::asList(base::asMap(services.at(*index))->value(QStringLiteral("questionnaireAnswers")));
+        const std::optional<qint64> answer = wholeNumber(answerValue);
+        if (!answers || !answer || *answer < 0 || *answer >= answers->size())
+            refuse(QStringLiteral("odgovor ne postoji na usluzi."));
+    }
+}
+
+}  // namespace
+
 ReservationWrites planWorkAllocations(const std::optional<QVariantMap> &reservation, const QVariant &allocations) {
-    existing(reservation);
+    const QVariantMap &data = existing(reservation);
     if (allocations.typeId() != QMetaType::QVariantList) {
         fail("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"workAllocations\" nije lista."));
     }
-    for (const QVariant &a : allocations.toList()) {
+    const QVariantList list = allocations.toList();
+    if (list.size() > kMaxWorkAllocations) {
+        fail("invalid-argument", QStringLiteral("Podjela rada može imati najviše %1 dijelova.").arg(kMaxWorkAllocations));
+    }
+    const QVariantList services = base::asList(data.value(QStringLiteral("services"))).value_or(QVariantList());
+    for (const QVariant &a : list) {
         if (a.typeId() != QMetaType::QVariantMap) {
             fail("invalid-argument", QStringLiteral("Neispravan zahtjev: podjela rada mora biti lista mapa."));
         }
+        // Each part on its own; their sum may exceed a service's price (a price lowered later).
+        checkAllocation(a.toMap(), services);
     }
     ReservationWrites w;
     w.reservationUpdate = {{QStringLiteral("workAllocations"), allocations},

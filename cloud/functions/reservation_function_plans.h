@@ -64,7 +64,11 @@ ReservationWrites planApprovalDecision(const ReservationTarget &target, const st
                                        bool approve, const QString &reason, const QString &reviewerUid,
                                        const QString &reviewerEmail);
 
-// Stores "workAllocations" (a list of maps) and "updatedAt".
+// Stores "workAllocations" (a list of maps) and "updatedAt". Each part names an employee, an
+// amount above 0, a service of the reservation by its position and a known kind of part ("service"
+// or "questionnaire_answer", an answer position within that service's answers); at most
+// kMaxWorkAllocations parts. Throws docs::DocsError("invalid-argument") in Bosnian otherwise.
+inline constexpr int kMaxWorkAllocations = 100;
 ReservationWrites planWorkAllocations(const std::optional<QVariantMap> &reservation, const QVariant &allocations);
 
 }  // namespace cloud::reservation_functions

@@ -12,6 +12,7 @@
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/slots/ui/move/reservation_move_controller.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/desktop_owner_notifications_binding.h"
 #include "features/notifications/notifications_store.h"
@@ -106,6 +107,7 @@ void AppServices::provideAppState(platform::AppLifecycle &lifecycle) {
     ctx.provide<core::EmployeesCacheUpdates>(employees);
     auto &listener = make<calendar::SlotGlobalListener>(ctx.firestore());
     ctx.provide(listener);
+    calendar::setReservationMoveFlowFirestore(&ctx.firestore());
     ctx.provide(make<reports::ReportsController>());
     ctx.provide(*m_notificationsStore);
 

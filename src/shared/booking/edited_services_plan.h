@@ -12,6 +12,14 @@
 
 namespace booking {
 
+// The services a reservation's services may be replaced with, as reservation service maps:
+// at least one, none segmented (a segment list with segmentation on) and none for two
+// employees. Throws base::AppError::stateError with the Bosnian reason.
+void checkEditedServices(const QList<QVariantMap> &services);
+
+// The business document's equipment switch ("eq" or one of its older names).
+bool businessUsesEquipment(const QVariantMap &businessDoc);
+
 // `usedSlotsDoc`: the stored used-slots document of the reservation's day ({} when missing).
 // Fails with base::AppError::stateError as buildEquipmentPlanV2 does.
 EquipmentPlanV2Result planEditedServices(const QVariantMap &reservation, const QVariantMap &usedSlotsDoc,

@@ -83,7 +83,13 @@ ReservationSlotClaim ReservationCreateRules::claimOf(const NewReservationRequest
                                       QStringLiteral("blocked")};
     if (!statuses.contains(exactText(data, "status")) || exactText(data, "bookingSource") != QLatin1String("owner_app"))
         invalid();
+    return claimOfData(r.reservationId, r.usedSlotsDocId, data);
+}
 
+ReservationSlotClaim ReservationCreateRules::claimOfData(const QString &lockReservationId, const QString &dayId,
+                                                         const QVariantMap &data) {
+    const QDate day = QDate::fromString(dayId, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || day.toString(QStringLiteral("yyyy-MM-dd")) != dayId) invalid();
     const QDateTime start = timeOf(data, "startAt");
     const QDateTime end = timeOf(data, "endAt");
     if (!(start < end) || start.toLocalTime().date() != day) invalid();
@@ -106,11 +112,11 @@ ReservationSlotClaim ReservationCreateRules::claimOf(const NewReservationRequest
     }
 
     ReservationSlotClaim claim;
-    claim.day = r.usedSlotsDocId;
+    claim.day = dayId;
     const auto addLock = [&](const QString &employee, int s, int e) {
         if (s >= e) return;  // nothing of it on this day
-        claim.locks.append({UsedSlotLockId::of(r.reservationId, employee, s, e), r.reservationId, employee,
-                            r.usedSlotsDocId, s, e});
+        claim.locks.append({UsedSlotLockId::of(lockReservationId, employee, s, e), lockReservationId, employee,
+                            dayId, s, e});
     };
 
     const QVariant planValue = data.value(QStringLiteral("segmentPlan"));

@@ -49,6 +49,12 @@ public:
     // base::AppError::stateError(invalidDataMessage()) otherwise.
     static ReservationSlotClaim claimOf(const NewReservationRequest &request);
 
+    // The entries of a reservation document, whatever its status or source, in the used-slots
+    // document of `day` ("yyyy-MM-dd"), its locks held by `lockReservationId`: the time, key and
+    // segment-plan checks of claimOf. Throws base::AppError::stateError(invalidDataMessage()).
+    static ReservationSlotClaim claimOfData(const QString &lockReservationId, const QString &day,
+                                            const QVariantMap &data);
+
     // Refuses a claim that meets the day as stored: a lock overlapping one of the same employee
     // and day (slotTakenMessage), or an equipment key whose quarter hour is in use
     // (noEquipmentMessage). Throws base::AppError::stateError.

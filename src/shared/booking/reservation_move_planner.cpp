@@ -503,12 +503,9 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     QMap<QString, QStringList> keysByEmployee;
     QStringList usedSlotKeys = equipmentKeys;
     for (const NewLock &l : locks) {
-        QStringList &list = keysByEmployee[l.employee];
-        for (int m = l.s; m < l.e; m += period) {
-            const QString key = l.employee + QLatin1Char('|') + day + QLatin1Char('|') + detail::minuteToHm(m);
-            list << key;
-            usedSlotKeys << key;
-        }
+        const QStringList keys = employeeSlotKeys(l.employee, day, l.s, l.e, period);
+        keysByEmployee[l.employee] += keys;
+        usedSlotKeys += keys;
     }
     usedSlotKeys.removeDuplicates();
     std::sort(usedSlotKeys.begin(), usedSlotKeys.end());

@@ -75,6 +75,15 @@ void addEquipmentKeyWithPeriodProjection(QSet<QString> &usedKeys, const QString 
     if (const auto projected = projectEquipmentKeyToPeriod(key)) usedKeys.insert(*projected);
 }
 
+QStringList employeeSlotKeys(const QString &employeeId, const QString &day, int startMinute, int endMinute,
+                             int periodMin) {
+    QStringList out;
+    const int step = std::max(1, periodMin);
+    for (int m = startMinute; m < endMinute; m += step)
+        out << employeeId + QLatin1Char('|') + day + QLatin1Char('|') + detail::minuteToHm(m);
+    return out;
+}
+
 QStringList allReservationUsedSlotKeys(const QVariantMap &reservation) {
     QSet<QString> keys;
     const auto addList = [&keys](const QVariant &value) {

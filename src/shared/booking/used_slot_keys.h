@@ -37,6 +37,11 @@ std::optional<QString> projectEquipmentKeyToPeriod(const QString &key);
 // key is ignored.
 void addEquipmentKeyWithPeriodProjection(QSet<QString> &usedKeys, const QString &key);
 
+// The employee keys of [startMinute, endMinute) on `day`: one every `periodMin` minutes (at
+// least 1) from the start.
+QStringList employeeSlotKeys(const QString &employeeId, const QString &day, int startMinute, int endMinute,
+                             int periodMin);
+
 // Every distinct, trimmed, non-empty key a reservation holds ("usedSlotKeys",
 // "usedEquipmentKeys" and every list of "usedSlotKeysByEmployee"), sorted. Never fails.
 QStringList allReservationUsedSlotKeys(const QVariantMap &reservation);

@@ -349,6 +349,13 @@ private slots:
         QCOMPARE(pane.topPage(), first);
         QVERIFY(testsupport::waitFor([&] { return second->done; }));
         QCOMPARE(second->value.toString(), QStringLiteral("x"));
+
+        // The value arrives even when deferred deletions are flushed first (as Qt Test's waits do).
+        auto third = capture(pane.push(new QLabel(QStringLiteral("detail"))));
+        QVERIFY(pane.maybePop(7));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(testsupport::waitFor([&] { return third->done; }));
+        QCOMPARE(third->value.toInt(), 7);
     }
 
     void navigationAskedForWhileAPageIsBuiltRunsAfterIt() {

@@ -19,6 +19,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
+#include "shared/booking/used_slot_month_data.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -62,10 +63,11 @@ QVariantMap reservation(const QString &status, const QDateTime &start, int minut
 // tomorrow that the live query holds.
 class DetailsBackend {
 public:
-    DetailsBackend() {
+    // `features`: the business's switches ("ft"), read when the owner's session opens the store.
+    explicit DetailsBackend(const QVariantMap &features = {}) {
         m_cloud = std::make_unique<TestCloud>(TestCloud::Access::Rules);
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
-        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}});
+        m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"ft", features}});
         m_cloud->seed(kAlpha + "/employees/list",
                       {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Lejla"}, {"sortOrder", qint64(0)}}},
                                             {"e2", QVariantMap{{"displayName", "Mirza"}, {"sortOrder", qint64(1)},
@@ -190,6 +192,23 @@ QCoro::Task<> runAllocationSheet(QWidget *window, QVariantMap reservation,
     const QString primary = "e1";
     *result = co_await showWorkAllocationSheet(window, employees, primary, reservation);
     *done = true;
+}
+
+// The salon's catalog for the services editor: a plain service and one that takes the laser.
+QVariantMap catalog() {
+    return {{"equipment", QVariantMap{{"laser", QVariantMap{{"name", "Laser"}, {"capacity", qint64(2)}}}}},
+            {"services", QVariantMap{{"s1", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", qint64(30)},
+                                                        {"price", qint64(20)}}},
+                                     {"s2", QVariantMap{{"name", "Laser tretman"}, {"durationMin", qint64(45)},
+                                                        {"price", qint64(50)}, {"equipmentIds", QVariantList{"laser"}}}}}}};
+}
+
+// The texts of the labels below `root`, in order.
+QStringList texts(QWidget *root) {
+    QStringList out;
+    if (root)
+        for (QLabel *l : root->findChildren<QLabel *>()) out << l->text();
+    return out;
 }
 
 QString statusOf(DetailsBackend &b, const QString &id) { return b.fields(path(id)).value_or(QVariantMap()).value("status").toString(); }
@@ -634,6 +653,133 @@ private slots:
         Shown s(b, "r2");
         const auto plan = await(s.page->_previewEditedServicesPlan(*s.page->currentData(), {}));
         QVERIFY(!plan);
+    }
+    // "Uredi usluge" end to end: the sheet's services reach the server, which refuses what it
+    // must and stores the plan the owner confirmed.
+    void editServices_data() {
+        QTest::addColumn<QVariantMap>("features");
+        QTest::addColumn<bool>("bookedAfter");  // Lejla is booked from 10:30, right after r2
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<bool>("closeAtDialog");
+        QTest::addColumn<QString>("snack");  // empty: none
+        QTest::addColumn<QVariantList>("stored");  // the names stored; empty: unchanged
+        const QVariantMap eq{{"eq", true}};
+        QTest::newRow("no equipment, no plan dialog") << QVariantMap{} << false << QStringList{"s1"} << false
+                                                      << QString::fromUtf8("Rezervacija je uspješno uređena.")
+                                                      << QVariantList{QString::fromUtf8("Šišanje")};
+        QTest::newRow("a taken longer time") << QVariantMap{} << true << QStringList{"s1", "s2"} << false
+                                             << QString::fromUtf8("Greška pri uređivanju rezervacije: Bad state: Serverska izmjena "
+                                                                  "nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.")
+                                             << QVariantList{};
+        QTest::newRow("equipment: the plan confirmed is stored") << eq << false << QStringList{"s2"} << false
+                                                                 << QString::fromUtf8("Rezervacija je uspješno uređena.")
+                                                                 << QVariantList{"Laser tretman"};
+        QTest::newRow("page closed at the plan dialog") << eq << false << QStringList{"s2"} << true << QString()
+                                                        << QVariantList{};
+    }
+    void editServices() {
+        QFETCH(QVariantMap, features);
+        QFETCH(bool, bookedAfter);
+        QFETCH(QStringList, picked);
+        QFETCH(bool, closeAtDialog);
+        QFETCH(QString, snack);
+        QFETCH(QVariantList, stored);
+        DetailsBackend b(features);
+        b.cloud().seed(kAlpha + "/services/list", catalog());
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        if (bookedAfter) {
+            const booking::UsedSlotEmployeeLock lock{"r6_e1_630_660", "r6", "e1", tomorrow.toString(Qt::ISODate), 630, 660};
+            b.cloud().seed(path("r6"), reservation("confirmed", QDateTime(tomorrow, QTime(10, 30)), 30));
+            b.cloud().seed(kAlpha + "/used_slots/" + tomorrow.toString(Qt::ISODate),
+                           {{"l", QVariantMap{{lock.lockId, lock.toMap()}}}});
+        }
+        const QVariantMap before = *b.fields(path("r2"));
+        Shown s(b, "r2");
+        QVERIFY(click(waitForWidget<QWidget>("detailsEditServicesCard", s.page)));
+        for (const QString &id : picked) QVERIFY(click(waitForWidget<QWidget>("serviceTile_" + id)));
+        QVERIFY(click(waitForWidget<QPushButton>("sheetPrimary")));
+
+        QStringList confirmedPlan;
+        if (features.value("eq").toBool()) {
+            QWidget *dialog = waitForWidget<QWidget>("newServicesPlanDialog");
+            QVERIFY(dialog);
+            confirmedPlan = texts(findWidget<detail::ReservationEquipmentPlanSection>(QString(), dialog));
+            if (confirmedPlan.isEmpty())
+                for (auto *section : dialog->findChildren<detail::ReservationEquipmentPlanSection *>()) confirmedPlan = texts(section);
+            QVERIFY(!confirmedPlan.isEmpty());
+            if (closeAtDialog) QVERIFY(s.navigator->maybePop());
+            QVERIFY(click(waitForWidget<QPushButton>("dialogAction_confirm", dialog)));
+        } else {
+            QVERIFY(!waitForWidget<QWidget>("newServicesPlanDialog", nullptr, 200));
+        }
+        if (snack.isEmpty()) {
+            QTest::qWait(500);
+            QVERIFY(!platform::Snackbar::current(&s.window));
+        } else {
+            QCOMPARE(s.snack(), snack);
+        }
+        const QVariantMap after = *b.fields(path("r2"));
+        if (stored.isEmpty()) {
+            QCOMPARE(after, before);
+            return;
+        }
+        QCOMPARE(after.value("serviceNames").toList(), stored);
+        if (confirmedPlan.isEmpty()) {
+            QCOMPARE(after.value("endAt"), ts(QDateTime(tomorrow, QTime(10, 30))));
+            return;
+        }
+        // What the page shows once the stored reservation arrives is what the owner confirmed.
+        QWidget *card = nullptr;
+        QVERIFY(waitFor([&] { return (card = findWidget("detailsEquipmentCard", s.page)) != nullptr; }, 10000));
+        QStringList shown;
+        for (auto *section : card->findChildren<detail::ReservationEquipmentPlanSection *>()) shown = texts(section);
+        QCOMPARE(shown, confirmedPlan);
+        const QString day = tomorrow.toString(Qt::ISODate);
+        const QVariantList keys{"res_laser_0|" + day + "|10:00", "res_laser_0|" + day + "|10:15", "res_laser_0|" + day + "|10:30"};
+        QCOMPARE(after.value("usedEquipmentKeys").toList(), keys);
+    }
+
+    // "Završi" with work allocation on: the allocation sheet comes first; closing it changes
+    // nothing, saving it stores the parts and then the status.
+    void finishAsksForTheWorkAllocation_data() {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("sheet closed") << false;
+        QTest::newRow("sheet saved") << true;
+    }
+    void finishAsksForTheWorkAllocation() {
+        QFETCH(bool, save);
+        DetailsBackend b({{"wa", true}});
+        const QVariantList services{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)}, {"durationMin", qint64(30)}}};
+        b.cloud().seed(path("r7"), reservation("confirmed", QDateTime(QDate::currentDate(), QTime(0, 5)), 30, {{"services", services}}));
+        Shown s(b, "r7");
+        QVERIFY(waitFor([&] { return s.action("done") && s.action("done")->isEnabled(); }, 10000));
+        QTest::qWait(200);  // the session's store arrives too and redraws the page
+        QVERIFY(click(s.action("done")));
+        QVERIFY(click(waitForWidget<QPushButton>("dialogAction_yes")));
+        auto *sheet = waitForWidget<detail::WorkAllocationSheet>("workAllocationSheet");
+        QVERIFY(sheet);
+        if (!save) {
+            QVERIFY(click(findWidget<QPushButton>("workAllocationCancel", sheet)));
+            QTest::qWait(500);
+            QVERIFY(!platform::Snackbar::current(&s.window));
+            QCOMPARE(statusOf(b, "r7"), QString("confirmed"));
+            QVERIFY(!b.fields(path("r7"))->contains("workAllocations"));
+            return;
+        }
+        QVERIFY(click(findWidget<QPushButton>("workAllocationAdd", sheet)));
+        QVERIFY(typeText(waitForWidget<QLineEdit>("allocationAmount"), "15"));
+        QVERIFY(click(findWidget<QPushButton>("allocationSubmit")));
+        QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().size() == 1; }));
+        QVERIFY(click(findWidget<QPushButton>("workAllocationSave", sheet)));
+        QCOMPARE(s.snack(), QString::fromUtf8("Podjela rada je sačuvana."));
+        QVERIFY(waitFor([&] { return statusOf(b, "r7") == "done"; }, 10000));
+        const QVariantList parts = b.fields(path("r7"))->value("workAllocations").toList();
+        QCOMPARE(parts.size(), 1);
+        const QVariantMap part = parts[0].toMap();
+        QCOMPARE(part.value("employeeId").toString(), QString("e2"));
+        QCOMPARE(part.value("amount").toDouble(), 15.0);
+        QCOMPARE(part.value("serviceIndex").toLongLong(), 0);
+        QCOMPARE(part.value("componentType").toString(), QString("service"));
     }
 };
 

@@ -51,6 +51,8 @@ private slots:
     void approvalWithUndecidedReview_data();
     void approvalWithUndecidedReview();
     void workAllocations();
+    void workAllocationRefusals_data();
+    void workAllocationRefusals();
 };
 
 void TestReservationFunctionPlans::targets_data() {
@@ -163,13 +165,76 @@ void TestReservationFunctionPlans::approvalWithUndecidedReview() {
     QCOMPARE(w.reservationUpdate.value("status").toString(), confirmed ? QStringLiteral("confirmed") : QString());
 }
 
+namespace {
+
+QVariantMap withServices(QVariantMap data) {
+    data.insert("services",
+                QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)},
+                                         {"questionnaireAnswers", QVariantList{QVariantMap{{"answerId", "a1"}}}}},
+                             QVariantMap{{"id", "s2"}, {"name", "Feniranje"}, {"price", qint64(15)}}});
+    return data;
+}
+
+QVariantMap allocation(const QVariantMap &changes = {}) {
+    QVariantMap a{{"employeeId", "B"}, {"employeeName", "Mirza"}, {"amount", 12.5}, {"serviceIndex", qint64(1)},
+                  {"serviceId", "s2"}, {"serviceName", "Feniranje"}, {"componentType", "service"},
+                  {"componentLabel", "Cijela usluga"}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isNull()) a.remove(it.key());
+        else a.insert(it.key(), it.value());
+    }
+    return a;
+}
+
+}  // namespace
+
 void TestReservationFunctionPlans::workAllocations() {
-    const QVariantList list{QVariantMap{{"employeeId", "A"}, {"amount", 12.5}}};
-    const auto w = planWorkAllocations(reservation("confirmed"), list);
+    // More than a service's price in parts stays savable: the price may have been lowered since.
+    const QVariantMap answer{{"serviceIndex", qint64(0)}, {"componentType", "questionnaire_answer"},
+                             {"questionnaireAnswerIndex", qint64(0)}, {"amount", qint64(50)}};
+    const QVariantList list{allocation(), allocation({{"amount", 20.0}}), allocation(answer),
+                            allocation({{"componentType", QVariant()}, {"serviceIndex", 1.0}})};
+    const auto w = planWorkAllocations(withServices(reservation("confirmed")), list);
     QCOMPARE(w.reservationUpdate.value("workAllocations"), QVariant(list));
+    QCOMPARE(planWorkAllocations(reservation("confirmed"), QVariantList{}).reservationUpdate.value("workAllocations"),
+             QVariant(QVariantList{}));
     QCOMPARE(failure([&] { planWorkAllocations(reservation("confirmed"), QVariantList{"x"}); }),
              QStringLiteral("invalid-argument: Neispravan zahtjev: podjela rada mora biti lista mapa."));
     QCOMPARE(failure([&] { planWorkAllocations(std::nullopt, list); }), QStringLiteral("not-found: Rezervacija ne postoji."));
+    QCOMPARE(failure([&] { planWorkAllocations(withServices(reservation("confirmed")), QVariantList(101, allocation())); }),
+             QStringLiteral("invalid-argument: Podjela rada može imati najviše 100 dijelova."));
+    QVERIFY(failure([&] { planWorkAllocations(withServices(reservation("confirmed")), QVariantList(100, allocation())); }).isEmpty());
+}
+
+void TestReservationFunctionPlans::workAllocationRefusals_data() {
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no employee") << QVariantMap{{"employeeId", QVariant()}} << "nedostaje radnik.";
+    QTest::newRow("blank employee") << QVariantMap{{"employeeId", "  "}} << "nedostaje radnik.";
+    QTest::newRow("employee not a text") << QVariantMap{{"employeeId", qint64(7)}} << "nedostaje radnik.";
+    QTest::newRow("amount 0") << QVariantMap{{"amount", 0.0}} << "iznos mora biti veći od 0.";
+    QTest::newRow("negative amount") << QVariantMap{{"amount", qint64(-5)}} << "iznos mora biti veći od 0.";
+    QTest::newRow("amount as text") << QVariantMap{{"amount", "12,5"}} << "iznos mora biti veći od 0.";
+    QTest::newRow("no amount") << QVariantMap{{"amount", QVariant()}} << "iznos mora biti veći od 0.";
+    QTest::newRow("no service index") << QVariantMap{{"serviceIndex", QVariant()}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("service past the list") << QVariantMap{{"serviceIndex", qint64(2)}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("negative service") << QVariantMap{{"serviceIndex", qint64(-1)}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("fractional service") << QVariantMap{{"serviceIndex", 0.5}} << "usluga ne postoji na rezervaciji.";
+    QTest::newRow("unknown kind") << QVariantMap{{"componentType", "bonus"}} << "nepoznata vrsta dijela.";
+    QTest::newRow("answer past the answers")
+        << QVariantMap{{"serviceIndex", qint64(0)}, {"componentType", "questionnaire_answer"}, {"questionnaireAnswerIndex", qint64(1)}}
+        << "odgovor ne postoji na usluzi.";
+    QTest::newRow("answer of a service without answers")
+        << QVariantMap{{"componentType", "questionnaire_answer"}, {"questionnaireAnswerIndex", qint64(0)}}
+        << "odgovor ne postoji na usluzi.";
+}
+
+void TestReservationFunctionPlans::workAllocationRefusals() {
+    QFETCH(QVariantMap, changes);
+    QFETCH(QString, reason);
+    const QVariantList list{allocation(), allocation(changes)};
+    QCOMPARE(failure([&] { planWorkAllocations(withServices(reservation("confirmed")), list); }),
+             QStringLiteral("invalid-argument: Podjela rada nije ispravna: ") + reason);
 }
 
 ZD_REGISTER_TEST(TestReservationFunctionPlans)

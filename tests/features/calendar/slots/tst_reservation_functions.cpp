@@ -145,15 +145,27 @@ void TestReservationFunctions::approvals() {
 
 void TestReservationFunctions::workAllocations() {
     OwnerBackend b;
-    b.seedReservation("R1", "confirmed");
+    b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30,
+                      {{"services", QVariantList{QVariantMap{{"id", "s1"}, {"name", "Boja"}, {"price", qint64(40)}}}}});
     const QList<QVariantMap> allocations{
-        {{"employeeId", "A"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"}}};
+        {{"employeeId", "B"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"},
+         {"componentType", "service"}}};
     await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
                                                                  allocations));
     const QVariantList stored = b.fields(b.reservationPath("R1"))->value("workAllocations").toList();
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0].toMap().value("amount").toDouble(), 12.5);
     QCOMPARE(stored[0].toMap().value("employeeName").toString(), QStringLiteral("Ana"));
+
+    // A part of a service the reservation does not have is refused, and the stored list stays.
+    const QVariantMap before = *b.fields(b.reservationPath("R1"));
+    QList<QVariantMap> bad = allocations;
+    bad << QVariantMap{{"employeeId", "B"}, {"amount", 5.0}, {"serviceIndex", 3}, {"componentType", "service"}};
+    QCOMPARE(failureOf(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId,
+                                                                            OwnerBackend::kCity, "R1", bad)),
+             QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Podjela rada nije ispravna: usluga "
+                            "ne postoji na rezervaciji."));
+    QCOMPARE(*b.fields(b.reservationPath("R1")), before);
 }
 
 void TestReservationFunctions::callerWithoutAccessChangesNothing() {

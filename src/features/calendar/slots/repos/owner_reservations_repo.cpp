@@ -8,6 +8,7 @@
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/edited_services_plan.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
@@ -46,13 +47,10 @@ QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QSt
 }
 
 void OwnerReservationsRepo::checkServicesForUpdate(const QList<booking::ServicePick> &services) {
-    if (services.isEmpty()) fail(QStringLiteral("Moraš izabrati barem jednu uslugu."));
-    for (const booking::ServicePick &s : services) {
-        if (s.isSegmented()) fail(QStringLiteral("Segmentirane usluge trenutno nisu podržane u uređivanju usluga."));
-    }
-    for (const booking::ServicePick &s : services) {
-        if (s.dualEmployee) fail(QStringLiteral("Usluge sa dva radnika trenutno nisu podržane u uređivanju usluga."));
-    }
+    // The server checks the same maps with the same rule.
+    QList<QVariantMap> maps;
+    for (const booking::ServicePick &s : services) maps << s.toReservationMap();
+    booking::checkEditedServices(maps);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString businessId, QString cityCollection,

@@ -10,6 +10,7 @@
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/slots/ui/details/work_allocation_sheet.h"
+#include "features/calendar/slots/ui/move/reservation_move_flow.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "features/calendar/slots/utils/owner_cancel_reason_picker.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
@@ -224,6 +225,9 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
             card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
                  QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
                  [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_openEditServicesSheet(); }); });
+        card(QStringLiteral("detailsMoveCard"), QStringLiteral("open_with"), QStringLiteral("Premjesti"),
+             QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0,
+             [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openMoveFlow(); }); });
         if (v.hasDetailsServices)
             card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"), QStringLiteral("Dodaj detalje"),
                  QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0,
@@ -672,10 +676,7 @@ ReservationDetailsPage::_previewEditedServicesPlan(QVariantMap data, QList<booki
     const QString pageSlug = m_city.startsWith(QStringLiteral("business_")) ? m_city.mid(9) : QString();
     const docs::DocumentReference businessRef = firestore->doc(m_city + QLatin1Char('/') + business);
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
-    const QStringList aliases{QStringLiteral("equipment"),    QStringLiteral("equipmentEnabled"),
-                              QStringLiteral("equipment_enabled"), QStringLiteral("pribor"),
-                              QStringLiteral("priborEnabled"), QStringLiteral("pribor_enabled")};
-    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("eq"), aliases)) co_return std::nullopt;
+    if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
     const std::optional<QDateTime> start = readStoredDateTime(data.value(QStringLiteral("startAt")));
     const QString citySlug = textOf(data, "citySlug").trimmed();
     QString dayId = textOf(data, "usedSlotsDocId").trimmed();
@@ -725,7 +726,8 @@ QCoro::Task<> ReservationDetailsPage::_openEditServicesSheet() {
             frame->addAction(QStringLiteral("confirm"), QStringLiteral("Potvrdi izmjenu"), true, platform::DialogFrame::Look::Filled);
             const platform::ModalOptions dialogOptions = platform::ModalOptions::dialog();
             const QVariant answer = co_await platform::showDialogFrame(this, frame, dialogOptions);
-            if (!self || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
+            // A page already taken off its navigator lives on until its deletion runs: it is gone.
+            if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
         }
         co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
     } catch (const std::exception &e) {
@@ -749,6 +751,12 @@ QCoro::Task<> ReservationDetailsPage::openChat() {
     request.reservationData = *data;
     request.dense = false;
     co_await OwnerReservationChatSheet::open(m_context, this, request);
+}
+
+QCoro::Task<> ReservationDetailsPage::openMoveFlow() {
+    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString docId = m_docId;
+    co_await showReservationMoveFlow(this, businessPath, docId);
 }
 
 void ReservationDetailsPage::openClient() {

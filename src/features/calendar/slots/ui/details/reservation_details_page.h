@@ -60,6 +60,7 @@ public:
     QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> _previewEditedServicesPlan(QVariantMap data,
                                                                                           QList<booking::ServicePick> services);
     QCoro::Task<> openChat();
+    QCoro::Task<> openMoveFlow();
     void openClient();
 
 signals:

@@ -12,6 +12,8 @@ class QWidget;
 namespace calendar {
 
 // businessPath: "business_<citySlug>/<businessId>"; reservationDocId: the document in "reservations_slots".
+// Pushes the move page on the opener's navigator and waits until it closes; when the server
+// moved the reservation and the opener is still shown, a snack says so.
 QCoro::Task<> showReservationMoveFlow(QWidget *context, QString businessPath, QString reservationDocId);
 
 }  // namespace calendar

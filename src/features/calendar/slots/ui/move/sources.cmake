@@ -1,1 +1,2 @@
-zd_view_sources(reservation_move_flow.cpp)
+zd_logic_sources(reservation_move_controller.cpp)
+zd_view_sources(reservation_move_flow.cpp reservation_move_page.cpp)

@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_reservation_move_logic tst_reservation_move_texts.cpp TZ Europe/Sarajevo)
+zd_add_test(tst_reservation_move_flow tst_reservation_move_flow.cpp TZ Europe/Sarajevo)
