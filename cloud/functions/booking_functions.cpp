@@ -7,6 +7,7 @@
 #include "cloud/store/document_store.h"
 
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
@@ -116,7 +117,7 @@ booking::MoveAssignments assignmentsOf(const QVariantMap &args) {
     booking::MoveAssignments out;
     for (auto it = map->cbegin(); it != map->cend(); ++it) {
         const QString to = base::isText(it.value()) ? it.value().toString() : QString();
-        if (!reservation_functions::isSafePathSegment(it.key()) || !reservation_functions::isSafePathSegment(to)) {
+        if (!docs::ResourcePath::isSafePathSegment(it.key()) || !docs::ResourcePath::isSafePathSegment(to)) {
             refuse("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"assignments\" nije ispravno."));
         }
         out.insert(it.key(), to);
@@ -181,7 +182,7 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
             for (const QString &id : bare.documentIdsForDay(start.date())) {
                 // A stored document id that names no single document is read as empty and
                 // never written.
-                if (!reservation_functions::isSafePathSegment(id)) continue;
+                if (!docs::ResourcePath::isSafePathSegment(id)) continue;
                 usedSlots.insert(id, store.get(call.caller, target.usedSlotsPath(id)));
                 usedSlotData.insert(id, usedSlots[id] ? usedSlots[id]->fields : QVariantMap());
             }

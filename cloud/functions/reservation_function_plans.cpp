@@ -1,13 +1,13 @@
 #include "cloud/functions/reservation_function_plans.h"
 
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/approval_reviews.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
 
-#include <QtCore/QRegularExpression>
 
 #include <cmath>
 
@@ -53,18 +53,12 @@ const QVariantMap &existing(const std::optional<QVariantMap> &reservation) {
 
 }  // namespace
 
-bool isSafePathSegment(const QString &segment) {
-    static const QRegularExpression reserved(QStringLiteral("^__.*__$"));
-    return base::BusinessPath::isValidSegment(segment) && segment.size() <= 200 && segment == segment.trimmed() &&
-           !reserved.match(segment).hasMatch();
-}
-
 ReservationTarget parseTarget(const QVariantMap &args) {
     ReservationTarget t;
     const auto read = [&args](const char *key) {
         const QVariant v = args.value(QString::fromLatin1(key));
         const QString text = v.typeId() == QMetaType::QString ? v.toString() : QString();
-        if (!isSafePathSegment(text)) {
+        if (!docs::ResourcePath::isSafePathSegment(text)) {
             fail("invalid-argument", QStringLiteral("Neispravan zahtjev: polje \"%1\" nije ispravno.").arg(QLatin1String(key)));
         }
         return text;
@@ -77,7 +71,7 @@ ReservationTarget parseTarget(const QVariantMap &args) {
 
 QString usedSlotsDocIdOf(const QVariantMap &reservation) {
     const QString id = booking::detail::_resolveUsedSlotsDocId(reservation);
-    return isSafePathSegment(id) ? id : QString();
+    return docs::ResourcePath::isSafePathSegment(id) ? id : QString();
 }
 
 ReservationWrites planTerminal(const ReservationTarget &target, const std::optional<QVariantMap> &reservation,

@@ -28,11 +28,6 @@ private:
     base::BusinessPath business() const { return base::BusinessPath::fromParts(citySlug, businessId); }
 };
 
-// One path segment that names exactly one document: a valid business path segment (not empty,
-// no "/", not "." or "..") without surrounding blanks, not of the reserved form "__x__", at most
-// 200 characters.
-bool isSafePathSegment(const QString &segment);
-
 // "citySlug", "businessId" and "reservationId" of the arguments, each a safe segment.
 // Throws docs::DocsError("invalid-argument") with a Bosnian message.
 ReservationTarget parseTarget(const QVariantMap &args);

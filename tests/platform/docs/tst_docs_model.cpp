@@ -1,5 +1,6 @@
 // The document model on its own: writes, field paths, the REST codec and query semantics.
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/rest_json_reader.h"
 #include "platform/docs/model/structured_query.h"
@@ -138,6 +139,27 @@ private slots:
         QVERIFY2(p, qPrintable(error));
         QCOMPARE(p->segments(), segments);
         QCOMPARE(FieldPath::parseServerFormat(p->toServerFormat())->segments(), segments);
+    }
+
+    void idsNamingOneDocument_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("plain") << QStringLiteral("res_01-ABC") << true;
+        QTest::newRow("dots inside") << QStringLiteral("a.b") << true;
+        QTest::newRow("200 characters") << QString(200, u'x') << true;
+        QTest::newRow("201 characters") << QString(201, u'x') << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("dot") << QStringLiteral(".") << false;
+        QTest::newRow("dot dot") << QStringLiteral("..") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("blank around") << QStringLiteral(" a") << false;
+        QTest::newRow("reserved") << QStringLiteral("__all__") << false;
+        QTest::newRow("underscores on one side") << QStringLiteral("__a") << true;
+    }
+    void idsNamingOneDocument() {
+        QFETCH(QString, id);
+        QFETCH(bool, safe);
+        QCOMPARE(docs::ResourcePath::isSafePathSegment(id), safe);
     }
 
     void valuesRoundTrip_data() {

@@ -2,6 +2,8 @@
 
 #include "platform/docs/model/value.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace docs {
 
 bool ResourcePath::isValidSegment(const QString &segment, QString *error) {
@@ -18,6 +20,12 @@ bool ResourcePath::isValidSegment(const QString &segment, QString *error) {
         return false;
     }
     return true;
+}
+
+bool ResourcePath::isSafePathSegment(const QString &segment) {
+    static const QRegularExpression reserved(QStringLiteral("^__.*__$"));
+    return isValidSegment(segment) && segment.size() <= 200 && segment == segment.trimmed() &&
+           !reserved.match(segment).hasMatch();
 }
 
 std::optional<ResourcePath> ResourcePath::fromSegments(const QStringList &segments, QString *error) {

@@ -21,6 +21,10 @@ public:
     static std::optional<ResourcePath> parseDocument(const QString &path, QString *error = nullptr);
     static std::optional<ResourcePath> parseCollection(const QString &path, QString *error = nullptr);
     static bool isValidSegment(const QString &segment, QString *error = nullptr);
+    // Stricter, for an id read from stored data or a request that becomes one document's name:
+    // a valid segment without surrounding blanks, not of the reserved form "__x__", at most 200
+    // characters. The desk and the backend judge such ids alike.
+    static bool isSafePathSegment(const QString &segment);
 
     const QStringList &segments() const { return m_segments; }
     QString toString() const { return m_segments.join(QLatin1Char('/')); }

@@ -22,6 +22,7 @@
 #include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
@@ -88,7 +89,7 @@ std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
     // An id that is not one plain path segment names no reservation of this business, and data
     // of another business's query is never acted on here.
     if (!base::BusinessPath::isValidSegment(m_city) || !base::BusinessPath::isValidSegment(m_business) ||
-        !base::BusinessPath::isValidSegment(m_docId))
+        !docs::ResourcePath::isSafePathSegment(m_docId))
         return std::nullopt;
     if (m_listener->cityCollection() != m_city || m_listener->businessId() != m_business) return std::nullopt;
     return m_listener->dataById(m_docId);

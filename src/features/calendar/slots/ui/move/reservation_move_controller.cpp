@@ -4,6 +4,7 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/resource_path.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
@@ -101,7 +102,7 @@ QCoro::Task<> ReservationMoveController::load() {
         // Only a path of exactly one business and one document of it is read.
         if (!base::BusinessPath::parse(m_businessPath).isValid())
             throw base::AppError::stateError(QStringLiteral("Neispravna putanja salona."));
-        if (!base::BusinessPath::isValidSegment(m_reservationDocId))
+        if (!docs::ResourcePath::isSafePathSegment(m_reservationDocId))
             throw base::AppError::stateError(QString::fromUtf8("Rezervacija više ne postoji."));
         const ReservationMoveRepo repo(*m_firestore);
         const QString path = m_businessPath;
