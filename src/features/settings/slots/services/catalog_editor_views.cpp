@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QCheckBox>
@@ -20,23 +21,10 @@
 
 namespace settings::detail {
 
+using platform::boldLabel;
+using platform::plainLabel;
+
 namespace {
-
-QLabel *plainLabel(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
-
-QLabel *boldLabel(const QString &text) {
-    QLabel *l = plainLabel(text);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 QToolButton *toolButton(const QString &icon, const QString &objectName) {
     auto *b = new QToolButton;

@@ -8,6 +8,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
@@ -19,15 +20,9 @@
 
 namespace settings {
 
-namespace {
+using platform::plainLabel;
 
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
+namespace {
 
 }  // namespace
 
@@ -61,12 +56,12 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
             if (self) self->closeSheet();
         }));
 
-    QLabel *section = plain(t(QStringLiteral("Osnovni podaci"), QStringLiteral("Basic information")));
+    QLabel *section = plainLabel(t(QStringLiteral("Osnovni podaci"), QStringLiteral("Basic information")));
     QFont bold = section->font();
     bold.setBold(true);
     section->setFont(bold);
     layout->addWidget(section);
-    layout->addWidget(plain(t(QStringLiteral("Naziv kategorije"), QStringLiteral("Category name"))));
+    layout->addWidget(plainLabel(t(QStringLiteral("Naziv kategorije"), QStringLiteral("Category name"))));
     m_name = new QLineEdit(name.value_or(QString()));
     m_name->setObjectName(QStringLiteral("categoryNameField"));
     m_name->setPlaceholderText(t(QStringLiteral("npr. Kosa"), QStringLiteral("e.g. Hair")));
@@ -74,7 +69,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
         if (self) self->_save();
     });
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Category, m_name));
-    m_nameError = plain(QString(), QStringLiteral("categoryNameError"));
+    m_nameError = plainLabel(QString(), QStringLiteral("categoryNameError"));
     m_nameError->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
     m_nameError->hide();
     layout->addWidget(m_nameError);

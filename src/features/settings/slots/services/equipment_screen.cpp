@@ -12,6 +12,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/reorderable_list.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
@@ -29,15 +30,9 @@
 
 namespace settings {
 
-namespace {
+using platform::plainLabel;
 
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
+namespace {
 
 // A round colour swatch, ringed when chosen.
 class Swatch : public QAbstractButton {
@@ -89,17 +84,17 @@ EquipmentItemDialog::EquipmentItemDialog(const std::optional<ServiceEquipmentIte
     setFixedWidth(520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plain(QStringLiteral("Naziv pribora")));
+    layout->addWidget(plainLabel(QStringLiteral("Naziv pribora")));
     m_name = new QLineEdit(item ? item->name : QString());
     m_name->setObjectName(QStringLiteral("equipmentNameField"));
     m_name->setPlaceholderText(QStringLiteral("npr. Pedikura aparatura"));
     layout->addWidget(m_name);
-    layout->addWidget(plain(QStringLiteral("Kapacitet")));
+    layout->addWidget(plainLabel(QStringLiteral("Kapacitet")));
     m_capacity = new QLineEdit(QString::number(item ? item->capacity : 1));
     m_capacity->setObjectName(QStringLiteral("equipmentCapacityField"));
     m_capacity->setPlaceholderText(QStringLiteral("3"));
     layout->addWidget(m_capacity);
-    layout->addWidget(plain(QStringLiteral("Boja u kalendaru")));
+    layout->addWidget(plainLabel(QStringLiteral("Boja u kalendaru")));
     auto *swatches = new QHBoxLayout;
     swatches->setSpacing(4);
     const QPointer<EquipmentItemDialog> self(this);
@@ -117,7 +112,7 @@ EquipmentItemDialog::EquipmentItemDialog(const std::optional<ServiceEquipmentIte
     swatches->addStretch(1);
     layout->addLayout(swatches);
     auto *activeRow = new QHBoxLayout;
-    activeRow->addWidget(plain(QStringLiteral("Aktivan")), 1);
+    activeRow->addWidget(plainLabel(QStringLiteral("Aktivan")), 1);
     m_active = new platform::Switch;
     m_active->setObjectName(QStringLiteral("equipmentActive"));
     m_active->setChecked(item ? item->isActive : true);
@@ -178,7 +173,7 @@ EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<Serv
     m_stack = new QStackedWidget;
     m_emptyPage = new QWidget;
     auto *emptyLayout = new QVBoxLayout(m_emptyPage);
-    QLabel *empty = plain(QString::fromUtf8("Još nema definisanog pribora. Dodaj aparature ili sredstva za rad koja "
+    QLabel *empty = plainLabel(QString::fromUtf8("Još nema definisanog pribora. Dodaj aparature ili sredstva za rad koja "
                                             "ograničavaju broj istovremenih termina."),
                           QStringLiteral("equipmentEmpty"));
     empty->setAlignment(Qt::AlignCenter);
@@ -254,7 +249,7 @@ void EquipmentScreen::refresh() {
         swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
         rowLayout->addWidget(swatch);
         auto *texts = new QVBoxLayout;
-        QLabel *name = plain(item.name, QStringLiteral("equipmentName:") + item.id);
+        QLabel *name = plainLabel(item.name, QStringLiteral("equipmentName:") + item.id);
         QFont f = name->font();
         f.setBold(true);
         name->setFont(f);

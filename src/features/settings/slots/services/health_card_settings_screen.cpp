@@ -15,6 +15,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
@@ -29,26 +30,13 @@
 
 namespace settings {
 
+using platform::boldLabel;
+using platform::plainLabel;
+
 namespace {
 
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
-
-QLabel *bold(const QString &text, const QString &objectName = {}) {
-    QLabel *l = plain(text, objectName);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
-
 QLabel *secondary(const QString &text, const QString &objectName = {}) {
-    QLabel *l = plain(text, objectName);
+    QLabel *l = plainLabel(text, objectName);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()));
     return l;
 }
@@ -88,7 +76,7 @@ OwnerTermsDialog::OwnerTermsDialog(QWidget *parent) : QFrame(parent) {
                           "i prijaviti zahtjev klijenta za brisanje."),
         QString::fromUtf8("Rok čuvanja je 12 mjeseci od prve predaje kartona i ne produžava se novim rezervacijama. Ovo "
                           "prihvatanje se bilježi sa datumom, računom i verzijom pravila.")};
-    for (int i = 0; i < paragraphs.size(); ++i) layout->addWidget(plain(paragraphs[i], QStringLiteral("ownerTermsText%1").arg(i + 1)));
+    for (int i = 0; i < paragraphs.size(); ++i) layout->addWidget(plainLabel(paragraphs[i], QStringLiteral("ownerTermsText%1").arg(i + 1)));
     const OwnerTermsDialogState initial;
     m_accept = new QCheckBox(QStringLiteral("Prihvatam ove obaveze u ime salona."));
     m_accept->setObjectName(QStringLiteral("ownerTermsAccept"));
@@ -127,7 +115,7 @@ ComplianceNotice::ComplianceNotice(QWidget *parent) : QFrame(parent) {
     auto *icon = new platform::Icon(QStringLiteral("privacy_tip"), 22);
     icon->setColor(platform::ThemeTokens::current().primary);
     layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(plain(QString::fromUtf8("Kartone klijenti popunjavaju uz izričitu saglasnost. Sadržaj nije dio rezervacije "
+    layout->addWidget(plainLabel(QString::fromUtf8("Kartone klijenti popunjavaju uz izričitu saglasnost. Sadržaj nije dio rezervacije "
                                               "i dostupan je samo klijentu i ovlaštenom salonu."),
                             QStringLiteral("healthCardNoticeText")),
                       1);
@@ -141,13 +129,13 @@ QuestionPreviewCard::QuestionPreviewCard(int index, const ServiceQuestion &quest
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(4);
     const QString text = textForLanguage(question.textLocalized, languageTag, question.text);
-    layout->addWidget(bold(QString::number(index + 1) + QStringLiteral(". ") + text, QStringLiteral("healthCardQuestionTitle")));
+    layout->addWidget(boldLabel(QString::number(index + 1) + QStringLiteral(". ") + text, QStringLiteral("healthCardQuestionTitle")));
     const QString kind = question.isTextQuestion() ? QStringLiteral("Tekstualni unos")
                        : question.allowMultiple   ? QString::fromUtf8("Više odgovora")
                                                   : QStringLiteral("Jedan odgovor");
     layout->addWidget(secondary(kind, QStringLiteral("healthCardQuestionKind")));
     const QString description = textForLanguage(question.descriptionLocalized, languageTag, question.description);
-    if (!description.trimmed().isEmpty()) layout->addWidget(plain(description, QStringLiteral("healthCardQuestionDescription")));
+    if (!description.trimmed().isEmpty()) layout->addWidget(plainLabel(description, QStringLiteral("healthCardQuestionDescription")));
 }
 
 EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
@@ -158,7 +146,7 @@ EmptyState::EmptyState(QWidget *parent) : QFrame(parent) {
     auto *icon = new platform::Icon(QStringLiteral("health_and_safety"), 40);
     icon->setColor(platform::ThemeTokens::current().primary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *title = bold(QString::fromUtf8("Zdravstveni karton još nije podešen"), QStringLiteral("healthCardEmptyTitle"));
+    QLabel *title = boldLabel(QString::fromUtf8("Zdravstveni karton još nije podešen"), QStringLiteral("healthCardEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     QLabel *text = secondary(QString::fromUtf8("Dodaj pitanja i odgovore koje klijent treba popuniti prije rezervacije usluga koje "
@@ -204,7 +192,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     auto *switchRow = new QHBoxLayout;
     auto *switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    switchTexts->addWidget(bold(QString::fromUtf8("Uključi zdravstveni karton"), QStringLiteral("healthCardSwitchTitle")));
+    switchTexts->addWidget(boldLabel(QString::fromUtf8("Uključi zdravstveni karton"), QStringLiteral("healthCardSwitchTitle")));
     m_switchSubtitle = secondary(QString(), QStringLiteral("healthCardSwitchSubtitle"));
     switchTexts->addWidget(m_switchSubtitle);
     switchRow->addLayout(switchTexts, 1);
@@ -239,7 +227,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
     boxLayout->setSpacing(10);
-    boxLayout->addWidget(plain(QString::fromUtf8("Jedan zajednički upitnik koji koriste sve usluge sa uključenim zdravstvenim "
+    boxLayout->addWidget(plainLabel(QString::fromUtf8("Jedan zajednički upitnik koji koriste sve usluge sa uključenim zdravstvenim "
                                                  "kartonom."),
                                QStringLiteral("healthCardEditorText")));
     m_editButton = new QPushButton(platform::materialIcon(QStringLiteral("edit")), QString());
@@ -260,7 +248,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     });
     on->addWidget(m_deleteButton, 0, Qt::AlignLeft);
     const auto l10n = m_context.localizations();
-    on->addWidget(bold(l10n->text(QStringLiteral("Usluge i cjenovnik"), QStringLiteral("Services and pricing")),
+    on->addWidget(boldLabel(l10n->text(QStringLiteral("Usluge i cjenovnik"), QStringLiteral("Services and pricing")),
                        QStringLiteral("healthCardServicesCaption")));
     on->addWidget(secondary(QString::fromUtf8("U uslugama samo označi koje usluge koriste ovaj zajednički karton."),
                             QStringLiteral("healthCardServicesNote")));

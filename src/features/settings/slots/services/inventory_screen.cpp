@@ -11,6 +11,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/reorderable_list.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
@@ -28,15 +29,9 @@
 
 namespace settings {
 
-namespace {
+using platform::plainLabel;
 
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
+namespace {
 
 QCoro::Task<> reorderQuietly(QPointer<InventoryScreen> screen, QStringList ids) {
     if (!screen) co_return;
@@ -64,12 +59,12 @@ InventoryItemDialog::InventoryItemDialog(const std::optional<ServiceResourceFiel
     auto *body = new QWidget;
     auto *layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 8, 0);
-    layout->addWidget(plain(QStringLiteral("Naziv kategorije")));
+    layout->addWidget(plainLabel(QStringLiteral("Naziv kategorije")));
     m_label = new QLineEdit(s.label);
     m_label->setObjectName(QStringLiteral("inventoryLabelField"));
     m_label->setPlaceholderText(QStringLiteral("npr. Farba ili Postotak oksidanta"));
     layout->addWidget(m_label);
-    layout->addWidget(plain(QStringLiteral("Tip")));
+    layout->addWidget(plainLabel(QStringLiteral("Tip")));
     m_typeBox = new QComboBox;
     m_typeBox->setObjectName(QStringLiteral("inventoryType"));
     m_typeBox->addItem(QStringLiteral("Lista"), QStringLiteral("select"));
@@ -107,7 +102,7 @@ void InventoryItemDialog::rebuildOptions() {
     const QPointer<InventoryItemDialog> self(this);
     for (int i = 0; i < m_options.size(); ++i) {
         const QString id = m_options[i].id;
-        layout->addWidget(plain(QStringLiteral("Stavka ") + QString::number(i + 1)));
+        layout->addWidget(plainLabel(QStringLiteral("Stavka ") + QString::number(i + 1)));
         auto *row = new QHBoxLayout;
         auto *edit = new QLineEdit(m_options[i].label);
         edit->setObjectName(QStringLiteral("inventoryOption_%1").arg(i));
@@ -199,7 +194,7 @@ InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<Serv
     m_stack = new QStackedWidget;
     m_emptyPage = new QWidget;
     auto *emptyLayout = new QVBoxLayout(m_emptyPage);
-    QLabel *empty = plain(QString::fromUtf8("Još nema inventar stavki. Dodaj listu ili tekst kategoriju koju ćeš kasnije "
+    QLabel *empty = plainLabel(QString::fromUtf8("Još nema inventar stavki. Dodaj listu ili tekst kategoriju koju ćeš kasnije "
                                             "koristiti kroz sablon usluge."),
                           QStringLiteral("inventoryEmpty"));
     empty->setAlignment(Qt::AlignCenter);
@@ -260,7 +255,7 @@ void InventoryScreen::refresh() {
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 10, 8, 10);
         auto *texts = new QVBoxLayout;
-        QLabel *label = plain(field.label, QStringLiteral("inventoryLabel:") + field.id);
+        QLabel *label = plainLabel(field.label, QStringLiteral("inventoryLabel:") + field.id);
         QFont f = label->font();
         f.setBold(true);
         label->setFont(f);

@@ -11,6 +11,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
@@ -27,28 +28,15 @@
 
 namespace settings {
 
+using platform::boldLabel;
+using platform::plainLabel;
+
 namespace {
-
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
-
-QLabel *bold(const QString &text, const QString &objectName = {}) {
-    QLabel *l = plain(text, objectName);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
 
 // A dialog's card is sized when it opens, so a message line keeps its room while empty rather
 // than push the buttons out of sight when it appears.
 QLabel *errorLabel(const QString &objectName) {
-    QLabel *l = plain(QString(), objectName);
+    QLabel *l = plainLabel(QString(), objectName);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
     l->setMinimumHeight(l->fontMetrics().lineSpacing());
     return l;
@@ -126,7 +114,7 @@ ServiceSegmentsDialog::ServiceSegmentsDialog(const QList<ServiceSegment> &segmen
     setFixedWidth(520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plain(QStringLiteral("Dodaj redoslijed aktivnih i pasivnih segmenata. Ovo je samo definicija usluge; "
+    layout->addWidget(plainLabel(QStringLiteral("Dodaj redoslijed aktivnih i pasivnih segmenata. Ovo je samo definicija usluge; "
                                            "planiranje po radnicima dolazi u narednim koracima.")));
     m_listArea = scrolledArea(layout, 320, QStringLiteral("segmentsScroll"));
     rebuild();
@@ -137,7 +125,7 @@ void ServiceSegmentsDialog::rebuild() {
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 8, 0, 8);
     if (m_segments.isEmpty()) {
-        QLabel *none = plain(QString::fromUtf8("Još nema segmenata."), QStringLiteral("segmentsEmpty"));
+        QLabel *none = plainLabel(QString::fromUtf8("Još nema segmenata."), QStringLiteral("segmentsEmpty"));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);
         return;
@@ -151,9 +139,9 @@ void ServiceSegmentsDialog::rebuild() {
         auto *row = new QHBoxLayout(content);
         row->setContentsMargins(4, 4, 4, 4);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(bold(segment.name, QStringLiteral("segmentName:") + segment.id));
+        texts->addWidget(boldLabel(segment.name, QStringLiteral("segmentName:") + segment.id));
         const QString kind = segment.kind == ServiceSegment::kActive ? QStringLiteral("Aktivni") : QStringLiteral("Pasivni");
-        texts->addWidget(plain(kind + QString::fromUtf8(" · ") + QString::number(segment.durationMin) + QStringLiteral(" min"),
+        texts->addWidget(plainLabel(kind + QString::fromUtf8(" · ") + QString::number(segment.durationMin) + QStringLiteral(" min"),
                                QStringLiteral("segmentSubtitle:") + segment.id));
         row->addLayout(texts, 1);
         QToolButton *edit = iconButton(QStringLiteral("edit"), QStringLiteral("editSegment:") + segment.id);
@@ -250,23 +238,23 @@ ServiceSegmentEditorDialog::ServiceSegmentEditorDialog(std::optional<ServiceSegm
     const SegmentEditorState s = SegmentEditorState::initial(m_segment);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plain(QStringLiteral("Naziv segmenta")));
+    layout->addWidget(plainLabel(QStringLiteral("Naziv segmenta")));
     m_name = new QLineEdit(s.name);
     m_name->setObjectName(QStringLiteral("segmentNameField"));
     m_name->setPlaceholderText(QStringLiteral("npr. Pranje kose"));
     layout->addWidget(m_name);
     m_nameError = errorLabel(QStringLiteral("segmentNameError"));
     layout->addWidget(m_nameError);
-    layout->addWidget(plain(QStringLiteral("Trajanje")));
+    layout->addWidget(plainLabel(QStringLiteral("Trajanje")));
     auto *durationRow = new QHBoxLayout;
     m_duration = new QLineEdit(s.duration);
     m_duration->setObjectName(QStringLiteral("segmentDurationField"));
     durationRow->addWidget(m_duration, 1);
-    durationRow->addWidget(plain(QStringLiteral("min")));
+    durationRow->addWidget(plainLabel(QStringLiteral("min")));
     layout->addLayout(durationRow);
     m_durationError = errorLabel(QStringLiteral("segmentDurationError"));
     layout->addWidget(m_durationError);
-    layout->addWidget(plain(QStringLiteral("Tip segmenta")));
+    layout->addWidget(plainLabel(QStringLiteral("Tip segmenta")));
     m_kind = new QComboBox;
     m_kind->setObjectName(QStringLiteral("segmentKind"));
     m_kind->addItem(QStringLiteral("Aktivni"), ServiceSegment::kActive);
@@ -274,7 +262,7 @@ ServiceSegmentEditorDialog::ServiceSegmentEditorDialog(std::optional<ServiceSegm
     m_kind->setCurrentIndex(s.kind == ServiceSegment::kPassive ? 1 : 0);
     layout->addWidget(m_kind);
     auto *activeRow = new QHBoxLayout;
-    activeRow->addWidget(bold(QStringLiteral("Segment aktivan")), 1);
+    activeRow->addWidget(boldLabel(QStringLiteral("Segment aktivan")), 1);
     m_active = new platform::Switch;
     m_active->setObjectName(QStringLiteral("segmentActive"));
     m_active->setChecked(s.isActive);
@@ -461,7 +449,7 @@ void ServiceTemplateBuilderDialog::rebuild() {
     auto *layout = new QVBoxLayout(host);
     layout->setContentsMargins(0, 0, 0, 8);
     if (m_fields.isEmpty()) {
-        layout->addWidget(plain(QString::fromUtf8("Dodaj kategorije iz inventara ili ubaci tekst polje direktno na uslugu. "
+        layout->addWidget(plainLabel(QString::fromUtf8("Dodaj kategorije iz inventara ili ubaci tekst polje direktno na uslugu. "
                                                   "Redoslijed ovdje će biti isti kasnije na rezervaciji."),
                                 QStringLiteral("templateEmpty")));
         return;
@@ -472,8 +460,8 @@ void ServiceTemplateBuilderDialog::rebuild() {
         QFrame *card = outlinedCard(QStringLiteral("templateField_%1").arg(i));
         auto *row = new QHBoxLayout(card);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(bold(f.label));
-        texts->addWidget(plain(f.isSelect()
+        texts->addWidget(boldLabel(f.label));
+        texts->addWidget(plainLabel(f.isSelect()
                                    ? QStringLiteral("Lista ") + QString::number(f.options.size()) + QStringLiteral(" stavki")
                                    : QStringLiteral("Tekst polje")));
         row->addLayout(texts, 1);
@@ -521,7 +509,7 @@ QCoro::Task<> ServiceTemplateBuilderDialog::_addCustomText() {
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(plain(QStringLiteral("Naziv polja")));
+    layout->addWidget(plainLabel(QStringLiteral("Naziv polja")));
     auto *field = new QLineEdit;
     field->setObjectName(QStringLiteral("customFieldName"));
     field->setPlaceholderText(QStringLiteral("npr. Postotak ili Napomena farbanja"));
@@ -577,7 +565,7 @@ EquipmentPickerDialog::EquipmentPickerDialog(const QList<ServiceEquipmentItem> &
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (offered.isEmpty()) {
-        QLabel *none = plain(QStringLiteral("Prvo dodaj pribor u Podešavanja > Pribor."), QStringLiteral("equipmentPickerEmpty"));
+        QLabel *none = plainLabel(QStringLiteral("Prvo dodaj pribor u Podešavanja > Pribor."), QStringLiteral("equipmentPickerEmpty"));
         none->setText(QString::fromUtf8("Prvo dodaj pribor u Podešavanja > Pribor."));
         none->setAlignment(Qt::AlignCenter);
         layout->addWidget(none);

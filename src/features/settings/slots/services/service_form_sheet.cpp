@@ -11,6 +11,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
 
@@ -26,18 +27,12 @@
 
 namespace settings {
 
+using platform::plainLabel;
+
 namespace {
 
-QLabel *plain(const QString &text, const QString &objectName = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!objectName.isEmpty()) l->setObjectName(objectName);
-    return l;
-}
-
 QLabel *sectionTitle(const QString &text) {
-    QLabel *l = plain(text);
+    QLabel *l = plainLabel(text);
     QFont f = l->font();
     f.setBold(true);
     f.setPixelSize(15);
@@ -46,7 +41,7 @@ QLabel *sectionTitle(const QString &text) {
 }
 
 QLabel *errorLabel(const QString &objectName) {
-    QLabel *l = plain(QString(), objectName);
+    QLabel *l = plainLabel(QString(), objectName);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
     l->hide();
     return l;
@@ -101,7 +96,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
         }));
 
     layout->addWidget(sectionTitle(t(QStringLiteral("Detalji usluge"), QStringLiteral("Service details"))));
-    layout->addWidget(plain(t(QStringLiteral("Naziv usluge"), QStringLiteral("Service name"))));
+    layout->addWidget(plainLabel(t(QStringLiteral("Naziv usluge"), QStringLiteral("Service name"))));
     m_name = new QLineEdit(m_state.name);
     m_name->setObjectName(QStringLiteral("serviceNameField"));
     m_name->setPlaceholderText(t(QString::fromUtf8("npr. Muško šišanje"), QStringLiteral("e.g. Men's haircut")));
@@ -115,12 +110,12 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     stats->setSpacing(12);
     auto statColumn = [&](const QString &label, const QString &icon, QLineEdit *field, const QString &suffix, QLabel *error) {
         auto *column = new QVBoxLayout;
-        column->addWidget(plain(label));
+        column->addWidget(plainLabel(label));
         auto *inner = new QWidget;
         auto *innerRow = new QHBoxLayout(inner);
         innerRow->setContentsMargins(0, 0, 0, 0);
         innerRow->addWidget(field, 1);
-        innerRow->addWidget(plain(suffix));
+        innerRow->addWidget(plainLabel(suffix));
         column->addWidget(new detail::StatFieldShell(ui, icon, inner));
         column->addWidget(error);
         stats->addLayout(column, 1);
@@ -144,7 +139,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
               QStringLiteral("Kada je isključeno, cijena se ne prikazuje u client aplikaciji."));
 
     layout->addWidget(sectionTitle(t(QStringLiteral("Opis i vidljivost"), QStringLiteral("Description and visibility"))));
-    layout->addWidget(plain(t(QStringLiteral("Opis"), QStringLiteral("Description"))));
+    layout->addWidget(plainLabel(t(QStringLiteral("Opis"), QStringLiteral("Description"))));
     m_description = new QPlainTextEdit(m_state.description);
     m_description->setObjectName(QStringLiteral("serviceDescriptionField"));
     m_description->setPlaceholderText(t(QStringLiteral("Kratak opis usluge..."), QStringLiteral("Short service description...")));
