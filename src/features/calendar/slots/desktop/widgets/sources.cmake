@@ -1,1 +1,2 @@
 zd_view_sources(calendar_timeline_panel.cpp calendar_toolbar.cpp calendar_header_strip.cpp)
+zd_logic_sources(calendar_side_panel_rules.cpp)

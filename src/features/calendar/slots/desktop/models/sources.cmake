@@ -1,0 +1,1 @@
+zd_logic_sources(calendar_slots_desktop_models.cpp)
