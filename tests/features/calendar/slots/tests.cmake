@@ -10,4 +10,5 @@ zd_add_logic_test(tst_calendar_desktop tst_desktop_controller.cpp tst_timeline_p
 # The screens of this area.
 zd_add_test(tst_calendar_slot_screens tst_cancel_reason_picker.cpp)
 zd_add_test(tst_calendar_desktop_screens tst_desktop_calendar_screens.cpp tst_desktop_calendar_actions.cpp
+    tst_desktop_side_panel.cpp
     TZ Europe/Sarajevo)

@@ -4,6 +4,7 @@
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
 #include "features/calendar/slots/repos/employees_store.h"
@@ -15,7 +16,6 @@
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/back_guard.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QFrame>
@@ -101,12 +101,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
         8, [this](double delta) { m_state->_resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
         [this] { m_state->_resetSidePanelWidth(); });
     row->addWidget(m_handle);
-    // The side panel's place; its lists and the reservation details come with the panel itself.
-    m_sidePanel = new platform::PlaceholderPage(
-        QStringLiteral("CalendarSidePanel"), {m_values.cityCollection, m_values.businessId},
-        context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                             : platform::PlaceholderPage::NoteLanguage::Bosnian);
-    m_sidePanel->setObjectName(QStringLiteral("calendarSidePanel"));
+    m_sidePanel = new CalendarSidePanel(context);
     row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
     // In focus mode Escape leaves it and goes no further; otherwise back goes on as before.
@@ -208,6 +203,7 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     if (!equipmentIds.isEmpty()) in.equipmentColors = m_context.equipmentColors().colorsFor(equipmentIds);
     m_panel->refresh(c, in);
+    m_sidePanel->setController(c, m_values.dense);
     refreshSelectionBar();
     applyLayout();
     m_stack->setCurrentWidget(m_content);
@@ -272,6 +268,8 @@ QString CalendarSlotsDesktopShell::_selectionLabel() const {
     const CalendarSlotsDesktopController &c = m_state->controller();
     return detail::_selectionLabel(m_state->selection(), c.selectedDay, c.employees);
 }
+
+QWidget *CalendarSlotsDesktopShell::sidePanel() const { return m_sidePanel; }
 
 QHash<QString, EmployeeMini> CalendarSlotsDesktopShell::employeesById() const {
     QHash<QString, EmployeeMini> out;

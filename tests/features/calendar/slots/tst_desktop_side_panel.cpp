@@ -1,0 +1,433 @@
+// The desktop calendar's side panel over the demo salon on the real backend: the lists by tab
+// with the client search and the collapsed strip, the details of an opened reservation and the
+// owner's actions from there (each checked by what the backend stores), and the pictures.
+
+#include "cloud/cli/demo_seed.h"
+#include "core/app_context.h"
+#include "core/theme/apply_app_theme.h"
+#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
+#include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
+#include "platform/desktop/clock.h"
+#include "platform/docs/model/value.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/snackbar.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+#include "support/test_main.h"
+#include "support/test_support.h"
+#include "support/ui_test_helpers.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+
+using namespace testsupport;
+using namespace calendar;
+
+namespace {
+
+const QDate kMonday(2025, 3, 10);
+const QDate kWednesday = kMonday.addDays(2);
+const QString kCity = QStringLiteral("business_banja_luka");
+const QString kBusiness = QStringLiteral("demo-salon");
+const QString kBusinessPath = kCity + "/" + kBusiness;
+
+QString reservationPath(const QString &id) { return kBusinessPath + "/reservations_slots/" + id; }
+QString usedSlotsPath(const QDate &day) { return kBusinessPath + "/used_slots/" + day.toString(Qt::ISODate); }
+QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
+
+// The demo with the business document's switches `features` ("ft") and, when `segmented`, a
+// segmented service every employee performs.
+void seedDemo(TestCloud &cloud, const QVariantMap &features = {}, bool segmented = false) {
+    cloud::DemoSeed::Options options;
+    options.ownerEmail = kOwner;
+    options.today = kMonday;
+    cloud::DemoSeed::Documents docs = cloud::DemoSeed::documents(options);
+    for (auto &[path, fields] : docs) {
+        if (path == kBusinessPath && !features.isEmpty()) fields.insert("ft", features);
+        if (!segmented) continue;
+        if (path == kBusinessPath + "/services/list") {
+            QVariantMap services = fields.value("services").toMap();
+            const QVariantList segments{
+                QVariantMap{{"id", "g1"}, {"name", "Nanos"}, {"kind", "active"}, {"durationMin", qint64(30)}, {"position", qint64(0)}},
+                QVariantMap{{"id", "g2"}, {"name", "Djelovanje"}, {"kind", "passive"}, {"durationMin", qint64(30)}, {"position", qint64(1)}},
+                QVariantMap{{"id", "g3"}, {"name", "Ispiranje"}, {"kind", "active"}, {"durationMin", qint64(15)}, {"position", qint64(2)}}};
+            services.insert("pramenovi", QVariantMap{{"name", "Pramenovi"}, {"categoryId", "kosa"}, {"categoryName", "Kosa"},
+                                                     {"durationMin", qint64(75)}, {"price", 70.0}, {"segmentedEnabled", true},
+                                                     {"segments", segments}});
+            fields.insert("services", services);
+        }
+        if (path == kBusinessPath + "/employees/list") {
+            QVariantMap emps = fields.value("emps").toMap();
+            for (auto it = emps.begin(); it != emps.end(); ++it) {
+                QVariantMap e = it->toMap();
+                QVariantMap overrides = e.value("serviceOverrides").toMap();
+                overrides.insert("pramenovi", QVariantMap{{"enabled", true}});
+                e.insert("serviceOverrides", overrides);
+                *it = e;
+            }
+            fields.insert("emps", emps);
+        }
+    }
+    cloud.seedAll(docs);
+    createAccount(cloud.server(), kOwner, kPassword);
+}
+
+struct Screen {
+    explicit Screen(TestCloud &cloud) : cloud(cloud), ctx(cloud) {
+        if (!ctx.signIn(kOwner)) return;
+        page = std::make_unique<CalendarSlotsDesktopPage>(
+            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+        page->resize(1400, 900);
+        page->show();
+        QTest::qWaitForWindowExposed(page.get());
+    }
+    bool loaded() {
+        return page && waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000);
+    }
+    CalendarSlotsDesktopShell &shell() const { return *page->shell(); }
+    CalendarSlotsDesktopController &controller() const { return shell().controller(); }
+    CalendarSidePanel &panel() const { return *shell().sidePanelView(); }
+    detail::ReservationDetailsView *details() const { return panel().detailsView(); }
+    // A widget of the panel, shown or not.
+    template <class T = QWidget>
+    T *part(const QString &name) const { return panel().findChild<T *>(name); }
+    QString snack() const {
+        auto *s = platform::Snackbar::current(page.get());
+        return s ? s->text() : QString();
+    }
+    std::optional<ReservationBlock> block(const QString &docId) const {
+        for (const auto &b : controller().reservations)
+            if (b.docId == docId) return b;
+        return std::nullopt;
+    }
+    // The day's blocks of one employee each, earliest first.
+    QList<ReservationBlock> dayBlocks(const QDate &day) const {
+        QList<ReservationBlock> out;
+        for (const auto &b : controller().reservations)
+            if (b.start.date() == day && !b.isSegment) out << b;
+        std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+        return out;
+    }
+    // Rewrites a stored reservation with `changes` and waits until the live data has it.
+    bool patch(const QString &docId, const QVariantMap &changes) {
+        QVariantMap fields = cloud.read(reservationPath(docId))->fields;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) fields.insert(it.key(), it.value());
+        cloud.seed(reservationPath(docId), fields);
+        return waitFor([&] {
+            const QVariantMap data = controller().reservationDataById.value(docId);
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                if (data.value(it.key()) != it.value()) return false;
+            return true;
+        }, 10000);
+    }
+    // Opens a reservation in the panel and waits for its details.
+    bool open(const QString &docId) {
+        const auto b = block(docId);
+        if (!b) return false;
+        controller().openReservation(*b);
+        return waitFor([&] {
+            return details() && details()->property("shownDocId").toString() == docId && findWidget("sideDetailsCard", details());
+        });
+    }
+    QStringList actionNames() const {
+        QStringList out;
+        for (auto *b : details()->findChildren<QPushButton *>())
+            if (b->objectName().startsWith("sideAction") && b->isVisibleTo(details()))
+                out << b->objectName() + (b->isEnabled() ? "" : " (off)");
+        return out;
+    }
+    QStringList entryTitles() const {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            auto *entry = findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &panel());
+            if (!entry) break;
+            out << findWidget<QLabel>("sidePanelEntryTitle", entry)->text();
+        }
+        return out;
+    }
+
+    TestCloud &cloud;
+    TestContext ctx;
+    std::unique_ptr<CalendarSlotsDesktopPage> page;
+};
+
+QString entryTitle(const ReservationBlock &b, const QString &client) {
+    return b.start.toString("dd.MM.yyyy.") + QString::fromUtf8(" • ") + b.start.toString("HH:mm") + QString::fromUtf8(" • ") + client;
+}
+
+// Fields of a document other than those named.
+QVariantMap without(QVariantMap fields, const QStringList &keys) {
+    for (const QString &k : keys) fields.remove(k);
+    return fields;
+}
+
+}  // namespace
+
+class TestDesktopSidePanel : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestCloud> m_cloud;
+
+private slots:
+    void init() {
+        platform::Clock::setNowForTesting([] { return QDateTime(kMonday, QTime(8, 30)); });
+        m_cloud = std::make_unique<TestCloud>();
+    }
+    void cleanup() {
+        platform::ModalOverlay::dismissAll();
+        processQueued();
+        core::applyAppTheme(false);
+        m_cloud.reset();
+        platform::Clock::setNowForTesting({});
+    }
+
+    void listSearchAndCollapse() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
+        const QList<ReservationBlock> tuesday = s.dayBlocks(kMonday.addDays(1));
+        QVERIFY(monday.size() >= 2 && !tuesday.isEmpty());
+        const ReservationBlock sasa = monday[1], dorde = tuesday[0];
+        QVERIFY(s.patch(sasa.docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Saša Ilić")}}));
+        QVERIFY(s.patch(dorde.docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Đorđe Perić")},
+                                      {"chat_unread", QVariantMap{{"owner", qint64(12)}, {"client", qint64(0)}}}}));
+
+        // The pending tab: today's and later ones, earliest first, with the unread count.
+        const QStringList both{entryTitle(sasa, QString::fromUtf8("Saša Ilić")), entryTitle(dorde, QString::fromUtf8("Đorđe Perić"))};
+        QVERIFY(waitFor([&] { return s.entryTitles() == both; }));
+        QVERIFY(!findWidget("sidePanelEntryBadge", findWidget("sidePanelEntry_0", &s.panel())));
+        QCOMPARE(findWidget<QLabel>("sidePanelEntryBadge", findWidget("sidePanelEntry_1", &s.panel()))->text(), QStringLiteral("12"));
+        QCOMPARE(findWidget<QLabel>("sidePanelTitle", &s.panel())->text(), QStringLiteral("Aktivne rezervacije"));
+
+        // The search follows each keystroke.
+        auto *search = s.part<QLineEdit>("sidePanelSearch");
+        QVERIFY(!search->isVisible());
+        QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
+        QVERIFY(waitFor([&] { return search->isVisible() && search->hasFocus(); }));
+        QVERIFY(typeText(search, "sasa"));
+        QVERIFY(waitFor([&] { return s.entryTitles() == QStringList{both[0]}; }));
+        QVERIFY(typeText(search, "djordje"));
+        auto *noResults = s.part("sidePanelNoResults");
+        QVERIFY(waitFor([&] { return noResults->isVisible(); }));
+        QCOMPARE(findWidget<QLabel>("sidePanelNoResultsText", &s.panel())->text(), QStringLiteral("Nema rezultata"));
+        // The clear button empties the field and leaves it open and focused.
+        QVERIFY(click(findWidget("sidePanelSearchClear", &s.panel())));
+        QVERIFY(waitFor([&] { return s.entryTitles() == both; }));
+        QVERIFY(search->isVisible() && search->text().isEmpty() && search->hasFocus());
+        QVERIFY(typeText(search, "dorde"));
+        QVERIFY(waitFor([&] { return s.entryTitles() == QStringList{both[1]}; }));
+
+        // Another tab keeps the search; closing the search shows the whole tab.
+        QVERIFY(click(findWidget("sidePanelTabConfirmed", &s.panel())));
+        QVERIFY(waitFor([&] { return s.controller().sideTab == DesktopSideTab::confirmed && noResults->isVisible(); }));
+        QCOMPARE(search->text(), QStringLiteral("dorde"));
+        QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
+        const int confirmedCount = int(s.controller().listForTab(DesktopSideTab::confirmed).size());
+        QVERIFY(confirmedCount > 2);
+        QVERIFY(waitFor([&] { return int(s.panel().shownEntries().size()) == confirmedCount && !search->isVisible(); }));
+        QVERIFY(search->text().isEmpty() && !noResults->isVisible());
+
+        // Collapsed: only the expand button, in list and details mode alike.
+        QVERIFY(click(findWidget("sidePanelCollapse", &s.panel())));
+        auto *expand = s.part("sidePanelExpand");
+        QVERIFY(waitFor([&] { return expand->isVisible() && !s.part("sidePanelFrame")->isVisible(); }));
+        QVERIFY(click(expand));
+        QVERIFY(waitFor([&] { return findWidget("sidePanelEntry_0", &s.panel()) && !expand->isVisible(); }));
+
+        // An entry opens its block in details mode; back returns to the same tab.
+        QVERIFY(click(findWidget("sidePanelTabPending", &s.panel())));
+        QVERIFY(waitFor([&] { return s.entryTitles() == both; }));
+        QVERIFY(click(findWidget("sidePanelEntry_1", &s.panel())));
+        QVERIFY(waitFor([&] { return s.details() && findWidget("sideDetailsCard", s.details()); }));
+        QCOMPARE(s.controller().selectedReservation->docId, dorde.docId);
+        QCOMPARE(s.controller().selectedDay, dorde.start.date());
+        QCOMPARE(findWidget<QLabel>("sidePanelTitle", &s.panel())->text(), QStringLiteral("Detalji rezervacije"));
+        QVERIFY(!s.part("sidePanelSearchToggle")->isVisible());
+        s.controller().toggleSideCollapsed();
+        QVERIFY(waitFor([&] { return expand->isVisible() && !s.details()->isVisible(); }));
+        s.controller().toggleSideCollapsed();
+        QVERIFY(waitFor([&] { return s.details() && s.details()->isVisible(); }));
+        QVERIFY(click(findWidget("sideBackToList", s.details())));
+        QVERIFY(waitFor([&] { return !s.details() && s.entryTitles() == both; }));
+
+        // Another business: the search is cleared and closed.
+        QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
+        QVERIFY(typeText(search, "ana"));
+        s.shell().setValues({kCity, "other-salon", "Drugi", "frizerski-salon", "Frizerski salon", false});
+        QVERIFY(waitFor([&] { return !s.panel().searchOpen() && search->text().isEmpty(); }));
+    }
+
+    // Accept writes exactly the status and the time of the change; finishing waits for the start.
+    void acceptAndFinishButtons() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        ReservationBlock b;
+        for (const auto &d : s.dayBlocks(kMonday))
+            if (!s.controller().reservationDataById.value(d.docId).value("chat").toBool()) b = d;
+        QVERIFY(s.patch(b.docId, {{"status", "pending"}}));
+        QVERIFY(s.open(b.docId));
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_confirmed", "sideAction_denied", "sideActionEditServices", "sideActionMove"}));
+        const QVariantMap before = m_cloud->read(reservationPath(b.docId))->fields;
+        QVERIFY(click(findWidget("sideAction_confirmed", s.details())));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status promijenjen u: Potvrđena"); }, 10000));
+        const QVariantMap after = m_cloud->read(reservationPath(b.docId))->fields;
+        QCOMPARE(after.value("status").toString(), QStringLiteral("confirmed"));
+        QVERIFY(after.value("updatedAt") != before.value("updatedAt"));
+        QCOMPARE(without(after, {"status", "updatedAt"}), without(before, {"status", "updatedAt"}));
+        // The panel stays on the reservation, now with the confirmed buttons; the start is ahead.
+        QVERIFY(waitFor([&] { return !s.details()->busy() && findWidget("sideAction_done", s.details()); }));
+        QCOMPARE(s.controller().sideMode, DesktopSideMode::details);
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)", "sideAction_cancelled",
+                                               "sideActionEditServices", "sideActionMove"}));
+        platform::Clock::setNowForTesting([&] { return b.start; });
+        s.details()->requestRebuild();
+        QVERIFY(waitFor([&] {
+            auto *done = findWidget<QPushButton>("sideAction_done", s.details());
+            return done && done->isEnabled();
+        }));
+        QVERIFY(findWidget<QPushButton>("sideAction_no_show", s.details())->isEnabled());
+        QCOMPARE(findWidget<QLabel>("sidePillStatus", s.details())->text(), QString::fromUtf8("Potvrđena"));
+    }
+
+    // Cancelling asks for the reason and goes through the server; the cancelled reservation
+    // leaves the live data and the panel returns to its list. A reservation finished today
+    // reopens.
+    void cancelAndReopen() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
+        const ReservationBlock b = monday[0];
+        QVERIFY(s.open(b.docId));
+        QVERIFY(click(findWidget("sideAction_cancelled", s.details())));
+        QVERIFY(waitForWidget("cancelReason_0"));
+        platform::ModalOverlay::dismissAll();
+        processQueued();
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields.value("status").toString(), QStringLiteral("confirmed"));
+        QVERIFY(!s.details()->busy() && s.snack().isEmpty());
+
+        QVERIFY(click(findWidget("sideAction_cancelled", s.details())));
+        QVERIFY(click(waitForWidget("cancelReason_0")));
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(b.docId))->fields.value("status").toString() == "cancelled";
+        }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Status promijenjen u: Otkazana"); }, 10000));
+        QVERIFY(waitFor([&] { return s.controller().sideMode == DesktopSideMode::list && !s.details(); }, 10000));
+
+        const ReservationBlock done = monday[1];
+        QVERIFY(s.patch(done.docId, {{"status", "done"}}));
+        QVERIFY(s.open(done.docId));
+        QCOMPARE(s.actionNames(), QStringList{"sideAction_confirmed"});
+        QCOMPARE(findWidget<QPushButton>("sideAction_confirmed", s.details())->text(), QStringLiteral("Ponovo otvori"));
+        QVERIFY(click(findWidget("sideAction_confirmed", s.details())));
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(done.docId))->fields.value("status").toString() == "confirmed";
+        }, 10000));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status promijenjen u: Potvrđena"); }, 10000));
+    }
+
+    // Removing a block asks first, deletes it with its slot locks and returns to the list.
+    void blockRemovalFreesItsLocks() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QString employee = s.controller().employees.first().id;
+        const QString id = kWednesday.toString(Qt::ISODate) + "_06-00" + employee;
+        QVariantMap block = m_cloud->read(reservationPath(s.dayBlocks(kWednesday)[0].docId))->fields;
+        const QDateTime start(kWednesday, QTime(6, 0)), end(kWednesday, QTime(6, 30));
+        const QString ymd = kWednesday.toString(Qt::ISODate);
+        const QStringList keys{employee + "|" + ymd + "|06:00", employee + "|" + ymd + "|06:15"};
+        block.insert("reservationId", id);
+        block.insert("status", "blocked");
+        block.insert("employeeId", employee);
+        block.insert("clientName", "BLOCK");
+        block.insert("notes", "Pauza");
+        block.insert("startAt", ts(start));
+        block.insert("endAt", ts(end));
+        block.insert("usedSlotKeys", QVariantList(keys.cbegin(), keys.cend()));
+        block.insert("slots", QVariantList{QVariantMap{{"startAt", ts(start)}, {"endAt", ts(end)}, {"durationMin", qint64(30)},
+                                                        {"startHm", "06:00"}, {"endHm", "06:30"}}});
+        m_cloud->seed(reservationPath(id), block);
+        QVariantMap used = m_cloud->read(usedSlotsPath(kWednesday))->fields;
+        QVariantMap usedKeys = used.value("keys").toMap();
+        for (const QString &k : keys) usedKeys.insert(k, true);
+        used.insert("keys", usedKeys);
+        QVariantMap locks = used.value("l").toMap();
+        const QString lock = id + "_" + employee + "_360_390";
+        locks.insert(lock, QVariantMap{{"i", employee}, {"d", ymd}, {"s", qint64(360)}, {"e", qint64(390)}, {"r", id}});
+        used.insert("l", locks);
+        m_cloud->seed(usedSlotsPath(kWednesday), used);
+        QVERIFY(waitFor([&] { return s.block(id).has_value(); }, 10000));
+
+        QVERIFY(s.open(id));
+        QCOMPARE(s.actionNames(), QStringList{"sideAction___delete_block__"});
+        QCOMPARE(findWidget<QLabel>("sidePillStatus", s.details())->text(), QStringLiteral("Blokirana"));
+        QVERIFY(click(findWidget("sideAction___delete_block__", s.details())));
+        QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Ukloniti blok?"));
+        QVERIFY(click(findWidget("dialogAction_cancel")));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QVERIFY(m_cloud->read(reservationPath(id)).has_value());
+        QVERIFY(!s.details()->busy());
+
+        QVERIFY(click(findWidget("sideAction___delete_block__", s.details())));
+        QVERIFY(click(waitForWidget("dialogAction_confirm")));
+        QVERIFY(waitFor([&] { return !m_cloud->read(reservationPath(id)).has_value(); }, 10000));
+        QVERIFY2(waitFor([&] { return s.snack() == QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."); }),
+                 qPrintable(s.snack()));
+        QVERIFY(waitFor([&] { return s.controller().sideMode == DesktopSideMode::list && !s.details(); }));
+        const QVariantMap freed = m_cloud->read(usedSlotsPath(kWednesday))->fields;
+        for (const QString &k : keys) QVERIFY2(!freed.value("keys").toMap().value(k).toBool(), qPrintable(k));
+        QVERIFY(!freed.value("l").toMap().contains(lock));
+        // The other reservations' locks stay.
+        QCOMPARE(freed.value("l").toMap().size(), locks.size() - 1);
+    }
+
+    // The embedded chat is made anew for another reservation, so each one opened is marked read.
+    void chatViewPerReservation() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
+        QString withChat;
+        for (const auto &b : monday)
+            if (s.controller().reservationDataById.value(b.docId).value("chat").toBool()) withChat = b.docId;
+        QVERIFY(!withChat.isEmpty());
+        QString other = monday[0].docId == withChat ? monday[1].docId : monday[0].docId;
+        QVERIFY(s.patch(other, {{"chat", true}, {"chat_unread", QVariantMap{{"owner", qint64(2)}, {"client", qint64(0)}}},
+                                {"clientName", QStringLiteral("<b>Ana</b>")}, {"clientId", docs::nullValue()}}));
+        QVERIFY(s.open(withChat));
+        auto *first = s.details()->chatView();
+        QVERIFY(first);
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(withChat))->fields.value("chat_unread").toMap().value("owner").toInt() == 0;
+        }, 10000));
+        QPointer<OwnerReservationChatView> guard(first);
+        QVERIFY(s.open(other));
+        QVERIFY(waitFor([&] { return s.details()->chatView() && s.details()->chatView()->spec().reservationPath == reservationPath(other); }));
+        QVERIFY(!guard);
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(other))->fields.value("chat_unread").toMap().value("owner").toInt() == 0;
+        }, 10000));
+        // A client name is shown as it is written, never as markup.
+        auto *client = findWidget<QLabel>("sideDetailsClient", s.details());
+        QVERIFY(client);
+        QCOMPARE(client->textFormat(), Qt::PlainText);
+        QCOMPARE(client->text(), QStringLiteral("<b>Ana</b>"));
+        // Only a pending or confirmed reservation shows its chat.
+        QVERIFY(s.patch(other, {{"status", "done"}}));
+        QVERIFY(waitFor([&] { return !s.details()->chatView(); }));
+    }
+};
+
+ZD_REGISTER_TEST(TestDesktopSidePanel)
+
+#include "tst_desktop_side_panel.moc"
