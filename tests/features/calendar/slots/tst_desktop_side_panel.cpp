@@ -25,6 +25,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 
 using namespace testsupport;
@@ -425,6 +427,213 @@ private slots:
         // Only a pending or confirmed reservation shows its chat.
         QVERIFY(s.patch(other, {{"status", "done"}}));
         QVERIFY(waitFor([&] { return !s.details()->chatView(); }));
+    }
+
+    // A segmented reservation made through the server: its segment section opens by itself,
+    // one segment moves to another employee (never offered its own) and the plan's dialog opens.
+    void segmentMoveAndDialog() {
+        seedDemo(*m_cloud, {{"sg", true}}, true);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        s.controller().selectDay(kWednesday);
+        TimelineDayView &view = *s.shell().timelinePanel()->dayView();
+        QVERIFY(waitFor([&] { return !view.overlay().lanes().isEmpty(); }));
+        s.controller().timelineScrollController.jumpTo(0);
+        QSet<QString> before;
+        for (const auto &b : s.controller().reservations) before.insert(b.docId);
+        const QPoint at = view.pointForMinute(0, 7 * 60 + 20).toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        QVERIFY(waitFor([&] { return s.shell().state().selection().isComplete(); }, 2000));
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
+        QVERIFY(click(waitForWidget("manualActionReserve")));
+        QVERIFY(click(waitForWidget("serviceTile_pramenovi")));
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
+        QVERIFY(click(primary));
+        QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
+        QVERIFY(click(findWidget("generatedConfirm")));
+        QString created;
+        QVERIFY(waitFor([&] {
+            for (const auto &b : s.controller().reservations)
+                if (!before.contains(b.docId)) created = b.docId;
+            return !created.isEmpty();
+        }, 10000));
+        QVERIFY(s.open(created));
+        QVERIFY(s.details()->segmentsExpanded());
+        QVERIFY(s.actionNames().contains("sideActionSegmentPlan"));
+        QVERIFY(!s.actionNames().contains("sideActionEditServices"));
+
+        const QVariantList plan = m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList();
+        const QString own = plan.value(0).toMap().value("employeeId").toString();
+        QVERIFY(click(waitForWidget("sideSegmentMove_0", s.details())));
+        QVERIFY(waitForWidget("targetEmployeeSheet"));
+        QVERIFY(!findWidget("targetEmployee_" + own));
+        EmployeeMini target;
+        for (const auto &e : s.controller().employees)
+            if (e.id != own) target = e;
+        // The demo keeps every employee busy then: the refusal is shown and nothing changes.
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(click(findWidget("targetEmployee_" + target.id)));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        QCOMPARE(s.snack(), QString::fromUtf8("Greška: Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
+        QCOMPARE(m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList(), plan);
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+
+        // With the target's day freed the segment moves.
+        QVariantMap used = m_cloud->read(usedSlotsPath(kWednesday))->fields;
+        QVariantMap locks = used.value("l").toMap(), keys = used.value("keys").toMap();
+        for (const QString &k : locks.keys())
+            if (locks.value(k).toMap().value("i") == target.id) locks.remove(k);
+        for (const QString &k : keys.keys())
+            if (k.startsWith(target.id + "|")) keys.remove(k);
+        used.insert("l", locks);
+        used.insert("keys", keys);
+        m_cloud->seed(usedSlotsPath(kWednesday), used);
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+        QVERIFY(click(waitForWidget("sideSegmentMove_0", s.details())));
+        QVERIFY(click(waitForWidget("targetEmployee_" + target.id)));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        QCOMPARE(s.snack(), QString::fromUtf8("Segment je premješten na ") + target.displayName + ".");
+        QVERIFY(waitFor([&] {
+            return m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList().value(0).toMap().value("employeeId") == target.id;
+        }, 10000));
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+
+        // Closing the section stays closed through live updates of the same reservation.
+        QVERIFY(click(waitForWidget("sideSegmentsHeader", s.details())));
+        QVERIFY(waitFor([&] { return !s.details()->segmentsExpanded() && !findWidget("sideSegmentBlock", s.details()); }));
+        QVERIFY(s.patch(created, {{"notes", "live"}}));
+        QVERIFY(waitFor([&] { return findWidget("sideRowNote", s.details()); }));
+        QVERIFY(!s.details()->segmentsExpanded());
+
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(click(waitForWidget("sideActionSegmentPlan", s.details())));
+        QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Uredi / premjesti segmente"));
+        QVERIFY(findWidget("sideSegmentEditPlan") && findWidget("sideSegmentMoveWhole"));
+        auto *closeButton = findWidget<QPushButton>("dialogAction_close");
+        QVERIFY(closeButton);
+        QVERIFY(click(closeButton));
+        QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+    }
+
+    // Work allocation, the services editor and the inventory details, each with what it stores.
+    void allocationServicesAndInventory() {
+        seedDemo(*m_cloud, {{"wa", true}, {"iv", true}});
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        ReservationBlock b;
+        for (const auto &d : s.dayBlocks(kMonday))
+            if (!s.controller().reservationDataById.value(d.docId).value("chat").toBool()) b = d;
+        QVariantList services = m_cloud->read(reservationPath(b.docId))->fields.value("services").toList();
+        QVariantMap service = services[0].toMap();
+        service.insert("inventory", true);
+        services[0] = service;
+        const QVariantMap allocation{{"employeeId", s.controller().employees.last().id}, {"employeeName", "X"},
+                                     {"amount", 5.0}, {"serviceIndex", qint64(0)}, {"serviceId", service.value("id")},
+                                     {"serviceName", service.value("name")}, {"componentType", "service"}};
+        QVERIFY(s.patch(b.docId, {{"services", services}, {"workAllocations", QVariantList{allocation}}}));
+        QVERIFY(s.open(b.docId));
+        QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)", "sideAction_cancelled",
+                                               "sideActionWorkAllocation", "sideActionEditServices", "sideActionMove",
+                                               "sideActionAddDetails"}));
+        QCOMPARE(findWidget<QPushButton>("sideActionWorkAllocation", s.details())->text(), QString::fromUtf8("Podjela rada · 5.00 KM"));
+
+        // The allocation sheet starts from the stored part; saving without it stores none.
+        QVERIFY(click(findWidget("sideActionWorkAllocation", s.details())));
+        QVERIFY(click(waitForWidget("workAllocationRemove_0")));
+        QVERIFY(click(waitForWidget("workAllocationSave")));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Podjela rada je sačuvana."); }, 10000));
+        QVERIFY(m_cloud->read(reservationPath(b.docId))->fields.value("workAllocations").toList().isEmpty());
+        QVERIFY(waitFor([&] {
+            auto *button = findWidget<QPushButton>("sideActionWorkAllocation", s.details());
+            return button && button->text() == QStringLiteral("Podjela rada");
+        }, 10000));
+
+        // The services editor opens with the stored services and its title; closing it changes nothing.
+        const QVariantMap stored = m_cloud->read(reservationPath(b.docId))->fields;
+        QVERIFY(click(findWidget("sideActionEditServices", s.details())));
+        QVERIFY(waitFor([&] { return s.details()->busy() && findWidget("sideDetailsBusy", s.details()); }));
+        QVERIFY(waitForWidget("serviceTile_" + service.value("id").toString()));
+        platform::ModalOverlay::dismissAll();
+        QVERIFY(waitFor([&] { return !s.details()->busy() && findWidget("sideActionEditServices", s.details()); }));
+        QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields, stored);
+
+        // Inventory: the service without a template gets an entry with no fields; saving stores
+        // exactly the entries and the time of the change.
+        QVERIFY(click(findWidget("sideActionAddDetails", s.details())));
+        QVERIFY(click(waitForWidget("dialogAction_save", nullptr, 10000)));
+        QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Inventory je sačuvan."); }, 10000));
+        const QVariantMap after = m_cloud->read(reservationPath(b.docId))->fields;
+        const QVariantList inventory = after.value("inventory").toList();
+        QCOMPARE(inventory.size(), 1);
+        QCOMPARE(inventory[0].toMap().value("serviceId"), service.value("id"));
+        QVERIFY(after.value("updatedAt") != stored.value("updatedAt"));
+        QCOMPARE(without(after, {"inventory", "updatedAt"}), without(stored, {"inventory", "updatedAt"}));
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+    }
+
+    void pictures_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void pictures() {
+        QFETCH(bool, dark);
+        const QString look = dark ? "dark" : "light";
+        seedDemo(*m_cloud, {{"sg", true}, {"mg", true}});
+        core::applyAppTheme(dark);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
+        QVERIFY(s.patch(monday[1].docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Saša Ilić")}}));
+        QVERIFY(s.patch(monday[2].docId, {{"status", "pending"}, {"clientName", QString::fromUtf8("Đorđe Perić")},
+                                          {"chat_unread", QVariantMap{{"owner", qint64(3)}, {"client", qint64(0)}}}}));
+        QVERIFY(waitFor([&] { return s.panel().shownEntries().size() == 2; }));
+        QVERIFY(click(s.part("sidePanelSearchToggle")));
+        QVERIFY(typeText(s.part<QLineEdit>("sidePanelSearch"), "sa"));
+        QVERIFY(waitFor([&] { return s.panel().shownEntries().size() == 1; }));
+        savePicture(s.page.get(), "desktop_side_panel_list_" + look);
+        QVERIFY(typeText(s.part<QLineEdit>("sidePanelSearch"), "zzz"));
+        QVERIFY(waitFor([&] { return s.part("sidePanelNoResults")->isVisible(); }));
+        savePicture(s.page.get(), "desktop_side_panel_no_results_" + look);
+        s.controller().toggleSideCollapsed();
+        QVERIFY(waitFor([&] { return s.part("sidePanelExpand")->isVisible(); }));
+        savePicture(s.page.get(), "desktop_side_panel_collapsed_" + look);
+        s.controller().toggleSideCollapsed();
+
+        QVERIFY(s.open(monday[0].docId));
+        savePicture(s.page.get(), "desktop_side_panel_details_confirmed_" + look);
+
+        // A segmented reservation with a sale on it.
+        const ReservationBlock seg = monday[3];
+        const auto point = [&](int minutes) { return ts(seg.start.addSecs(minutes * 60)); };
+        const QVariantList plan{
+            QVariantMap{{"segmentName", "Nanos"}, {"serviceName", "Pramenovi"}, {"employeeId", seg.employeeId},
+                        {"employeeName", seg.employeeName}, {"kind", "active"}, {"startAt", point(0)}, {"endAt", point(30)}},
+            QVariantMap{{"segmentName", "Djelovanje"}, {"serviceName", "Pramenovi"}, {"employeeName", ""}, {"kind", "passive"},
+                        {"startAt", point(30)}, {"endAt", point(60)}},
+            QVariantMap{{"segmentName", ""}, {"serviceName", "Ispiranje"}, {"employeeId", seg.employeeId},
+                        {"employeeName", seg.employeeName}, {"kind", "active"}, {"startAt", point(60)}, {"endAt", point(75)}}};
+        const QVariantMap sale{{"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel za kosu"}, {"q", qint64(2)}, {"p", 18.0}}},
+                                                 {"s2", QVariantMap{{"n", "Šampon"}, {"q", qint64(1)}, {"p", 12.5}}},
+                                                 {"x0", QVariantMap{{"n", "Nula"}, {"q", qint64(0)}, {"p", 3.0}}}}}};
+        QVERIFY(s.patch(seg.docId, {{"segmentedServices", true}, {"segmentPlan", plan}, {"sale", sale},
+                                    {"notes", "Alergija na amonijak"}}));
+        QVERIFY(s.open(seg.docId));
+        QCOMPARE(findWidget<QLabel>("sideSaleItemsValue", s.details())->text(), QStringLiteral("3"));
+        QCOMPARE(findWidget<QLabel>("sideSaleTotalValue", s.details())->text(), QStringLiteral("30.50 BAM"));
+        QCOMPARE(findWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Dodaj prodaju"));
+        QVERIFY(findWidget("sideSaleAddMore", s.details()) && findWidget("sideSegmentMove_0", s.details()));
+        QVERIFY(!findWidget("sideSegmentMove_1", s.details()));  // a passive segment never moves
+        s.details()->findChild<QScrollArea *>("sideDetailsScroll")->verticalScrollBar()->setValue(260);
+        savePicture(s.page.get(), "desktop_side_panel_details_segmented_sale_" + look);
+
+        QVERIFY(s.patch(monday[4].docId, {{"status", "blocked"}, {"clientName", "BLOCK"}, {"notes", "Pauza — kafa"}}));
+        QVERIFY(s.open(monday[4].docId));
+        QCOMPARE(s.actionNames(), QStringList{"sideAction___delete_block__"});
+        savePicture(s.page.get(), "desktop_side_panel_details_block_" + look);
     }
 };
 

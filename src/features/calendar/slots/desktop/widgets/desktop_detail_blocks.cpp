@@ -87,6 +87,45 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     return b;
 }
 
+WrapRow::WrapRow(QList<QWidget *> items, QWidget *parent) : QWidget(parent), m_items(std::move(items)) {
+    for (QWidget *w : m_items) w->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize WrapRow::sizeHint() const {
+    int width = 0;
+    for (QWidget *w : m_items) width += w->sizeHint().width() + 6;
+    return {width, place(width, false)};
+}
+
+QSize WrapRow::minimumSizeHint() const {
+    int width = 0;
+    for (QWidget *w : m_items) width = std::max(width, w->minimumSizeHint().width());
+    return {width, place(width, false)};
+}
+
+void WrapRow::resizeEvent(QResizeEvent *) {
+    place(width(), true);
+    const int h = place(width(), false);
+    if (minimumHeight() != h) setMinimumHeight(h);
+}
+
+int WrapRow::place(int width, bool apply) const {
+    int x = 0, y = 0, line = 0;
+    for (QWidget *w : m_items) {
+        const QSize s = w->sizeHint();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += line + 6;
+            line = 0;
+        }
+        if (apply) w->setGeometry(x, y, std::min(s.width(), std::max(1, width)), s.height());
+        x += s.width() + 6;
+        line = std::max(line, s.height());
+    }
+    return y + line;
+}
+
 TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label, parent) {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -175,19 +214,21 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
     setObjectName(QStringLiteral("sideSaleBlock"));
     outlineCard(this, look);
     auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(10, 10, 10, 10);
+    v->setContentsMargins(8, 8, 8, 8);
     v->setSpacing(8);
-    auto *title = new QHBoxLayout;
-    title->addWidget(panelLabel(look, QStringLiteral("Prodaja"), 14, 800, look.text), 1);
+    // The title and its buttons in one row that wraps in a narrow panel.
+    QList<QWidget *> title{panelLabel(look, QStringLiteral("Prodaja"), 14, 800, look.text)};
+    title.first()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    static_cast<QLabel *>(title.first())->setWordWrap(false);
     if (saleEnabled && onAddMore) {
         auto *more = panelButton(look, QStringLiteral("sideSaleAddMore"), QStringLiteral("add_shopping_cart"), QString::fromUtf8("Dodaj još"));
         connect(more, &QPushButton::clicked, this, [onAddMore] { onAddMore(); });
-        title->addWidget(more);
+        title << more;
     }
     auto *del = panelButton(look, QStringLiteral("sideSaleDelete"), QStringLiteral("delete"), QString::fromUtf8("Obriši"));
     connect(del, &QPushButton::clicked, this, [onDelete] { if (onDelete) onDelete(); });
-    title->addWidget(del);
-    v->addLayout(title);
+    title << del;
+    v->addWidget(new WrapRow(title));
     v->addWidget(panelLabel(look, QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
                             12, 500, look.muted));
     auto kpi = [&](const QString &label, const QString &value, const QString &name) {
@@ -195,13 +236,13 @@ DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationS
         box->setObjectName(name);
         outlineCard(box, look, 8);
         auto *kv = new QVBoxLayout(box);
-        kv->setContentsMargins(8, 6, 8, 6);
+        kv->setContentsMargins(6, 4, 6, 4);
         kv->addWidget(panelLabel(look, label, 12, 700, look.muted));
         kv->addWidget(panelLabel(look, value, 15, 800, look.text, name + QStringLiteral("Value")));
         return box;
     };
     auto *kpis = new QHBoxLayout;
-    kpis->setSpacing(8);
+    kpis->setSpacing(6);
     kpis->addWidget(kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("sideSaleItems")), 1);
     kpis->addWidget(kpi(QStringLiteral("Ukupno"), bam(summary.totalPrice), QStringLiteral("sideSaleTotal")), 1);
     v->addLayout(kpis);

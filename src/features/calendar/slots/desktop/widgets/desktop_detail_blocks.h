@@ -33,6 +33,23 @@ QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int
 QPushButton *panelButton(const SidePanelLook &look, const QString &name, const QString &icon, const QString &text,
                          bool filled = false);
 
+// A row that wraps its items onto the next line when the panel is narrow.
+class WrapRow : public QWidget {
+public:
+    explicit WrapRow(QList<QWidget *> items, QWidget *parent = nullptr);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int place(int width, bool apply) const;
+    QList<QWidget *> m_items;
+};
+
 class TabButton : public QPushButton {
     Q_OBJECT
 public:

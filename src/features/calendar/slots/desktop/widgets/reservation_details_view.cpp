@@ -78,42 +78,6 @@ QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text
 
 QString timeRange(const ReservationBlock &b) { return fmtHm(b.start) + QStringLiteral(" - ") + fmtHm(b.end); }
 
-// A row that wraps its pills onto the next line when the panel is narrow.
-class WrapRow : public QWidget {
-public:
-    explicit WrapRow(QList<QWidget *> items) : m_items(std::move(items)) {
-        for (QWidget *w : m_items) w->setParent(this);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(width, false); }
-    QSize sizeHint() const override { return {200, place(200, false)}; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override {
-        place(width(), true);
-        setMinimumHeight(place(width(), false));
-    }
-
-private:
-    int place(int width, bool apply) const {
-        int x = 0, y = 0, line = 0;
-        for (QWidget *w : m_items) {
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += line + 6;
-                line = 0;
-            }
-            if (apply) w->setGeometry(x, y, std::min(s.width(), width), s.height());
-            x += s.width() + 6;
-            line = std::max(line, s.height());
-        }
-        return y + line;
-    }
-    QList<QWidget *> m_items;
-};
-
 }  // namespace
 
 template <class F>
@@ -328,7 +292,7 @@ void ReservationDetailsView::rebuild() {
                                 .arg(cssColor(look.surface), cssColor(look.outline))
                                 .arg(CalendarSlotsDesktopConstants::cardRadius));
         auto *cv = new QVBoxLayout(card);
-        cv->setContentsMargins(12, 12, 12, 12);
+        cv->setContentsMargins(10, 10, 10, 10);
         cv->setSpacing(8);
         if (clientPageId(*details)) {
             auto *title = new QPushButton(block.clientLine);
@@ -492,7 +456,8 @@ QCoro::Task<> ReservationDetailsView::_showSegmentActionsDialog(QList<Reservatio
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(560);
-    scroll->setMinimumHeight(320);
+    scroll->setMinimumHeight(240);
+    scroll->setMaximumHeight(440);
     QWidget *holder = scroll;
     auto *block = new DesktopSegmentDetailsBlock(
         look, segments, [holder] { platform::ModalOverlay::closeOverlayOf(holder, QStringLiteral("edit")); },
@@ -504,7 +469,8 @@ QCoro::Task<> ReservationDetailsView::_showSegmentActionsDialog(QList<Reservatio
     auto *frame = new platform::DialogFrame(QStringLiteral("Uredi / premjesti segmente"), scroll);
     frame->setObjectName(QStringLiteral("segmentActionsDialog"));
     frame->addAction(QStringLiteral("close"), QStringLiteral("Zatvori"), QVariant());
-    const platform::ModalOptions options = platform::ModalOptions::dialog();
+    platform::ModalOptions options = platform::ModalOptions::dialog();
+    options.maxWidth = 560 + 2 * 24 + 8;  // the block's 560 inside the dialog's padding
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
     if (!self) co_return;
     const QString chosen = answer.toString();
