@@ -8,10 +8,12 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
+#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -572,6 +574,81 @@ private slots:
         QVERIFY(after.value("updatedAt") != stored.value("updatedAt"));
         QCOMPARE(without(after, {"inventory", "updatedAt"}), without(stored, {"inventory", "updatedAt"}));
         QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+    }
+
+    // The sale block's delete asks first and goes through the warehouse; a sale the warehouse
+    // does not know is reported with the warehouse's text.
+    void saleDeletion() {
+        seedDemo(*m_cloud, {{"mg", true}});
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        ReservationBlock b;
+        for (const auto &d : s.dayBlocks(kMonday))
+            if (!s.controller().reservationDataById.value(d.docId).value("chat").toBool()) b = d;
+        QVERIFY(s.open(b.docId));
+        QCOMPARE(findWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Prodaja"));
+        const QVariantMap sale{{"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel"}, {"q", qint64(2)}, {"p", 18.0}}}}},
+                               {"tq", qint64(2)}, {"tp", 18.0}};
+        QVERIFY(s.patch(b.docId, {{"sale", sale}}));
+        QVERIFY(waitFor([&] {
+            auto *button = findWidget<QPushButton>("sideActionSale", s.details());
+            return button && button->text() == QStringLiteral("Dodaj prodaju") && findWidget("sideSaleDelete", s.details());
+        }));
+        QVERIFY(click(findWidget("sideSaleDelete", s.details())));
+        QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QString::fromUtf8("Obriši prodaju"));
+        QVERIFY(click(findWidget("dialogAction_cancel")));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QVERIFY(m_cloud->read(reservationPath(b.docId))->fields.contains("sale"));
+        QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+        QVERIFY(click(waitForWidget("sideSaleDelete", s.details())));
+        QVERIFY(click(waitForWidget("dialogAction_confirm")));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        // The warehouse holds no sale of this reservation: its text follows the prefix and the
+        // reservation keeps its map.
+        QCOMPARE(s.snack(), QString::fromUtf8("Brisanje prodaje nije uspjelo: Prodaja na rezervaciji nije pronađena."));
+        QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields.value("sale").toMap(), sale);
+    }
+
+    // The client's line opens the client's page only for a plain client id.
+    void clientLink() {
+        seedDemo(*m_cloud);
+        TestContext ctx(*m_cloud);
+        QVERIFY(ctx.signIn(kOwner));
+        auto opened = std::make_shared<QString>();
+        OwnerChatClientPageMaker maker;
+        maker.make = [opened](core::AppContext &, const QString &, const QString &, const QString &clientId) -> QWidget * {
+            *opened = clientId;
+            auto *page = new QWidget;
+            page->setObjectName("clientPageStandIn");
+            return page;
+        };
+        ctx.context().provide(maker);
+        platform::Navigator nav(QStringLiteral("test"));
+        nav.resize(1400, 900);
+        nav.show();
+        auto *page = new CalendarSlotsDesktopPage(
+            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+        nav.push(page);
+        CalendarSlotsDesktopController &c = page->shell()->controller();
+        QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
+        const ReservationBlock b = c.reservations.first();
+        const QString email = c.reservationDataById.value(b.docId).value("clientId").toString();
+        QVERIFY(email.contains('@'));
+        c.openReservation(b);
+        auto *link = waitForWidget<QPushButton>("sideDetailsClient", page);
+        QVERIFY(link);
+        QVERIFY(click(link));
+        QVERIFY(waitForWidget("clientPageStandIn"));
+        QCOMPARE(*opened, email);
+        QVERIFY(platform::Navigator::popPageOf(findWidget("clientPageStandIn")));
+
+        QVariantMap fields = m_cloud->read(reservationPath(b.docId))->fields;
+        fields.insert("clientId", "../clients/x");
+        m_cloud->seed(reservationPath(b.docId), fields);
+        QVERIFY(waitFor([&] {
+            auto *label = findWidget<QLabel>("sideDetailsClient", page);
+            return label && !findWidget<QPushButton>("sideDetailsClient", page);
+        }, 10000));
     }
 
     void pictures_data() {
