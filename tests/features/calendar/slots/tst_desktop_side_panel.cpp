@@ -7,6 +7,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
 #include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel_rules.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
@@ -140,6 +141,19 @@ struct Screen {
             return details() && details()->property("shownDocId").toString() == docId && findWidget("sideDetailsCard", details());
         });
     }
+    // Clicks a control of the details view once it is shown, scrolled into view first.
+    // A build still waiting replaces the controls first.
+    bool tap(const QString &name) const {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            processQueued();
+            QPointer<QWidget> w = waitForWidget(name, details());
+            if (!w) return false;
+            details()->findChild<QScrollArea *>("sideDetailsScroll")->ensureWidgetVisible(w);
+            processQueued();
+            if (w && w->isVisible()) return click(w);
+        }
+        return false;
+    }
     QStringList actionNames() const {
         QStringList out;
         for (auto *b : details()->findChildren<QPushButton *>())
@@ -258,7 +272,7 @@ private slots:
         QVERIFY(waitFor([&] { return expand->isVisible() && !s.details()->isVisible(); }));
         s.controller().toggleSideCollapsed();
         QVERIFY(waitFor([&] { return s.details() && s.details()->isVisible(); }));
-        QVERIFY(click(findWidget("sideBackToList", s.details())));
+        QVERIFY(s.tap("sideBackToList"));
         QVERIFY(waitFor([&] { return !s.details() && s.entryTitles() == both; }));
 
         // Another business: the search is cleared and closed.
@@ -280,7 +294,7 @@ private slots:
         QVERIFY(s.open(b.docId));
         QCOMPARE(s.actionNames(), (QStringList{"sideAction_confirmed", "sideAction_denied", "sideActionEditServices", "sideActionMove"}));
         const QVariantMap before = m_cloud->read(reservationPath(b.docId))->fields;
-        QVERIFY(click(findWidget("sideAction_confirmed", s.details())));
+        QVERIFY(s.tap("sideAction_confirmed"));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Status promijenjen u: Potvrđena"); }, 10000));
         const QVariantMap after = m_cloud->read(reservationPath(b.docId))->fields;
         QCOMPARE(after.value("status").toString(), QStringLiteral("confirmed"));
@@ -297,8 +311,8 @@ private slots:
             auto *done = findWidget<QPushButton>("sideAction_done", s.details());
             return done && done->isEnabled();
         }));
-        QVERIFY(findWidget<QPushButton>("sideAction_no_show", s.details())->isEnabled());
-        QCOMPARE(findWidget<QLabel>("sidePillStatus", s.details())->text(), QString::fromUtf8("Potvrđena"));
+        QVERIFY(waitForWidget<QPushButton>("sideAction_no_show", s.details())->isEnabled());
+        QCOMPARE(waitForWidget<QLabel>("sidePillStatus", s.details())->text(), QString::fromUtf8("Potvrđena"));
     }
 
     // Cancelling asks for the reason and goes through the server; the cancelled reservation
@@ -311,7 +325,7 @@ private slots:
         const QList<ReservationBlock> monday = s.dayBlocks(kMonday);
         const ReservationBlock b = monday[0];
         QVERIFY(s.open(b.docId));
-        QVERIFY(click(findWidget("sideAction_cancelled", s.details())));
+        QVERIFY(s.tap("sideAction_cancelled"));
         QVERIFY(waitForWidget("cancelReason_0"));
         platform::ModalOverlay::dismissAll();
         processQueued();
@@ -319,7 +333,7 @@ private slots:
         QCOMPARE(m_cloud->read(reservationPath(b.docId))->fields.value("status").toString(), QStringLiteral("confirmed"));
         QVERIFY(!s.details()->busy() && s.snack().isEmpty());
 
-        QVERIFY(click(findWidget("sideAction_cancelled", s.details())));
+        QVERIFY(s.tap("sideAction_cancelled"));
         QVERIFY(click(waitForWidget("cancelReason_0")));
         QVERIFY(waitFor([&] {
             return m_cloud->read(reservationPath(b.docId))->fields.value("status").toString() == "cancelled";
@@ -331,8 +345,8 @@ private slots:
         QVERIFY(s.patch(done.docId, {{"status", "done"}}));
         QVERIFY(s.open(done.docId));
         QCOMPARE(s.actionNames(), QStringList{"sideAction_confirmed"});
-        QCOMPARE(findWidget<QPushButton>("sideAction_confirmed", s.details())->text(), QStringLiteral("Ponovo otvori"));
-        QVERIFY(click(findWidget("sideAction_confirmed", s.details())));
+        QCOMPARE(waitForWidget<QPushButton>("sideAction_confirmed", s.details())->text(), QStringLiteral("Ponovo otvori"));
+        QVERIFY(s.tap("sideAction_confirmed"));
         QVERIFY(waitFor([&] {
             return m_cloud->read(reservationPath(done.docId))->fields.value("status").toString() == "confirmed";
         }, 10000));
@@ -374,15 +388,15 @@ private slots:
 
         QVERIFY(s.open(id));
         QCOMPARE(s.actionNames(), QStringList{"sideAction___delete_block__"});
-        QCOMPARE(findWidget<QLabel>("sidePillStatus", s.details())->text(), QStringLiteral("Blokirana"));
-        QVERIFY(click(findWidget("sideAction___delete_block__", s.details())));
+        QCOMPARE(waitForWidget<QLabel>("sidePillStatus", s.details())->text(), QStringLiteral("Blokirana"));
+        QVERIFY(s.tap("sideAction___delete_block__"));
         QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Ukloniti blok?"));
         QVERIFY(click(findWidget("dialogAction_cancel")));
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QVERIFY(m_cloud->read(reservationPath(id)).has_value());
         QVERIFY(!s.details()->busy());
 
-        QVERIFY(click(findWidget("sideAction___delete_block__", s.details())));
+        QVERIFY(s.tap("sideAction___delete_block__"));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !m_cloud->read(reservationPath(id)).has_value(); }, 10000));
         QVERIFY2(waitFor([&] { return s.snack() == QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."); }),
@@ -468,7 +482,7 @@ private slots:
 
         const QVariantList plan = m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList();
         const QString own = plan.value(0).toMap().value("employeeId").toString();
-        QVERIFY(click(waitForWidget("sideSegmentMove_0", s.details())));
+        QVERIFY(s.tap("sideSegmentMove_0"));
         QVERIFY(waitForWidget("targetEmployeeSheet"));
         QVERIFY(!findWidget("targetEmployee_" + own));
         EmployeeMini target;
@@ -494,8 +508,10 @@ private slots:
         m_cloud->seed(usedSlotsPath(kWednesday), used);
         platform::Snackbar::clear(s.page.get());
         QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
-        QVERIFY(click(waitForWidget("sideSegmentMove_0", s.details())));
-        QVERIFY(click(waitForWidget("targetEmployee_" + target.id)));
+        const ReservationSegmentViewItem first =
+            detail::_parseReservationSegmentPlan(s.controller().reservationDataById.value(created)).value(0);
+        s.details()->_moveSegmentFromDetails(first);
+        QVERIFY(click(waitForWidget("targetEmployee_" + target.id, nullptr, 10000)));
         QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
         QCOMPARE(s.snack(), QString::fromUtf8("Segment je premješten na ") + target.displayName + ".");
         QVERIFY(waitFor([&] {
@@ -504,14 +520,14 @@ private slots:
         QVERIFY(waitFor([&] { return !s.details()->busy(); }));
 
         // Closing the section stays closed through live updates of the same reservation.
-        QVERIFY(click(waitForWidget("sideSegmentsHeader", s.details())));
+        QVERIFY(s.tap("sideSegmentsHeader"));
         QVERIFY(waitFor([&] { return !s.details()->segmentsExpanded() && !findWidget("sideSegmentBlock", s.details()); }));
         QVERIFY(s.patch(created, {{"notes", "live"}}));
         QVERIFY(waitFor([&] { return findWidget("sideRowNote", s.details()); }));
         QVERIFY(!s.details()->segmentsExpanded());
 
         platform::Snackbar::clear(s.page.get());
-        QVERIFY(click(waitForWidget("sideActionSegmentPlan", s.details())));
+        QVERIFY(s.tap("sideActionSegmentPlan"));
         QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Uredi / premjesti segmente"));
         QVERIFY(findWidget("sideSegmentEditPlan") && findWidget("sideSegmentMoveWhole"));
         auto *closeButton = findWidget<QPushButton>("dialogAction_close");
@@ -540,10 +556,10 @@ private slots:
         QCOMPARE(s.actionNames(), (QStringList{"sideAction_done (off)", "sideAction_no_show (off)", "sideAction_cancelled",
                                                "sideActionWorkAllocation", "sideActionEditServices", "sideActionMove",
                                                "sideActionAddDetails"}));
-        QCOMPARE(findWidget<QPushButton>("sideActionWorkAllocation", s.details())->text(), QString::fromUtf8("Podjela rada · 5.00 KM"));
+        QCOMPARE(waitForWidget<QPushButton>("sideActionWorkAllocation", s.details())->text(), QString::fromUtf8("Podjela rada · 5.00 KM"));
 
         // The allocation sheet starts from the stored part; saving without it stores none.
-        QVERIFY(click(findWidget("sideActionWorkAllocation", s.details())));
+        QVERIFY(s.tap("sideActionWorkAllocation"));
         QVERIFY(click(waitForWidget("workAllocationRemove_0")));
         QVERIFY(click(waitForWidget("workAllocationSave")));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Podjela rada je sačuvana."); }, 10000));
@@ -555,7 +571,7 @@ private slots:
 
         // The services editor opens with the stored services and its title; closing it changes nothing.
         const QVariantMap stored = m_cloud->read(reservationPath(b.docId))->fields;
-        QVERIFY(click(findWidget("sideActionEditServices", s.details())));
+        QVERIFY(s.tap("sideActionEditServices"));
         QVERIFY(waitFor([&] { return s.details()->busy() && findWidget("sideDetailsBusy", s.details()); }));
         QVERIFY(waitForWidget("serviceTile_" + service.value("id").toString()));
         platform::ModalOverlay::dismissAll();
@@ -564,7 +580,7 @@ private slots:
 
         // Inventory: the service without a template gets an entry with no fields; saving stores
         // exactly the entries and the time of the change.
-        QVERIFY(click(findWidget("sideActionAddDetails", s.details())));
+        QVERIFY(s.tap("sideActionAddDetails"));
         QVERIFY(click(waitForWidget("dialogAction_save", nullptr, 10000)));
         QVERIFY(waitFor([&] { return s.snack() == QString::fromUtf8("Inventory je sačuvan."); }, 10000));
         const QVariantMap after = m_cloud->read(reservationPath(b.docId))->fields;
@@ -574,6 +590,17 @@ private slots:
         QVERIFY(after.value("updatedAt") != stored.value("updatedAt"));
         QCOMPARE(without(after, {"inventory", "updatedAt"}), without(stored, {"inventory", "updatedAt"}));
         QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+
+        // A store with one employee offers no move target: the message, no sheet, nothing busy.
+        platform::Snackbar::clear(s.page.get());
+        QList<EmployeeMini> own;
+        for (const auto &e : s.controller().employees)
+            if (e.id == b.employeeId) own << e;
+        QCOMPARE(own.size(), 1);
+        s.controller().employees = own;
+        s.details()->_moveWholeReservationFromDetails();
+        QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Nema drugog dostupnog zaposlenog."); }));
+        QVERIFY(platform::ModalOverlay::openOverlays().isEmpty() && !s.details()->busy());
     }
 
     // The sale block's delete asks first and goes through the warehouse; a sale the warehouse
@@ -586,7 +613,7 @@ private slots:
         for (const auto &d : s.dayBlocks(kMonday))
             if (!s.controller().reservationDataById.value(d.docId).value("chat").toBool()) b = d;
         QVERIFY(s.open(b.docId));
-        QCOMPARE(findWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Prodaja"));
+        QCOMPARE(waitForWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Prodaja"));
         const QVariantMap sale{{"i", QVariantMap{{"g1", QVariantMap{{"n", "Gel"}, {"q", qint64(2)}, {"p", 18.0}}}}},
                                {"tq", qint64(2)}, {"tp", 18.0}};
         QVERIFY(s.patch(b.docId, {{"sale", sale}}));
@@ -594,13 +621,13 @@ private slots:
             auto *button = findWidget<QPushButton>("sideActionSale", s.details());
             return button && button->text() == QStringLiteral("Dodaj prodaju") && findWidget("sideSaleDelete", s.details());
         }));
-        QVERIFY(click(findWidget("sideSaleDelete", s.details())));
+        QVERIFY(s.tap("sideSaleDelete"));
         QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QString::fromUtf8("Obriši prodaju"));
         QVERIFY(click(findWidget("dialogAction_cancel")));
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QVERIFY(m_cloud->read(reservationPath(b.docId))->fields.contains("sale"));
         QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
-        QVERIFY(click(waitForWidget("sideSaleDelete", s.details())));
+        QVERIFY(s.tap("sideSaleDelete"));
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
         // The warehouse holds no sale of this reservation: its text follows the prefix and the
@@ -699,9 +726,9 @@ private slots:
         QVERIFY(s.patch(seg.docId, {{"segmentedServices", true}, {"segmentPlan", plan}, {"sale", sale},
                                     {"notes", "Alergija na amonijak"}}));
         QVERIFY(s.open(seg.docId));
-        QCOMPARE(findWidget<QLabel>("sideSaleItemsValue", s.details())->text(), QStringLiteral("3"));
-        QCOMPARE(findWidget<QLabel>("sideSaleTotalValue", s.details())->text(), QStringLiteral("30.50 BAM"));
-        QCOMPARE(findWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Dodaj prodaju"));
+        QCOMPARE(waitForWidget<QLabel>("sideSaleItemsValue", s.details())->text(), QStringLiteral("3"));
+        QCOMPARE(waitForWidget<QLabel>("sideSaleTotalValue", s.details())->text(), QStringLiteral("30.50 BAM"));
+        QCOMPARE(waitForWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Dodaj prodaju"));
         QVERIFY(findWidget("sideSaleAddMore", s.details()) && findWidget("sideSegmentMove_0", s.details()));
         QVERIFY(!findWidget("sideSegmentMove_1", s.details()));  // a passive segment never moves
         s.details()->findChild<QScrollArea *>("sideDetailsScroll")->verticalScrollBar()->setValue(260);

@@ -5,6 +5,7 @@
 #include "core/theme/theme_manager.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
 #include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel_rules.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
 #include "features/calendar/slots/repos/employees_store.h"
@@ -252,7 +253,7 @@ void CalendarSlotsDesktopShell::applyLayout() {
     m_sidePanel->setVisible(m_layout.sideShown);
     m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
     m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
-    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().cardRadius;
+    const int radius = m_state->focusMode ? 0 : CalendarSlotsDesktopConstants::cardRadius;
     const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
                               .arg(platform::ThemeTokens::current().outlineVariant.name())
                               .arg(radius);
