@@ -436,7 +436,7 @@ private slots:
             return m_cloud->read(reservationPath(other))->fields.value("chat_unread").toMap().value("owner").toInt() == 0;
         }, 10000));
         // A client name is shown as it is written, never as markup.
-        auto *client = findWidget<QLabel>("sideDetailsClient", s.details());
+        auto *client = waitForWidget<QLabel>("sideDetailsClient", s.details());
         QVERIFY(client);
         QCOMPARE(client->textFormat(), Qt::PlainText);
         QCOMPARE(client->text(), QStringLiteral("<b>Ana</b>"));
@@ -532,8 +532,22 @@ private slots:
         QVERIFY(findWidget("sideSegmentEditPlan") && findWidget("sideSegmentMoveWhole"));
         auto *closeButton = findWidget<QPushButton>("dialogAction_close");
         QVERIFY(closeButton);
-        QVERIFY(click(closeButton));
+        closeButton->click();
         QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+
+        // The dialog's plan edit closes it and opens the editor over the same segments; leaving
+        // the editor changes nothing.
+        const QVariantList planNow = m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList();
+        QVERIFY(s.tap("sideActionSegmentPlan"));
+        auto *editPlan = waitForWidget<QPushButton>("sideSegmentEditPlan", findWidget("segmentActionsDialog"));
+        QVERIFY(editPlan);
+        editPlan->click();
+        QVERIFY(waitForWidget("segmentEditorRow_0"));
+        QVERIFY(findWidget("segmentEditorRow_2") && !findWidget("segmentActionsDialog"));
+        findWidget<QPushButton>("segmentEditorCancel")->click();
+        QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
+        QVERIFY(!s.details()->busy());
+        QCOMPARE(m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList(), planNow);
     }
 
     // Work allocation, the services editor and the inventory details, each with what it stores.
@@ -729,7 +743,7 @@ private slots:
         QCOMPARE(waitForWidget<QLabel>("sideSaleItemsValue", s.details())->text(), QStringLiteral("3"));
         QCOMPARE(waitForWidget<QLabel>("sideSaleTotalValue", s.details())->text(), QStringLiteral("30.50 BAM"));
         QCOMPARE(waitForWidget<QPushButton>("sideActionSale", s.details())->text(), QStringLiteral("Dodaj prodaju"));
-        QVERIFY(findWidget("sideSaleAddMore", s.details()) && findWidget("sideSegmentMove_0", s.details()));
+        QVERIFY(waitForWidget("sideSaleAddMore", s.details()) && waitForWidget("sideSegmentMove_0", s.details()));
         QVERIFY(!findWidget("sideSegmentMove_1", s.details()));  // a passive segment never moves
         s.details()->findChild<QScrollArea *>("sideDetailsScroll")->verticalScrollBar()->setValue(260);
         savePicture(s.page.get(), "desktop_side_panel_details_segmented_sale_" + look);
