@@ -5,9 +5,10 @@ zd_add_logic_test(tst_calendar_slots tst_used_slots.cpp tst_reservation_model.cp
     tst_reservation_repo.cpp tst_services_update_function.cpp owner_backend.cpp
     TZ Europe/Sarajevo)
 zd_add_logic_test(tst_calendar_desktop tst_desktop_controller.cpp tst_timeline_painters.cpp owner_backend.cpp
-    tst_desktop_actions_rules.cpp
+    tst_desktop_actions_rules.cpp tst_desktop_side_panel_rules.cpp
     TZ Europe/Sarajevo)
 # The screens of this area.
 zd_add_test(tst_calendar_slot_screens tst_cancel_reason_picker.cpp)
 zd_add_test(tst_calendar_desktop_screens tst_desktop_calendar_screens.cpp tst_desktop_calendar_actions.cpp
+    tst_desktop_side_panel.cpp
     TZ Europe/Sarajevo)

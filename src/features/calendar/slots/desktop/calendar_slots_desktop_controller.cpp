@@ -304,7 +304,24 @@ void CalendarSlotsDesktopController::toggleSideCollapsed() {
 
 void CalendarSlotsDesktopController::setTab(DesktopSideTab tab) {
     sideTab = tab;
+    sideMode = DesktopSideMode::list;
     notifyListeners();
+}
+
+QList<ReservationBlock> CalendarSlotsDesktopController::listForTab(DesktopSideTab tab) const {
+    const QDate today = platform::Clock::now().date();
+    const QString key = tab == DesktopSideTab::pending ? QStringLiteral("pending") : QStringLiteral("confirmed");
+    QList<ReservationBlock> out;
+    for (const ReservationBlock &b : reservations)
+        if (b.status.trimmed().toLower() == key && !(b.start.date() < today)) out.append(b);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ReservationBlock &a, const ReservationBlock &b) { return a.start < b.start; });
+    return out;
+}
+
+std::optional<DesktopReservationDetails> CalendarSlotsDesktopController::selectedDetails() const {
+    if (!selectedReservation) return std::nullopt;
+    return DesktopReservationDetails(*selectedReservation, reservationDataById.value(selectedReservation->docId));
 }
 
 CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selectedDayFigures() const {

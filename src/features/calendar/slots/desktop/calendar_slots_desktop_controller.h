@@ -5,6 +5,7 @@
 // panel's tab, mode and selection, the timeline's view settings and the loading and error state.
 // Every view of the calendar rebuilds when it notifies.
 
+#include "features/calendar/slots/desktop/models/calendar_slots_desktop_models.h"
 #include "features/calendar/slots/models/employee_mini.h"
 #include "features/calendar/slots/models/reservation_block.h"
 #include "platform/ui/change_notifier.h"
@@ -76,6 +77,10 @@ public:
     void applyCalendarViewSettings(const settings::CalendarViewSettings &settings);
     void toggleSideCollapsed();
     void setTab(DesktopSideTab tab);
+    // The side panel's list: active blocks of the tab's status from today on, earliest first.
+    QList<ReservationBlock> listForTab(DesktopSideTab tab) const;
+    // The opened reservation with its live document ({} when the query holds none).
+    std::optional<DesktopReservationDetails> selectedDetails() const;
     // Adds an employee to the filter without storing it (a focused reservation's lane).
     void addEmployeeToFilterUnsaved(const QString &employeeId);
 

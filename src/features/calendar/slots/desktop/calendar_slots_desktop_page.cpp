@@ -4,6 +4,8 @@
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
 #include "features/calendar/slots/desktop/widgets/calendar_header_strip.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel.h"
+#include "features/calendar/slots/desktop/widgets/calendar_side_panel_rules.h"
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/desktop/widgets/calendar_toolbar.h"
 #include "features/calendar/slots/desktop/widgets/hubs/desktop_reservation_hubs.h"
@@ -17,7 +19,6 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/ui/back_guard.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QFrame>
@@ -103,12 +104,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
         8, [this](double delta) { m_state->_resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
         [this] { m_state->_resetSidePanelWidth(); });
     row->addWidget(m_handle);
-    // The side panel's place; its lists and the reservation details come with the panel itself.
-    m_sidePanel = new platform::PlaceholderPage(
-        QStringLiteral("CalendarSidePanel"), {m_values.cityCollection, m_values.businessId},
-        context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                             : platform::PlaceholderPage::NoteLanguage::Bosnian);
-    m_sidePanel->setObjectName(QStringLiteral("calendarSidePanel"));
+    m_sidePanel = new CalendarSidePanel(context);
     row->addWidget(m_sidePanel);
     column->addLayout(row, 1);
     // In focus mode Escape leaves it and goes no further; otherwise back goes on as before.
@@ -218,6 +214,7 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     if (!equipmentIds.isEmpty()) in.equipmentColors = m_context.equipmentColors().colorsFor(equipmentIds);
     m_panel->refresh(c, in);
+    m_sidePanel->setController(c, m_values.dense);
     refreshSelectionBar();
     applyLayout();
     m_stack->setCurrentWidget(m_content);
@@ -266,7 +263,7 @@ void CalendarSlotsDesktopShell::applyLayout() {
     m_sidePanel->setVisible(m_layout.sideShown);
     m_sidePanel->setFixedWidth(int(m_layout.sideWidth));
     m_handle->setVisible(m_layout.sideShown && m_layout.gap > 0);
-    const int radius = m_state->focusMode ? 0 : platform::ThemeTokens::current().cardRadius;
+    const int radius = m_state->focusMode ? 0 : CalendarSlotsDesktopConstants::cardRadius;
     const QString style = QStringLiteral("#calendarTimelineArea { border: 1px solid %1; border-radius: %2px; }")
                               .arg(platform::ThemeTokens::current().outlineVariant.name())
                               .arg(radius);
@@ -282,6 +279,8 @@ QString CalendarSlotsDesktopShell::_selectionLabel() const {
     const CalendarSlotsDesktopController &c = m_state->controller();
     return detail::_selectionLabel(m_state->selection(), c.selectedDay, c.employees);
 }
+
+QWidget *CalendarSlotsDesktopShell::sidePanel() const { return m_sidePanel; }
 
 QHash<QString, EmployeeMini> CalendarSlotsDesktopShell::employeesById() const {
     QHash<QString, EmployeeMini> out;

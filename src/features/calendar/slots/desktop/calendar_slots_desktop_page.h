@@ -28,6 +28,7 @@ class AppContext;
 namespace calendar {
 
 class CalendarHeaderStrip;
+class CalendarSidePanel;
 class CalendarTimelinePanel;
 namespace detail {
 class DesktopReservationHubs;
@@ -70,7 +71,8 @@ public:
     // Focus mode on or off (the header's toggle and Escape); keyboard focus follows it on.
     void _toggleCalendarFocusMode();
     const detail::DesktopLayout &layoutNow() const { return m_layout; }
-    QWidget *sidePanel() const { return m_sidePanel; }
+    QWidget *sidePanel() const;
+    CalendarSidePanel *sidePanelView() const { return m_sidePanel; }
     QWidget *timelineArea() const { return m_timelineArea; }
     QWidget *resizeHandle() const { return m_handle; }
     QWidget *selectionBar() const { return m_selectionBar; }
@@ -109,7 +111,7 @@ private:
     CalendarTimelinePanel *m_panel;
     QFrame *m_timelineArea;
     QWidget *m_handle;
-    QWidget *m_sidePanel;
+    CalendarSidePanel *m_sidePanel;
     detail::DesktopLayout m_layout;
     QWidget *m_selectionBar;
     QLabel *m_selectionLabel;

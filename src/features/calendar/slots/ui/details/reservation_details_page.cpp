@@ -7,6 +7,7 @@
 #include "features/calendar/slots/slot_global_listener.h"
 #include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
+#include "features/calendar/slots/ui/details/reservation_action_dialogs.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/slots/ui/details/work_allocation_sheet.h"
@@ -386,14 +387,7 @@ QCoro::Task<> ReservationDetailsPage::_deleteBlockedReservation() {
     QPointer<ReservationDetailsPage> self(this);
     const auto l10n = m_context.localizations();
     const bool en = l10n->isEnglish();
-    const QString text = l10n->text({QString::fromUtf8("Ovo će osloboditi blokirano vrijeme i trajno obrisati blok sa Firebasea."),
-                                     QStringLiteral("This will free the blocked time and permanently delete the block from Firebase."),
-                                     QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea."),
-                                     QString::fromUtf8("Ovo će osloboditi blokirano vreme i trajno obrisati blok sa Firebasea.")});
-    const QString title = en ? QStringLiteral("Remove block?") : QStringLiteral("Ukloniti blok?");
-    const QString cancel = en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži");
-    const QString confirm = en ? QStringLiteral("Remove block") : QStringLiteral("Ukloni blok");
-    const bool ok = co_await platform::showConfirm(this, title, text, cancel, confirm, true);
+    const bool ok = co_await confirmBlockRemoval(this, *l10n);
     if (!self || !ok) co_return;
     core::AppContext *ctx = &m_context;
     const QString city = m_city, business = m_business, docId = m_docId;
@@ -408,10 +402,7 @@ QCoro::Task<> ReservationDetailsPage::_deleteBlockedReservation() {
         showSnack((en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
         co_return;
     }
-    showSnack(l10n->text({QString::fromUtf8("Blok je uklonjen i vrijeme je ponovo dostupno."),
-                          QStringLiteral("The block was removed and the time is available again."),
-                          QStringLiteral("Blok je uklonjen i vreme je ponovo dostupno."),
-                          QStringLiteral("Blok je uklonjen i vreme je ponovo dostupno.")}));
+    showSnack(blockRemovedText(*l10n));
     leavePage();
 }
 
@@ -428,40 +419,9 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::_pickTargetEmpl
         showSnack(QStringLiteral("Nema drugog dostupnog zaposlenog."));
         co_return std::nullopt;
     }
-    auto *sheet = new QWidget;
-    sheet->setObjectName(QStringLiteral("targetEmployeeSheet"));
-    auto *v = new QVBoxLayout(sheet);
-    v->setContentsMargins(20, 12, 20, 20);
-    auto *handle = new QFrame;
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
-    v->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *t = new QLabel(title);
-    t->setObjectName(QStringLiteral("targetEmployeeTitle"));
-    t->setStyleSheet(QStringLiteral("font-weight:700;font-size:16px;"));
-    v->addWidget(t);
-    for (int i = 0; i < candidates.size(); ++i) {
-        if (i > 0) {
-            auto *d = new QFrame;
-            d->setFixedHeight(1);
-            d->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.25);"));
-            v->addWidget(d);
-        }
-        const QColor color = QColor::fromRgba(quint32(candidates[i].color));
-        auto *row = new QPushButton(QString::fromUtf8("●  ") + candidates[i].displayName);
-        row->setObjectName(QStringLiteral("targetEmployee_") + candidates[i].id);
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;background:transparent;padding:10px 4px;"
-                                          "font-size:14px;}"));
-        row->setIcon(QIcon());
-        Q_UNUSED(color);
-        const int index = i;
-        QObject::connect(row, &QPushButton::clicked, row, [row, index] { platform::ModalOverlay::closeOverlayOf(row, index); });
-        v->addWidget(row);
-    }
-    const platform::ModalOptions options = platform::ModalOptions::sheet();
-    const QVariant chosen = co_await platform::showSheet(this, sheet, options);
-    if (!self || chosen.typeId() != QMetaType::Int) co_return std::nullopt;
-    co_return EmployeeMini(candidates.value(chosen.toInt()));
+    const std::optional<EmployeeMini> chosen = co_await showTargetEmployeeSheet(this, candidates, title);
+    if (!self) co_return std::nullopt;
+    co_return std::optional<EmployeeMini>(chosen);
 }
 
 namespace {
@@ -617,28 +577,9 @@ QCoro::Task<> ReservationDetailsPage::_openReservationSale() {
 }
 
 QCoro::Task<> ReservationDetailsPage::_deleteReservationSale() {
-    QPointer<ReservationDetailsPage> self(this);
-    const std::optional<core::StoreContext> store = m_context.session().selectedStore();
-    if (!store) co_return;
-    const QString title = QString::fromUtf8("Obriši prodaju");
-    const QString text =
-        QString::fromUtf8("Prodaja sa ove rezervacije će biti uklonjena, stanje robe vraćeno i iznos skinut sa ukupne zarade.");
-    const QString cancel = QString::fromUtf8("Otkaži");
-    const QString confirm = QString::fromUtf8("Obriši");
-    const bool ok = co_await platform::showConfirm(this, title, text, cancel, confirm, true);
-    if (!self || !ok) co_return;
-    const magacin::MagacinRepository repo(m_context.firestore());
+    const QPointer<QWidget> from(this);
     const QString path = reservationPath();
-    std::optional<QString> failure;
-    try {
-        co_await repo.deleteReservationSale(*store, path);
-    } catch (const std::exception &e) {
-        failure = magacin::failureText(e);
-    }
-    if (!self) co_return;
-    platform::Snackbar::clear(this);
-    showSnack(failure ? QStringLiteral("Brisanje prodaje nije uspjelo: ") + *failure
-                      : QStringLiteral("Prodaja je obrisana sa rezervacije."));
+    co_await deleteReservationSaleWithConfirm(from, m_context, path);
 }
 
 QCoro::Task<> ReservationDetailsPage::_openResourcesEditor() {
