@@ -23,6 +23,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 #include "shared/base/canonical_business_doc.h"
@@ -34,6 +35,8 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace calendar {
+
+using platform::plainLabel;
 
 namespace {
 
@@ -48,14 +51,6 @@ QWidget *dragHandle() {
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
     return handle;
-}
-
-QLabel *plainLabel(const QString &text, const QString &name) {
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
 }
 
 // A dot in a status colour before a status label.

@@ -14,6 +14,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
@@ -28,16 +29,9 @@
 
 namespace calendar {
 
-namespace {
+using platform::plainLabel;
 
-QLabel *plain(const QString &text, const QString &name, const QString &style = {}) {
-    auto *l = new QLabel(text);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
+namespace {
 
 QString errorText(const std::exception &e) {
     if (const auto *app = dynamic_cast<const base::AppError *>(&e)) return app->message();
@@ -97,7 +91,7 @@ QCoro::Task<> HealthCardAnswers::load() {
         delete item;
     }
     if (answers.isEmpty()) {
-        m_layout->addWidget(plain(QStringLiteral("Karton nema prikazane odgovore."), QStringLiteral("healthCardNoAnswers")));
+        m_layout->addWidget(plainLabel(QStringLiteral("Karton nema prikazane odgovore."), QStringLiteral("healthCardNoAnswers")));
     } else {
         auto *toggle = new QPushButton(QStringLiteral("Pogledaj odgovore"));
         toggle->setObjectName(QStringLiteral("healthCardToggle"));
@@ -113,9 +107,9 @@ QCoro::Task<> HealthCardAnswers::load() {
             const QVariant q = m.value(QStringLiteral("question"));
             QVariant a = m.value(QStringLiteral("answerText"));
             if (base::isNone(a)) a = m.value(QStringLiteral("value"));
-            rv->addWidget(plain(base::isNone(q) ? QString() : base::textForm(q), QStringLiteral("healthCardQuestion"),
+            rv->addWidget(plainLabel(base::isNone(q) ? QString() : base::textForm(q), QStringLiteral("healthCardQuestion"),
                                 QStringLiteral("font-weight:600;")));
-            rv->addWidget(plain(base::isNone(a) ? QString() : base::textForm(a), QStringLiteral("healthCardAnswer")));
+            rv->addWidget(plainLabel(base::isNone(a) ? QString() : base::textForm(a), QStringLiteral("healthCardAnswer")));
         }
         rows->setVisible(false);
         connect(toggle, &QPushButton::toggled, rows, &QWidget::setVisible);
@@ -145,7 +139,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 4, 8, 8);
     header->addWidget(new platform::Icon(_isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
-    header->addWidget(plain(_isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
+    header->addWidget(plainLabel(_isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
                             QStringLiteral("approvalQueueTitle"), QStringLiteral("font-size:18px;font-weight:700;")), 1);
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
@@ -207,7 +201,7 @@ void BookingApprovalQueueSheet::rebuild() {
     v->setSpacing(10);
     const QList<ApprovalEntry> entries = pendingApprovalEntries(m_listener, m_type);
     if (entries.isEmpty()) {
-        auto *empty = plain(_isHealth() ? QStringLiteral("Nema medicinskih kartona za odobravanje.")
+        auto *empty = plainLabel(_isHealth() ? QStringLiteral("Nema medicinskih kartona za odobravanje.")
                                         : QStringLiteral("Nema konsultacija za odobravanje."),
                             QStringLiteral("approvalQueueEmpty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -232,23 +226,23 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
     const QString client = approvalClientText(data);
-    v->addWidget(plain(client, QStringLiteral("approvalClient"), QStringLiteral("font-weight:700;font-size:15px;")));
+    v->addWidget(plainLabel(client, QStringLiteral("approvalClient"), QStringLiteral("font-weight:700;font-size:15px;")));
     QStringList when;
     const QString dateTime = approvalDateTimeLabel(data);
     if (!dateTime.isEmpty()) when << dateTime;
     const QVariant employeeValue = data.value(QStringLiteral("employeeName"));
     const QString employee = base::isNone(employeeValue) ? QString() : base::textForm(employeeValue).trimmed();
     if (!employee.isEmpty()) when << employee;
-    if (!when.isEmpty()) v->addWidget(plain(when.join(QString::fromUtf8(" • ")), QStringLiteral("approvalWhen")));
+    if (!when.isEmpty()) v->addWidget(plainLabel(when.join(QString::fromUtf8(" • ")), QStringLiteral("approvalWhen")));
     const QString services = approvalServicesLabel(data);
-    if (!services.isEmpty()) v->addWidget(plain(services, QStringLiteral("approvalServices")));
+    if (!services.isEmpty()) v->addWidget(plainLabel(services, QStringLiteral("approvalServices")));
     const QString technical = approvalTechnicalContextLabel(data);
-    if (!technical.isEmpty()) v->addWidget(plain(technical, QStringLiteral("approvalTechnical")));
+    if (!technical.isEmpty()) v->addWidget(plainLabel(technical, QStringLiteral("approvalTechnical")));
     const QString context = approvalContextLabel(data, _isHealth());
-    if (!context.isEmpty()) v->addWidget(plain(context, QStringLiteral("approvalContext")));
+    if (!context.isEmpty()) v->addWidget(plainLabel(context, QStringLiteral("approvalContext")));
     const QVariant notesValue = data.value(QStringLiteral("notes"));
     const QString notes = base::isNone(notesValue) ? QString() : base::textForm(notesValue).trimmed();
-    if (!notes.isEmpty()) v->addWidget(plain(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
+    if (!notes.isEmpty()) v->addWidget(plainLabel(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
     if (_isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_city, m_business, id));
     QPointer<BookingApprovalQueueSheet> self(this);
     if (base::isTrue(data.value(QStringLiteral("chat")))) {
@@ -301,7 +295,7 @@ QCoro::Task<std::optional<QString>> BookingApprovalQueueSheet::askRejectReason()
     field->setObjectName(QStringLiteral("rejectReasonField"));
     field->setPlaceholderText(QString::fromUtf8("Napišite razlog koji će biti sačuvan uz zahtjev."));
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
-    auto *counter = plain(QStringLiteral("0/500"), QStringLiteral("rejectReasonCounter"));
+    auto *counter = plainLabel(QStringLiteral("0/500"), QStringLiteral("rejectReasonCounter"));
     counter->setAlignment(Qt::AlignRight);
     QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, counter] {
         QString t = field->toPlainText();

@@ -2,6 +2,7 @@
 
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "platform/ui/text_labels.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -12,18 +13,11 @@
 
 namespace calendar {
 
+using platform::plainLabel;
+
 namespace {
 
 QString hm(const QDateTime &t) { return t.toString(QStringLiteral("HH:mm")); }
-
-QLabel *plain(const QString &text, const QString &name = {}, const QString &style = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!name.isEmpty()) l->setObjectName(name);
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
 
 void clear(QVBoxLayout *layout) {
     while (QLayoutItem *item = layout->takeAt(0)) {
@@ -55,7 +49,7 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     setObjectName(QStringLiteral("segmentedPlanEditor"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(plain(QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
+    outer->addWidget(plainLabel(QStringLiteral("Uredi plan segmenata"), QStringLiteral("segmentEditorTitle"),
                            QStringLiteral("font-size:20px;font-weight:700;")));
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -64,13 +58,13 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 8, 0);
-    v->addWidget(plain(QStringLiteral("Odaberi segment i promijeni trajanje. Naredni segmenti se pomjeraju automatski.")));
+    v->addWidget(plainLabel(QStringLiteral("Odaberi segment i promijeni trajanje. Naredni segmenti se pomjeraju automatski.")));
     m_rows = new QVBoxLayout;
     v->addLayout(m_rows);
     auto *d1 = new QFrame;
     d1->setFrameShape(QFrame::HLine);
     v->addWidget(d1);
-    m_newLength = plain(QString(), QStringLiteral("segmentEditorNewLength"), QStringLiteral("font-weight:700;"));
+    m_newLength = plainLabel(QString(), QStringLiteral("segmentEditorNewLength"), QStringLiteral("font-weight:700;"));
     v->addWidget(m_newLength);
     auto *steps = new QHBoxLayout;
     m_minus = new QPushButton(platform::materialIcon(QStringLiteral("remove")), QString());
@@ -82,19 +76,19 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     connect(m_minus, &QPushButton::clicked, this, [this] { _changeDuration(-1); });
     connect(m_plus, &QPushButton::clicked, this, [this] { _changeDuration(1); });
     steps->addWidget(m_minus);
-    steps->addWidget(plain(QStringLiteral("Korak ") + QString::number(m_range.step) + QStringLiteral(" min"),
+    steps->addWidget(plainLabel(QStringLiteral("Korak ") + QString::number(m_range.step) + QStringLiteral(" min"),
                            QStringLiteral("segmentEditorStep")), 1);
     steps->addWidget(m_plus);
     v->addLayout(steps);
-    v->addWidget(plain(QStringLiteral("Pregled novog plana"), {}, QStringLiteral("font-weight:700;")));
+    v->addWidget(plainLabel(QStringLiteral("Pregled novog plana"), {}, QStringLiteral("font-weight:700;")));
     m_preview = new QVBoxLayout;
     v->addLayout(m_preview);
     auto *d2 = new QFrame;
     d2->setFrameShape(QFrame::HLine);
     v->addWidget(d2);
-    m_summary = plain(QString(), QStringLiteral("segmentEditorSummary"), QStringLiteral("font-weight:700;"));
+    m_summary = plainLabel(QString(), QStringLiteral("segmentEditorSummary"), QStringLiteral("font-weight:700;"));
     v->addWidget(m_summary);
-    v->addWidget(plain(QStringLiteral("Pri čuvanju aplikacija ponovo provjerava raspored svih radnika i zauzetost opreme.")));
+    v->addWidget(plainLabel(QStringLiteral("Pri čuvanju aplikacija ponovo provjerava raspored svih radnika i zauzetost opreme.")));
     v->addStretch(1);
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -161,7 +155,7 @@ void SegmentedPlanEditorDialog::refresh() {
     const QList<SegmentPlanEditorItem> preview = previewSegmentDurationChange(m_items, _durationMin, _selectedIndex);
     clear(m_preview);
     for (const SegmentPlanEditorItem &item : preview)
-        m_preview->addWidget(plain(hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QStringLiteral("  ") + item.title() +
+        m_preview->addWidget(plainLabel(hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QStringLiteral("  ") + item.title() +
                                        QStringLiteral("  ") + QString::number(item.lengthMin()) + QStringLiteral(" min"),
                                    QStringLiteral("segmentEditorPreviewRow")));
     const qint64 oldTotal = m_items.first().start.secsTo(m_items.last().end) / 60;

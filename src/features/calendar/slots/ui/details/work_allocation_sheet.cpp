@@ -3,6 +3,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -17,16 +18,9 @@
 
 namespace calendar {
 
-namespace {
+using platform::plainLabel;
 
-QLabel *plain(const QString &text, const QString &name = {}, const QString &style = {}) {
-    auto *l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    if (!name.isEmpty()) l->setObjectName(name);
-    if (!style.isEmpty()) l->setStyleSheet(style);
-    return l;
-}
+namespace {
 
 QString money(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
 
@@ -75,8 +69,8 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
     v->addWidget(handle, 0, Qt::AlignHCenter);
-    v->addWidget(plain(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("font-size:18px;font-weight:700;")));
-    v->addWidget(plain(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
+    v->addWidget(plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
                                       "Ukupna cijena rezervacije se ne mijenja.")));
     // A long list scrolls, so that the buttons below it stay on screen.
     auto *rowsScroll = new QScrollArea;
@@ -90,7 +84,7 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     m_rows->setContentsMargins(0, 0, 0, 0);
     rowsScroll->setWidget(rowsHolder);
     v->addWidget(rowsScroll);
-    m_total = plain(QString(), QStringLiteral("workAllocationTotal"), QStringLiteral("font-weight:700;"));
+    m_total = plainLabel(QString(), QStringLiteral("workAllocationTotal"), QStringLiteral("font-weight:700;"));
     v->addWidget(m_total);
     auto *buttons = new QHBoxLayout;
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("person_add")), QStringLiteral("Dodaj dio"));
@@ -119,7 +113,7 @@ void WorkAllocationSheet::refresh() {
         delete item;
     }
     double total = 0;
-    if (_allocations.isEmpty()) m_rows->addWidget(plain(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
+    if (_allocations.isEmpty()) m_rows->addWidget(plainLabel(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
     for (int i = 0; i < _allocations.size(); ++i) {
         const ReservationWorkAllocation &a = _allocations[i];
         total += a.amount;
@@ -128,9 +122,9 @@ void WorkAllocationSheet::refresh() {
         auto *h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
         auto *col = new QVBoxLayout;
-        col->addWidget(plain(a.employeeName + QStringLiteral(" · ") + money(a.amount), QStringLiteral("workAllocationRowTitle"),
+        col->addWidget(plainLabel(a.employeeName + QStringLiteral(" · ") + money(a.amount), QStringLiteral("workAllocationRowTitle"),
                              QStringLiteral("font-weight:700;")));
-        col->addWidget(plain(a.serviceName + QString::fromUtf8(" — ") + a.componentLabel, QStringLiteral("workAllocationRowSubtitle")));
+        col->addWidget(plainLabel(a.serviceName + QString::fromUtf8(" — ") + a.componentLabel, QStringLiteral("workAllocationRowSubtitle")));
         h->addLayout(col, 1);
         auto *remove = new QPushButton(platform::materialIcon(QStringLiteral("delete_outline")), QString());
         remove->setObjectName(QStringLiteral("workAllocationRemove_%1").arg(i));
@@ -174,28 +168,28 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     setObjectName(QStringLiteral("addAllocationDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(plain(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("font-size:18px;font-weight:700;")));
-    v->addWidget(plain(QStringLiteral("Radnik")));
+    v->addWidget(plainLabel(QStringLiteral("Dodaj dio drugom radniku"), {}, QStringLiteral("font-size:18px;font-weight:700;")));
+    v->addWidget(plainLabel(QStringLiteral("Radnik")));
     m_employee = new QComboBox;
     m_employee->setObjectName(QStringLiteral("allocationEmployee"));
     for (const EmployeeMini &e : m_employees) m_employee->addItem(e.displayName, e.id);
     v->addWidget(m_employee);
-    v->addWidget(plain(QStringLiteral("Usluga ili dio iz upitnika")));
+    v->addWidget(plainLabel(QStringLiteral("Usluga ili dio iz upitnika")));
     m_target = new QComboBox;
     m_target->setObjectName(QStringLiteral("allocationTarget"));
     for (const AllocationTarget &t : m_targets) m_target->addItem(t.label(), t.key());
     v->addWidget(m_target);
-    v->addWidget(plain(QStringLiteral("Iznos koji ide radniku")));
+    v->addWidget(plainLabel(QStringLiteral("Iznos koji ide radniku")));
     auto *amountRow = new QHBoxLayout;
     m_amount = new QLineEdit;
     m_amount->setObjectName(QStringLiteral("allocationAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(m_amount, 1);
-    amountRow->addWidget(plain(QStringLiteral("KM")));
+    amountRow->addWidget(plainLabel(QStringLiteral("KM")));
     v->addLayout(amountRow);
-    m_help = plain(QString(), QStringLiteral("allocationRemaining"));
+    m_help = plainLabel(QString(), QStringLiteral("allocationRemaining"));
     v->addWidget(m_help);
-    m_error = plain(QString(), QStringLiteral("allocationError"), QStringLiteral("color:#B44C4C;"));
+    m_error = plainLabel(QString(), QStringLiteral("allocationError"), QStringLiteral("color:#B44C4C;"));
     m_error->setVisible(false);
     v->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
