@@ -11,11 +11,14 @@
 #include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
 #include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
+#include "features/calendar/slots/ui/move/reservation_move_controller.h"
+#include "features/calendar/slots/ui/move/reservation_move_page.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
+#include "shared/booking/stored_value.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -24,6 +27,7 @@
 #include "support/ui_test_helpers.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
@@ -169,6 +173,50 @@ struct Screen {
             out << findWidget<QLabel>("sidePanelEntryTitle", entry)->text();
         }
         return out;
+    }
+
+    // Books the segmented service on Wednesday through the timeline's manual sheet, the way the
+    // owner does; the new reservation's document id, empty when it did not arrive.
+    QString bookSegmented() {
+        controller().selectDay(kWednesday);
+        TimelineDayView &view = *shell().timelinePanel()->dayView();
+        if (!waitFor([&] { return !view.overlay().lanes().isEmpty(); })) return {};
+        controller().timelineScrollController.jumpTo(0);
+        QSet<QString> before;
+        for (const auto &b : controller().reservations) before.insert(b.docId);
+        const QPoint at = view.pointForMinute(0, 7 * 60 + 20).toPoint();
+        QTest::mousePress(&view, Qt::LeftButton, {}, at);
+        if (!waitFor([&] { return shell().state().selection().isComplete(); }, 2000)) return {};
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+        if (!click(findWidget("manualSelectionActions", page.get())) || !click(waitForWidget("manualActionReserve")) ||
+            !click(waitForWidget("serviceTile_pramenovi")))
+            return {};
+        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
+        if (!primary || !waitFor([&] { return primary->isEnabled(); }) || !click(primary)) return {};
+        if (!click(waitForWidget("generatedRow_0", nullptr, 10000)) || !click(findWidget("generatedConfirm"))) return {};
+        QString created;
+        waitFor([&] {
+            for (const auto &b : controller().reservations)
+                if (!before.contains(b.docId)) created = b.docId;
+            return !created.isEmpty();
+        }, 10000);
+        return created;
+    }
+    // Frees a day of everything but the reservation `keep`: its used slots hold only its own.
+    void freeDayExcept(const QDate &day, const QString &keep) {
+        const QVariantMap reservation = cloud.read(reservationPath(keep))->fields;
+        const QString ownId = reservation.value("reservationId").toString();
+        QSet<QString> ownKeys;
+        for (const QVariant &k : reservation.value("usedSlotKeys").toList()) ownKeys.insert(k.toString());
+        QVariantMap used = cloud.read(usedSlotsPath(day))->fields;
+        QVariantMap locks = used.value("l").toMap(), keys = used.value("keys").toMap();
+        for (const QString &k : locks.keys())
+            if (const QString r = locks.value(k).toMap().value("r").toString(); r != ownId && r != keep) locks.remove(k);
+        for (const QString &k : keys.keys())
+            if (!ownKeys.contains(k)) keys.remove(k);
+        used.insert("l", locks);
+        used.insert("keys", keys);
+        cloud.seed(usedSlotsPath(day), used);
     }
 
     TestCloud &cloud;
@@ -451,30 +499,8 @@ private slots:
         seedDemo(*m_cloud, {{"sg", true}}, true);
         Screen s(*m_cloud);
         QVERIFY(s.loaded());
-        s.controller().selectDay(kWednesday);
-        TimelineDayView &view = *s.shell().timelinePanel()->dayView();
-        QVERIFY(waitFor([&] { return !view.overlay().lanes().isEmpty(); }));
-        s.controller().timelineScrollController.jumpTo(0);
-        QSet<QString> before;
-        for (const auto &b : s.controller().reservations) before.insert(b.docId);
-        const QPoint at = view.pointForMinute(0, 7 * 60 + 20).toPoint();
-        QTest::mousePress(&view, Qt::LeftButton, {}, at);
-        QVERIFY(waitFor([&] { return s.shell().state().selection().isComplete(); }, 2000));
-        QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
-        QVERIFY(click(findWidget("manualSelectionActions", s.page.get())));
-        QVERIFY(click(waitForWidget("manualActionReserve")));
-        QVERIFY(click(waitForWidget("serviceTile_pramenovi")));
-        auto *primary = waitForWidget<QPushButton>("sheetPrimary");
-        QVERIFY(waitFor([&] { return primary->isEnabled(); }));
-        QVERIFY(click(primary));
-        QVERIFY(click(waitForWidget("generatedRow_0", nullptr, 10000)));
-        QVERIFY(click(findWidget("generatedConfirm")));
-        QString created;
-        QVERIFY(waitFor([&] {
-            for (const auto &b : s.controller().reservations)
-                if (!before.contains(b.docId)) created = b.docId;
-            return !created.isEmpty();
-        }, 10000));
+        const QString created = s.bookSegmented();
+        QVERIFY(!created.isEmpty());
         QVERIFY(s.open(created));
         QVERIFY(s.details()->segmentsExpanded());
         QVERIFY(s.actionNames().contains("sideActionSegmentPlan"));
@@ -550,6 +576,76 @@ private slots:
         QCOMPARE(m_cloud->read(reservationPath(created))->fields.value("segmentPlan").toList(), planNow);
     }
 
+    // With the day free, the segment dialog moves the whole service to another employee (plan,
+    // owner and locks all go to them) and the plan editor stores a longer last segment.
+    void segmentedWholeMoveAndNewLength() {
+        seedDemo(*m_cloud, {{"sg", true}}, true);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        const QString created = s.bookSegmented();
+        QVERIFY(!created.isEmpty());
+        s.freeDayExcept(kWednesday, created);
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(s.open(created));
+        const QVariantMap before = m_cloud->read(reservationPath(created))->fields;
+        const QString own = before.value("employeeId").toString();
+        EmployeeMini target;
+        for (const auto &e : s.controller().employees)
+            if (e.id != own) target = e;
+        QVERIFY(!target.id.isEmpty());
+
+        QVERIFY(s.tap("sideActionSegmentPlan"));
+        auto *whole = waitForWidget<QPushButton>("sideSegmentMoveWhole", findWidget("segmentActionsDialog"));
+        QVERIFY(whole);
+        whole->click();
+        QVERIFY(click(waitForWidget("targetEmployee_" + target.id, nullptr, 10000)));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        QCOMPARE(s.snack(), QString::fromUtf8("Kompletna usluga je premještena na ") + target.displayName + ".");
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+        const QVariantMap moved = m_cloud->read(reservationPath(created))->fields;
+        QCOMPARE(moved.value("employeeId").toString(), target.id);
+        const QVariantList plan = moved.value("segmentPlan").toList();
+        QCOMPARE(plan.size(), 3);
+        for (const QVariant &segment : plan) {
+            const QVariantMap m = segment.toMap();
+            if (m.value("kind") == "active") QCOMPARE(m.value("employeeId").toString(), target.id);
+        }
+        QCOMPARE(moved.value("startAt"), before.value("startAt"));
+        QCOMPARE(moved.value("endAt"), before.value("endAt"));
+        const QVariantMap locks = m_cloud->read(usedSlotsPath(kWednesday))->fields.value("l").toMap();
+        QVERIFY(!locks.isEmpty());
+        for (const QVariant &l : locks) QCOMPARE(l.toMap().value("i").toString(), target.id);
+        // The panel shows the new employee once the live data brings the move.
+        QVERIFY(waitFor([&] {
+            auto *pill = findWidget<QLabel>("sidePillEmployee", s.details());
+            return pill && pill->text().contains(target.displayName.section(' ', 0, 0));
+        }, 10000));
+
+        // One quarter more for the last segment: it and the reservation end later, the rest stays.
+        platform::Snackbar::clear(s.page.get());
+        QVERIFY(s.tap("sideActionSegmentPlan"));
+        auto *editPlan = waitForWidget<QPushButton>("sideSegmentEditPlan", findWidget("segmentActionsDialog"));
+        QVERIFY(editPlan);
+        editPlan->click();
+        QVERIFY(click(waitForWidget("segmentEditorRow_2")));
+        QVERIFY(click(waitForWidget("segmentEditorPlus")));
+        QCOMPARE(findWidget<QLabel>("segmentEditorNewLength")->text(), QStringLiteral("Novo trajanje: 30 min"));
+        QVERIFY(click(findWidget("segmentEditorSave")));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        QCOMPARE(s.snack(), QString::fromUtf8("Plan segmenata je ažuriran."));
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+        const QVariantMap longer = m_cloud->read(reservationPath(created))->fields;
+        const auto end = [](const QVariant &v) { return booking::timestampOrDateTime(v).value_or(QDateTime()); };
+        QCOMPARE(end(longer.value("endAt")), end(before.value("endAt")).addSecs(15 * 60));
+        const QVariantList newPlan = longer.value("segmentPlan").toList();
+        QCOMPARE(end(newPlan[2].toMap().value("endAt")), end(plan[2].toMap().value("endAt")).addSecs(15 * 60));
+        QCOMPARE(newPlan[0].toMap().value("endAt"), plan[0].toMap().value("endAt"));
+        QCOMPARE(newPlan[2].toMap().value("employeeId").toString(), target.id);
+        const QString lastQuarter = target.id + "|" + kWednesday.toString(Qt::ISODate) + "|" +
+                                    end(newPlan[2].toMap().value("endAt")).addSecs(-15 * 60).toString("HH:mm");
+        QVERIFY2(longer.value("usedSlotKeys").toList().contains(lastQuarter), qPrintable(lastQuarter));
+    }
+
     // Work allocation, the services editor and the inventory details, each with what it stores.
     void allocationServicesAndInventory() {
         seedDemo(*m_cloud, {{"wa", true}, {"iv", true}});
@@ -615,6 +711,164 @@ private slots:
         s.details()->_moveWholeReservationFromDetails();
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Nema drugog dostupnog zaposlenog."); }));
         QVERIFY(platform::ModalOverlay::openOverlays().isEmpty() && !s.details()->busy());
+    }
+
+    // "Uredi usluge" saves the sheet's services through the server: a shorter service rekeys the
+    // reservation and its day, a longer time that meets the employee's next booking is refused
+    // with the server's text and nothing is stored.
+    void editServicesThroughTheSheet_data() {
+        QTest::addColumn<QStringList>("taps");  // service tiles, in order, over the stored one
+        QTest::addColumn<QString>("failure");    // empty: stored
+        QTest::newRow("a shorter service replaces the stored one") << QStringList{"zensko-sisanje", "musko-sisanje"} << QString();
+        QTest::newRow("an added service meets the next booking")
+            << QStringList{"bojenje-kose"}
+            << QString::fromUtf8("Greška: Bad state: Serverska izmjena nije uspjela: Exception: Termin je u međuvremenu zauzet. Izaberite drugi.");
+    }
+    void editServicesThroughTheSheet() {
+        QFETCH(QStringList, taps);
+        QFETCH(QString, failure);
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        // A 45-minute "Žensko šišanje" with the same employee's next booking right at its end.
+        std::optional<ReservationBlock> b;
+        for (const auto &d : s.dayBlocks(kMonday)) {
+            const QVariantMap data = s.controller().reservationDataById.value(d.docId);
+            if (data.value("services").toList().value(0).toMap().value("id") != "zensko-sisanje") continue;
+            for (const auto &next : s.dayBlocks(kMonday))
+                if (next.employeeId == d.employeeId && next.start == d.end) b = d;
+            if (b) break;
+        }
+        QVERIFY(b);
+        const QVariantMap before = m_cloud->read(reservationPath(b->docId))->fields;
+        const QVariantMap usedBefore = m_cloud->read(usedSlotsPath(kMonday))->fields;
+        QVERIFY(s.open(b->docId));
+        QVERIFY(s.tap("sideActionEditServices"));
+        QVERIFY(waitForWidget("serviceTile_zensko-sisanje"));
+        for (const QString &id : taps) QVERIFY(click(waitForWidget("serviceTile_" + id)));
+        auto *save = waitForWidget<QPushButton>("sheetPrimary");
+        QVERIFY(waitFor([&] { return save->isEnabled(); }));
+        QCOMPARE(save->text(), QString::fromUtf8("Sačuvaj usluge"));
+        QVERIFY(click(save));
+        QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
+        QVERIFY(waitFor([&] { return !s.details()->busy(); }));
+        if (!failure.isEmpty()) {
+            QCOMPARE(s.snack(), failure);
+            QCOMPARE(m_cloud->read(reservationPath(b->docId))->fields, before);
+            QCOMPARE(m_cloud->read(usedSlotsPath(kMonday))->fields, usedBefore);
+            return;
+        }
+        QCOMPARE(s.snack(), QString::fromUtf8("Rezervacija je uspješno uređena."));
+        const QVariantMap after = m_cloud->read(reservationPath(b->docId))->fields;
+        const QVariantList services = after.value("services").toList();
+        QCOMPARE(services.size(), 1);
+        QCOMPARE(services[0].toMap().value("id").toString(), QStringLiteral("musko-sisanje"));
+        QCOMPARE(after.value("serviceNames").toList(), QVariantList{QString::fromUtf8("Muško šišanje")});
+        QCOMPARE(after.value("endAt"), ts(b->start.addSecs(30 * 60)));
+        QCOMPARE(after.value("startAt"), before.value("startAt"));
+        const QString ymd = kMonday.toString(Qt::ISODate), from = b->start.toString("HH:mm");
+        const QVariantList keys{b->employeeId + "|" + ymd + "|" + from,
+                                b->employeeId + "|" + ymd + "|" + b->start.addSecs(15 * 60).toString("HH:mm")};
+        QCOMPARE(after.value("usedSlotKeys").toList(), keys);
+        // The day releases the freed quarter and keeps the neighbours' keys.
+        const QVariantMap dayKeys = m_cloud->read(usedSlotsPath(kMonday))->fields.value("keys").toMap();
+        QVERIFY(dayKeys.value(keys[0].toString()).toBool() && dayKeys.value(keys[1].toString()).toBool());
+        const QString freed = b->employeeId + "|" + ymd + "|" + b->start.addSecs(30 * 60).toString("HH:mm");
+        QVERIFY(usedBefore.value("keys").toMap().value(freed).toBool());
+        QVERIFY(!dayKeys.value(freed).toBool());
+        QCOMPARE(dayKeys.size(), usedBefore.value("keys").toMap().size() - 1);
+        // The panel shows the stored reservation once the live data brings it.
+        QVERIFY(waitFor([&] {
+            auto *time = findWidget<QLabel>("sidePillTime", s.details());
+            return time && time->text().endsWith(b->start.addSecs(30 * 60).toString("HH:mm"));
+        }, 10000));
+    }
+
+    // "Premjesti" opens the move page over the calendar; a finished move returns to the panel with
+    // the message, and the panel and the timeline show the reservation at its new time.
+    void moveFromThePanel() {
+        seedDemo(*m_cloud);
+        TestContext ctx(*m_cloud);
+        QVERIFY(ctx.signIn(kOwner));
+        platform::Navigator nav(QStringLiteral("test"));
+        nav.resize(1400, 900);
+        nav.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&nav));
+        auto *page = new CalendarSlotsDesktopPage(
+            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+        nav.push(page);
+        CalendarSlotsDesktopController &c = page->shell()->controller();
+        QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
+        // An employee whose Monday starts at 10:00 with a half hour: she is free from the opening.
+        std::optional<ReservationBlock> b;
+        for (const auto &r : c.reservations) {
+            if (r.isSegment || r.start != QDateTime(kMonday, QTime(10, 0)) || r.start.secsTo(r.end) != 30 * 60) continue;
+            bool earlier = false;
+            for (const auto &o : c.reservations) earlier = earlier || (o.employeeId == r.employeeId && o.start.date() == kMonday && o.start < r.start);
+            if (!earlier) b = r;
+        }
+        QVERIFY(b);
+        c.openReservation(*b);
+        auto *details = page->shell()->sidePanelView();
+        QVERIFY(waitFor([&] { return details->detailsView() && findWidget("sideActionMove", details->detailsView()); }));
+        QVERIFY(click(waitForWidget("sideActionMove", details->detailsView())));
+
+        ReservationMovePage *move = nullptr;
+        QVERIFY(waitFor([&] { return (move = qobject_cast<ReservationMovePage *>(nav.topPage())) != nullptr; }));
+        QVERIFY(waitFor([&] { return !move->controller().loading(); }, 10000));
+        QVERIFY(click(waitForWidget<QPushButton>("moveContinue", move)));
+        auto *calendarWidget = waitForWidget<QCalendarWidget>("moveCalendar", move);
+        QVERIFY(calendarWidget);
+        // The server judges "future" by its own clock: a weekday two weeks after today's real date.
+        QDate day = QDate::currentDate().addDays(14);
+        while (day.dayOfWeek() > 5) day = day.addDays(1);
+        emit calendarWidget->clicked(day);
+        QVERIFY(waitFor([&] { return !move->controller().loading() && move->controller().day() == day; }, 10000));
+        QTest::qWait(100);  // the page redraws after the load
+        const QString range = QString::fromUtf8("09:00–09:30");
+        QPushButton *chip = nullptr;
+        QVERIFY(waitFor([&] {
+            for (int i = 0; !chip; ++i) {
+                auto *candidate = findWidget<QPushButton>(QStringLiteral("moveOption_%1").arg(i), move);
+                if (!candidate) break;
+                if (candidate->text() == range) chip = candidate;
+            }
+            return chip != nullptr;
+        }, 10000));
+        // The chips lie below the fold of the page's scroll area.
+        chip->click();
+        // The page rebuilds its step on the choice: look the button up each time.
+        QPointer<QPushButton> save;
+        QVERIFY(waitFor([&] {
+            for (auto *b : move->findChildren<QPushButton *>("moveSave"))
+                if (b->isEnabled()) save = b;
+            return !save.isNull();
+        }, 10000));
+        save->click();
+
+        QVERIFY(waitFor([&] { return nav.topPage() == page; }, 10000));
+        QVERIFY(waitFor([&] {
+            auto *snack = platform::Snackbar::current(page);
+            return snack && snack->text() == QString::fromUtf8("Rezervacija je uspješno premještena.");
+        }, 10000));
+        const QVariantMap stored = m_cloud->read(reservationPath(b->docId))->fields;
+        QCOMPARE(stored.value("startAt"), ts(QDateTime(day, QTime(9, 0))));
+        QCOMPARE(stored.value("endAt"), ts(QDateTime(day, QTime(9, 30))));
+        QCOMPARE(stored.value("employeeId").toString(), b->employeeId);
+        // The calendar shows the reservation on its new day and opens it there.
+        c.selectDay(day);
+        QVERIFY(waitFor([&] {
+            for (const auto &r : c.reservations)
+                if (r.docId == b->docId && r.start == QDateTime(day, QTime(9, 0))) return true;
+            return false;
+        }, 10000));
+        for (const auto &r : c.reservations)
+            if (r.docId == b->docId) c.openReservation(r);
+        QVERIFY(waitFor([&] {
+            auto *time = details->detailsView() ? findWidget<QLabel>("sidePillTime", details->detailsView()) : nullptr;
+            return time && time->text() == QStringLiteral("09:00 - 09:30");
+        }, 10000));
+        savePicture(&nav, "desktop_side_panel_after_move_light");
     }
 
     // The sale block's delete asks first and goes through the warehouse; a sale the warehouse
