@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
+#include "features/settings/slots/services/catalog_form_dialog.h"
 #include "features/settings/slots/services/service_form_rules.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "l10n/app_localizations.h"
@@ -137,27 +138,9 @@ std::optional<EquipmentFormResult> EquipmentItemDialog::result() const {
 
 QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget *context, std::optional<ServiceEquipmentItem> item,
                                                                        quint32 colorInt) {
-    const bool isNew = !item;
-    auto *dialog = new EquipmentItemDialog(item, colorInt);
-    auto *frame = new platform::DialogFrame(isNew ? QStringLiteral("Dodaj pribor") : QStringLiteral("Uredi pribor"), dialog);
-    auto result = std::make_shared<std::optional<EquipmentFormResult>>();
-    const QPointer<EquipmentItemDialog> guard(dialog);
-    frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
-    frame->addButton(
-        QStringLiteral("save"), QString::fromUtf8("Sačuvaj"),
-        [guard, result] {
-            if (!guard) return;
-            *result = guard->result();
-            if (*result) platform::ModalOverlay::closeOverlayOf(guard, true);
-        },
-        platform::DialogFrame::Look::Filled);
-    platform::ModalOptions options = platform::ModalOptions::dialog();
-    options.objectName = QStringLiteral("equipmentItemOverlay");
-    options.width = 568;
-    auto shown = platform::showDialogFrame(context, frame, options);
-    const QVariant closed = co_await std::move(shown);
-    if (!closed.toBool()) co_return std::nullopt;
-    co_return std::optional<EquipmentFormResult>(*result);
+    const QString title = item ? QStringLiteral("Uredi pribor") : QStringLiteral("Dodaj pribor");
+    return detail::showCatalogFormDialog(context, new EquipmentItemDialog(item, colorInt), title,
+                                         QStringLiteral("equipmentItemOverlay"), 568);
 }
 
 EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/settings/slots/services/catalog_editor_state.h"
+#include "features/settings/slots/services/catalog_form_dialog.h"
 #include "features/settings/slots/services/catalog_ids.h"
 #include "features/settings/slots/services/service_form_rules.h"
 #include "features/settings/slots/services/services_controller.h"
@@ -158,27 +159,9 @@ std::optional<InventoryFormResult> InventoryItemDialog::result() const {
 }
 
 QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget *context, std::optional<ServiceResourceField> field) {
-    const bool isNew = !field;
-    auto *dialog = new InventoryItemDialog(field);
-    auto *frame = new platform::DialogFrame(isNew ? QStringLiteral("Dodaj inventar stavku") : QStringLiteral("Uredi inventar stavku"), dialog);
-    auto result = std::make_shared<std::optional<InventoryFormResult>>();
-    const QPointer<InventoryItemDialog> guard(dialog);
-    frame->addAction(QStringLiteral("cancel"), QStringLiteral("Odustani"), QVariant());
-    frame->addButton(
-        QStringLiteral("save"), QString::fromUtf8("Sačuvaj"),
-        [guard, result] {
-            if (!guard) return;
-            *result = guard->result();
-            if (*result) platform::ModalOverlay::closeOverlayOf(guard, true);
-        },
-        platform::DialogFrame::Look::Filled);
-    platform::ModalOptions options = platform::ModalOptions::dialog();
-    options.objectName = QStringLiteral("inventoryItemOverlay");
-    options.width = 688;
-    auto shown = platform::showDialogFrame(context, frame, options);
-    const QVariant closed = co_await std::move(shown);
-    if (!closed.toBool()) co_return std::nullopt;
-    co_return std::optional<InventoryFormResult>(*result);
+    const QString title = field ? QStringLiteral("Uredi inventar stavku") : QStringLiteral("Dodaj inventar stavku");
+    return detail::showCatalogFormDialog(context, new InventoryItemDialog(field), title,
+                                         QStringLiteral("inventoryItemOverlay"), 688);
 }
 
 InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
