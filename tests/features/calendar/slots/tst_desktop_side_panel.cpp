@@ -200,6 +200,9 @@ struct Screen {
                 if (!before.contains(b.docId)) created = b.docId;
             return !created.isEmpty();
         }, 10000);
+        // The booking's own message comes when its call returns, which can be after the card
+        // shows; waiting for it keeps it from landing on a later step's snack check.
+        if (!created.isEmpty()) waitFor([&] { return snack().startsWith(QStringLiteral("Rezervisano")); }, 10000);
         return created;
     }
     // Frees a day of everything but the reservation `keep`: its used slots hold only its own.
