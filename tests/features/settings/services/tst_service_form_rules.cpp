@@ -192,7 +192,7 @@ private slots:
         QVERIFY2(first.startsWith("pranje-ko-"), qPrintable(first));
         QVERIFY(newSegmentId("Pranje kose") != newSegmentId("Pranje kose"));
         QCOMPARE(segmentNameError(" ").value_or(""), QString("Unesi naziv segmenta"));
-        for (const QString &bad : {"", "0", "abc", "-3", "1.5"}) QCOMPARE(segmentDurationError(bad).value_or(""), QString("Unesi trajanje > 0"));
+        for (const char *bad : {"", "0", "abc", "-3", "1.5"}) QCOMPARE(segmentDurationError(bad).value_or(""), QString("Unesi trajanje > 0"));
         QVERIFY(!segmentDurationError(" 2000 "));
     }
 
