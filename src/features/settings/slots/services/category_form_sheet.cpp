@@ -2,6 +2,7 @@
 
 #include "features/settings/slots/services/catalog_editor_views.h"
 #include "features/settings/slots/services/service_form_rules.h"
+#include "features/settings/slots/services/write_failure.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -136,21 +137,17 @@ QCoro::Task<> CategoryFormSheet::_save() {
     if (problem) co_return;
     const QPointer<CategoryFormSheet> self(this);
     setSaving(true);
-    QString failure;
-    bool failed = false;
-    try {
-        auto saving = m_onSave(m_name->text().trimmed(), m_isActive);
-        co_await std::move(saving);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    const std::function<QCoro::Task<>()> write = [this, name = m_name->text().trimmed(), active = m_isActive] {
+        return m_onSave(name, active);
+    };
+    auto writing = detail::failureOf(write);
+    const std::optional<QString> failure = co_await std::move(writing);
     if (!self) co_return;
-    if (!failed) {
+    if (!failure) {
         closeSheet();
         co_return;
     }
-    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + failure);
+    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     setSaving(false);
 }
 
@@ -164,21 +161,15 @@ QCoro::Task<> CategoryFormSheet::_delete() {
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
     setSaving(true);
-    QString failure;
-    bool failed = false;
-    try {
-        auto deleting = m_onDelete();
-        co_await std::move(deleting);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    const std::function<QCoro::Task<>()> write = m_onDelete;
+    auto writing = detail::failureOf(write);
+    const std::optional<QString> failure = co_await std::move(writing);
     if (!self) co_return;
-    if (!failed) {
+    if (!failure) {
         closeSheet();
         co_return;
     }
-    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + failure);
+    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     setSaving(false);
 }
 

@@ -4,6 +4,7 @@
 #include "core/auth/owner_session.h"
 #include "features/settings/slots/services/catalog_editor_views.h"
 #include "features/settings/slots/services/service_editor_dialogs.h"
+#include "features/settings/slots/services/write_failure.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -350,21 +351,15 @@ QCoro::Task<> ServiceFormSheet::_save() {
     const ServiceFormPayload payload = servicePayloadFrom(m_state, gates(), m_initial);
     const QPointer<ServiceFormSheet> self(this);
     setSaving(true);
-    QString failure;
-    bool failed = false;
-    try {
-        auto submitting = m_onSubmit(payload);
-        co_await std::move(submitting);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    const std::function<QCoro::Task<>()> write = [this, payload] { return m_onSubmit(payload); };
+    auto writing = detail::failureOf(write);
+    const std::optional<QString> failure = co_await std::move(writing);
     if (!self) co_return;
-    if (!failed) {
+    if (!failure) {
         closeSheet();
         co_return;
     }
-    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + failure);
+    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     setSaving(false);
 }
 
@@ -378,21 +373,15 @@ QCoro::Task<> ServiceFormSheet::_delete() {
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed) co_return;
     setSaving(true);
-    QString failure;
-    bool failed = false;
-    try {
-        auto deleting = m_onDelete();
-        co_await std::move(deleting);
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = base::AppError::textOf(e);
-    }
+    const std::function<QCoro::Task<>()> write = m_onDelete;
+    auto writing = detail::failureOf(write);
+    const std::optional<QString> failure = co_await std::move(writing);
     if (!self) co_return;
-    if (!failed) {
+    if (!failure) {
         closeSheet();
         co_return;
     }
-    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + failure);
+    platform::Snackbar::show(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     setSaving(false);
 }
 

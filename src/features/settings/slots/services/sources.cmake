@@ -20,7 +20,8 @@ zd_logic_sources(
     services_controller.cpp
     services_screen_rules.cpp
     catalog_editor_state.cpp
-    service_form_rules.cpp)
+    service_form_rules.cpp
+    write_failure.cpp)
 zd_view_sources(services_screen.cpp catalog_editor_views.cpp category_form_sheet.cpp service_form_sheet.cpp
                 service_editor_dialogs.cpp services_sheets.cpp equipment_screen.cpp inventory_screen.cpp
                 catalog_screens.cpp health_card_settings_screen.cpp)
