@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/local/equipment_color_preferences.h"
 #include "features/settings/slots/services/catalog_form_dialog.h"
+#include "features/settings/slots/services/catalog_list_frame.h"
 #include "features/settings/slots/services/service_form_rules.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "l10n/app_localizations.h"
@@ -146,41 +147,19 @@ QCoro::Task<std::optional<EquipmentFormResult>> showEquipmentItemDialog(QWidget 
 EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(std::move(controller)) {
     setObjectName(QStringLiteral("equipmentScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new platform::AppBar(QStringLiteral("Pribor")));
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 12, 16, 12);
-    m_stack = new QStackedWidget;
-    m_emptyPage = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(m_emptyPage);
-    QLabel *empty = plainLabel(QString::fromUtf8("Još nema definisanog pribora. Dodaj aparature ili sredstva za rad koja "
-                                            "ograničavaju broj istovremenih termina."),
-                          QStringLiteral("equipmentEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(empty);
-    emptyLayout->addStretch(2);
-    m_stack->addWidget(m_emptyPage);
-    m_scroll = new QScrollArea;
+    const detail::CatalogListFrame frame = detail::buildCatalogListFrame(
+        this, QStringLiteral("Pribor"),
+        QString::fromUtf8("Još nema definisanog pribora. Dodaj aparature ili sredstva za rad koja "
+                          "ograničavaju broj istovremenih termina."),
+        QStringLiteral("equipmentEmpty"), QStringLiteral("Dodaj pribor"), QStringLiteral("addEquipmentButton"));
+    m_stack = frame.stack;
+    m_emptyPage = frame.emptyPage;
+    m_scroll = frame.scroll;
     m_scroll->setObjectName(QStringLiteral("equipmentScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(m_scroll);
-    bodyLayout->addWidget(m_stack, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Dodaj pribor"));
-    add->setObjectName(QStringLiteral("addEquipmentButton"));
     const QPointer<EquipmentScreen> self(this);
-    connect(add, &QPushButton::clicked, this, [self] {
+    connect(frame.addButton, &QPushButton::clicked, this, [self] {
         if (self) self->_openEditor(std::nullopt, std::nullopt);
     });
-    bottom->addWidget(add);
-    bodyLayout->addLayout(bottom);
-    layout->addWidget(body, 1);
     connect(m_controller.get(), &ServicesController::changed, this, &EquipmentScreen::refresh, Qt::QueuedConnection);
     connect(&m_context.equipmentColors(), &core::EquipmentColorPreferences::changed, this, &EquipmentScreen::refresh,
             Qt::QueuedConnection);

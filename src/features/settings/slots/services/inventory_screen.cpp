@@ -4,6 +4,7 @@
 #include "features/settings/slots/services/catalog_editor_state.h"
 #include "features/settings/slots/services/catalog_form_dialog.h"
 #include "features/settings/slots/services/catalog_ids.h"
+#include "features/settings/slots/services/catalog_list_frame.h"
 #include "features/settings/slots/services/service_form_rules.h"
 #include "features/settings/slots/services/services_controller.h"
 #include "platform/ui/app_bar.h"
@@ -167,40 +168,18 @@ QCoro::Task<std::optional<InventoryFormResult>> showInventoryItemDialog(QWidget 
 InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<ServicesController> controller, QWidget *parent)
     : QWidget(parent), m_context(context), m_controller(std::move(controller)) {
     setObjectName(QStringLiteral("inventoryScreen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(new platform::AppBar(QStringLiteral("Asortiman")));
-    auto *body = new QWidget;
-    auto *bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(16, 12, 16, 12);
-    m_stack = new QStackedWidget;
-    m_emptyPage = new QWidget;
-    auto *emptyLayout = new QVBoxLayout(m_emptyPage);
-    QLabel *empty = plainLabel(QString::fromUtf8("Još nema inventar stavki. Dodaj listu ili tekst kategoriju koju ćeš kasnije "
-                                            "koristiti kroz sablon usluge."),
-                          QStringLiteral("inventoryEmpty"));
-    empty->setAlignment(Qt::AlignCenter);
-    emptyLayout->addStretch(1);
-    emptyLayout->addWidget(empty);
-    emptyLayout->addStretch(2);
-    m_stack->addWidget(m_emptyPage);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_stack->addWidget(m_scroll);
-    bodyLayout->addWidget(m_stack, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Dodaj stavku"));
-    add->setObjectName(QStringLiteral("addInventoryButton"));
+    const detail::CatalogListFrame frame = detail::buildCatalogListFrame(
+        this, QStringLiteral("Asortiman"),
+        QString::fromUtf8("Još nema inventar stavki. Dodaj listu ili tekst kategoriju koju ćeš kasnije "
+                          "koristiti kroz sablon usluge."),
+        QStringLiteral("inventoryEmpty"), QStringLiteral("Dodaj stavku"), QStringLiteral("addInventoryButton"));
+    m_stack = frame.stack;
+    m_emptyPage = frame.emptyPage;
+    m_scroll = frame.scroll;
     const QPointer<InventoryScreen> self(this);
-    connect(add, &QPushButton::clicked, this, [self] {
+    connect(frame.addButton, &QPushButton::clicked, this, [self] {
         if (self) self->_openEditor(std::nullopt);
     });
-    bottom->addWidget(add);
-    bodyLayout->addLayout(bottom);
-    layout->addWidget(body, 1);
     connect(m_controller.get(), &ServicesController::changed, this, &InventoryScreen::refresh, Qt::QueuedConnection);
     refresh();
 }

@@ -24,4 +24,4 @@ zd_logic_sources(
     write_failure.cpp)
 zd_view_sources(services_screen.cpp catalog_editor_views.cpp category_form_sheet.cpp service_form_sheet.cpp
                 service_editor_dialogs.cpp services_sheets.cpp equipment_screen.cpp inventory_screen.cpp
-                catalog_screens.cpp health_card_settings_screen.cpp)
+                catalog_screens.cpp health_card_settings_screen.cpp catalog_list_frame.cpp)
