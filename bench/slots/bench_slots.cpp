@@ -77,7 +77,7 @@ QVariantMap bookedDay(const QString &day, quint32 seed) {
                      QVariantMap{{"i", id}, {"d", day}, {"s", i64(start)}, {"e", i64(start + length)}, {"r", reservation}});
         if (placed % 4 == 0) {
             for (int m = start; m < start + length; m += 15)
-                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::_minToHm(m)), true);
+                equipment.insert(QStringLiteral("res_chair_%1|%2|%3").arg(placed % 8 / 4).arg(day, detail::minToHm(m)), true);
         }
         ++placed;
     }

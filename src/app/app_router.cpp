@@ -314,11 +314,11 @@ platform::Router *AppRouter::create(core::AppContext &context, QObject *owner) {
     return router;
 }
 
-void AppRouter::_popNavigatorStack(platform::Router &router, const QString &navigatorName) {
+void AppRouter::popNavigatorStack(platform::Router &router, const QString &navigatorName) {
     router.popNavigatorToFirst(navigatorName);
 }
 
-void AppRouter::_closeTransientUi(platform::Router &router) {
+void AppRouter::closeTransientUi(platform::Router &router) {
     router.closeTransientUi({calendarShellNavigator, shellNavigator, rootNavigator});
 }
 
@@ -342,7 +342,7 @@ bool AppRouter::handleDeeplink(core::AppContext &context, const QString &link) {
     }
     if (!context.hasRouter()) return false;  // nothing could be opened yet
     platform::Router *router = &context.router();
-    _closeTransientUi(*router);
+    closeTransientUi(*router);
     if (parsed.kind == ReservationFocusLink::Kind::Details) {
         const QString id = QString::fromLatin1(QUrl::toPercentEncoding(parsed.reservationDocId));
         router->go(QStringLiteral("/calendar/reservation/") + id,

@@ -48,9 +48,9 @@ public:
     static std::vector<platform::Route> routes(core::AppContext &context);
 
 private:
-    static void _closeTransientUi(platform::Router &router);
+    static void closeTransientUi(platform::Router &router);
     // Pops that navigator down to its first page (nothing when it does not exist).
-    static void _popNavigatorStack(platform::Router &router, const QString &navigatorName);
+    static void popNavigatorStack(platform::Router &router, const QString &navigatorName);
 };
 
 namespace detail {

@@ -17,13 +17,13 @@ OwnerNotificationsLifecycleBridge::OwnerNotificationsLifecycleBridge(platform::A
 void OwnerNotificationsLifecycleBridge::mergeLogged() {
     // Nobody waits for the refresh at start or after a resume: its failure ends here.
     try {
-        _merge();
+        merge();
     } catch (const std::exception &e) {
         qWarning("The notifications refresh failed: %s", e.what());
     }
 }
 
-void OwnerNotificationsLifecycleBridge::_merge() {
+void OwnerNotificationsLifecycleBridge::merge() {
     if (m_busy || !m_refresh) return;
     m_busy = true;
     ++m_started;

@@ -25,7 +25,7 @@ public:
     int refreshesStarted() const { return m_started; }
 
 private:
-    void _merge();
+    void merge();
     void mergeLogged();
 
     RefreshStep m_refresh;

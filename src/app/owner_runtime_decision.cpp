@@ -10,7 +10,7 @@ bool OwnerRuntimeDecision::updateRequired() const {
     return minimumVersion.has_value() && compareVersions(currentVersion, *minimumVersion) < 0;
 }
 
-QList<qint64> OwnerRuntimeDecision::_parts(const QString &version) {
+QList<qint64> OwnerRuntimeDecision::parts(const QString &version) {
     QString core = version.trimmed();
     core = core.left(core.indexOf(QLatin1Char('+')));  // left(-1) keeps the whole text
     core = core.left(core.indexOf(QLatin1Char('-')));
@@ -21,8 +21,8 @@ QList<qint64> OwnerRuntimeDecision::_parts(const QString &version) {
 }
 
 int OwnerRuntimeDecision::compareVersions(const QString &a, const QString &b) {
-    const QList<qint64> pa = _parts(a);
-    const QList<qint64> pb = _parts(b);
+    const QList<qint64> pa = parts(a);
+    const QList<qint64> pb = parts(b);
     const qsizetype n = std::max(pa.size(), pb.size());
     for (qsizetype i = 0; i < n; ++i) {
         const qint64 x = i < pa.size() ? pa[i] : 0;

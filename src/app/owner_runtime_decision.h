@@ -25,7 +25,7 @@ struct OwnerRuntimeDecision {
     static int compareVersions(const QString &a, const QString &b);
     // The numeric parts of a version: cut at the first "+", then at the first "-", split at "."; a
     // piece that is not a whole number counts 0 ("beta.2" gives 0, 2; "" gives 0).
-    static QList<qint64> _parts(const QString &version);
+    static QList<qint64> parts(const QString &version);
 };
 
 }  // namespace app

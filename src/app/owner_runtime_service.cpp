@@ -6,7 +6,7 @@
 
 namespace app {
 
-std::optional<QString> OwnerRuntimeService::_text(const QVariant &value) {
+std::optional<QString> OwnerRuntimeService::text(const QVariant &value) {
     if (base::isNone(value)) return std::nullopt;
     const QString text = base::textForm(value).trimmed();
     if (text.isEmpty()) return std::nullopt;
@@ -18,8 +18,8 @@ OwnerRuntimeDecision OwnerRuntimeService::decisionFrom(const QVariantMap &answer
     // Only the boolean true blocks: a text "true" is somebody's typing mistake, not a decision.
     const QVariant blocked = answer.value(QStringLiteral("maintenanceBlocked"));
     decision.maintenanceBlocked = base::isBool(blocked) && blocked.toBool();
-    decision.maintenanceMessage = _text(answer.value(QStringLiteral("maintenanceMessage"))).value_or(QString());
-    decision.minimumVersion = _text(answer.value(QStringLiteral("minimumVersion")));
+    decision.maintenanceMessage = text(answer.value(QStringLiteral("maintenanceMessage"))).value_or(QString());
+    decision.minimumVersion = text(answer.value(QStringLiteral("minimumVersion")));
     decision.currentVersion = currentVersion.trimmed();
     return decision;
 }

@@ -24,7 +24,7 @@ public:
     static OwnerRuntimeDecision decisionFrom(const QVariantMap &answer, const QString &currentVersion);
 
     // The value's text form, trimmed; none for null, absent and blank values.
-    static std::optional<QString> _text(const QVariant &value);
+    static std::optional<QString> text(const QVariant &value);
 };
 
 }  // namespace app

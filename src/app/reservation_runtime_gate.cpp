@@ -48,49 +48,49 @@ ReservationRuntimeGate::ReservationRuntimeGate(QWidget *child, const Options &op
     m_retry->setCursor(Qt::PointingHandCursor);
     card->column()->addWidget(m_retry, 0, Qt::AlignHCenter);
     m_stack->addWidget(m_card);
-    connect(m_retry, &QPushButton::clicked, this, [this] { _refresh(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] { refresh(); });
 
     platform::AppLifecycle *lifecycle = options.lifecycle ? options.lifecycle : &platform::AppLifecycle::instance();
-    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _refresh(); });
+    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { refresh(); });
 
     showDecision();
-    _refresh();
+    refresh();
 }
 
-bool ReservationRuntimeGate::isBlocking() const { return _decision && _decision->blocks(); }
+bool ReservationRuntimeGate::isBlocking() const { return m_decision && m_decision->blocks(); }
 
 void ReservationRuntimeGate::showDecision() {
     if (!isBlocking()) {
         m_stack->setCurrentWidget(m_child);
         return;
     }
-    const bool update = _decision->updateRequired();
+    const bool update = m_decision->updateRequired();
     m_title->setText(update ? kUpdateTitle : kMaintenanceTitle);
     if (update)
         m_message->setText(kUpdateMessage);
     else
-        m_message->setText(_decision->maintenanceMessage.isEmpty() ? kDefaultMaintenanceMessage
-                                                                   : _decision->maintenanceMessage);
-    m_retry->setEnabled(!_checking);
+        m_message->setText(m_decision->maintenanceMessage.isEmpty() ? kDefaultMaintenanceMessage
+                                                                   : m_decision->maintenanceMessage);
+    m_retry->setEnabled(!m_checking);
     m_stack->setCurrentWidget(m_card);
 }
 
-QCoro::Task<void> ReservationRuntimeGate::_refresh() {
-    if (_checking) co_return;
-    _checking = true;
+QCoro::Task<void> ReservationRuntimeGate::refresh() {
+    if (m_checking) co_return;
+    m_checking = true;
     showDecision();
     QPointer<ReservationRuntimeGate> self(this);
     const std::chrono::milliseconds limit = m_timeLimit;
     try {
         QCoro::Task<OwnerRuntimeDecision> load = OwnerRuntimeService::load();
         OwnerRuntimeDecision decision = co_await withTimeLimit(std::move(load), limit);
-        if (self) _decision = std::move(decision);
+        if (self) m_decision = std::move(decision);
     } catch (const std::exception &e) {
         // The user keeps working, or keeps seeing the card, as before.
         qDebug().noquote() << QStringLiteral("Owner runtime check unavailable: ") + base::AppError::textOf(e);
     }
     if (!self) co_return;
-    _checking = false;
+    m_checking = false;
     showDecision();
     emit checkFinished();
 }

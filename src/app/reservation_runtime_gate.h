@@ -35,19 +35,19 @@ public:
     ReservationRuntimeGate(QWidget *child, const Options &options, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    const std::optional<OwnerRuntimeDecision> &decision() const { return _decision; }
-    bool isChecking() const { return _checking; }
+    const std::optional<OwnerRuntimeDecision> &decision() const { return m_decision; }
+    bool isChecking() const { return m_checking; }
     bool isBlocking() const;
 
     // One check now, unless one runs already (the retry button and a resume do the same).
-    void check() { _refresh(); }
+    void check() { refresh(); }
 
 signals:
     // After every check, whatever its outcome (tests and the host's status line wait for it).
     void checkFinished();
 
 private:
-    QCoro::Task<void> _refresh();
+    QCoro::Task<void> refresh();
     // Shows the child or the card for the decision held.
     void showDecision();
 
@@ -59,8 +59,8 @@ private:
     QStackedLayout *m_stack;
     std::chrono::milliseconds m_timeLimit;
 
-    std::optional<OwnerRuntimeDecision> _decision;
-    bool _checking = false;
+    std::optional<OwnerRuntimeDecision> m_decision;
+    bool m_checking = false;
 };
 
 }  // namespace app

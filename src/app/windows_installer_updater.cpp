@@ -71,12 +71,12 @@ QString statusMessage(int status) {
 class PowerShellInstallerLauncher : public InstallerLauncher {
 public:
     void markAsDownloadedFromInternet(const QString &installerPath, const QUrl &installerUrl) override {
-        WindowsInstallerUpdater::_markAsDownloadedFromInternet(installerPath, installerUrl);
+        WindowsInstallerUpdater::markAsDownloadedFromInternet(installerPath, installerUrl);
     }
 
     QCoro::Task<void> startHelper(InstallerHandoff handoff) override {
         const QString script = QDir(handoff.folder).filePath(WindowsInstallerUpdater::kScriptFileName);
-        WindowsInstallerUpdater::_writeUpdateScript(script);
+        WindowsInstallerUpdater::writeUpdateScript(script);
         const QString program = powerShell();
         const QStringList arguments = WindowsInstallerUpdater::helperArguments(handoff, script);
         co_await WindowsInstallerUpdater::runHelperProcess(program, arguments);
@@ -123,12 +123,12 @@ InstallerLauncher &InstallerLauncher::instance() {
 
 void InstallerLauncher::setInstance(std::unique_ptr<InstallerLauncher> launcher) { launcherSlot() = std::move(launcher); }
 
-void WindowsInstallerUpdater::_deleteIfPresent(const QString &file) {
+void WindowsInstallerUpdater::deleteIfPresent(const QString &file) {
     QFile f(file);
     if (f.exists() && !f.remove()) throw fileError(QStringLiteral("Fajl se ne može obrisati"), file, f.errorString());
 }
 
-void WindowsInstallerUpdater::_verifyWindowsExecutable(const QString &file) {
+void WindowsInstallerUpdater::verifyWindowsExecutable(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) throw fileError(QStringLiteral("Fajl se ne može otvoriti"), file, f.errorString());
     const QByteArray head = f.read(2);
@@ -149,7 +149,7 @@ QByteArray WindowsInstallerUpdater::zoneIdentifier(const QUrl &installerUrl) {
     return QByteArrayLiteral("[ZoneTransfer]\r\nZoneId=3\r\nHostUrl=") + installerUrl.toEncoded() + "\r\n";
 }
 
-void WindowsInstallerUpdater::_markAsDownloadedFromInternet(const QString &installerPath, const QUrl &installerUrl) {
+void WindowsInstallerUpdater::markAsDownloadedFromInternet(const QString &installerPath, const QUrl &installerUrl) {
 #ifdef Q_OS_WIN
     const QString stream = QDir::toNativeSeparators(installerPath) + QStringLiteral(":Zone.Identifier");
     HANDLE handle = CreateFileW(reinterpret_cast<LPCWSTR>(stream.utf16()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -247,7 +247,7 @@ try {
 )ps");
 }
 
-void WindowsInstallerUpdater::_writeUpdateScript(const QString &file) {
+void WindowsInstallerUpdater::writeUpdateScript(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw fileError(QStringLiteral("Skripta ažuriranja se ne može zapisati"), file, f.errorString());
@@ -322,9 +322,9 @@ QCoro::Task<void> WindowsInstallerUpdater::downloadAndLaunch(std::optional<QStri
         throw fileError(QStringLiteral("Privremeni folder se ne može napraviti"), QDir::tempPath(), folder.errorString());
     const QString partPath = folder.filePath(kDownloadFileName);
     const QString installerPath = folder.filePath(kInstallerFileName);
-    _deleteIfPresent(partPath);
-    _deleteIfPresent(installerPath);
-    _deleteIfPresent(folder.filePath(kScriptFileName));
+    deleteIfPresent(partPath);
+    deleteIfPresent(installerPath);
+    deleteIfPresent(folder.filePath(kScriptFileName));
 
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly))
@@ -387,7 +387,7 @@ QCoro::Task<void> WindowsInstallerUpdater::downloadAndLaunch(std::optional<QStri
     manager.reset();
 
     if (received == 0) throw WindowsUpdateException(kEmptyBody);
-    _verifyWindowsExecutable(partPath);
+    verifyWindowsExecutable(partPath);
     if (sha256OfFile(partPath) != expected) throw WindowsUpdateException(kDigestDiffers);
     QFile downloaded(partPath);
     if (!downloaded.rename(installerPath))

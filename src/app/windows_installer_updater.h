@@ -55,17 +55,17 @@ public:
     static QCoro::Task<void> downloadAndLaunch(std::optional<QString> expectedSha256, QString installerUrl,
                                                ProgressCallback onProgress = {});
 
-    static void _deleteIfPresent(const QString &file);
+    static void deleteIfPresent(const QString &file);
     // Fails with WindowsUpdateException unless the file begins with "MZ".
-    static void _verifyWindowsExecutable(const QString &file);
+    static void verifyWindowsExecutable(const QString &file);
     // The lower-case hex SHA-256 of a file, read in a stream.
     static QString sha256OfFile(const QString &file);
     // Writes the mark of the web into the installer's "Zone.Identifier" stream (Windows only).
-    static void _markAsDownloadedFromInternet(const QString &installerPath, const QUrl &installerUrl);
+    static void markAsDownloadedFromInternet(const QString &installerPath, const QUrl &installerUrl);
     // The mark of the web's text for an installer from `installerUrl`.
     static QByteArray zoneIdentifier(const QUrl &installerUrl);
     // The helper script as UTF-8.
-    static void _writeUpdateScript(const QString &file);
+    static void writeUpdateScript(const QString &file);
     static QString updateScript();
     // The helper's command line: script, installer, this program, this process and the digest.
     static QStringList helperArguments(const InstallerHandoff &handoff, const QString &scriptPath);

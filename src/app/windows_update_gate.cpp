@@ -65,10 +65,10 @@ WindowsUpdateGate::WindowsUpdateGate(QWidget *child, docs::Firestore &firestore,
     m_stack->addWidget(m_updateScreen);
 
     platform::AppLifecycle *lifecycle = m_options.lifecycle ? m_options.lifecycle : &platform::AppLifecycle::instance();
-    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { _checkVersion(); });
+    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { checkVersion(); });
 
     refresh();
-    _checkVersion();
+    checkVersion();
 }
 
 QWidget *WindowsUpdateGate::buildUpdateScreen() {
@@ -115,8 +115,8 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     column->addWidget(m_openPage);
     scroll->setWidget(card);
 
-    connect(m_install, &QPushButton::clicked, this, [this] { _downloadAndInstall(); });
-    connect(m_openPage, &QPushButton::clicked, this, [this] { _openDownloadPage(); });
+    connect(m_install, &QPushButton::clicked, this, [this] { downloadAndInstall(); });
+    connect(m_openPage, &QPushButton::clicked, this, [this] { openDownloadPage(); });
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] { paintButtonIcons(); });
     paintButtonIcons();
     return scroll;
@@ -127,7 +127,7 @@ void WindowsUpdateGate::paintButtonIcons() {
     // filled button in the dark look.
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     m_install->setIcon(
-        platform::materialIcon(_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download"), tokens.onPrimary));
+        platform::materialIcon(m_installing ? QStringLiteral("hourglass_top") : QStringLiteral("download"), tokens.onPrimary));
     m_openPage->setIcon(platform::materialIcon(QStringLiteral("open_in_browser"), tokens.primary));
 }
 
@@ -137,32 +137,32 @@ QString WindowsUpdateGate::progressText(std::optional<double> progress) {
 }
 
 void WindowsUpdateGate::refresh() {
-    if (_checking) {
+    if (m_checking) {
         m_stack->setCurrentWidget(m_waiting);
         return;
     }
-    if (!_decision) {
+    if (!m_decision) {
         m_stack->setCurrentWidget(m_child);
         return;
     }
-    m_progressBar->setVisible(_installing);
-    m_progressLabel->setVisible(_installing);
-    if (_installing) {
-        const bool known = _progress && *_progress > 0;
+    m_progressBar->setVisible(m_installing);
+    m_progressLabel->setVisible(m_installing);
+    if (m_installing) {
+        const bool known = m_progress && *m_progress > 0;
         m_progressBar->setRange(0, known ? 1000 : 0);  // 0..0: indeterminate
-        if (known) m_progressBar->setValue(int(std::lround(std::clamp(*_progress, 0.0, 1.0) * 1000)));
-        m_progressLabel->setText(progressText(_progress));
+        if (known) m_progressBar->setValue(int(std::lround(std::clamp(*m_progress, 0.0, 1.0) * 1000)));
+        m_progressLabel->setText(progressText(m_progress));
     }
-    m_errorLabel->setVisible(_error.has_value());
-    m_errorLabel->setText(_error.value_or(QString()));
-    m_install->setText(_installing ? kInstalling : kInstall);
+    m_errorLabel->setVisible(m_error.has_value());
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_install->setText(m_installing ? kInstalling : kInstall);
     paintButtonIcons();
-    m_install->setEnabled(!_installing);
-    m_openPage->setEnabled(!_installing);
+    m_install->setEnabled(!m_installing);
+    m_openPage->setEnabled(!m_installing);
     m_stack->setCurrentWidget(m_updateScreen);
 }
 
-QCoro::Task<void> WindowsUpdateGate::_checkVersion() {
+QCoro::Task<void> WindowsUpdateGate::checkVersion() {
     QPointer<WindowsUpdateGate> self(this);
     const std::chrono::milliseconds limit = m_options.timeLimit;
     std::optional<WindowsUpdateDecision> decision;
@@ -175,24 +175,24 @@ QCoro::Task<void> WindowsUpdateGate::_checkVersion() {
         decision.reset();
     }
     if (!self) co_return;
-    _decision = std::move(decision);
-    _checking = false;
+    m_decision = std::move(decision);
+    m_checking = false;
     refresh();
     emit checkFinished();
 }
 
-QCoro::Task<void> WindowsUpdateGate::_downloadAndInstall() {
-    if (!_decision || _installing) co_return;
-    _installing = true;
-    _progress = 0.0;
-    _error.reset();
+QCoro::Task<void> WindowsUpdateGate::downloadAndInstall() {
+    if (!m_decision || m_installing) co_return;
+    m_installing = true;
+    m_progress = 0.0;
+    m_error.reset();
     refresh();
 
     QPointer<WindowsUpdateGate> self(this);
-    const WindowsUpdateDecision decision = *_decision;
+    const WindowsUpdateDecision decision = *m_decision;
     const auto onProgress = [self](double fraction) {
         if (!self) return;
-        self->_progress = fraction;
+        self->m_progress = fraction;
         self->refresh();
     };
     try {
@@ -201,15 +201,15 @@ QCoro::Task<void> WindowsUpdateGate::_downloadAndInstall() {
         qDebug().noquote() << QStringLiteral("Windows automatic update failed: ") + base::AppError::textOf(e);
         if (!self) co_return;
         const auto *update = dynamic_cast<const WindowsUpdateException *>(&e);
-        _installing = false;
-        _progress.reset();
-        _error = update ? update->message() : kGeneralFailure;
+        m_installing = false;
+        m_progress.reset();
+        m_error = update ? update->message() : kGeneralFailure;
         refresh();
         emit installFinished();
         co_return;
     }
     if (!self) co_return;
-    _progress = 1.0;
+    m_progress = 1.0;
     refresh();
     emit installFinished();
     co_await QCoro::sleepFor(m_options.exitDelay);
@@ -218,9 +218,9 @@ QCoro::Task<void> WindowsUpdateGate::_downloadAndInstall() {
     m_options.exitApplication(0);
 }
 
-void WindowsUpdateGate::_openDownloadPage() {
-    if (!_decision) return;
-    const QUrl url(_decision->downloadPageUrl, QUrl::StrictMode);
+void WindowsUpdateGate::openDownloadPage() {
+    if (!m_decision) return;
+    const QUrl url(m_decision->downloadPageUrl, QUrl::StrictMode);
     if (!url.isValid()) return;
     // Only a secure web page: the address comes from a document, and the page hands out the
     // program that the user is about to install.

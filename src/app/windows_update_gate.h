@@ -44,11 +44,11 @@ public:
     WindowsUpdateGate(QWidget *child, docs::Firestore &firestore, Options options, QWidget *parent = nullptr);
 
     QWidget *child() const { return m_child; }
-    bool isChecking() const { return _checking; }
-    const std::optional<WindowsUpdateDecision> &decision() const { return _decision; }
-    bool isInstalling() const { return _installing; }
-    std::optional<double> progress() const { return _progress; }
-    std::optional<QString> error() const { return _error; }
+    bool isChecking() const { return m_checking; }
+    const std::optional<WindowsUpdateDecision> &decision() const { return m_decision; }
+    bool isInstalling() const { return m_installing; }
+    std::optional<double> progress() const { return m_progress; }
+    std::optional<QString> error() const { return m_error; }
 
     // "Preuzimanje " and the percentage, or the waiting line while nothing has arrived.
     static QString progressText(std::optional<double> progress);
@@ -58,9 +58,9 @@ signals:
     void installFinished();
 
 private:
-    QCoro::Task<void> _checkVersion();
-    QCoro::Task<void> _downloadAndInstall();
-    void _openDownloadPage();
+    QCoro::Task<void> checkVersion();
+    QCoro::Task<void> downloadAndInstall();
+    void openDownloadPage();
     void refresh();
     QWidget *buildUpdateScreen();
     void paintButtonIcons();
@@ -77,11 +77,11 @@ private:
     QPushButton *m_openPage;
     Options m_options;
 
-    bool _checking = true;
-    std::optional<WindowsUpdateDecision> _decision;
-    bool _installing = false;
-    std::optional<double> _progress;
-    std::optional<QString> _error;
+    bool m_checking = true;
+    std::optional<WindowsUpdateDecision> m_decision;
+    bool m_installing = false;
+    std::optional<double> m_progress;
+    std::optional<QString> m_error;
 };
 
 }  // namespace app

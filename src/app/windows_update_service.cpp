@@ -34,8 +34,8 @@ auto firstReadable(const QVariantMap &map, std::initializer_list<const char *> k
 }  // namespace
 
 AppUpdateConfigDoc AppUpdateConfigDoc::fromMap(const QVariantMap &map, const QString &webSite) {
-    const auto text = [](const QVariant &v) { return OwnerRuntimeService::_text(v); };
-    const auto integer = [](const QVariant &v) { return WindowsUpdateService::_readInt(v); };
+    const auto text = [](const QVariant &v) { return OwnerRuntimeService::text(v); };
+    const auto integer = [](const QVariant &v) { return WindowsUpdateService::readInt(v); };
     AppUpdateConfigDoc doc;
     const QVariant enabled = map.value(QStringLiteral("windowsOwnerUpdateEnabled"));
     doc.updateEnabled = !(base::isBool(enabled) && !enabled.toBool());
@@ -48,7 +48,7 @@ AppUpdateConfigDoc AppUpdateConfigDoc::fromMap(const QVariantMap &map, const QSt
                           .value_or(webSite + WindowsUpdateService::kDownloadPagePath);
     doc.installerUrl = text(map.value(QStringLiteral("windowsOwnerInstallerUrl")))
                            .value_or(webSite + WindowsUpdateService::kInstallerPath);
-    doc.installerSha256 = WindowsUpdateService::_readSha256(map.value(QStringLiteral("windowsOwnerInstallerSha256")));
+    doc.installerSha256 = WindowsUpdateService::readSha256(map.value(QStringLiteral("windowsOwnerInstallerSha256")));
     return doc;
 }
 
@@ -56,8 +56,8 @@ int WindowsUpdateService::compareVersions(const QString &a, const QString &b) {
     return OwnerRuntimeDecision::compareVersions(a, b);
 }
 
-QList<qint64> WindowsUpdateService::_versionParts(const QString &version) {
-    return OwnerRuntimeDecision::_parts(version);
+QList<qint64> WindowsUpdateService::versionParts(const QString &version) {
+    return OwnerRuntimeDecision::parts(version);
 }
 
 bool WindowsUpdateService::isBelowMinimum(qint64 buildNumber, const QString &version,
@@ -71,7 +71,7 @@ bool WindowsUpdateService::isBelowMinimum(qint64 buildNumber, const QString &ver
     return minimumBuildNumber && buildNumber < *minimumBuildNumber;
 }
 
-std::optional<qint64> WindowsUpdateService::_readInt(const QVariant &value) {
+std::optional<qint64> WindowsUpdateService::readInt(const QVariant &value) {
     if (base::isNone(value)) return std::nullopt;
     if (base::isNumber(value)) {
         if (value.metaType() == QMetaType::fromType<double>()) return base::truncateToInteger(value.toDouble());
@@ -80,7 +80,7 @@ std::optional<qint64> WindowsUpdateService::_readInt(const QVariant &value) {
     return base::parseIntegerText(base::textForm(value).trimmed());
 }
 
-std::optional<QString> WindowsUpdateService::_readSha256(const QVariant &value) {
+std::optional<QString> WindowsUpdateService::readSha256(const QVariant &value) {
     if (base::isNone(value)) return std::nullopt;
     QString text = base::textForm(value).trimmed().toLower();
     text.removeIf([](QChar c) { return c.isSpace(); });

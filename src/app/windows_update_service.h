@@ -62,7 +62,7 @@ public:
                                                        const QString &webSite);
 
     static int compareVersions(const QString &a, const QString &b);
-    static QList<qint64> _versionParts(const QString &version);
+    static QList<qint64> versionParts(const QString &version);
     // A version below the minimum requires an update, above it none; only an equal version lets
     // the build decide. A minimum given as none does not count.
     static bool isBelowMinimum(qint64 buildNumber, const QString &version, std::optional<qint64> minimumBuildNumber,
@@ -70,9 +70,9 @@ public:
 
     // Numbers cut to their whole part; other values read as trimmed whole-number text; none for
     // null and for what does not read.
-    static std::optional<qint64> _readInt(const QVariant &value);
+    static std::optional<qint64> readInt(const QVariant &value);
     // The text form, trimmed, lower-cased, blanks removed; kept only when it is 64 hex digits.
-    static std::optional<QString> _readSha256(const QVariant &value);
+    static std::optional<QString> readSha256(const QVariant &value);
 
     // The web site from the settings, without a trailing "/".
     static QString webSite();

@@ -26,7 +26,7 @@ EmbeddedBackend::~EmbeddedBackend() {
     stop();
 }
 
-EmbeddedBackend::StartResult EmbeddedBackend::_startCaught() {
+EmbeddedBackend::StartResult EmbeddedBackend::startCaught() {
     StartResult out;
     try {
         out.ok = start(&out.error);
@@ -38,7 +38,7 @@ EmbeddedBackend::StartResult EmbeddedBackend::_startCaught() {
 }
 
 QCoro::Task<EmbeddedBackend::StartResult> EmbeddedBackend::startInBackground() {
-    m_starting = QtConcurrent::run(&EmbeddedBackend::_startCaught, this);
+    m_starting = QtConcurrent::run(&EmbeddedBackend::startCaught, this);
     QFuture<StartResult> starting = m_starting;
     const StartResult result = co_await starting;
     co_return StartResult(result);

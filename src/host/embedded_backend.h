@@ -67,7 +67,7 @@ public:
 
 private:
     void seedDemo();
-    StartResult _startCaught();
+    StartResult startCaught();
 
     QFuture<StartResult> m_starting;
 

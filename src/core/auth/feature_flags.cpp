@@ -5,7 +5,7 @@
 
 namespace core {
 
-bool FeatureFlags::_toBool(const QVariant &v) {
+bool FeatureFlags::toBool(const QVariant &v) {
     return base::isYes(v);
 }
 
@@ -14,7 +14,7 @@ FeatureFlags FeatureFlags::fromDynamic(const QVariant &value) {
     if (const auto map = base::asMap(value)) {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
             const QString key = it.key().trimmed();
-            if (!key.isEmpty()) values.insert(key, _toBool(it.value()));
+            if (!key.isEmpty()) values.insert(key, toBool(it.value()));
         }
         return FeatureFlags(std::move(values));
     }

@@ -34,7 +34,7 @@ private:
     explicit FeatureFlags(QHash<QString, bool> values) : m_values(std::move(values)) {}
     // A boolean is itself, a number is on unless 0, any other value is on only when its text
     // form (trimmed, lower-cased) is "true", "1", "yes" or "da".
-    static bool _toBool(const QVariant &v);
+    static bool toBool(const QVariant &v);
 
     QHash<QString, bool> m_values;
 };

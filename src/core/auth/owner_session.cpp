@@ -29,29 +29,29 @@ OwnerSession::~OwnerSession() = default;
 
 void OwnerSession::start() {
     m_authSubscription = m_auth.authChanges(this, [this](const std::optional<platform::AuthUser> &user) {
-        _onAuthChanged(user);
+        onAuthChanged(user);
     });
 }
 
 void OwnerSession::retry() {
-    _onAuthChanged(m_auth.client().currentUser());
+    onAuthChanged(m_auth.client().currentUser());
 }
 
-void OwnerSession::_onAuthChanged(const std::optional<platform::AuthUser> &user) {
+void OwnerSession::onAuthChanged(const std::optional<platform::AuthUser> &user) {
     if (!user) {
-        _reset();
+        reset();
         return;
     }
     // Runs are not awaited by anyone: the task ends on its own and applies its result only
     // while it is still the latest run.
-    _handleAuth(*user, ++m_run);
+    handleAuth(*user, ++m_run);
 }
 
-QCoro::Task<> OwnerSession::_handleAuth(platform::AuthUser user, quint64 run) {
+QCoro::Task<> OwnerSession::handleAuth(platform::AuthUser user, quint64 run) {
     QPointer<OwnerSession> self(this);
     QString failure;
     try {
-        co_await _resolve(std::move(user), run);
+        co_await resolve(std::move(user), run);
         co_return;
     } catch (const std::exception &e) {
         failure = failureText(e);
@@ -62,15 +62,15 @@ QCoro::Task<> OwnerSession::_handleAuth(platform::AuthUser user, quint64 run) {
     // state with the reason and a retry instead.
     if (!self || m_run != run) co_return;
     m_failure = failure;
-    _setState(OwnerState::loadFailed);
+    setState(OwnerState::loadFailed);
 }
 
-QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
+QCoro::Task<> OwnerSession::resolve(platform::AuthUser user, quint64 run) {
     QPointer<OwnerSession> self(this);
     const auto stale = [&self, run] { return !self || self->m_run != run; };
 
     m_failure.clear();
-    _setState(OwnerState::loading);
+    setState(OwnerState::loading);
 
     if (user.providerIds.contains(QStringLiteral("password"))) {
         platform::AuthClient *client = &m_auth.client();
@@ -78,19 +78,19 @@ QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
         if (stale()) co_return;
         const std::optional<platform::AuthUser> current = client->currentUser();
         if (current && !current->emailVerified) {
-            _setState(OwnerState::emailUnverified);
+            setState(OwnerState::emailUnverified);
             co_return;
         }
     }
 
     const QString key = OwnerDoc::idForEmail(user.email);
     if (key.isEmpty()) {
-        _setState(OwnerState::notOwner);
+        setState(OwnerState::notOwner);
         co_return;
     }
 
     if (m_email == key && m_access && m_state == OwnerState::allowed) {
-        _syncDefaultLanguageFromOwnerDoc();
+        syncDefaultLanguageFromOwnerDoc();
         co_return;
     }
 
@@ -102,25 +102,25 @@ QCoro::Task<> OwnerSession::_resolve(platform::AuthUser user, quint64 run) {
     m_email = key;
 
     if (!m_access) {
-        _setState(OwnerState::notOwner);
+        setState(OwnerState::notOwner);
         co_return;
     }
     if (!m_access->active) {
-        _setState(OwnerState::inactive);
+        setState(OwnerState::inactive);
         co_return;
     }
     if (m_access->stores().isEmpty()) {
-        _setState(OwnerState::noAccess);
+        setState(OwnerState::noAccess);
         co_return;
     }
 
-    _syncDefaultLanguageFromOwnerDoc();
-    co_await _ensureSelectedStore(run);
+    syncDefaultLanguageFromOwnerDoc();
+    co_await ensureSelectedStore(run);
     if (stale()) co_return;
-    _setState(OwnerState::allowed);
+    setState(OwnerState::allowed);
 }
 
-void OwnerSession::_syncDefaultLanguageFromOwnerDoc() {
+void OwnerSession::syncDefaultLanguageFromOwnerDoc() {
     if (!m_access || !m_access->defaultLanguage) return;
     const QString language = m_access->defaultLanguage->trimmed();
     if (language.isEmpty()) return;
@@ -130,7 +130,7 @@ void OwnerSession::_syncDefaultLanguageFromOwnerDoc() {
         settings.setString(AppLocaleManager::settingsKey(), language);
 }
 
-QCoro::Task<> OwnerSession::_ensureSelectedStore(quint64 run) {
+QCoro::Task<> OwnerSession::ensureSelectedStore(quint64 run) {
     if (!m_access) co_return;
     const std::optional<QString> saved = platform::SettingsStore::instance().getString(currentStorePathKey());
     const QList<StoreContext> stores = m_access->stores();
@@ -183,12 +183,12 @@ QCoro::Task<> OwnerSession::selectStore(StoreContext store) {
 QCoro::Task<> OwnerSession::signOut() {
     QPointer<OwnerSession> self(this);
     co_await m_auth.signOut();
-    if (self) _reset();
+    if (self) reset();
 }
 
 QCoro::Task<> OwnerSession::resendVerification() { co_await m_auth.sendVerificationEmail(); }
 
-void OwnerSession::_reset() {
+void OwnerSession::reset() {
     ++m_run;
     ++m_storeChoice;
     m_state = OwnerState::signedOut;
@@ -199,30 +199,30 @@ void OwnerSession::_reset() {
     notifyListeners();
 }
 
-void OwnerSession::_setState(OwnerState state) {
+void OwnerSession::setState(OwnerState state) {
     m_state = state;
     notifyListeners();
 }
 
-const FeatureFlags &OwnerSession::_features() const {
+const FeatureFlags &OwnerSession::features() const {
     return m_access ? m_access->features : FeatureFlags::empty();
 }
 
 bool OwnerSession::magacinEnabled() const {
-    return (m_selectedStore && m_selectedStore->magacinEnabled) || _features().magacin();
+    return (m_selectedStore && m_selectedStore->magacinEnabled) || features().magacin();
 }
 
 bool OwnerSession::payEnabled() const {
-    return (m_selectedStore && m_selectedStore->payEnabled) || _features().pay();
+    return (m_selectedStore && m_selectedStore->payEnabled) || features().pay();
 }
 
 bool OwnerSession::includeOthersInPayrollEnabled() const {
-    return (m_selectedStore && m_selectedStore->includeOthersEnabled) || _features().includeOthersInPayroll();
+    return (m_selectedStore && m_selectedStore->includeOthersEnabled) || features().includeOthersInPayroll();
 }
 
-bool OwnerSession::loyaltyEnabled() const { return _features().loyalty(); }
+bool OwnerSession::loyaltyEnabled() const { return features().loyalty(); }
 
-bool OwnerSession::isFeatureEnabled(const QString &key) const { return _features().isEnabled(key); }
+bool OwnerSession::isFeatureEnabled(const QString &key) const { return features().isEnabled(key); }
 
 QString OwnerSession::loadFailedNotice(const l10n::AppLocalizations *l10n, const QString &failure) {
     const l10n::AppLocalizations::Texts texts{

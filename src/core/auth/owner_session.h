@@ -65,14 +65,14 @@ public:
     static QString retryLabel(const l10n::AppLocalizations *l10n);
 
 private:
-    void _onAuthChanged(const std::optional<platform::AuthUser> &user);
-    QCoro::Task<> _handleAuth(platform::AuthUser user, quint64 run);
-    QCoro::Task<> _resolve(platform::AuthUser user, quint64 run);
-    void _syncDefaultLanguageFromOwnerDoc();
-    QCoro::Task<> _ensureSelectedStore(quint64 run);
-    void _reset();
-    void _setState(OwnerState state);
-    const FeatureFlags &_features() const;
+    void onAuthChanged(const std::optional<platform::AuthUser> &user);
+    QCoro::Task<> handleAuth(platform::AuthUser user, quint64 run);
+    QCoro::Task<> resolve(platform::AuthUser user, quint64 run);
+    void syncDefaultLanguageFromOwnerDoc();
+    QCoro::Task<> ensureSelectedStore(quint64 run);
+    void reset();
+    void setState(OwnerState state);
+    const FeatureFlags &features() const;
 
     AuthService m_auth;
     OwnerRepository m_repository;

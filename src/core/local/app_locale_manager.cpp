@@ -17,14 +17,14 @@ std::optional<QLocale> AppLocaleManager::localeForTag(const std::optional<QStrin
     return std::nullopt;
 }
 
-void AppLocaleManager::_applyTag(const std::optional<QString> &tag, bool notify) {
+void AppLocaleManager::applyTag(const std::optional<QString> &tag, bool notify) {
     m_localeTag = tag;
     m_locale = localeForTag(tag);
     if (notify) notifyListeners();
 }
 
 void AppLocaleManager::load() {
-    _applyTag(platform::SettingsStore::instance().getString(settingsKey()), false);
+    applyTag(platform::SettingsStore::instance().getString(settingsKey()), false);
     notifyListeners();
 }
 
@@ -32,7 +32,7 @@ void AppLocaleManager::setLocaleTag(const std::optional<QString> &tag) {
     auto &store = platform::SettingsStore::instance();
     if (tag && !tag->isEmpty()) store.setString(settingsKey(), *tag);
     else store.remove(settingsKey());
-    _applyTag(tag, true);
+    applyTag(tag, true);
 }
 
 QString AppLocaleManager::labelForTag(const l10n::AppLocalizations *l10n, const std::optional<QString> &tag) {

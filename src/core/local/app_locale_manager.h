@@ -39,7 +39,7 @@ public:
     static QString settingsKey();
 
 private:
-    void _applyTag(const std::optional<QString> &tag, bool notify);
+    void applyTag(const std::optional<QString> &tag, bool notify);
 
     std::optional<QString> m_localeTag;
     std::optional<QLocale> m_locale;

@@ -37,7 +37,7 @@ QString EquipmentColorPreferences::settingsKey() { return QStringLiteral("equipm
 
 EquipmentColorPreferences::EquipmentColorPreferences(QObject *parent) : ChangeNotifier(parent) {}
 
-QString EquipmentColorPreferences::_key(const QString &businessPath, const QString &equipmentId) {
+QString EquipmentColorPreferences::key(const QString &businessPath, const QString &equipmentId) {
     return businessPath.trimmed() + QLatin1Char('|') + equipmentId.trimmed();
 }
 
@@ -69,7 +69,7 @@ quint32 EquipmentColorPreferences::colorIntFor(const QString &equipmentId,
     const QString id = equipmentId.trimmed();
     if (id.isEmpty()) return palette().first();
     const QString path = businessPath.value_or(m_businessPath).trimmed();
-    const auto it = m_colors.constFind(_key(path, id));
+    const auto it = m_colors.constFind(key(path, id));
     if (it != m_colors.constEnd()) return *it;
     return defaultEquipmentColorInt(id);
 }
@@ -88,21 +88,21 @@ void EquipmentColorPreferences::setColor(const QString &equipmentId, quint32 col
     const QString id = equipmentId.trimmed();
     const QString path = businessPath.trimmed();
     if (id.isEmpty() || path.isEmpty()) return;
-    m_colors.insert(_key(path, id), opaque(color));
+    m_colors.insert(key(path, id), opaque(color));
     notifyListeners();
-    _persist();
+    persist();
 }
 
 void EquipmentColorPreferences::removeColor(const QString &equipmentId, const QString &businessPath) {
     const QString id = equipmentId.trimmed();
     const QString path = businessPath.trimmed();
     if (id.isEmpty() || path.isEmpty()) return;
-    if (m_colors.remove(_key(path, id)) == 0) return;
+    if (m_colors.remove(key(path, id)) == 0) return;
     notifyListeners();
-    _persist();
+    persist();
 }
 
-void EquipmentColorPreferences::_persist() {
+void EquipmentColorPreferences::persist() {
     QJsonObject object;
     for (auto it = m_colors.cbegin(); it != m_colors.cend(); ++it) {
         object.insert(it.key(), static_cast<qint64>(it.value()));

@@ -50,8 +50,8 @@ public:
     static QString settingsKey();
 
 private:
-    static QString _key(const QString &businessPath, const QString &equipmentId);
-    void _persist();
+    static QString key(const QString &businessPath, const QString &equipmentId);
+    void persist();
 
     QString m_businessPath;
     QHash<QString, quint32> m_colors;

@@ -29,44 +29,44 @@ CropViewport::CropViewport(QImage image, QWidget *parent) : QWidget(parent), m_i
 QRectF CropViewport::frameRect() const { return CropGeometry::frameRect(QSizeF(size())); }
 
 DesktopCropSelection CropViewport::selection() const {
-    return CropGeometry::buildSelection(_transform, _viewport.value_or(QSizeF()), m_image.size());
+    return CropGeometry::buildSelection(m_transform, m_viewport.value_or(QSizeF()), m_image.size());
 }
 
-void CropViewport::_ensureInitialTransform() {
+void CropViewport::ensureInitialTransform() {
     const QSizeF frame = frameRect().size();
-    if (frame.isEmpty() || (_viewport && *_viewport == frame)) return;
+    if (frame.isEmpty() || (m_viewport && *m_viewport == frame)) return;
     // A new frame size (the first layout, or the window was resized): centred cover again.
-    _viewport = frame;
-    _transform = CropGeometry::initialTransform(frame, m_image.size());
+    m_viewport = frame;
+    m_transform = CropGeometry::initialTransform(frame, m_image.size());
 }
 
-void CropViewport::_clampTransform() {
-    if (!_viewport) return;
-    _transform = CropGeometry::clampTransform(_transform, *_viewport, m_image.size());
+void CropViewport::clampTransform() {
+    if (!m_viewport) return;
+    m_transform = CropGeometry::clampTransform(m_transform, *m_viewport, m_image.size());
 }
 
 void CropViewport::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
-    const bool first = !_viewport;
-    _ensureInitialTransform();
+    const bool first = !m_viewport;
+    ensureInitialTransform();
     update();
-    if (first && _viewport) emit laidOut();
+    if (first && m_viewport) emit laidOut();
 }
 
 void CropViewport::paintEvent(QPaintEvent *) {
-    if (!_viewport) return;
+    if (!m_viewport) return;
     QPainter p(this);
     const QRectF frame = frameRect();
     p.fillRect(frame, Qt::black);
     p.setClipRect(frame);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(frame.topLeft() + QPointF(_transform.tx, _transform.ty));
-    p.scale(_transform.scale, _transform.scale);
+    p.translate(frame.topLeft() + QPointF(m_transform.tx, m_transform.ty));
+    p.scale(m_transform.scale, m_transform.scale);
     p.drawImage(QPointF(0, 0), m_image);
 }
 
 void CropViewport::mousePressEvent(QMouseEvent *event) {
-    if (event->button() != Qt::LeftButton || !_viewport) return QWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !m_viewport) return QWidget::mousePressEvent(event);
     m_dragging = true;
     m_lastPos = event->position();
     setCursor(Qt::ClosedHandCursor);
@@ -76,10 +76,10 @@ void CropViewport::mouseMoveEvent(QMouseEvent *event) {
     if (!m_dragging) return QWidget::mouseMoveEvent(event);
     const QPointF delta = event->position() - m_lastPos;
     m_lastPos = event->position();
-    CropTransform moved = _transform;
+    CropTransform moved = m_transform;
     moved.tx += delta.x();
     moved.ty += delta.y();
-    _transform = CropGeometry::limitDuringGesture(moved, *_viewport, m_image.size());
+    m_transform = CropGeometry::limitDuringGesture(moved, *m_viewport, m_image.size());
     update();
 }
 
@@ -87,24 +87,24 @@ void CropViewport::mouseReleaseEvent(QMouseEvent *event) {
     if (!m_dragging || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     m_dragging = false;
     setCursor(Qt::OpenHandCursor);
-    _clampTransform();
+    clampTransform();
     update();
 }
 
 void CropViewport::wheelEvent(QWheelEvent *event) {
-    if (!_viewport) return;
+    if (!m_viewport) return;
     const double steps = event->angleDelta().y() / 120.0;
     if (steps == 0) return;
     // Zoom around the pointer: the picture's point under it stays under it.
     const QPointF at = event->position() - frameRect().topLeft();
-    CropTransform zoomed = _transform;
-    const double cover = CropGeometry::coverScale(*_viewport, m_image.size());
-    zoomed.scale = std::clamp(_transform.scale * std::pow(1.2, steps), cover, CropGeometry::kMaxZoom * cover);
-    const double ratio = zoomed.scale / _transform.scale;
-    zoomed.tx = at.x() - (at.x() - _transform.tx) * ratio;
-    zoomed.ty = at.y() - (at.y() - _transform.ty) * ratio;
-    _transform = CropGeometry::limitDuringGesture(zoomed, *_viewport, m_image.size());
-    _clampTransform();  // a wheel step is a whole gesture
+    CropTransform zoomed = m_transform;
+    const double cover = CropGeometry::coverScale(*m_viewport, m_image.size());
+    zoomed.scale = std::clamp(m_transform.scale * std::pow(1.2, steps), cover, CropGeometry::kMaxZoom * cover);
+    const double ratio = zoomed.scale / m_transform.scale;
+    zoomed.tx = at.x() - (at.x() - m_transform.tx) * ratio;
+    zoomed.ty = at.y() - (at.y() - m_transform.ty) * ratio;
+    m_transform = CropGeometry::limitDuringGesture(zoomed, *m_viewport, m_image.size());
+    clampTransform();  // a wheel step is a whole gesture
     update();
     event->accept();
 }
@@ -171,7 +171,7 @@ bool DesktopSlideshowCropDialog::eventFilter(QObject *watched, QEvent *event) {
 
 }  // namespace detail
 
-QCoro::Task<std::optional<QString>> ImageUtils::_cropSlideshowDesktop16x9(QString path, QWidget *context) {
+QCoro::Task<std::optional<QString>> ImageUtils::cropSlideshowDesktop16x9(QString path, QWidget *context) {
     QPointer<QWidget> guard(context);
     const QString undecodable = QStringLiteral("Unable to decode selected image");
     const QImage upright = co_await decodeUprightOffThread(path, undecodable);
@@ -190,7 +190,7 @@ QCoro::Task<std::optional<QString>> ImageUtils::_cropSlideshowDesktop16x9(QStrin
 }
 
 QCoro::Task<std::optional<QString>> ImageUtils::cropSlideshow16x9(QString path, QWidget *context) {
-    co_return co_await _cropSlideshowDesktop16x9(std::move(path), context);
+    co_return co_await cropSlideshowDesktop16x9(std::move(path), context);
 }
 
 QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUploadImage(QWidget *context, QString path) {
@@ -198,7 +198,7 @@ QCoro::Task<std::optional<PreparedUploadImage>> ImageUtils::prepareSlideshowUplo
     if (!cropped) co_return std::nullopt;
     const QString croppedPath = *cropped;
     const PreparedUploadImage prepared =
-        co_await _compressOffThread(croppedPath, kSlideshowWidth, kSlideshowHeight, kSlideshowQuality);
+        co_await compressOffThread(croppedPath, kSlideshowWidth, kSlideshowHeight, kSlideshowQuality);
     co_return std::optional<PreparedUploadImage>(prepared);
 }
 

@@ -19,9 +19,9 @@ class CropViewport : public QWidget {
 public:
     explicit CropViewport(QImage image, QWidget *parent = nullptr);
 
-    const CropTransform &transform() const { return _transform; }
+    const CropTransform &transform() const { return m_transform; }
     // The frame's size from the last layout; none before the first one.
-    std::optional<QSizeF> viewport() const { return _viewport; }
+    std::optional<QSizeF> viewport() const { return m_viewport; }
     QRectF frameRect() const;
     DesktopCropSelection selection() const;
 
@@ -41,12 +41,12 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    void _ensureInitialTransform();
-    void _clampTransform();
+    void ensureInitialTransform();
+    void clampTransform();
 
     QImage m_image;
-    CropTransform _transform;
-    std::optional<QSizeF> _viewport;
+    CropTransform m_transform;
+    std::optional<QSizeF> m_viewport;
     bool m_dragging = false;
     QPointF m_lastPos;
 };

@@ -129,7 +129,7 @@ QImage ImageUtils::decodeUpright(const QString &path, const QString &undecodable
     return image;
 }
 
-PreparedUploadImage ImageUtils::_compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality) {
+PreparedUploadImage ImageUtils::compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality) {
     QImage image = flattened(decodeUpright(path, kUndecodable));
     const double scale = std::min({double(maxWidth) / image.width(), double(maxHeight) / image.height(), 1.0});
     if (scale < 1) {
@@ -142,23 +142,23 @@ PreparedUploadImage ImageUtils::_compressDesktopImage(const QString &path, int m
     return prepared;
 }
 
-PreparedUploadImage ImageUtils::_compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight,
+PreparedUploadImage ImageUtils::compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight,
                                                            int quality) {
-    return _compressDesktopImage(path, maxWidth, maxHeight, quality);
+    return compressDesktopImage(path, maxWidth, maxHeight, quality);
 }
 
-detail::_PreparedOrError ImageUtils::_compressCaught(QString path, int maxWidth, int maxHeight, int quality) {
-    detail::_PreparedOrError out;
+detail::PreparedOrError ImageUtils::compressCaught(QString path, int maxWidth, int maxHeight, int quality) {
+    detail::PreparedOrError out;
     try {
-        out.image = _compressPathToUploadImage(path, maxWidth, maxHeight, quality);
+        out.image = compressPathToUploadImage(path, maxWidth, maxHeight, quality);
     } catch (...) {
         out.error = std::current_exception();
     }
     return out;
 }
 
-detail::_DecodedOrError ImageUtils::_decodeCaught(QString path, QString undecodableMessage) {
-    detail::_DecodedOrError out;
+detail::DecodedOrError ImageUtils::decodeCaught(QString path, QString undecodableMessage) {
+    detail::DecodedOrError out;
     try {
         out.image = decodeUpright(path, undecodableMessage);
     } catch (...) {
@@ -167,28 +167,28 @@ detail::_DecodedOrError ImageUtils::_decodeCaught(QString path, QString undecoda
     return out;
 }
 
-QCoro::Task<PreparedUploadImage> ImageUtils::_compressOffThread(QString path, int maxWidth, int maxHeight, int quality) {
-    QFuture<detail::_PreparedOrError> work =
-        QtConcurrent::run(&ImageUtils::_compressCaught, path, maxWidth, maxHeight, quality);
-    const detail::_PreparedOrError done = co_await work;
+QCoro::Task<PreparedUploadImage> ImageUtils::compressOffThread(QString path, int maxWidth, int maxHeight, int quality) {
+    QFuture<detail::PreparedOrError> work =
+        QtConcurrent::run(&ImageUtils::compressCaught, path, maxWidth, maxHeight, quality);
+    const detail::PreparedOrError done = co_await work;
     if (done.error) std::rethrow_exception(done.error);
     co_return PreparedUploadImage(*done.image);
 }
 
 QCoro::Task<QImage> ImageUtils::decodeUprightOffThread(QString path, QString undecodableMessage) {
-    QFuture<detail::_DecodedOrError> work = QtConcurrent::run(&ImageUtils::_decodeCaught, path, undecodableMessage);
-    const detail::_DecodedOrError done = co_await work;
+    QFuture<detail::DecodedOrError> work = QtConcurrent::run(&ImageUtils::decodeCaught, path, undecodableMessage);
+    const detail::DecodedOrError done = co_await work;
     if (done.error) std::rethrow_exception(done.error);
     co_return QImage(done.image);
 }
 
 QCoro::Task<PreparedUploadImage> ImageUtils::prepareGalleryUploadImage(QString path, int quality) {
-    const PreparedUploadImage prepared = co_await _compressOffThread(path, kGalleryBound, kGalleryBound, quality);
+    const PreparedUploadImage prepared = co_await compressOffThread(path, kGalleryBound, kGalleryBound, quality);
     co_return PreparedUploadImage(prepared);
 }
 
 QCoro::Task<PreparedUploadImage> ImageUtils::prepareLogoUploadImage(QString path, int quality) {
-    const PreparedUploadImage prepared = co_await _compressOffThread(path, kLogoBound, kLogoBound, quality);
+    const PreparedUploadImage prepared = co_await compressOffThread(path, kLogoBound, kLogoBound, quality);
     co_return PreparedUploadImage(prepared);
 }
 

@@ -68,11 +68,11 @@ public:
 
 // The result of image work done on a worker thread: the value, or the error it raised, which is
 // raised again on the awaiting side.
-struct _PreparedOrError {
+struct PreparedOrError {
     std::optional<PreparedUploadImage> image;
     std::exception_ptr error;
 };
-struct _DecodedOrError {
+struct DecodedOrError {
     QImage image;
     std::exception_ptr error;
 };
@@ -118,12 +118,12 @@ public:
     static QString writeSlideshowCrop(const QImage &upright, const detail::DesktopCropSelection &selection);
 
 private:
-    static PreparedUploadImage _compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight, int quality);
-    static PreparedUploadImage _compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality);
-    static detail::_PreparedOrError _compressCaught(QString path, int maxWidth, int maxHeight, int quality);
-    static detail::_DecodedOrError _decodeCaught(QString path, QString undecodableMessage);
-    static QCoro::Task<PreparedUploadImage> _compressOffThread(QString path, int maxWidth, int maxHeight, int quality);
-    static QCoro::Task<std::optional<QString>> _cropSlideshowDesktop16x9(QString path, QWidget *context);
+    static PreparedUploadImage compressPathToUploadImage(const QString &path, int maxWidth, int maxHeight, int quality);
+    static PreparedUploadImage compressDesktopImage(const QString &path, int maxWidth, int maxHeight, int quality);
+    static detail::PreparedOrError compressCaught(QString path, int maxWidth, int maxHeight, int quality);
+    static detail::DecodedOrError decodeCaught(QString path, QString undecodableMessage);
+    static QCoro::Task<PreparedUploadImage> compressOffThread(QString path, int maxWidth, int maxHeight, int quality);
+    static QCoro::Task<std::optional<QString>> cropSlideshowDesktop16x9(QString path, QWidget *context);
 };
 
 }  // namespace core

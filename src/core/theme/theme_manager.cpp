@@ -6,9 +6,9 @@ namespace core {
 
 QString ThemeManager::settingsKey() { return QStringLiteral("owner_dark_mode"); }
 
-ThemeManager::ThemeManager(QObject *parent) : ChangeNotifier(parent) { _loadFromPrefs(); }
+ThemeManager::ThemeManager(QObject *parent) : ChangeNotifier(parent) { loadFromPrefs(); }
 
-void ThemeManager::_loadFromPrefs() {
+void ThemeManager::loadFromPrefs() {
     // The settings store answers at once, so the stored look is there before the first screen
     // is built (no dark flash on a light desk).
     m_isDark = platform::SettingsStore::instance().getBool(settingsKey()).value_or(true);

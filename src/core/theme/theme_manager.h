@@ -23,7 +23,7 @@ public:
     static QString settingsKey();
 
 private:
-    void _loadFromPrefs();
+    void loadFromPrefs();
 
     bool m_isDark = true;
 };

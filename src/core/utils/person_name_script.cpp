@@ -12,20 +12,20 @@ bool prefersCyrillicScript(const QString &localeTag) {
 QString formatPersonNameForLocaleTag(const QString &name, const QString &localeTag) {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) return name;
-    return prefersCyrillicScript(localeTag) ? detail::_toSerbianCyrillic(trimmed) : detail::_toLatin(trimmed);
+    return prefersCyrillicScript(localeTag) ? detail::toSerbianCyrillic(trimmed) : detail::toLatin(trimmed);
 }
 
 namespace detail {
 
-bool _containsCyrillic(const QString &text) { return base::containsCyrillic(text); }
-bool _containsLatin(const QString &text) { return base::containsLatin(text); }
+bool containsCyrillic(const QString &text) { return base::containsCyrillic(text); }
+bool containsLatin(const QString &text) { return base::containsLatin(text); }
 
-QString _toLatin(const QString &text) {
+QString toLatin(const QString &text) {
     if (!base::containsCyrillic(text)) return text;
     return base::serbianCyrillicToLatin(text);
 }
 
-QString _toSerbianCyrillic(const QString &text) {
+QString toSerbianCyrillic(const QString &text) {
     if (base::containsCyrillic(text) && !base::containsLatin(text)) return text;
     return base::serbianLatinToCyrillic(text);
 }

@@ -16,13 +16,13 @@ QString formatPersonNameForLocaleTag(const QString &name, const QString &localeT
 
 namespace detail {
 
-bool _containsCyrillic(const QString &text);
-bool _containsLatin(const QString &text);
+bool containsCyrillic(const QString &text);
+bool containsLatin(const QString &text);
 // Serbian Cyrillic letters to Latin (Љ, Њ, Џ become "Lj", "Nj", "Dž"); everything else stays.
-QString _toLatin(const QString &text);
+QString toLatin(const QString &text);
 // Serbian Latin letters to Cyrillic, the digraphs dž, lj, nj (in their capital forms too) to one
 // letter each. A text that is already Cyrillic only is returned unchanged.
-QString _toSerbianCyrillic(const QString &text);
+QString toSerbianCyrillic(const QString &text);
 
 }  // namespace detail
 

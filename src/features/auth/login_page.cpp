@@ -119,12 +119,12 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
     m_submit->setMinimumHeight(48);
     m_submit->setDefault(true);
     connect(m_submit, &QPushButton::clicked, this, [this] {
-        if (!m_busy) _loginEmail();
+        if (!m_busy) loginEmail();
     });
     // Enter in either field signs in, as a user of a sign-in form expects.
     for (QLineEdit *field : {m_email, m_password})
         connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (!m_busy) _loginEmail();
+            if (!m_busy) loginEmail();
         });
     form->addWidget(m_submit);
 
@@ -170,7 +170,7 @@ void LoginPage::setPasswordHidden(bool hidden) {
     detail::setEyeIcon(m_eye, hidden);
 }
 
-QCoro::Task<> LoginPage::_loginEmail() {
+QCoro::Task<> LoginPage::loginEmail() {
     QPointer<LoginPage> self(this);
     std::shared_ptr<core::AuthService> auth = m_auth;
     setBusy(true);
@@ -186,10 +186,10 @@ QCoro::Task<> LoginPage::_loginEmail() {
     }
     if (!self) co_return;
     setBusy(false);
-    if (failed) co_await _showError(failure);
+    if (failed) co_await showError(failure);
 }
 
-QCoro::Task<> LoginPage::_showError(QString message) {
+QCoro::Task<> LoginPage::showError(QString message) {
     const QString title = m_context.localizations()->text(QStringLiteral("Greška pri prijavi"), QStringLiteral("Login error"));
     const QString ok = QStringLiteral("OK");
     co_await platform::showAlert(this, title, message, ok);

@@ -34,10 +34,10 @@ public:
     void refresh();
 
 private:
-    QCoro::Task<> _loginEmail();
+    QCoro::Task<> loginEmail();
     void setBusy(bool busy);
     void setPasswordHidden(bool hidden);
-    QCoro::Task<> _showError(QString message);
+    QCoro::Task<> showError(QString message);
     QCoro::Task<> resendVerification();
 
     core::AppContext &m_context;

@@ -94,7 +94,7 @@ RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
     m_submit->setObjectName(QStringLiteral("registerButton"));
     m_submit->setMinimumHeight(48);
     connect(m_submit, &QPushButton::clicked, this, [this] {
-        if (!m_busy) _register();
+        if (!m_busy) registerAccount();
     });
     form->addWidget(m_submit);
 
@@ -129,13 +129,13 @@ void RegisterPage::setPasswordHidden(bool hidden) {
 
 void RegisterPage::goToLogin() { m_context.router().go(QStringLiteral("/login")); }
 
-QCoro::Task<> RegisterPage::_register() {
+QCoro::Task<> RegisterPage::registerAccount() {
     const QString email = m_email->text().trimmed();
     const QString password = m_password->text();
     const QString problem = validate(m_email->text(), password, m_repeat->text());
     if (!problem.isEmpty()) {
         const QString title = QStringLiteral("Greška");
-        co_await _show(title, problem);
+        co_await show(title, problem);
         co_return;
     }
 
@@ -158,18 +158,18 @@ QCoro::Task<> RegisterPage::_register() {
     setBusy(false);
     if (failed) {
         const QString title = QStringLiteral("Registracija greška");
-        co_await _show(title, failure);
+        co_await show(title, failure);
         co_return;
     }
     const QString title = QStringLiteral("Provjeri email");
     const QString text = QStringLiteral("Poslali smo verification email na:\n") + email +
                          QStringLiteral("\n\nVerifikuj email, pa se prijavi.");
-    co_await _show(title, text);
+    co_await show(title, text);
     // After "OK": on to the sign-in page, once the alert's button has finished its click.
     if (self) QMetaObject::invokeMethod(self, &RegisterPage::goToLogin, Qt::QueuedConnection);
 }
 
-QCoro::Task<> RegisterPage::_show(QString title, QString text) {
+QCoro::Task<> RegisterPage::show(QString title, QString text) {
     const QString ok = QStringLiteral("OK");
     co_await platform::showAlert(this, title, text, ok);
 }

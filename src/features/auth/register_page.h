@@ -32,10 +32,10 @@ public:
     static QString validate(const QString &email, const QString &password, const QString &repeated);
 
 private:
-    QCoro::Task<> _register();
+    QCoro::Task<> registerAccount();
     void setBusy(bool busy);
     void setPasswordHidden(bool hidden);
-    QCoro::Task<> _show(QString title, QString text);
+    QCoro::Task<> show(QString title, QString text);
     void goToLogin();
 
     core::AppContext &m_context;

@@ -35,7 +35,7 @@ void Cart::remove(const QString &key) {
     m_entries.removeIf([&](const CartEntry &e) { return e.item.key == key; });
 }
 
-void _addToCart(Cart &cart, const WarehouseItem &item) {
+void addToCart(Cart &cart, const WarehouseItem &item) {
     const CartEntry *existing = cart.find(item.key);
     const qint64 current = existing ? existing->quantity : 0;
     const qint64 next = std::min(current + 1, item.quantity);
@@ -44,7 +44,7 @@ void _addToCart(Cart &cart, const WarehouseItem &item) {
     else cart.put(CartEntry{item, next, std::nullopt});
 }
 
-void _changeCartQty(Cart &cart, const WarehouseItem &item, int delta) {
+void changeCartQty(Cart &cart, const WarehouseItem &item, int delta) {
     const CartEntry *existing = cart.find(item.key);
     if (existing) {
         const qint64 next = std::min(existing->quantity + delta, item.quantity);
@@ -55,11 +55,11 @@ void _changeCartQty(Cart &cart, const WarehouseItem &item, int delta) {
     if (delta > 0 && item.quantity > 0) cart.put(CartEntry{item, 1, std::nullopt});
 }
 
-void _setCartUnitPrice(Cart &cart, const QString &key, double price) {
+void setCartUnitPrice(Cart &cart, const QString &key, double price) {
     if (const CartEntry *existing = cart.find(key)) cart.put(existing->copyWith(std::nullopt, std::nullopt, price));
 }
 
-QList<CartEntry> _checkLines(const Cart &cart, const QList<WarehouseItem> &latest) {
+QList<CartEntry> checkLines(const Cart &cart, const QList<WarehouseItem> &latest) {
     QHash<QString, const WarehouseItem *> byKey;
     for (const WarehouseItem &i : latest) byKey.insert(i.key, &i);
     QList<CartEntry> lines;
@@ -73,23 +73,23 @@ QList<CartEntry> _checkLines(const Cart &cart, const QList<WarehouseItem> &lates
     return lines;
 }
 
-qint64 _cartTotalQuantity(const Cart &cart) { return _linesQuantity(cart.entries()); }
+qint64 cartTotalQuantity(const Cart &cart) { return linesQuantity(cart.entries()); }
 
-double _cartTotalBam(const Cart &cart) { return _linesTotalBam(cart.entries()); }
+double cartTotalBam(const Cart &cart) { return linesTotalBam(cart.entries()); }
 
-qint64 _linesQuantity(const QList<CartEntry> &lines) {
+qint64 linesQuantity(const QList<CartEntry> &lines) {
     qint64 sum = 0;
     for (const CartEntry &e : lines) sum += e.quantity;
     return sum;
 }
 
-double _linesTotalBam(const QList<CartEntry> &lines) {
+double linesTotalBam(const QList<CartEntry> &lines) {
     double sum = 0;
     for (const CartEntry &e : lines) sum += e.totalPriceBam();
     return sum;
 }
 
-QList<WarehouseItem> _filterItems(const QList<WarehouseItem> &items, const QString &query) {
+QList<WarehouseItem> filterItems(const QList<WarehouseItem> &items, const QString &query) {
     const QString q = query.trimmed().toLower();
     if (q.isEmpty()) return items;
     QList<WarehouseItem> out;
@@ -98,7 +98,7 @@ QList<WarehouseItem> _filterItems(const QList<WarehouseItem> &items, const QStri
     return out;
 }
 
-QList<MagacinSaleLine> _saleLines(const QList<CartEntry> &lines) {
+QList<MagacinSaleLine> saleLines(const QList<CartEntry> &lines) {
     QList<MagacinSaleLine> out;
     for (const CartEntry &e : lines) out.push_back({e.item.key, e.quantity, e.unitPriceBamOverride});
     return out;

@@ -36,24 +36,24 @@ private:
     QList<CartEntry> m_entries;
 };
 
-void _addToCart(Cart &cart, const WarehouseItem &item);
-void _changeCartQty(Cart &cart, const WarehouseItem &item, int delta);
-// What `_editCartUnitPrice` does with the price the dialog returned: the entry then stored
+void addToCart(Cart &cart, const WarehouseItem &item);
+void changeCartQty(Cart &cart, const WarehouseItem &item, int delta);
+// What `editCartUnitPrice` does with the price the dialog returned: the entry then stored
 // under the key, if any, takes it as its override.
-void _setCartUnitPrice(Cart &cart, const QString &key, double price);
+void setCartUnitPrice(Cart &cart, const QString &key, double price);
 
 // The entries bound to the latest item of their key (or their own when it is gone), those above
 // 0 pieces, by item id.
-QList<CartEntry> _checkLines(const Cart &cart, const QList<WarehouseItem> &latest);
-qint64 _cartTotalQuantity(const Cart &cart);
-double _cartTotalBam(const Cart &cart);
-qint64 _linesQuantity(const QList<CartEntry> &lines);
-double _linesTotalBam(const QList<CartEntry> &lines);
+QList<CartEntry> checkLines(const Cart &cart, const QList<WarehouseItem> &latest);
+qint64 cartTotalQuantity(const Cart &cart);
+double cartTotalBam(const Cart &cart);
+qint64 linesQuantity(const QList<CartEntry> &lines);
+double linesTotalBam(const QList<CartEntry> &lines);
 
 // The items whose name holds the query (trimmed, case ignored); all for a blank query.
-QList<WarehouseItem> _filterItems(const QList<WarehouseItem> &items, const QString &query);
+QList<WarehouseItem> filterItems(const QList<WarehouseItem> &items, const QString &query);
 
 // The sale request's lines for the check lines, in their order.
-QList<MagacinSaleLine> _saleLines(const QList<CartEntry> &lines);
+QList<MagacinSaleLine> saleLines(const QList<CartEntry> &lines);
 
 }  // namespace magacin::detail

@@ -131,7 +131,7 @@ MagacinSaleHistoryEntry MagacinSaleHistoryEntry::fromMap(const QVariantMap &map,
 
 namespace detail {
 
-QString _salesHistoryDayDocId(const QDateTime &time) {
+QString salesHistoryDayDocId(const QDateTime &time) {
     const QDate d = time.toLocalTime().date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
@@ -139,24 +139,24 @@ QString _salesHistoryDayDocId(const QDateTime &time) {
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString _monthKey(const QDateTime &time) {
+QString monthKey(const QDateTime &time) {
     const QDate d = time.toLocalTime().date();
     return QStringLiteral("%1-%2").arg(d.year()).arg(d.month(), 2, 10, QLatin1Char('0'));
 }
 
-QString _dayKey(const QDateTime &time) {
+QString dayKey(const QDateTime &time) {
     return QStringLiteral("%1").arg(time.toLocalTime().date().day(), 2, 10, QLatin1Char('0'));
 }
 
-QString _reservationSaleDocId(const QString &reservationId) { return QStringLiteral("reservation_") + reservationId; }
+QString reservationSaleDocId(const QString &reservationId) { return QStringLiteral("reservation_") + reservationId; }
 
-QString _money(double amount) { return QString::number(amount, 'f', 2) + QStringLiteral(" BAM"); }
+QString money(double amount) { return QString::number(amount, 'f', 2) + QStringLiteral(" BAM"); }
 
-std::optional<double> _parsePriceBam(const QString &text) { return parsePrice(text); }
+std::optional<double> parsePriceBam(const QString &text) { return parsePrice(text); }
 
-std::optional<double> _parseCartPrice(const QString &text) { return parsePrice(text); }
+std::optional<double> parseCartPrice(const QString &text) { return parsePrice(text); }
 
-QVariantMap _textKeyed(const QVariant &value) {
+QVariantMap textKeyed(const QVariant &value) {
     if (value.typeId() == QMetaType::QVariantMap) return value.toMap();
     if (value.typeId() == QMetaType::QVariantHash) {
         QVariantMap out;

@@ -82,21 +82,21 @@ struct MagacinSaleHistoryEntry {
 namespace detail {
 
 // Keys from the local calendar date of a time: "2024-03-05", "2024-03", "05".
-QString _salesHistoryDayDocId(const QDateTime &time);
-QString _monthKey(const QDateTime &time);
-QString _dayKey(const QDateTime &time);
-QString _reservationSaleDocId(const QString &reservationId);
+QString salesHistoryDayDocId(const QDateTime &time);
+QString monthKey(const QDateTime &time);
+QString dayKey(const QDateTime &time);
+QString reservationSaleDocId(const QString &reservationId);
 
 // "12.50 BAM".
-QString _money(double amount);
+QString money(double amount);
 // The editor's price: "," read as ".", blanks around ignored; empty, not a number, negative or
 // not finite give none.
-std::optional<double> _parsePriceBam(const QString &text);
+std::optional<double> parsePriceBam(const QString &text);
 // The check's unit price: the same reading (0 is a price).
-std::optional<double> _parseCartPrice(const QString &text);
+std::optional<double> parseCartPrice(const QString &text);
 
 // A map's keys as texts (the readers accept maps whose keys were not texts).
-QVariantMap _textKeyed(const QVariant &value);
+QVariantMap textKeyed(const QVariant &value);
 
 }  // namespace detail
 

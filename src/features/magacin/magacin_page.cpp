@@ -62,7 +62,7 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_roba->setObjectName(QStringLiteral("magacinRobaButton"));
     platform::setButtonVariant(m_roba, QStringLiteral("text"));
     static_cast<QHBoxLayout *>(bar->layout())->addWidget(m_roba);
-    connect(m_roba, &QPushButton::clicked, this, [this] { _openRobaSheet(); });
+    connect(m_roba, &QPushButton::clicked, this, [this] { openRobaSheet(); });
 
     auto *body = new QWidget;
     auto *v = new QVBoxLayout(body);
@@ -113,7 +113,7 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_sell = new QPushButton(QStringLiteral("Prodaj"));
     m_sell->setObjectName(QStringLiteral("magacinSellButton"));
     m_sell->setFixedHeight(52);
-    connect(m_sell, &QPushButton::clicked, this, [this] { _confirmAndSell(); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { confirmAndSell(); });
     v->addWidget(m_sell);
 
     m_working = withAppBar(body, bar);
@@ -159,7 +159,7 @@ void MagacinPage::followSession() {
 
 void MagacinPage::watchToday() {
     if (!m_store) return;
-    const QString dayId = _salesHistoryDayDocId(platform::Clock::now());
+    const QString dayId = salesHistoryDayDocId(platform::Clock::now());
     if (dayId == m_todayId) return;
     m_todayId = dayId;
     m_sales.clear();
@@ -188,8 +188,8 @@ void MagacinPage::refresh() {
 }
 
 void MagacinPage::refreshSellButton() {
-    m_roba->setEnabled(!_selling);
-    if (_selling) {
+    m_roba->setEnabled(!m_selling);
+    if (m_selling) {
         platform::setButtonBusy(m_sell, true);
         return;
     }
@@ -200,7 +200,7 @@ void MagacinPage::refreshSellButton() {
 
 void MagacinPage::refreshToday() {
     // A refresh after midnight follows the new day.
-    if (m_store && _salesHistoryDayDocId(platform::Clock::now()) != m_todayId) watchToday();
+    if (m_store && salesHistoryDayDocId(platform::Clock::now()) != m_todayId) watchToday();
     while (QLayoutItem *item = m_todayList->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
@@ -232,7 +232,7 @@ void MagacinPage::refreshToday() {
         auto *first = new QLabel(QStringLiteral("%1 • %2 kom • %3")
                                      .arg(entry.soldAt.toLocalTime().toString(QStringLiteral("HH:mm")))
                                      .arg(entry.totalQuantity)
-                                     .arg(_money(entry.totalPriceBam)));
+                                     .arg(money(entry.totalPriceBam)));
         first->setObjectName(QStringLiteral("todaySaleFacts_") + entry.saleId);
         QFont f = first->font();
         f.setBold(true);
@@ -249,24 +249,24 @@ void MagacinPage::refreshToday() {
         del->setToolTip(QStringLiteral("Obriši prodaju"));
         del->setAutoRaise(true);
         del->setEnabled(!m_deleting.contains(entry.saleId));
-        connect(del, &QToolButton::clicked, this, [this, entry] { _confirmDeleteManualSale(entry); });
+        connect(del, &QToolButton::clicked, this, [this, entry] { confirmDeleteManualSale(entry); });
         h->addWidget(del);
         m_todayList->addWidget(row);
     }
 }
 
-QCoro::Task<> MagacinPage::_confirmAndSell() {
+QCoro::Task<> MagacinPage::confirmAndSell() {
     const QList<CartEntry> lines = m_checkout->checkLines();
-    if (lines.isEmpty() || _selling || !m_store) co_return;
+    if (lines.isEmpty() || m_selling || !m_store) co_return;
     QPointer<MagacinPage> self(this);
     QPointer<QWidget> context(this);
-    const bool confirmed = co_await _showConfirmSaleDialog(context, lines);
-    if (!self || !confirmed || _selling || !m_store) co_return;
-    _selling = true;
+    const bool confirmed = co_await showConfirmSaleDialog(context, lines);
+    if (!self || !confirmed || m_selling || !m_store) co_return;
+    m_selling = true;
     refreshSellButton();
     MagacinSellRequest request;
     request.soldAt = platform::Clock::now();
-    request.lines = _saleLines(lines);
+    request.lines = saleLines(lines);
     const core::StoreContext store = *m_store;
     const MagacinRepository repository(m_context.firestore());
     std::optional<MagacinSaleResult> result;
@@ -277,18 +277,18 @@ QCoro::Task<> MagacinPage::_confirmAndSell() {
         failure = failureText(e);
     }
     if (!self) co_return;
-    _selling = false;
+    m_selling = false;
     platform::Snackbar::clear(this);
     if (result) {
         m_checkout->clearCart();
-        platform::Snackbar::show(this, QStringLiteral("Prodaja završena: %1 kom • %2").arg(result->totalQuantity).arg(_money(result->totalPriceBam)));
+        platform::Snackbar::show(this, QStringLiteral("Prodaja završena: %1 kom • %2").arg(result->totalQuantity).arg(money(result->totalPriceBam)));
     } else {
         platform::Snackbar::show(this, QStringLiteral("Prodaja nije uspjela: ") + failure);
     }
     refreshSellButton();
 }
 
-QCoro::Task<> MagacinPage::_confirmDeleteManualSale(MagacinSaleHistoryEntry entry) {
+QCoro::Task<> MagacinPage::confirmDeleteManualSale(MagacinSaleHistoryEntry entry) {
     if (!m_store || m_deleting.contains(entry.saleId)) co_return;
     QPointer<MagacinPage> self(this);
     QPointer<QWidget> context(this);
@@ -296,7 +296,7 @@ QCoro::Task<> MagacinPage::_confirmDeleteManualSale(MagacinSaleHistoryEntry entr
     const QString text = QStringLiteral("Ova prodaja će biti uklonjena iz današnje evidencije, ukupne zarade i stanje robe će biti "
                                         "vraćeno nazad.\n\n%1 kom • %2")
                              .arg(entry.totalQuantity)
-                             .arg(_money(entry.totalPriceBam));
+                             .arg(money(entry.totalPriceBam));
     const QString cancel = QStringLiteral("Otkaži");
     const QString confirm = QStringLiteral("Obriši");
     const bool yes = co_await platform::showConfirm(context, title, text, cancel, confirm, true);
@@ -321,7 +321,7 @@ QCoro::Task<> MagacinPage::_confirmDeleteManualSale(MagacinSaleHistoryEntry entr
     refreshToday();
 }
 
-QCoro::Task<> MagacinPage::_openRobaSheet() {
+QCoro::Task<> MagacinPage::openRobaSheet() {
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
     if (!store) co_return;
     QPointer<QWidget> context(this);

@@ -36,9 +36,9 @@ public:
     detail::SaleCheckout *checkout() const { return m_checkout; }
     const QList<MagacinSaleHistoryEntry> &todaySales() const { return m_sales; }
 
-    QCoro::Task<> _confirmAndSell();
-    QCoro::Task<> _confirmDeleteManualSale(MagacinSaleHistoryEntry entry);
-    QCoro::Task<> _openRobaSheet();
+    QCoro::Task<> confirmAndSell();
+    QCoro::Task<> confirmDeleteManualSale(MagacinSaleHistoryEntry entry);
+    QCoro::Task<> openRobaSheet();
 
 private:
     void followSession();
@@ -57,7 +57,7 @@ private:
     QLabel *m_todayCount;
     QVBoxLayout *m_todayList;
     QPushButton *m_sell;
-    bool _selling = false;
+    bool m_selling = false;
     QList<MagacinSaleHistoryEntry> m_sales;
     QString m_todayId;
     QStringList m_deleting;  // sale ids whose rollback is running

@@ -37,7 +37,7 @@ docs::DocumentReference salesHistoryDayRef(docs::Firestore *fs, const core::Stor
 
 QList<WarehouseItem> readWarehouseItems(const QVariantMap &data) {
     QList<WarehouseItem> items;
-    const QVariantMap map = _readNestedMap(data, {QStringLiteral("i")});
+    const QVariantMap map = readNestedMap(data, {QStringLiteral("i")});
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (it.value().typeId() != QMetaType::QVariantMap) continue;
         items.push_back(WarehouseItem::fromCompactMap(it.key(), it.value().toMap()));
@@ -48,7 +48,7 @@ QList<WarehouseItem> readWarehouseItems(const QVariantMap &data) {
 
 QList<MagacinSaleHistoryEntry> readSalesHistoryEntries(const QVariantMap &data, const QString &dayId) {
     QList<MagacinSaleHistoryEntry> out;
-    const QVariantMap sales = _readNestedMap(data, {QStringLiteral("sales")});
+    const QVariantMap sales = readNestedMap(data, {QStringLiteral("sales")});
     for (auto it = sales.constBegin(); it != sales.constEnd(); ++it) {
         if (it.value().typeId() != QMetaType::QVariantMap) continue;
         out.push_back(MagacinSaleHistoryEntry::fromMap(it.value().toMap(), dayId, it.key()));
@@ -71,9 +71,9 @@ QCoro::Task<MagacinSaleResult> manualSaleInTransaction(docs::Transaction &t, Sal
     const docs::DocumentSnapshot monthly = co_await t.get(refs.monthly);
     const docs::DocumentSnapshot day = co_await t.get(refs.day);
     const MagacinSaleWritePlan plan =
-        _buildManualSalePlan(lines, keys, saleId, items.data(), monthly.data(), day.exists());
-    t.set(refs.items, _expandDotted(plan.warehouseWrite), kMerge);
-    t.set(refs.monthly, _expandDotted(plan.monthlyWrite), kMerge);
+        buildManualSalePlan(lines, keys, saleId, items.data(), monthly.data(), day.exists());
+    t.set(refs.items, expandDotted(plan.warehouseWrite), kMerge);
+    t.set(refs.monthly, expandDotted(plan.monthlyWrite), kMerge);
     t.set(refs.day, plan.dayWrite, kMerge);
     co_return plan.result;
 }
@@ -88,11 +88,11 @@ QCoro::Task<MagacinSaleResult> reservationSaleInTransaction(docs::Transaction &t
     const docs::DocumentSnapshot day = co_await t.get(refs.day);
     if (!reservation.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const MagacinReservationSaleWritePlan plan =
-        _buildReservationSalePlan(lines, keys, saleId, reservationId, reservationDocPath, employeeId, items.data(),
+        buildReservationSalePlan(lines, keys, saleId, reservationId, reservationDocPath, employeeId, items.data(),
                                   monthly.data(), reservation.data(), day.data(), day.exists());
-    t.set(refs.items, _expandDotted(plan.warehouseWrite), kMerge);
-    t.set(refs.monthly, _expandDotted(plan.monthlyWrite), kMerge);
-    t.set(refs.reservation, _expandDotted(plan.reservationWrite), kMerge);
+    t.set(refs.items, expandDotted(plan.warehouseWrite), kMerge);
+    t.set(refs.monthly, expandDotted(plan.monthlyWrite), kMerge);
+    t.set(refs.reservation, expandDotted(plan.reservationWrite), kMerge);
     if (plan.replaceEntry) {
         const QList<QPair<docs::FieldPath, QVariant>> cleared{
             {docs::FieldPath{QStringLiteral("sales"), saleId}, docs::FieldValue::deleteField()}};
@@ -106,19 +106,19 @@ QCoro::Task<void> manualRollbackInTransaction(docs::Transaction &t, docs::Firest
                                               QString dayId, QString saleId) {
     const docs::DocumentReference dayRef = salesHistoryDayRef(fs, store, dayId);
     const docs::DocumentSnapshot day = co_await t.get(dayRef);
-    const QVariantMap entryMap = _readNestedMap(day.data(), {QStringLiteral("sales"), saleId});
+    const QVariantMap entryMap = readNestedMap(day.data(), {QStringLiteral("sales"), saleId});
     if (entryMap.isEmpty()) fail(QStringLiteral("Prodaja nije pronađena."));
     const MagacinSaleHistoryEntry entry = MagacinSaleHistoryEntry::fromMap(entryMap, dayId, saleId);
     if (!entry.active || entry.type != MagacinSaleType::manual)
         fail(QStringLiteral("Prodaja je već obrisana ili nije ručna prodaja."));
     const docs::DocumentReference itemsRef = warehouseDocRef(fs, store);
-    const docs::DocumentReference monthlyRef = monthlyReportRef(fs, store, _rollbackMonthKey(entry));
+    const docs::DocumentReference monthlyRef = monthlyReportRef(fs, store, rollbackMonthKey(entry));
     const docs::DocumentSnapshot items = co_await t.get(itemsRef);
     const docs::DocumentSnapshot monthly = co_await t.get(monthlyRef);
-    const MagacinRollbackPlan plan = _buildRollbackPlan(monthly.data(), entry, items.data());
-    t.set(itemsRef, _expandDotted(plan.warehouseWrite), kMerge);
-    t.set(monthlyRef, _expandDotted(plan.monthlyWrite), kMerge);
-    t.set(dayRef, _expandDotted(_rollbackDayWrite(saleId)), kMerge);
+    const MagacinRollbackPlan plan = buildRollbackPlan(monthly.data(), entry, items.data());
+    t.set(itemsRef, expandDotted(plan.warehouseWrite), kMerge);
+    t.set(monthlyRef, expandDotted(plan.monthlyWrite), kMerge);
+    t.set(dayRef, expandDotted(rollbackDayWrite(saleId)), kMerge);
 }
 
 // The days that hold the reservation's sales, as its summary names them.
@@ -139,8 +139,8 @@ QStringList summaryDayIds(const QVariantMap &summary) {
     }
     if (!days.isEmpty()) return days;
     if (const auto u = docs::asTimestamp(summary.value(QStringLiteral("u"))))
-        return {_salesHistoryDayDocId(u->toDateTime())};
-    return {_salesHistoryDayDocId(platform::Clock::now())};
+        return {salesHistoryDayDocId(u->toDateTime())};
+    return {salesHistoryDayDocId(platform::Clock::now())};
 }
 
 QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::Firestore *fs, core::StoreContext store,
@@ -148,10 +148,10 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
     const docs::DocumentReference reservationRef = fs->doc(reservationDocPath);
     const docs::DocumentSnapshot reservation = co_await t.get(reservationRef);
     if (!reservation.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const QVariantMap summary = _readNestedMap(reservation.data(), {QStringLiteral("sale")});
+    const QVariantMap summary = readNestedMap(reservation.data(), {QStringLiteral("sale")});
     const QVariant storedSaleId = summary.value(QStringLiteral("saleId"));
     QString saleId = storedSaleId.typeId() == QMetaType::QString ? storedSaleId.toString().trimmed() : QString();
-    if (saleId.isEmpty()) saleId = _reservationSaleDocId(reservationId);
+    if (saleId.isEmpty()) saleId = reservationSaleDocId(reservationId);
 
     struct Found {
         docs::DocumentReference ref;
@@ -163,7 +163,7 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
     for (const QString &dayId : dayIds) {
         const docs::DocumentReference dayRef = salesHistoryDayRef(fs, store, dayId);
         const docs::DocumentSnapshot day = co_await t.get(dayRef);
-        const QVariantMap entryMap = _readNestedMap(day.data(), {QStringLiteral("sales"), saleId});
+        const QVariantMap entryMap = readNestedMap(day.data(), {QStringLiteral("sales"), saleId});
         if (entryMap.isEmpty()) continue;
         anyEntry = true;
         const MagacinSaleHistoryEntry entry = MagacinSaleHistoryEntry::fromMap(entryMap, dayId, saleId);
@@ -177,7 +177,7 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
     QStringList months;
     QList<QVariantMap> monthData;
     for (const Found &f : found) {
-        const QString month = _rollbackMonthKey(f.entry);
+        const QString month = rollbackMonthKey(f.entry);
         if (months.contains(month)) continue;
         const docs::DocumentReference monthlyRef = monthlyReportRef(fs, store, month);
         const docs::DocumentSnapshot monthly = co_await t.get(monthlyRef);
@@ -190,21 +190,21 @@ QCoro::Task<void> reservationRollbackInTransaction(docs::Transaction &t, docs::F
     QVariantMap itemsWrite;
     QList<QVariantMap> monthWrites(months.size());
     for (const Found &f : found) {
-        const qsizetype m = months.indexOf(_rollbackMonthKey(f.entry));
-        const MagacinRollbackPlan plan = _buildRollbackPlan(monthData[m], f.entry, items);
-        const QVariantMap w = _expandDotted(plan.warehouseWrite);
-        const QVariantMap mw = _expandDotted(plan.monthlyWrite);
-        items = _mergedInto(items, w);
-        itemsWrite = _mergedInto(itemsWrite, w);
-        monthData[m] = _mergedInto(monthData[m], mw);
-        monthWrites[m] = _mergedInto(monthWrites[m], mw);
+        const qsizetype m = months.indexOf(rollbackMonthKey(f.entry));
+        const MagacinRollbackPlan plan = buildRollbackPlan(monthData[m], f.entry, items);
+        const QVariantMap w = expandDotted(plan.warehouseWrite);
+        const QVariantMap mw = expandDotted(plan.monthlyWrite);
+        items = mergedInto(items, w);
+        itemsWrite = mergedInto(itemsWrite, w);
+        monthData[m] = mergedInto(monthData[m], mw);
+        monthWrites[m] = mergedInto(monthWrites[m], mw);
     }
     t.set(itemsRef, itemsWrite, kMerge);
     for (qsizetype m = 0; m < months.size(); ++m)
         t.set(monthlyReportRef(fs, store, months[m]), monthWrites[m], kMerge);
     t.update(reservationRef, QVariantMap{{QStringLiteral("sale"), docs::FieldValue::deleteField()},
                                          {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}});
-    for (const Found &f : found) t.set(f.ref, _expandDotted(_rollbackDayWrite(saleId)), kMerge);
+    for (const Found &f : found) t.set(f.ref, expandDotted(rollbackDayWrite(saleId)), kMerge);
 }
 
 QCoro::Task<WarehouseItem> createItemInTransaction(docs::Transaction &t, docs::DocumentReference itemsRef, QString name,
@@ -214,7 +214,7 @@ QCoro::Task<WarehouseItem> createItemInTransaction(docs::Transaction &t, docs::D
     if (!docs::isAbsent(ni) && !docs::isNull(ni) && !docs::isInteger(ni) && !docs::isDouble(ni))
         throw base::AppError::plain(QStringLiteral("Pogrešan tip polja \"ni\": očekivan broj."));
     WarehouseItem item;
-    item.id = _nestedNumber(snap.data(), {QStringLiteral("ni")}) + 1;
+    item.id = nestedNumber(snap.data(), {QStringLiteral("ni")}) + 1;
     item.key = QString::number(item.id);
     item.name = name.trimmed();
     item.quantity = quantity;
@@ -232,13 +232,13 @@ QVariantMap itemUpdateWrite(const QString &key, const QString &name, qint64 quan
                        {{QStringLiteral("i"), key, QStringLiteral("q")}, QVariant::fromValue<qint64>(quantity)},
                        {{QStringLiteral("i"), key, QStringLiteral("p")}, QVariant::fromValue<double>(priceBam)},
                        {{QStringLiteral("u")}, docs::FieldValue::serverTimestamp()}};
-    return _expandDotted(w);
+    return expandDotted(w);
 }
 
 QCoro::Task<void> updateItemInTransaction(docs::Transaction &t, docs::DocumentReference itemsRef, QString key,
                                           QString name, qint64 quantity, double priceBam, qint64 shownQuantity) {
     const docs::DocumentSnapshot snap = co_await t.get(itemsRef);
-    const qint64 stored = _nestedNumber(snap.data(), {QStringLiteral("i"), key, QStringLiteral("q")});
+    const qint64 stored = nestedNumber(snap.data(), {QStringLiteral("i"), key, QStringLiteral("q")});
     const qint64 written = stored + (quantity - shownQuantity);
     if (written < 0) fail(QStringLiteral("Ne možeš oduzeti više od trenutnog stanja."));
     t.set(itemsRef, itemUpdateWrite(key, name, written, priceBam), kMerge);
@@ -254,7 +254,7 @@ QString failureText(const std::exception &e) {
 
 namespace detail {
 
-QString _checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath) {
+QString checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath) {
     const QString prefix = store.businessPath + QStringLiteral("/reservations_slots/");
     const QString id = reservationDocPath.startsWith(prefix) ? reservationDocPath.mid(prefix.size()) : QString();
     if (store.businessPath.trimmed().isEmpty() || id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".")
@@ -287,7 +287,7 @@ docs::ListenerRegistration MagacinRepository::watchWarehouseItems(const core::St
 
 docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core::StoreContext &store, SalesListener onSales,
                                                                       WatchErrorListener onError) const {
-    const QString dayId = _salesHistoryDayDocId(platform::Clock::now());
+    const QString dayId = salesHistoryDayDocId(platform::Clock::now());
     const docs::DocumentReference ref = salesHistoryDayRef(m_firestore, store, dayId);
     auto next = [onSales, onError](const docs::DocumentSnapshot &snap) {
         QList<MagacinSaleHistoryEntry> kept;
@@ -339,7 +339,7 @@ QCoro::Task<> MagacinRepository::updateWarehouseItem(core::StoreContext store, Q
 
 QCoro::Task<MagacinSaleResult> MagacinRepository::sellItems(core::StoreContext store, MagacinSellRequest request) const {
     docs::Firestore *fs = m_firestore;
-    const QList<PreparedLine> lines = _prepareLines(request.lines);
+    const QList<PreparedLine> lines = prepareLines(request.lines);
     const SaleKeys keys = SaleKeys::of(request.soldAt);
     const QString saleId = businessRef(fs, store).collection(QStringLiteral("_")).doc().id();
     SaleRefs refs;
@@ -356,11 +356,11 @@ QCoro::Task<MagacinSaleResult> MagacinRepository::sellItems(core::StoreContext s
 QCoro::Task<MagacinSaleResult> MagacinRepository::sellItemsForReservation(core::StoreContext store, MagacinSellRequest request,
                                                                           QString reservationDocPath) const {
     docs::Firestore *fs = m_firestore;
-    const QList<PreparedLine> lines = _prepareLines(request.lines);
-    const QString pathId = _checkedReservationId(store, reservationDocPath);
+    const QList<PreparedLine> lines = prepareLines(request.lines);
+    const QString pathId = checkedReservationId(store, reservationDocPath);
     const SaleKeys keys = SaleKeys::of(request.soldAt);
     const QString reservationId = request.reservationId.value_or(pathId);
-    const QString saleId = _reservationSaleDocId(reservationId);
+    const QString saleId = reservationSaleDocId(reservationId);
     SaleRefs refs;
     refs.items = warehouseDocRef(fs, store);
     refs.monthly = monthlyReportRef(fs, store, keys.monthKey);
@@ -384,7 +384,7 @@ QCoro::Task<> MagacinRepository::deleteManualSale(core::StoreContext store, QStr
 
 QCoro::Task<> MagacinRepository::deleteReservationSale(core::StoreContext store, QString reservationDocPath) const {
     docs::Firestore *fs = m_firestore;
-    const QString reservationId = _checkedReservationId(store, reservationDocPath);
+    const QString reservationId = checkedReservationId(store, reservationDocPath);
     auto body = [fs, store, reservationDocPath, reservationId](docs::Transaction &t) {
         return reservationRollbackInTransaction(t, fs, store, reservationDocPath, reservationId);
     };

@@ -67,7 +67,7 @@ namespace detail {
 // The reservation's id when `reservationDocPath` is a reservation of the store's business
 // (businessPath + "/reservations_slots/" + one id); else throws "Rezervacija ne pripada
 // odabranoj lokaciji.".
-QString _checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath);
+QString checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath);
 }  // namespace detail
 
 }  // namespace magacin

@@ -55,7 +55,7 @@ struct PricedSale {
 };
 
 PricedSale priceLines(const QList<PreparedLine> &lines, const QVariantMap &itemsData) {
-    const QVariantMap items = _readNestedMap(itemsData, path({QStringLiteral("i")}));
+    const QVariantMap items = readNestedMap(itemsData, path({QStringLiteral("i")}));
     PricedSale sale;
     for (const PreparedLine &line : lines) {
         const QVariant stored = items.value(line.key);
@@ -93,18 +93,18 @@ PlanWrites monthlySaleWrite(const PricedSale &sale, const SaleKeys &keys, const 
         const QStringList base{d, dk, QStringLiteral("i"), l.key};
         auto at = [&](const QString &leaf) { return base + QStringList{leaf}; };
         w.push_back({at(QStringLiteral("n")), l.item.name});
-        w.push_back({at(QStringLiteral("q")), integer(_nestedNumber(monthly, at(QStringLiteral("q"))) + l.quantity)});
-        w.push_back({at(QStringLiteral("p")), real(_nestedDouble(monthly, at(QStringLiteral("p"))) + l.amount)});
-        w.push_back({at(ownItem), integer(_nestedNumber(monthly, at(ownItem)) + 1)});
-        w.push_back({at(otherItem), integer(_nestedNumber(monthly, at(otherItem)))});
+        w.push_back({at(QStringLiteral("q")), integer(nestedNumber(monthly, at(QStringLiteral("q"))) + l.quantity)});
+        w.push_back({at(QStringLiteral("p")), real(nestedDouble(monthly, at(QStringLiteral("p"))) + l.amount)});
+        w.push_back({at(ownItem), integer(nestedNumber(monthly, at(ownItem)) + 1)});
+        w.push_back({at(otherItem), integer(nestedNumber(monthly, at(otherItem)))});
     }
     w.push_back({path({QStringLiteral("m")}), keys.monthKey});
     for (const QStringList &prefix : {QStringList{d, dk}, QStringList{}}) {
         auto at = [&](const QString &leaf) { return prefix + QStringList{leaf}; };
-        w.push_back({at(QStringLiteral("tq")), integer(_nestedNumber(monthly, at(QStringLiteral("tq"))) + sale.result.totalQuantity)});
-        w.push_back({at(QStringLiteral("tp")), real(_nestedDouble(monthly, at(QStringLiteral("tp"))) + sale.result.totalPriceBam)});
-        w.push_back({at(ownTotal), integer(_nestedNumber(monthly, at(ownTotal)) + 1)});
-        w.push_back({at(otherTotal), integer(_nestedNumber(monthly, at(otherTotal)))});
+        w.push_back({at(QStringLiteral("tq")), integer(nestedNumber(monthly, at(QStringLiteral("tq"))) + sale.result.totalQuantity)});
+        w.push_back({at(QStringLiteral("tp")), real(nestedDouble(monthly, at(QStringLiteral("tp"))) + sale.result.totalPriceBam)});
+        w.push_back({at(ownTotal), integer(nestedNumber(monthly, at(ownTotal)) + 1)});
+        w.push_back({at(otherTotal), integer(nestedNumber(monthly, at(otherTotal)))});
     }
     w.push_back({path({QStringLiteral("u")}), timeOf(keys.soldAt)});
     return w;
@@ -130,7 +130,7 @@ std::optional<QDate> dateOfDayId(const QString &dayId) {
 
 }  // namespace
 
-QVariantMap _expandDotted(const PlanWrites &writes) {
+QVariantMap expandDotted(const PlanWrites &writes) {
     QVariantMap out;
     for (const auto &[segments, value] : writes) {
         if (segments.isEmpty()) continue;
@@ -139,11 +139,11 @@ QVariantMap _expandDotted(const PlanWrites &writes) {
     return out;
 }
 
-QVariantMap _readNestedMap(const QVariantMap &data, const QStringList &path) {
-    return _textKeyed(walk(data, path));
+QVariantMap readNestedMap(const QVariantMap &data, const QStringList &path) {
+    return textKeyed(walk(data, path));
 }
 
-qint64 _nestedNumber(const QVariantMap &data, const QStringList &path) {
+qint64 nestedNumber(const QVariantMap &data, const QStringList &path) {
     const QVariant v = walk(data, path);
     if (docs::isInteger(v)) return v.toLongLong();
     if (docs::isDouble(v)) {
@@ -153,18 +153,18 @@ qint64 _nestedNumber(const QVariantMap &data, const QStringList &path) {
     return 0;
 }
 
-double _nestedDouble(const QVariantMap &data, const QStringList &path) {
+double nestedDouble(const QVariantMap &data, const QStringList &path) {
     const QVariant v = walk(data, path);
     if (docs::isInteger(v) || docs::isDouble(v)) return v.toDouble();
     return 0;
 }
 
-QVariantMap _mergedInto(QVariantMap data, const QVariantMap &write) {
+QVariantMap mergedInto(QVariantMap data, const QVariantMap &write) {
     for (auto it = write.constBegin(); it != write.constEnd(); ++it) {
         if (it.value().typeId() == QMetaType::QVariantMap) {
             const QVariant existing = data.value(it.key());
             const QVariantMap base = existing.typeId() == QMetaType::QVariantMap ? existing.toMap() : QVariantMap();
-            data.insert(it.key(), _mergedInto(base, it.value().toMap()));
+            data.insert(it.key(), mergedInto(base, it.value().toMap()));
         } else {
             data.insert(it.key(), it.value());
         }
@@ -173,10 +173,10 @@ QVariantMap _mergedInto(QVariantMap data, const QVariantMap &write) {
 }
 
 SaleKeys SaleKeys::of(const QDateTime &soldAt) {
-    return {soldAt, _salesHistoryDayDocId(soldAt), _monthKey(soldAt), _dayKey(soldAt)};
+    return {soldAt, salesHistoryDayDocId(soldAt), magacin::detail::monthKey(soldAt), magacin::detail::dayKey(soldAt)};
 }
 
-QList<PreparedLine> _prepareLines(const QList<MagacinSaleLine> &lines) {
+QList<PreparedLine> prepareLines(const QList<MagacinSaleLine> &lines) {
     QList<PreparedLine> merged;
     QHash<QString, qsizetype> at;
     for (const MagacinSaleLine &line : lines) {
@@ -195,7 +195,7 @@ QList<PreparedLine> _prepareLines(const QList<MagacinSaleLine> &lines) {
     return merged;
 }
 
-MagacinSaleWritePlan _buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
+MagacinSaleWritePlan buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
                                           const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists) {
     const PricedSale sale = priceLines(lines, itemsData);
     MagacinSaleWritePlan plan;
@@ -224,7 +224,7 @@ MagacinSaleWritePlan _buildManualSalePlan(const QList<PreparedLine> &lines, cons
     return plan;
 }
 
-MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
+MagacinReservationSaleWritePlan buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
                                                           const QString &saleId, const QString &reservationId,
                                                           const QString &reservationDocPath,
                                                           const std::optional<QString> &employeeId,
@@ -238,7 +238,7 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
     if (status != QLatin1String("pending") && status != QLatin1String("confirmed"))
         fail(QStringLiteral("Prodaja je dozvoljena samo za aktivnu rezervaciju."));
 
-    QVariantMap existing = _readNestedMap(dayData, {QStringLiteral("sales"), saleId});
+    QVariantMap existing = readNestedMap(dayData, {QStringLiteral("sales"), saleId});
     MagacinReservationSaleWritePlan plan;
     if (!existing.isEmpty()) {
         const QVariant active = existing.value(QStringLiteral("active"));
@@ -260,16 +260,16 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
         auto at = [&](const QString &leaf) { return base + QStringList{leaf}; };
         plan.reservationWrite.push_back({at(QStringLiteral("n")), l.item.name});
         plan.reservationWrite.push_back(
-            {at(QStringLiteral("q")), integer(_nestedNumber(reservationData, at(QStringLiteral("q"))) + l.quantity)});
+            {at(QStringLiteral("q")), integer(nestedNumber(reservationData, at(QStringLiteral("q"))) + l.quantity)});
         plan.reservationWrite.push_back(
-            {at(QStringLiteral("p")), real(_nestedDouble(reservationData, at(QStringLiteral("p"))) + l.amount)});
+            {at(QStringLiteral("p")), real(nestedDouble(reservationData, at(QStringLiteral("p"))) + l.amount)});
     }
     plan.reservationWrite.push_back(
         {path({s, QStringLiteral("tq")}),
-         integer(_nestedNumber(reservationData, {s, QStringLiteral("tq")}) + sale.result.totalQuantity)});
+         integer(nestedNumber(reservationData, {s, QStringLiteral("tq")}) + sale.result.totalQuantity)});
     plan.reservationWrite.push_back(
         {path({s, QStringLiteral("tp")}),
-         real(_nestedDouble(reservationData, {s, QStringLiteral("tp")}) + sale.result.totalPriceBam)});
+         real(nestedDouble(reservationData, {s, QStringLiteral("tp")}) + sale.result.totalPriceBam)});
     plan.reservationWrite.push_back({path({s, QStringLiteral("u")}), timeOf(keys.soldAt)});
     plan.reservationWrite.push_back({path({s, QStringLiteral("saleId")}), saleId});
     plan.reservationWrite.push_back({path({s, QStringLiteral("saleHistoryDayId")}), keys.dayId});
@@ -288,15 +288,15 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
     plan.reservationWrite.push_back({path({s, QStringLiteral("saleHistoryDayIds")}), QVariant(QVariantList(days.begin(), days.end()))});
     plan.reservationWrite.push_back({path({QStringLiteral("updatedAt")}), serverTime()});
 
-    const QVariantMap existingItems = _readNestedMap(existing, {QStringLiteral("items")});
+    const QVariantMap existingItems = readNestedMap(existing, {QStringLiteral("items")});
     QVariantMap items;
     for (const PricedLine &l : sale.lines) {
         const QStringList base{l.key};
         items.insert(l.key, QVariantMap{
                                 {QStringLiteral("n"), l.item.name},
-                                {QStringLiteral("q"), integer(_nestedNumber(existingItems, base + QStringList{"q"}) + l.quantity)},
-                                {QStringLiteral("p"), real(_nestedDouble(existingItems, base + QStringList{"p"}) + l.amount)},
-                                {QStringLiteral("ops"), integer(_nestedNumber(existingItems, base + QStringList{"ops"}) + 1)}});
+                                {QStringLiteral("q"), integer(nestedNumber(existingItems, base + QStringList{"q"}) + l.quantity)},
+                                {QStringLiteral("p"), real(nestedDouble(existingItems, base + QStringList{"p"}) + l.amount)},
+                                {QStringLiteral("ops"), integer(nestedNumber(existingItems, base + QStringList{"ops"}) + 1)}});
     }
     QVariantMap entry{{QStringLiteral("saleType"), QStringLiteral("reservation")},
                       {QStringLiteral("active"), true},
@@ -307,10 +307,10 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
                       {QStringLiteral("dayKey"), keys.dayKey},
                       {QStringLiteral("soldAt"), timeOf(keys.soldAt)},
                       {QStringLiteral("totalQuantity"),
-                       integer(_nestedNumber(existing, {QStringLiteral("totalQuantity")}) + sale.result.totalQuantity)},
+                       integer(nestedNumber(existing, {QStringLiteral("totalQuantity")}) + sale.result.totalQuantity)},
                       {QStringLiteral("totalPriceBam"),
-                       real(_nestedDouble(existing, {QStringLiteral("totalPriceBam")}) + sale.result.totalPriceBam)},
-                      {QStringLiteral("operationCount"), integer(_nestedNumber(existing, {QStringLiteral("operationCount")}) + 1)},
+                       real(nestedDouble(existing, {QStringLiteral("totalPriceBam")}) + sale.result.totalPriceBam)},
+                      {QStringLiteral("operationCount"), integer(nestedNumber(existing, {QStringLiteral("operationCount")}) + 1)},
                       {QStringLiteral("items"), items},
                       {QStringLiteral("updatedAt"), serverTime()}};
     if (existing.isEmpty()) entry.insert(QStringLiteral("createdAt"), serverTime());
@@ -318,27 +318,27 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
     return plan;
 }
 
-QString _rollbackMonthKey(const MagacinSaleHistoryEntry &entry) {
+QString rollbackMonthKey(const MagacinSaleHistoryEntry &entry) {
     if (!entry.monthKey.isEmpty()) return entry.monthKey;
-    if (entry.soldAtStored) return _monthKey(entry.soldAt);
-    if (const auto d = dateOfDayId(entry.dayId)) return _monthKey(QDateTime(*d, QTime(12, 0)));
-    return _monthKey(entry.soldAt);
+    if (entry.soldAtStored) return monthKey(entry.soldAt);
+    if (const auto d = dateOfDayId(entry.dayId)) return monthKey(QDateTime(*d, QTime(12, 0)));
+    return monthKey(entry.soldAt);
 }
 
-QString _rollbackDayKey(const MagacinSaleHistoryEntry &entry) {
+QString rollbackDayKey(const MagacinSaleHistoryEntry &entry) {
     if (!entry.dayKey.isEmpty()) return entry.dayKey;
-    if (entry.soldAtStored) return _dayKey(entry.soldAt);
-    if (const auto d = dateOfDayId(entry.dayId)) return _dayKey(QDateTime(*d, QTime(12, 0)));
-    return _dayKey(entry.soldAt);
+    if (entry.soldAtStored) return dayKey(entry.soldAt);
+    if (const auto d = dateOfDayId(entry.dayId)) return dayKey(QDateTime(*d, QTime(12, 0)));
+    return dayKey(entry.soldAt);
 }
 
-MagacinRollbackPlan _buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
+MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
                                        const QVariantMap &itemsData) {
     const bool reservation = entry.type == MagacinSaleType::reservation;
     const QString itemKind = reservation ? QStringLiteral("rc") : QStringLiteral("mc");
     const QString totalKind = reservation ? QStringLiteral("trc") : QStringLiteral("tmc");
-    const QString dk = _rollbackDayKey(entry);
-    const QVariantMap items = _readNestedMap(itemsData, {QStringLiteral("i")});
+    const QString dk = rollbackDayKey(entry);
+    const QVariantMap items = readNestedMap(itemsData, {QStringLiteral("i")});
     MagacinRollbackPlan plan;
     plan.warehouseWrite.push_back({path({QStringLiteral("u")}), serverTime()});
     qint64 highestRestored = 0;
@@ -346,7 +346,7 @@ MagacinRollbackPlan _buildRollbackPlan(const QVariantMap &monthlyData, const Mag
         const QStringList base{QStringLiteral("i"), line.itemId};
         const bool present = items.value(line.itemId).typeId() == QMetaType::QVariantMap;
         plan.warehouseWrite.push_back(
-            {base + QStringList{"q"}, integer(_nestedNumber(itemsData, base + QStringList{"q"}) + line.quantity)});
+            {base + QStringList{"q"}, integer(nestedNumber(itemsData, base + QStringList{"q"}) + line.quantity)});
         if (!present) {
             bool ok = false;
             const qint64 id = line.itemId.toLongLong(&ok, 10);
@@ -358,28 +358,28 @@ MagacinRollbackPlan _buildRollbackPlan(const QVariantMap &monthlyData, const Mag
         }
     }
     // A restored item keeps its key: the counter must not issue that id again.
-    if (highestRestored > _nestedNumber(itemsData, {QStringLiteral("ni")}))
+    if (highestRestored > nestedNumber(itemsData, {QStringLiteral("ni")}))
         plan.warehouseWrite.push_back({path({QStringLiteral("ni")}), integer(highestRestored)});
 
     plan.monthlyWrite.push_back({path({QStringLiteral("u")}), serverTime()});
     for (const MagacinSaleHistoryLine &line : entry.lines) {
         const QStringList base{QStringLiteral("d"), dk, QStringLiteral("i"), line.itemId};
         auto at = [&](const QString &leaf) { return base + QStringList{leaf}; };
-        plan.monthlyWrite.push_back({at("q"), integer(clampInt(_nestedNumber(monthlyData, at("q")) - line.quantity))});
-        plan.monthlyWrite.push_back({at("p"), real(clampReal(_nestedDouble(monthlyData, at("p")) - line.priceBam))});
-        plan.monthlyWrite.push_back({at(itemKind), integer(clampInt(_nestedNumber(monthlyData, at(itemKind)) - line.ops))});
+        plan.monthlyWrite.push_back({at("q"), integer(clampInt(nestedNumber(monthlyData, at("q")) - line.quantity))});
+        plan.monthlyWrite.push_back({at("p"), real(clampReal(nestedDouble(monthlyData, at("p")) - line.priceBam))});
+        plan.monthlyWrite.push_back({at(itemKind), integer(clampInt(nestedNumber(monthlyData, at(itemKind)) - line.ops))});
     }
     for (const QStringList &prefix : {QStringList{QStringLiteral("d"), dk}, QStringList{}}) {
         auto at = [&](const QString &leaf) { return prefix + QStringList{leaf}; };
-        plan.monthlyWrite.push_back({at("tq"), integer(clampInt(_nestedNumber(monthlyData, at("tq")) - entry.totalQuantity))});
-        plan.monthlyWrite.push_back({at("tp"), real(clampReal(_nestedDouble(monthlyData, at("tp")) - entry.totalPriceBam))});
+        plan.monthlyWrite.push_back({at("tq"), integer(clampInt(nestedNumber(monthlyData, at("tq")) - entry.totalQuantity))});
+        plan.monthlyWrite.push_back({at("tp"), real(clampReal(nestedDouble(monthlyData, at("tp")) - entry.totalPriceBam))});
         plan.monthlyWrite.push_back(
-            {at(totalKind), integer(clampInt(_nestedNumber(monthlyData, at(totalKind)) - entry.operationCount))});
+            {at(totalKind), integer(clampInt(nestedNumber(monthlyData, at(totalKind)) - entry.operationCount))});
     }
     return plan;
 }
 
-PlanWrites _rollbackDayWrite(const QString &saleId) {
+PlanWrites rollbackDayWrite(const QString &saleId) {
     const QString sales = QStringLiteral("sales");
     return {{{sales, saleId, QStringLiteral("active")}, false},
             {{sales, saleId, QStringLiteral("deletedAt")}, serverTime()},

@@ -16,14 +16,14 @@ using PlanWrites = QList<QPair<QStringList, QVariant>>;
 
 // Nested maps holding every leaf of `writes`; a value placed earlier that is not a map gives way
 // to a map where a later path goes below it.
-QVariantMap _expandDotted(const PlanWrites &writes);
+QVariantMap expandDotted(const PlanWrites &writes);
 // The map at `path` (keys as texts), or empty when a step is missing or not a map.
-QVariantMap _readNestedMap(const QVariantMap &data, const QStringList &path);
+QVariantMap readNestedMap(const QVariantMap &data, const QStringList &path);
 // The number at `path` (0 when missing or not a number), truncated or as a real.
-qint64 _nestedNumber(const QVariantMap &data, const QStringList &path);
-double _nestedDouble(const QVariantMap &data, const QStringList &path);
+qint64 nestedNumber(const QVariantMap &data, const QStringList &path);
+double nestedDouble(const QVariantMap &data, const QStringList &path);
 // `data` with the nested maps of `write` merged in leaf by leaf (what a merging set does).
-QVariantMap _mergedInto(QVariantMap data, const QVariantMap &write);
+QVariantMap mergedInto(QVariantMap data, const QVariantMap &write);
 
 // The keys of a sale time.
 struct SaleKeys {
@@ -43,7 +43,7 @@ struct PreparedLine {
 // Keeps the lines above 0 pieces and merges them by item key (first appearance order; the later
 // override wins, an override once given stays). Throws "Prodaja ne sadrzi nijedan artikal." when
 // none is left.
-QList<PreparedLine> _prepareLines(const QList<MagacinSaleLine> &lines);
+QList<PreparedLine> prepareLines(const QList<MagacinSaleLine> &lines);
 
 struct MagacinSaleWritePlan {
     PlanWrites warehouseWrite;
@@ -68,11 +68,11 @@ struct MagacinRollbackPlan {
     PlanWrites monthlyWrite;
 };
 
-MagacinSaleWritePlan _buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
+MagacinSaleWritePlan buildManualSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys, const QString &saleId,
                                           const QVariantMap &itemsData, const QVariantMap &monthlyData, bool dayExists);
 
 // Throws "Prodaja je dozvoljena samo za aktivnu rezervaciju." before any stock check.
-MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
+MagacinReservationSaleWritePlan buildReservationSalePlan(const QList<PreparedLine> &lines, const SaleKeys &keys,
                                                           const QString &saleId, const QString &reservationId,
                                                           const QString &reservationDocPath,
                                                           const std::optional<QString> &employeeId,
@@ -80,15 +80,15 @@ MagacinReservationSaleWritePlan _buildReservationSalePlan(const QList<PreparedLi
                                                           const QVariantMap &reservationData,
                                                           const QVariantMap &dayData, bool dayExists);
 
-MagacinRollbackPlan _buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
+MagacinRollbackPlan buildRollbackPlan(const QVariantMap &monthlyData, const MagacinSaleHistoryEntry &entry,
                                        const QVariantMap &itemsData);
 
 // The day document's write that marks a sale rolled back.
-PlanWrites _rollbackDayWrite(const QString &saleId);
+PlanWrites rollbackDayWrite(const QString &saleId);
 
 // The month and day keys a rollback corrects: the stored ones, else those of the stored sale
 // time, else those of the day id.
-QString _rollbackMonthKey(const MagacinSaleHistoryEntry &entry);
-QString _rollbackDayKey(const MagacinSaleHistoryEntry &entry);
+QString rollbackMonthKey(const MagacinSaleHistoryEntry &entry);
+QString rollbackDayKey(const MagacinSaleHistoryEntry &entry);
 
 }  // namespace magacin::detail

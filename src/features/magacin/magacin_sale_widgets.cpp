@@ -142,7 +142,7 @@ QWidget *headerKpi(const QString &label, const QString &value, const QString &ob
 }
 
 QString sellLabel(const Cart &cart) {
-    return cart.isEmpty() ? QStringLiteral("Prodaj") : QStringLiteral("Prodaj • ") + _money(_cartTotalBam(cart));
+    return cart.isEmpty() ? QStringLiteral("Prodaj") : QStringLiteral("Prodaj • ") + money(cartTotalBam(cart));
 }
 
 SaleCheckout::SaleCheckout(QWidget *parent) : QWidget(parent) {
@@ -224,7 +224,7 @@ void SaleCheckout::refresh() {
 
 void SaleCheckout::refreshItems() {
     clearList(m_itemsList);
-    const QList<WarehouseItem> shown = _filterItems(m_items, m_query);
+    const QList<WarehouseItem> shown = filterItems(m_items, m_query);
     m_itemsCount->setText(QStringLiteral("%1 / %2").arg(shown.size()).arg(m_items.size()));
     if (shown.isEmpty()) {
         m_itemsList->addWidget(new EmptyItemsState);
@@ -246,7 +246,7 @@ void SaleCheckout::refreshItems() {
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(name);
-        texts->addWidget(roleLabel(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(_money(item.priceBam)),
+        texts->addWidget(roleLabel(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
                                    QStringLiteral("subtitle")));
         h->addLayout(texts, 1);
         auto *add = new QPushButton(QStringLiteral("Dodaj"));
@@ -256,7 +256,7 @@ void SaleCheckout::refreshItems() {
         platform::setButtonVariant(add, QStringLiteral("tonal"));
         h->addWidget(add);
         auto addOne = [this, item] {
-            _addToCart(m_cart, item);
+            addToCart(m_cart, item);
             changed();
         };
         connect(tile, &QPushButton::clicked, this, addOne);
@@ -267,7 +267,7 @@ void SaleCheckout::refreshItems() {
 
 void SaleCheckout::refreshCheck() {
     clearList(m_checkList);
-    m_checkTotals->setText(QStringLiteral("%1 kom • %2").arg(_cartTotalQuantity(m_cart)).arg(_money(_cartTotalBam(m_cart))));
+    m_checkTotals->setText(QStringLiteral("%1 kom • %2").arg(cartTotalQuantity(m_cart)).arg(money(cartTotalBam(m_cart))));
     const QList<CartEntry> lines = checkLines();
     if (lines.isEmpty()) {
         m_checkList->addWidget(new EmptyCheckState);
@@ -284,7 +284,7 @@ void SaleCheckout::refreshCheck() {
         h->addWidget(roleLabel(QString::number(line.item.id), QStringLiteral("subtitle")));
         h->addWidget(new ElidedLabel(line.item.name), 1);
         h->addWidget(boldLabel(QString::number(line.quantity), QStringLiteral("checkQty_") + line.item.key));
-        auto *price = new QPushButton(_money(line.totalPriceBam()));
+        auto *price = new QPushButton(money(line.totalPriceBam()));
         price->setObjectName(QStringLiteral("checkPrice_") + line.item.key);
         price->setToolTip(QStringLiteral("Izmijeni cijenu jednog komada"));
         platform::setButtonVariant(price, QStringLiteral("text"));
@@ -299,28 +299,28 @@ void SaleCheckout::refreshCheck() {
         h->addWidget(plus);
         const WarehouseItem item = line.item;
         connect(minus, &QToolButton::clicked, this, [this, item] {
-            _changeCartQty(m_cart, item, -1);
+            changeCartQty(m_cart, item, -1);
             changed();
         });
         connect(plus, &QToolButton::clicked, this, [this, item] {
-            _changeCartQty(m_cart, item, 1);
+            changeCartQty(m_cart, item, 1);
             changed();
         });
-        connect(price, &QPushButton::clicked, this, [this, line] { _editCartUnitPrice(line); });
+        connect(price, &QPushButton::clicked, this, [this, line] { editCartUnitPrice(line); });
         m_checkList->addWidget(row);
     }
 }
 
-QCoro::Task<> SaleCheckout::_editCartUnitPrice(CartEntry entry) {
+QCoro::Task<> SaleCheckout::editCartUnitPrice(CartEntry entry) {
     QPointer<SaleCheckout> self(this);
     QPointer<QWidget> context(this);
-    const std::optional<double> price = co_await _showCartUnitPriceDialog(context, entry);
+    const std::optional<double> price = co_await showCartUnitPriceDialog(context, entry);
     if (!self || !price) co_return;
-    _setCartUnitPrice(m_cart, entry.item.key, *price);
+    setCartUnitPrice(m_cart, entry.item.key, *price);
     changed();
 }
 
-QCoro::Task<std::optional<double>> _showCartUnitPriceDialog(QPointer<QWidget> context, CartEntry entry) {
+QCoro::Task<std::optional<double>> showCartUnitPriceDialog(QPointer<QWidget> context, CartEntry entry) {
     if (!context) co_return std::nullopt;
     auto *content = new QWidget;
     auto *v = new QVBoxLayout(content);
@@ -350,16 +350,16 @@ QCoro::Task<std::optional<double>> _showCartUnitPriceDialog(QPointer<QWidget> co
     QPushButton *save = frame->addButton(
         QStringLiteral("save"), QStringLiteral("Sačuvaj cijenu"),
         [field, frame] {
-            if (const auto p = _parseCartPrice(field->text())) platform::ModalOverlay::closeOverlayOf(frame, *p);
+            if (const auto p = parseCartPrice(field->text())) platform::ModalOverlay::closeOverlayOf(frame, *p);
         },
         platform::DialogFrame::Look::Filled);
     const qint64 quantity = entry.quantity;
     auto update = [field, error, preview, save, shown, quantity] {
-        const auto p = _parseCartPrice(field->text());
+        const auto p = parseCartPrice(field->text());
         if (p) *shown = *p;
         error->setText(p ? QString() : QStringLiteral("Unesi ispravnu cijenu."));
         save->setEnabled(p.has_value());
-        preview->setText(QStringLiteral("%1 kom × %2 = %3").arg(quantity).arg(_money(*shown), _money(*shown * double(quantity))));
+        preview->setText(QStringLiteral("%1 kom × %2 = %3").arg(quantity).arg(money(*shown), money(*shown * double(quantity))));
     };
     QObject::connect(field, &QLineEdit::textChanged, field, update);
     QObject::connect(field, &QLineEdit::returnPressed, save, [save] {
@@ -392,10 +392,10 @@ ConfirmSaleDialog::ConfirmSaleDialog(const QList<CartEntry> &lines, QWidget *par
         h->setContentsMargins(0, 4, 0, 4);
         auto *texts = new QVBoxLayout;
         texts->addWidget(boldLabel(l.item.name));
-        texts->addWidget(roleLabel(QStringLiteral("%1 kom • %2 / kom").arg(l.quantity).arg(_money(l.unitPriceBam())),
+        texts->addWidget(roleLabel(QStringLiteral("%1 kom • %2 / kom").arg(l.quantity).arg(money(l.unitPriceBam())),
                                    QStringLiteral("subtitle")));
         h->addLayout(texts, 1);
-        h->addWidget(boldLabel(_money(l.totalPriceBam())));
+        h->addWidget(boldLabel(money(l.totalPriceBam())));
         list->addWidget(row);
     }
     list->addStretch(1);
@@ -404,12 +404,12 @@ ConfirmSaleDialog::ConfirmSaleDialog(const QList<CartEntry> &lines, QWidget *par
     scroll->setMinimumHeight(std::min(280, int(lines.size()) * 52));
     v->addWidget(scroll);
     auto *kpis = new QHBoxLayout;
-    kpis->addWidget(headerKpi(QStringLiteral("Količina"), QString::number(_linesQuantity(lines)), QStringLiteral("confirmQuantity")));
-    kpis->addWidget(headerKpi(QStringLiteral("Ukupno"), _money(_linesTotalBam(lines)), QStringLiteral("confirmTotal")));
+    kpis->addWidget(headerKpi(QStringLiteral("Količina"), QString::number(linesQuantity(lines)), QStringLiteral("confirmQuantity")));
+    kpis->addWidget(headerKpi(QStringLiteral("Ukupno"), money(linesTotalBam(lines)), QStringLiteral("confirmTotal")));
     v->addLayout(kpis);
 }
 
-QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines) {
+QCoro::Task<bool> showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines) {
     if (!context) co_return false;
     auto *content = new ConfirmSaleDialog(lines);
     auto *frame = new platform::DialogFrame(QStringLiteral("Potvrdi prodaju"), content);

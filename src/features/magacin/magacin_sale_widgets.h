@@ -62,7 +62,7 @@ public:
     const QList<WarehouseItem> &items() const { return m_items; }
     const Cart &cart() const { return m_cart; }
     void clearCart();
-    QList<CartEntry> checkLines() const { return _checkLines(m_cart, m_items); }
+    QList<CartEntry> checkLines() const { return detail::checkLines(m_cart, m_items); }
     QLineEdit *searchField() const { return m_search; }
 
 signals:
@@ -77,7 +77,7 @@ private:
     void refreshCheck();
     void applyDirection();
     void changed();
-    QCoro::Task<> _editCartUnitPrice(CartEntry entry);
+    QCoro::Task<> editCartUnitPrice(CartEntry entry);
 
     Cart m_cart;
     QList<WarehouseItem> m_items;
@@ -93,7 +93,7 @@ private:
 };
 
 // The unit price of one line for this check only; none when cancelled.
-QCoro::Task<std::optional<double>> _showCartUnitPriceDialog(QPointer<QWidget> context, CartEntry entry);
+QCoro::Task<std::optional<double>> showCartUnitPriceDialog(QPointer<QWidget> context, CartEntry entry);
 
 // The body of "Potvrdi prodaju": the payment note, the check lines and their two figures.
 class ConfirmSaleDialog : public QWidget {
@@ -103,7 +103,7 @@ public:
 };
 
 // Asks with ConfirmSaleDialog: true only for "Potvrdi".
-QCoro::Task<bool> _showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines);
+QCoro::Task<bool> showConfirmSaleDialog(QPointer<QWidget> context, QList<CartEntry> lines);
 
 // The sell button's label for the cart: "Prodaj", or "Prodaj • " and the cart's total.
 QString sellLabel(const Cart &cart);

@@ -70,7 +70,7 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     m_sell->setObjectName(QStringLiteral("reservationSellButton"));
     m_sell->setFixedHeight(52);
     m_sell->setStyleSheet(QStringLiteral("QPushButton#reservationSellButton { border-radius: 18px; }"));
-    connect(m_sell, &QPushButton::clicked, this, [this] { _confirmAndSell(); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { confirmAndSell(); });
     v->addWidget(m_sell);
 
     QPointer<ReservationSaleSheet> self(this);
@@ -90,7 +90,7 @@ QString ReservationSaleSheet::subtitle() const {
 }
 
 void ReservationSaleSheet::refreshSellButton() {
-    if (_selling) {
+    if (m_selling) {
         platform::setButtonBusy(m_sell, true);
         return;
     }
@@ -99,18 +99,18 @@ void ReservationSaleSheet::refreshSellButton() {
     m_sell->setEnabled(!m_checkout->cart().isEmpty());
 }
 
-QCoro::Task<> ReservationSaleSheet::_confirmAndSell() {
+QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
     const QList<CartEntry> lines = m_checkout->checkLines();
-    if (lines.isEmpty() || _selling) co_return;
+    if (lines.isEmpty() || m_selling) co_return;
     QPointer<ReservationSaleSheet> self(this);
     QPointer<QWidget> context(this);
-    const bool confirmed = co_await _showConfirmSaleDialog(context, lines);
-    if (!self || !confirmed || _selling) co_return;
-    _selling = true;
+    const bool confirmed = co_await showConfirmSaleDialog(context, lines);
+    if (!self || !confirmed || m_selling) co_return;
+    m_selling = true;
     refreshSellButton();
     MagacinSellRequest request;
     request.soldAt = platform::Clock::now();
-    request.lines = _saleLines(lines);
+    request.lines = saleLines(lines);
     request.reservationId = m_reservationId;
     request.employeeId = m_employeeId;
     const core::StoreContext store = m_store;
@@ -124,7 +124,7 @@ QCoro::Task<> ReservationSaleSheet::_confirmAndSell() {
         failure = failureText(e);
     }
     if (!self) co_return;
-    _selling = false;
+    m_selling = false;
     if (result) {
         platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(QVariantMap{
                                                          {QStringLiteral("tq"), QVariant::fromValue<qint64>(result->totalQuantity)},

@@ -49,7 +49,7 @@ public:
     detail::SaleCheckout *checkout() const { return m_checkout; }
     QString subtitle() const;
 
-    QCoro::Task<> _confirmAndSell();
+    QCoro::Task<> confirmAndSell();
 
 private:
     void refreshSellButton();
@@ -63,7 +63,7 @@ private:
     detail::SaleCheckout *m_checkout;
     detail::ElidedLabel *m_subtitle;
     QPushButton *m_sell;
-    bool _selling = false;
+    bool m_selling = false;
     docs::ListenerRegistration m_itemsWatch;
 };
 

@@ -55,15 +55,15 @@ WarehouseItemEditorDialog::WarehouseItemEditorDialog(std::optional<WarehouseItem
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->addWidget(muted(QStringLiteral("Ime artikla")));
-    _nameCtrl = new QLineEdit(m_item ? m_item->name : QString());
-    _nameCtrl->setObjectName(QStringLiteral("editorName"));
-    v->addWidget(_nameCtrl);
+    m_nameCtrl = new QLineEdit(m_item ? m_item->name : QString());
+    m_nameCtrl->setObjectName(QStringLiteral("editorName"));
+    v->addWidget(m_nameCtrl);
     m_nameError = errorLabel(QStringLiteral("editorNameError"));
     v->addWidget(m_nameError);
 
     if (!m_item) {
         v->addWidget(muted(QStringLiteral("Početna količina")));
-        _adjustmentCtrl = new QLineEdit(QStringLiteral("0"));
+        m_adjustmentCtrl = new QLineEdit(QStringLiteral("0"));
     } else {
         v->addWidget(new QLabel(QStringLiteral("Trenutna količina: ") + QString::number(m_item->quantity)));
         auto *modes = new QHBoxLayout;
@@ -85,29 +85,29 @@ WarehouseItemEditorDialog::WarehouseItemEditorDialog(std::optional<WarehouseItem
         v->addLayout(modes);
         m_adjustmentLabel = muted(QStringLiteral("Količina za dodati"), QStringLiteral("editorAdjustmentLabel"));
         v->addWidget(m_adjustmentLabel);
-        _adjustmentCtrl = new QLineEdit;
+        m_adjustmentCtrl = new QLineEdit;
     }
-    _adjustmentCtrl->setObjectName(QStringLiteral("editorQuantity"));
-    _adjustmentCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
-    v->addWidget(_adjustmentCtrl);
+    m_adjustmentCtrl->setObjectName(QStringLiteral("editorQuantity"));
+    m_adjustmentCtrl->setInputMethodHints(Qt::ImhDigitsOnly);
+    v->addWidget(m_adjustmentCtrl);
     m_quantityError = errorLabel(QStringLiteral("editorQuantityError"));
     v->addWidget(m_quantityError);
 
     v->addWidget(muted(QStringLiteral("Cijena")));
     auto *priceRow = new QHBoxLayout;
-    _priceCtrl = new QLineEdit(QString::number(m_item ? m_item->priceBam : 0.0, 'f', 2));
-    _priceCtrl->setObjectName(QStringLiteral("editorPrice"));
-    _priceCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    priceRow->addWidget(_priceCtrl, 1);
+    m_priceCtrl = new QLineEdit(QString::number(m_item ? m_item->priceBam : 0.0, 'f', 2));
+    m_priceCtrl->setObjectName(QStringLiteral("editorPrice"));
+    m_priceCtrl->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    priceRow->addWidget(m_priceCtrl, 1);
     priceRow->addWidget(new QLabel(QStringLiteral("BAM")));
     v->addLayout(priceRow);
     m_priceError = errorLabel(QStringLiteral("editorPriceError"));
     v->addWidget(m_priceError);
-    connect(_priceCtrl, &QLineEdit::returnPressed, this, &WarehouseItemEditorDialog::_submit);
+    connect(m_priceCtrl, &QLineEdit::returnPressed, this, &WarehouseItemEditorDialog::submit);
 }
 
 void WarehouseItemEditorDialog::setSubtract(bool subtract) {
-    _subtract = subtract;
+    m_subtract = subtract;
     // The chosen half filled, the other outlined.
     if (m_addMode) platform::setButtonVariant(m_addMode, subtract ? QStringLiteral("outlined") : QString());
     if (m_subtractMode) platform::setButtonVariant(m_subtractMode, subtract ? QString() : QStringLiteral("outlined"));
@@ -115,19 +115,19 @@ void WarehouseItemEditorDialog::setSubtract(bool subtract) {
         m_adjustmentLabel->setText(subtract ? QStringLiteral("Količina za oduzeti") : QStringLiteral("Količina za dodati"));
 }
 
-void WarehouseItemEditorDialog::_submit() {
-    const QString name = _nameCtrl->text().trimmed();
+void WarehouseItemEditorDialog::submit() {
+    const QString name = m_nameCtrl->text().trimmed();
     showError(m_nameError, name.isEmpty() ? QStringLiteral("Unesi ime artikla.") : QString());
-    const std::optional<qint64> n = wholeNumber(_adjustmentCtrl->text());
+    const std::optional<qint64> n = wholeNumber(m_adjustmentCtrl->text());
     const qint64 current = m_item ? m_item->quantity : 0;
     QString quantityError;
     if (!n) quantityError = QStringLiteral("Unesi validnu količinu.");
-    else if (m_item && _subtract && *n > current) quantityError = QStringLiteral("Ne možeš oduzeti više od trenutnog stanja.");
+    else if (m_item && m_subtract && *n > current) quantityError = QStringLiteral("Ne možeš oduzeti više od trenutnog stanja.");
     showError(m_quantityError, quantityError);
-    const std::optional<double> price = _parsePriceBam(_priceCtrl->text());
+    const std::optional<double> price = parsePriceBam(m_priceCtrl->text());
     showError(m_priceError, price ? QString() : QStringLiteral("Unesi validnu cijenu."));
     if (name.isEmpty() || !quantityError.isEmpty() || !price) return;
-    const qint64 stock = !m_item ? *n : (_subtract ? current - *n : current + *n);
+    const qint64 stock = !m_item ? *n : (m_subtract ? current - *n : current + *n);
     platform::ModalOverlay::closeOverlayOf(
         this, QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("quantity"), stock}, {QStringLiteral("price"), *price}});
 }
@@ -139,9 +139,9 @@ QCoro::Task<std::optional<WarehouseEditorResult>> WarehouseItemEditorDialog::ope
     auto *frame = new platform::DialogFrame(item ? QStringLiteral("Uredi artikal") : QStringLiteral("Novi artikal"), editor);
     frame->setObjectName(QStringLiteral("warehouseItemEditorDialog"));
     frame->addAction(QStringLiteral("cancel"), QStringLiteral("Otkaži"), QVariant());
-    frame->addButton(QStringLiteral("save"), QStringLiteral("Sačuvaj"), [editor] { editor->_submit(); },
+    frame->addButton(QStringLiteral("save"), QStringLiteral("Sačuvaj"), [editor] { editor->submit(); },
                      platform::DialogFrame::Look::Filled);
-    editor->_nameCtrl->setFocus();
+    editor->m_nameCtrl->setFocus();
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.width = 420 + 48;
     const QVariant result = co_await platform::showDialogFrame(context, frame, options);
@@ -168,18 +168,18 @@ WarehouseManagerSheet::WarehouseManagerSheet(core::StoreContext store, MagacinRe
     header->addWidget(title, 1);
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Novi artikal"));
     add->setObjectName(QStringLiteral("managerNewItem"));
-    connect(add, &QPushButton::clicked, this, [this] { _openItemEditor(std::nullopt); });
+    connect(add, &QPushButton::clicked, this, [this] { openItemEditor(std::nullopt); });
     header->addWidget(add);
     v->addLayout(header);
-    _searchCtrl = new QLineEdit;
-    _searchCtrl->setObjectName(QStringLiteral("managerSearch"));
-    _searchCtrl->setPlaceholderText(QStringLiteral("Pretraga robe po imenu"));
-    _searchCtrl->addAction(platform::materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
-    connect(_searchCtrl, &QLineEdit::textChanged, this, [this](const QString &t) {
-        _query = t;
+    m_searchCtrl = new QLineEdit;
+    m_searchCtrl->setObjectName(QStringLiteral("managerSearch"));
+    m_searchCtrl->setPlaceholderText(QStringLiteral("Pretraga robe po imenu"));
+    m_searchCtrl->addAction(platform::materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
+    connect(m_searchCtrl, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_query = t;
         refresh();
     });
-    v->addWidget(_searchCtrl);
+    v->addWidget(m_searchCtrl);
     v->addWidget(platform::makeDivider());
     auto *inner = new QWidget;
     m_list = new QVBoxLayout(inner);
@@ -213,7 +213,7 @@ WarehouseManagerSheet::WarehouseManagerSheet(core::StoreContext store, MagacinRe
     refresh();
 }
 
-QList<WarehouseItem> WarehouseManagerSheet::shownItems() const { return _filterItems(m_items, _query); }
+QList<WarehouseItem> WarehouseManagerSheet::shownItems() const { return filterItems(m_items, m_query); }
 
 void WarehouseManagerSheet::refresh() {
     while (QLayoutItem *item = m_list->takeAt(0)) {
@@ -251,7 +251,7 @@ void WarehouseManagerSheet::refresh() {
         name->setWordWrap(true);
         name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
         texts->addWidget(name);
-        texts->addWidget(muted(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(_money(item.priceBam)),
+        texts->addWidget(muted(QStringLiteral("#%1   Kol %2   %3").arg(item.id).arg(item.quantity).arg(money(item.priceBam)),
                                QStringLiteral("managerRowFacts_") + item.key));
         h->addLayout(texts, 1);
         auto *edit = new QToolButton;
@@ -259,13 +259,13 @@ void WarehouseManagerSheet::refresh() {
         edit->setIcon(platform::materialIcon(QStringLiteral("edit")));
         edit->setToolTip(QStringLiteral("Uredi"));
         edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this, [this, item] { _openItemEditor(item); });
+        connect(edit, &QToolButton::clicked, this, [this, item] { openItemEditor(item); });
         h->addWidget(edit);
         m_list->addWidget(row);
     }
 }
 
-QCoro::Task<> WarehouseManagerSheet::_openItemEditor(std::optional<WarehouseItem> item) {
+QCoro::Task<> WarehouseManagerSheet::openItemEditor(std::optional<WarehouseItem> item) {
     QPointer<WarehouseManagerSheet> self(this);
     QPointer<QWidget> context(this);
     const std::optional<WarehouseEditorResult> result = co_await WarehouseItemEditorDialog::open(context, item);

@@ -34,22 +34,22 @@ public:
                                                                   std::optional<WarehouseItem> item);
 
     // Validates; closes the dialog with the result when every field is valid.
-    void _submit();
+    void submit();
 
 private:
     void setSubtract(bool subtract);
 
     std::optional<WarehouseItem> m_item;
-    QLineEdit *_nameCtrl;
-    QLineEdit *_priceCtrl;
-    QLineEdit *_adjustmentCtrl;
+    QLineEdit *m_nameCtrl;
+    QLineEdit *m_priceCtrl;
+    QLineEdit *m_adjustmentCtrl;
     QLabel *m_adjustmentLabel = nullptr;
     QPushButton *m_addMode = nullptr;
     QPushButton *m_subtractMode = nullptr;
     QLabel *m_nameError;
     QLabel *m_quantityError;
     QLabel *m_priceError;
-    bool _subtract = false;
+    bool m_subtract = false;
 };
 
 class WarehouseManagerSheet : public QWidget {
@@ -60,7 +60,7 @@ public:
     // The items as the list shows them (after the search).
     QList<WarehouseItem> shownItems() const;
 
-    QCoro::Task<> _openItemEditor(std::optional<WarehouseItem> item);
+    QCoro::Task<> openItemEditor(std::optional<WarehouseItem> item);
 
 private:
     void refresh();
@@ -69,8 +69,8 @@ private:
     MagacinRepository m_repository;
     docs::ListenerRegistration m_watch;
     QList<WarehouseItem> m_items;
-    QString _query;
-    QLineEdit *_searchCtrl;
+    QString m_query;
+    QLineEdit *m_searchCtrl;
     QVBoxLayout *m_list;
 };
 

@@ -5,23 +5,23 @@
 namespace notifications {
 
 void NotificationsStore::load() {
-    if (_loaded) return;
-    _loaded = true;
+    if (m_loaded) return;
+    m_loaded = true;
     notifyListeners();
 }
 
 void NotificationsStore::add(AppNotificationItem item) {
-    if (!_loaded) load();
-    const bool held = std::any_of(_items.cbegin(), _items.cend(),
+    if (!m_loaded) load();
+    const bool held = std::any_of(m_items.cbegin(), m_items.cend(),
                                   [&item](const AppNotificationItem &i) { return i.id == item.id; });
     if (held) return;
-    _items.prepend(std::move(item));
+    m_items.prepend(std::move(item));
     notifyListeners();
 }
 
 void NotificationsStore::markRead(const QString &id) {
-    if (!_loaded) load();
-    for (AppNotificationItem &item : _items) {
+    if (!m_loaded) load();
+    for (AppNotificationItem &item : m_items) {
         if (item.id != id) continue;
         if (item.isRead) return;
         item.isRead = true;
@@ -31,7 +31,7 @@ void NotificationsStore::markRead(const QString &id) {
 }
 
 int NotificationsStore::unreadCount() const {
-    return int(std::count_if(_items.cbegin(), _items.cend(), [](const AppNotificationItem &i) { return !i.isRead; }));
+    return int(std::count_if(m_items.cbegin(), m_items.cend(), [](const AppNotificationItem &i) { return !i.isRead; }));
 }
 
 }  // namespace notifications

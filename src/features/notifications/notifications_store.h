@@ -30,18 +30,18 @@ public:
 
     // Once: marks the store loaded and notifies; every later call completes at once.
     void load();
-    bool isLoaded() const { return _loaded; }
+    bool isLoaded() const { return m_loaded; }
 
     // Stores a new notification, newest first, unless one with the same id is held already.
     void add(AppNotificationItem item);
     void markRead(const QString &id);
 
-    QList<AppNotificationItem> items() const { return _items; }
+    QList<AppNotificationItem> items() const { return m_items; }
     int unreadCount() const;
 
 private:
-    QList<AppNotificationItem> _items;
-    bool _loaded = false;
+    QList<AppNotificationItem> m_items;
+    bool m_loaded = false;
 };
 
 }  // namespace notifications

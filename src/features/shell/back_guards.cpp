@@ -47,17 +47,17 @@ HomeDoubleBackExitGuard::HomeDoubleBackExitGuard(QWidget *page, const core::AppC
     : QObject(page), m_page(page), m_app(app) {
     setObjectName(QStringLiteral("homeDoubleBackExitGuard"));
     platform::BackGuard::install(page, [this] {
-        _handleBack();
+        handleBack();
         return true;
     });
 }
 
-void HomeDoubleBackExitGuard::_handleBack() {
-    if (m_rule.onBack() == HomeDoubleBack::Outcome::ShowNotice) _showSnack();
+void HomeDoubleBackExitGuard::handleBack() {
+    if (m_rule.onBack() == HomeDoubleBack::Outcome::ShowNotice) showSnack();
     else ShellExit::request(m_page);
 }
 
-void HomeDoubleBackExitGuard::_showSnack() { showPressAgainToExit(m_page, m_app); }
+void HomeDoubleBackExitGuard::showSnack() { showPressAgainToExit(m_page, m_app); }
 
 TabBackToHomeGuard *TabBackToHomeGuard::install(QWidget *page, const QString &tabRoot, platform::Router &router) {
     return new TabBackToHomeGuard(page, tabRoot, router);

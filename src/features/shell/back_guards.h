@@ -40,8 +40,8 @@ public:
 
 private:
     HomeDoubleBackExitGuard(QWidget *page, const core::AppContext &app);
-    void _handleBack();
-    void _showSnack();
+    void handleBack();
+    void showSnack();
 
     QWidget *m_page;
     const core::AppContext &m_app;

@@ -24,7 +24,7 @@ WindowsNav::WindowsNav(core::AppContext &context, QWidget *child, QWidget *paren
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
-    m_selectedIndex = detail::_locationToIndex(location());
+    m_selectedIndex = detail::locationToIndex(location());
     m_sidebar = new detail::Sidebar(context, m_selectedIndex, [this](int index) { onSidebarSelected(index); }, false);
     m_layout->addWidget(m_sidebar);
 
@@ -61,7 +61,7 @@ QMargins WindowsNav::contentMargins() const {
 
 void WindowsNav::refresh() {
     const QString loc = location();
-    m_selectedIndex = detail::_locationToIndex(loc);
+    m_selectedIndex = detail::locationToIndex(loc);
 
     const std::optional<core::StoreContext> store = m_context.session().selectedStore();
 
@@ -112,13 +112,13 @@ BaseShell::BaseShell(core::AppContext &context, QWidget *child, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_nav = new WindowsNav(context, child);
     layout->addWidget(m_nav);
-    platform::BackGuard::install(this, [this] { return !_onWillPop(); });
+    platform::BackGuard::install(this, [this] { return !onWillPop(); });
 }
 
-QString BaseShell::_loc() const { return m_context.router().location(); }
+QString BaseShell::loc() const { return m_context.router().location(); }
 
-bool BaseShell::_onWillPop() {
-    if (detail::_isHome(_loc())) {
+bool BaseShell::onWillPop() {
+    if (detail::isHome(loc())) {
         if (m_homeBack.onBack() == HomeDoubleBack::Outcome::ShowNotice) showPressAgainToExit(this, m_context);
         else ShellExit::request(this);
         return false;

@@ -70,9 +70,9 @@ public:
 
 private:
     // The router's current location.
-    QString _loc() const;
+    QString loc() const;
     // Answers a back request for the whole shell: false, which means it is taken.
-    bool _onWillPop();
+    bool onWillPop();
 
     core::AppContext &m_context;
     WindowsNav *m_nav;

@@ -44,19 +44,19 @@ QString shellContentKey(const QString &location, bool isDark, const std::optiona
 
 namespace detail {
 
-int _locationToIndex(const QString &location) {
+int locationToIndex(const QString &location) {
     const QStringList &roots = ShellTabs::roots();
     for (int i = 0; i < roots.size(); ++i)
         if (location.startsWith(roots.at(i))) return i;
     return 0;
 }
 
-bool _isHome(const QString &location) {
+bool isHome(const QString &location) {
     const QString root = ShellTabs::rootOf(ShellTabs::home);
     return location == root || location.startsWith(root + u'?');
 }
 
-bool _isTab(const QString &location) {
+bool isTab(const QString &location) {
     for (const QString &root : ShellTabs::roots())
         if (location.startsWith(root)) return true;
     return false;

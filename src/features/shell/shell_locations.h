@@ -57,11 +57,11 @@ QString shellContentKey(const QString &location, bool isDark, const std::optiona
 namespace detail {
 
 // The index of the first tab root that the location begins with, in index order; 0 when none.
-int _locationToIndex(const QString &location);
+int locationToIndex(const QString &location);
 // "/home", or a location beginning with "/home?".
-bool _isHome(const QString &location);
+bool isHome(const QString &location);
 // A location that begins with one of the tab roots.
-bool _isTab(const QString &location);
+bool isTab(const QString &location);
 
 }  // namespace detail
 

@@ -27,23 +27,23 @@ const QStringList &CanonicalBusinessDoc::shortDayKeys() {
 
 // ---- loose conversions --------------------------------------------------------------------
 
-bool CanonicalBusinessDoc::_toBool(const QVariant &v) {
+bool CanonicalBusinessDoc::toBool(const QVariant &v) {
     return base::isYes(v);
 }
 
-std::optional<qint64> CanonicalBusinessDoc::_asInt(const QVariant &v) {
+std::optional<qint64> CanonicalBusinessDoc::asInt(const QVariant &v) {
     if (docs::isInteger(v)) return v.toLongLong();
     if (docs::isDouble(v)) return base::truncateToInteger(v.toDouble());
     return base::parseIntegerText(base::textForm(v).trimmed());
 }
 
-std::optional<double> CanonicalBusinessDoc::_asDouble(const QVariant &v) {
+std::optional<double> CanonicalBusinessDoc::asDouble(const QVariant &v) {
     if (docs::isDouble(v)) return v.toDouble();
     if (docs::isInteger(v)) return static_cast<double>(v.toLongLong());
     return base::parseDecimalText(base::textForm(v).trimmed());
 }
 
-QString CanonicalBusinessDoc::_readString(const QVariantMap &map, const QString &key,
+QString CanonicalBusinessDoc::readString(const QVariantMap &map, const QString &key,
                                           const QStringList &fallbackKeys) {
     const QString first = base::textForm(map.value(key)).trimmed();
     if (!first.isEmpty()) return first;
@@ -54,12 +54,12 @@ QString CanonicalBusinessDoc::_readString(const QVariantMap &map, const QString 
     return QString();
 }
 
-QString CanonicalBusinessDoc::_readMapString(const QVariantMap &map, const QString &key,
+QString CanonicalBusinessDoc::readMapString(const QVariantMap &map, const QString &key,
                                              const QStringList &fallbackKeys) {
-    return _readString(map, key, fallbackKeys);
+    return readString(map, key, fallbackKeys);
 }
 
-QVariantMap CanonicalBusinessDoc::_readMap(const QVariantMap &doc, const QString &key,
+QVariantMap CanonicalBusinessDoc::readMap(const QVariantMap &doc, const QString &key,
                                            const QStringList &legacyKeys) {
     if (const auto m = base::asMap(doc.value(key))) return *m;
     for (const QString &k : legacyKeys) {
@@ -68,7 +68,7 @@ QVariantMap CanonicalBusinessDoc::_readMap(const QVariantMap &doc, const QString
     return QVariantMap();
 }
 
-QStringList CanonicalBusinessDoc::_readStringList(const QVariant &v) {
+QStringList CanonicalBusinessDoc::readStringList(const QVariant &v) {
     const auto list = base::asList(v);
     if (!list) return {};
     QStringList out;
@@ -79,15 +79,15 @@ QStringList CanonicalBusinessDoc::_readStringList(const QVariant &v) {
     return out;
 }
 
-QVariantMap CanonicalBusinessDoc::_readReservationRules(const QVariantMap &doc) {
-    return _readMap(doc, s("rr"), {s("reservationRules")});
+QVariantMap CanonicalBusinessDoc::readReservationRules(const QVariantMap &doc) {
+    return readMap(doc, s("rr"), {s("reservationRules")});
 }
 
-QStringList CanonicalBusinessDoc::_joinLists(const QVariantMap &doc, const QStringList &keys) {
+QStringList CanonicalBusinessDoc::joinLists(const QVariantMap &doc, const QStringList &keys) {
     QStringList out;
     QSet<QString> seen;
     for (const QString &key : keys) {
-        for (const QString &text : _readStringList(doc.value(key))) {
+        for (const QString &text : readStringList(doc.value(key))) {
             if (seen.contains(text)) continue;
             seen.insert(text);
             out.append(text);
@@ -98,56 +98,56 @@ QStringList CanonicalBusinessDoc::_joinLists(const QVariantMap &doc, const QStri
 
 // ---- texts and flags ----------------------------------------------------------------------
 
-QString CanonicalBusinessDoc::readName(const QVariantMap &doc) { return _readString(doc, s("n"), {s("name")}); }
-QString CanonicalBusinessDoc::readFlow(const QVariantMap &doc) { return _readString(doc, s("f"), {s("flow")}); }
+QString CanonicalBusinessDoc::readName(const QVariantMap &doc) { return readString(doc, s("n"), {s("name")}); }
+QString CanonicalBusinessDoc::readFlow(const QVariantMap &doc) { return readString(doc, s("f"), {s("flow")}); }
 QString CanonicalBusinessDoc::readCategorySlug(const QVariantMap &doc) {
-    return _readString(doc, s("c"), {s("category")});
+    return readString(doc, s("c"), {s("category")});
 }
 QString CanonicalBusinessDoc::readCategoryDisplayName(const QVariantMap &doc) {
-    return _readString(doc, s("cd"), {s("categoryDisplayName")});
+    return readString(doc, s("cd"), {s("categoryDisplayName")});
 }
 QString CanonicalBusinessDoc::readDescription(const QVariantMap &doc) {
-    return _readString(doc, s("d"), {s("description")});
+    return readString(doc, s("d"), {s("description")});
 }
-QString CanonicalBusinessDoc::readAddress(const QVariantMap &doc) { return _readString(doc, s("ad"), {s("address")}); }
-QString CanonicalBusinessDoc::readEmail(const QVariantMap &doc) { return _readString(doc, s("em"), {s("email")}); }
-QString CanonicalBusinessDoc::readPhone(const QVariantMap &doc) { return _readString(doc, s("ph"), {s("phone")}); }
-QString CanonicalBusinessDoc::readLogoUrl(const QVariantMap &doc) { return _readString(doc, s("lg"), {s("logoUrl")}); }
+QString CanonicalBusinessDoc::readAddress(const QVariantMap &doc) { return readString(doc, s("ad"), {s("address")}); }
+QString CanonicalBusinessDoc::readEmail(const QVariantMap &doc) { return readString(doc, s("em"), {s("email")}); }
+QString CanonicalBusinessDoc::readPhone(const QVariantMap &doc) { return readString(doc, s("ph"), {s("phone")}); }
+QString CanonicalBusinessDoc::readLogoUrl(const QVariantMap &doc) { return readString(doc, s("lg"), {s("logoUrl")}); }
 
 bool CanonicalBusinessDoc::readActive(const QVariantMap &doc) {
-    if (doc.contains(s("a"))) return _toBool(doc.value(s("a")));
-    if (doc.contains(s("active"))) return _toBool(doc.value(s("active")));
+    if (doc.contains(s("a"))) return toBool(doc.value(s("a")));
+    if (doc.contains(s("active"))) return toBool(doc.value(s("active")));
     return false;
 }
 
 QStringList CanonicalBusinessDoc::readSlideshowImages(const QVariantMap &doc) {
-    return _joinLists(doc, {s("sl"), s("slideshowImages")});
+    return joinLists(doc, {s("sl"), s("slideshowImages")});
 }
 
 QStringList CanonicalBusinessDoc::readBusinessFcms(const QVariantMap &doc) {
-    return _joinLists(doc, {s("bf"), s("businessFCMs"), s("ownerFcms"), s("ownerFCMs"), s("fcmTokens")});
+    return joinLists(doc, {s("bf"), s("businessFCMs"), s("ownerFcms"), s("ownerFCMs"), s("fcmTokens")});
 }
 
 CanonicalBusinessDoc::Geo CanonicalBusinessDoc::readGeo(const QVariantMap &doc) {
     if (const auto gp = base::asList(doc.value(s("gp"))); gp && gp->size() >= 2) {
-        return Geo{_asDouble(gp->at(0)), _asDouble(gp->at(1))};
+        return Geo{asDouble(gp->at(0)), asDouble(gp->at(1))};
     }
     const QVariantMap geo = base::asMap(doc.value(s("geo"))).value_or(QVariantMap());
-    return Geo{_asDouble(geo.value(s("lat"))), _asDouble(geo.value(s("lng")))};
+    return Geo{asDouble(geo.value(s("lat"))), asDouble(geo.value(s("lng")))};
 }
 
 QVariantMap CanonicalBusinessDoc::readSocial(const QVariantMap &doc) {
-    const QVariantMap so = _readMap(doc, s("so"), {s("social")});
+    const QVariantMap so = readMap(doc, s("so"), {s("social")});
     return QVariantMap{
-        {s("instagram"), _readMapString(so, s("ig"), {s("instagram")})},
-        {s("facebook"), _readMapString(so, s("fb"), {s("facebook")})},
-        {s("website"), _readMapString(so, s("wb"), {s("website")})},
-        {s("tiktok"), _readMapString(so, s("tt"), {s("tiktok")})},
+        {s("instagram"), readMapString(so, s("ig"), {s("instagram")})},
+        {s("facebook"), readMapString(so, s("fb"), {s("facebook")})},
+        {s("website"), readMapString(so, s("wb"), {s("website")})},
+        {s("tiktok"), readMapString(so, s("tt"), {s("tiktok")})},
     };
 }
 
 QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
-    const QVariantMap wh = _readMap(doc, s("wh"), {s("workingHours")});
+    const QVariantMap wh = readMap(doc, s("wh"), {s("workingHours")});
     QVariantMap out;
     if (wh.isEmpty()) return out;
     for (int i = 0; i < 7; ++i) {
@@ -156,7 +156,7 @@ QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
 
         QVariantMap day;
         if (const auto m = base::asMap(value)) {
-            day = {{s("open"), _toBool(m->value(s("open")))},
+            day = {{s("open"), toBool(m->value(s("open")))},
                    {s("start"), base::textForm(m->value(s("start")))},
                    {s("end"), base::textForm(m->value(s("end")))}};
         } else if (const auto list = base::asList(value); list && list->size() >= 2) {
@@ -173,61 +173,61 @@ QVariantMap CanonicalBusinessDoc::readWorkingHours(const QVariantMap &doc) {
 
 bool CanonicalBusinessDoc::featureEnabled(const QVariantMap &doc, const QString &shortKey,
                                           const QStringList &aliases) {
-    const QVariantMap ft = _readMap(doc, s("ft"), {s("features")});
-    if (ft.contains(shortKey)) return _toBool(ft.value(shortKey));
+    const QVariantMap ft = readMap(doc, s("ft"), {s("features")});
+    if (ft.contains(shortKey)) return toBool(ft.value(shortKey));
     for (const QString &alias : aliases) {
-        if (ft.contains(alias) && _toBool(ft.value(alias))) return true;
-        if (doc.contains(alias) && _toBool(doc.value(alias))) return true;
+        if (ft.contains(alias) && toBool(ft.value(alias))) return true;
+        if (doc.contains(alias) && toBool(doc.value(alias))) return true;
     }
     return false;
 }
 
 // ---- reservation rules --------------------------------------------------------------------
 
-bool CanonicalBusinessDoc::_readRuleFlag(const QVariantMap &doc, const QString &shortKey, const QString &longKey) {
-    const QVariantMap rr = _readReservationRules(doc);
-    return _toBool(rr.value(shortKey)) || _toBool(rr.value(longKey));
+bool CanonicalBusinessDoc::readRuleFlag(const QVariantMap &doc, const QString &shortKey, const QString &longKey) {
+    const QVariantMap rr = readReservationRules(doc);
+    return toBool(rr.value(shortKey)) || toBool(rr.value(longKey));
 }
 
-std::optional<qint64> CanonicalBusinessDoc::_readRuleInt(const QVariantMap &doc, const QStringList &keys) {
-    const QVariantMap rr = _readReservationRules(doc);
+std::optional<qint64> CanonicalBusinessDoc::readRuleInt(const QVariantMap &doc, const QStringList &keys) {
+    const QVariantMap rr = readReservationRules(doc);
     for (const QString &key : keys) {
-        if (const auto v = _asInt(rr.value(key))) return v;
+        if (const auto v = asInt(rr.value(key))) return v;
     }
     return std::nullopt;
 }
 
-bool CanonicalBusinessDoc::readAutoAccept(const QVariantMap &doc) { return _readRuleFlag(doc, s("aa"), s("autoAccept")); }
+bool CanonicalBusinessDoc::readAutoAccept(const QVariantMap &doc) { return readRuleFlag(doc, s("aa"), s("autoAccept")); }
 bool CanonicalBusinessDoc::readAllowCancel(const QVariantMap &doc) {
-    return _readRuleFlag(doc, s("ac"), s("allowCancel"));
+    return readRuleFlag(doc, s("ac"), s("allowCancel"));
 }
-bool CanonicalBusinessDoc::readMultiSlot(const QVariantMap &doc) { return _readRuleFlag(doc, s("mu"), s("multiSlot")); }
+bool CanonicalBusinessDoc::readMultiSlot(const QVariantMap &doc) { return readRuleFlag(doc, s("mu"), s("multiSlot")); }
 
 bool CanonicalBusinessDoc::readAllowMultipleServices(const QVariantMap &doc) {
-    const QVariantMap rr = _readReservationRules(doc);
+    const QVariantMap rr = readReservationRules(doc);
     for (const QString &key : {s("ms"), s("allowMultipleServices")}) {
         const QVariant v = rr.value(key);
-        if (!base::isNone(v)) return _toBool(v);
+        if (!base::isNone(v)) return toBool(v);
     }
     return true;
 }
 
 qint64 CanonicalBusinessDoc::readCancelDeadlineHours(const QVariantMap &doc) {
-    if (const auto v = _readRuleInt(doc, {s("cb"), s("cancelDeadlineHours")})) return *v;
-    if (const auto v = _asInt(doc.value(s("cancelDeadlineHours")))) return *v;
+    if (const auto v = readRuleInt(doc, {s("cb"), s("cancelDeadlineHours")})) return *v;
+    if (const auto v = asInt(doc.value(s("cancelDeadlineHours")))) return *v;
     return 24;
 }
 
 qint64 CanonicalBusinessDoc::readMaxDaysAhead(const QVariantMap &doc) {
-    return _readRuleInt(doc, {s("md"), s("maxDaysAheadDays")}).value_or(0);
+    return readRuleInt(doc, {s("md"), s("maxDaysAheadDays")}).value_or(0);
 }
 
 qint64 CanonicalBusinessDoc::readMinLeadTimeMin(const QVariantMap &doc) {
-    return _readRuleInt(doc, {s("ml"), s("minLeadTimeMin")}).value_or(0);
+    return readRuleInt(doc, {s("ml"), s("minLeadTimeMin")}).value_or(0);
 }
 
 std::optional<qint64> CanonicalBusinessDoc::readMultiSlotThreshold(const QVariantMap &doc) {
-    return _readRuleInt(doc, {s("mt"), s("multiSlotThreshold")});
+    return readRuleInt(doc, {s("mt"), s("multiSlotThreshold")});
 }
 
 // ---- builders -----------------------------------------------------------------------------
@@ -237,7 +237,7 @@ QVariantMap CanonicalBusinessDoc::buildCanonicalWorkingHours(const QVariantMap &
     for (int i = 0; i < 7; ++i) {
         const auto day = base::asMap(days.value(longDayKeys().at(i)));
         if (!day) continue;
-        if (_toBool(day->value(s("open")))) {
+        if (toBool(day->value(s("open")))) {
             wh.insert(shortDayKeys().at(i),
                       QVariantList{base::textForm(day->value(s("start"))), base::textForm(day->value(s("end")))});
         } else {

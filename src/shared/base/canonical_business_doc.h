@@ -86,17 +86,17 @@ public:
     static QVariantMap buildCanonicalReservationRules(const ReservationRulesInput &rules);
 
 private:
-    static bool _toBool(const QVariant &v);
-    static std::optional<qint64> _asInt(const QVariant &v);
-    static std::optional<double> _asDouble(const QVariant &v);
-    static QString _readString(const QVariantMap &map, const QString &key, const QStringList &fallbackKeys);
-    static QString _readMapString(const QVariantMap &map, const QString &key, const QStringList &fallbackKeys);
-    static QVariantMap _readMap(const QVariantMap &doc, const QString &key, const QStringList &legacyKeys);
-    static QStringList _readStringList(const QVariant &v);
-    static QVariantMap _readReservationRules(const QVariantMap &doc);
-    static bool _readRuleFlag(const QVariantMap &doc, const QString &shortKey, const QString &longKey);
-    static std::optional<qint64> _readRuleInt(const QVariantMap &doc, const QStringList &keys);
-    static QStringList _joinLists(const QVariantMap &doc, const QStringList &keys);
+    static bool toBool(const QVariant &v);
+    static std::optional<qint64> asInt(const QVariant &v);
+    static std::optional<double> asDouble(const QVariant &v);
+    static QString readString(const QVariantMap &map, const QString &key, const QStringList &fallbackKeys);
+    static QString readMapString(const QVariantMap &map, const QString &key, const QStringList &fallbackKeys);
+    static QVariantMap readMap(const QVariantMap &doc, const QString &key, const QStringList &legacyKeys);
+    static QStringList readStringList(const QVariant &v);
+    static QVariantMap readReservationRules(const QVariantMap &doc);
+    static bool readRuleFlag(const QVariantMap &doc, const QString &shortKey, const QString &longKey);
+    static std::optional<qint64> readRuleInt(const QVariantMap &doc, const QStringList &keys);
+    static QStringList joinLists(const QVariantMap &doc, const QStringList &keys);
 };
 
 // The alias lists of the store's feature switches, in the order they are tried.

@@ -79,7 +79,7 @@ detail::DayIssue issueOf(detail::DayIssue::Kind kind, int n = 0) {
 
 namespace detail {
 
-int _toMinutes(const QString &text) {
+int toMinutes(const QString &text) {
     // "H:m" to "HH:mm" in plain digits, as stored almost always: read directly (the slot engine
     // reads thousands of these per search).
     const qsizetype n = text.size();
@@ -109,14 +109,14 @@ int _toMinutes(const QString &text) {
     return clampToInt(h * 60 + m);
 }
 
-QString _fromMinutes(int minutes) {
+QString fromMinutes(int minutes) {
     const int m = std::max(0, minutes);
     const int hours = std::clamp(m / 60, 0, 23);
     const int rest = std::clamp(m - (m / 60) * 60, 0, 59);
     return twoDigits(hours) + QLatin1Char(':') + twoDigits(rest);
 }
 
-TimeOfDay _toTimeOfDay(const QString &text) {
+TimeOfDay toTimeOfDay(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     TimeOfDay t;
     t.hour = clampToInt(base::parseIntegerText(parts.value(0)).value_or(0));
@@ -124,20 +124,20 @@ TimeOfDay _toTimeOfDay(const QString &text) {
     return t;
 }
 
-int _periodOf(const QVariantMap &day, int fallback) {
+int periodOf(const QVariantMap &day, int fallback) {
     return integerOrParsed(day.value(QStringLiteral("periodMin"))).value_or(fallback);
 }
 
-QVariantList _generateAutoSlotsForDayMap(const QVariantMap &day) {
+QVariantList generateAutoSlotsForDayMap(const QVariantMap &day) {
     const QVariantMap shift = mapOrEmpty(day.value(QStringLiteral("shift")));
-    const int start = _toMinutes(textOr(shift, kStart, QStringLiteral("09:00")));
-    const int end = _toMinutes(textOr(shift, kEnd, QStringLiteral("17:00")));
-    const int period = _periodOf(day, 30);
+    const int start = toMinutes(textOr(shift, kStart, QStringLiteral("09:00")));
+    const int end = toMinutes(textOr(shift, kEnd, QStringLiteral("17:00")));
+    const int period = periodOf(day, 30);
     QVariantList out;
     if (period <= 0 || start >= end) return out;
     QList<Range> breaks;
     for (const QVariantMap &b : mapElements(day.value(QStringLiteral("breaks")))) {
-        const Range r{_toMinutes(textOr(b, kStart, QStringLiteral("00:00"))), _toMinutes(textOr(b, kEnd, QStringLiteral("00:00")))};
+        const Range r{toMinutes(textOr(b, kStart, QStringLiteral("00:00"))), toMinutes(textOr(b, kEnd, QStringLiteral("00:00")))};
         if (r.start < r.end) breaks.append(r);
     }
     // The grid always starts at the shift start: a break removes every grid slot it touches and
@@ -145,12 +145,12 @@ QVariantList _generateAutoSlotsForDayMap(const QVariantMap &day) {
     for (qint64 cursor = start; cursor + period <= end; cursor += period) {
         const Range slot{static_cast<int>(cursor), static_cast<int>(cursor + period)};
         const bool blocked = std::any_of(breaks.cbegin(), breaks.cend(), [&](const Range &b) { return b.overlaps(slot); });
-        if (!blocked) out.append(slotMap(_fromMinutes(slot.start), _fromMinutes(slot.end)));
+        if (!blocked) out.append(slotMap(fromMinutes(slot.start), fromMinutes(slot.end)));
     }
     return out;
 }
 
-QVariantList _sortAndUniqueSlots(const QVariantList &slotList) {
+QVariantList sortAndUniqueSlots(const QVariantList &slotList) {
     QStringList order;
     QHash<QString, QVariantMap> byKey;
     for (const QVariant &v : slotList) {
@@ -166,14 +166,14 @@ QVariantList _sortAndUniqueSlots(const QVariantList &slotList) {
     QList<QVariantMap> held;
     for (const QString &key : order) held.append(byKey.value(key));
     std::stable_sort(held.begin(), held.end(), [](const QVariantMap &a, const QVariantMap &b) {
-        return _toMinutes(a.value(kStart).toString()) < _toMinutes(b.value(kStart).toString());
+        return toMinutes(a.value(kStart).toString()) < toMinutes(b.value(kStart).toString());
     });
     QVariantList out;
     for (const QVariantMap &m : held) out.append(m);
     return out;
 }
 
-QList<DayIssue> _validateDayMap(const QVariantMap &day) {
+QList<DayIssue> validateDayMap(const QVariantMap &day) {
     QList<DayIssue> out;
     if (!base::isTrue(day.value(QStringLiteral("enabled")))) return out;
     QList<NamedRange> ranges;
@@ -191,7 +191,7 @@ QList<DayIssue> _validateDayMap(const QVariantMap &day) {
                 out.append(issueOf(DayIssue::Kind::SlotRequired, n));
                 continue;
             }
-            const Range r{_toMinutes(start), _toMinutes(end)};
+            const Range r{toMinutes(start), toMinutes(end)};
             if (r.start < r.end) ranges.append(NamedRange{r, NamedRange::Kind::Slot, n});
             else out.append(issueOf(DayIssue::Kind::SlotOrder, n));
         }
@@ -201,16 +201,16 @@ QList<DayIssue> _validateDayMap(const QVariantMap &day) {
     const QVariantMap shift = mapOrEmpty(day.value(QStringLiteral("shift")));
     const QString startText = textOr(shift, kStart, QStringLiteral("09:00"));
     const QString endText = textOr(shift, kEnd, QStringLiteral("17:00"));
-    const int start = _toMinutes(startText);
-    const int end = _toMinutes(endText);
+    const int start = toMinutes(startText);
+    const int end = toMinutes(endText);
     const bool shiftValid = start < end;
     if (!shiftValid) out.append(issueOf(DayIssue::Kind::ShiftOrder));
-    if (_periodOf(day, 0) <= 0) out.append(issueOf(DayIssue::Kind::Period));
+    if (periodOf(day, 0) <= 0) out.append(issueOf(DayIssue::Kind::Period));
     const QList<QVariantMap> breaks = mapElements(day.value(QStringLiteral("breaks")));
     for (qsizetype i = 0; i < breaks.size(); ++i) {
         const int n = int(i) + 1;
-        const Range r{_toMinutes(textOr(breaks[i], kStart, QStringLiteral("00:00"))),
-                      _toMinutes(textOr(breaks[i], kEnd, QStringLiteral("00:00")))};
+        const Range r{toMinutes(textOr(breaks[i], kStart, QStringLiteral("00:00"))),
+                      toMinutes(textOr(breaks[i], kEnd, QStringLiteral("00:00")))};
         if (r.start < r.end) {
             if (shiftValid && (r.start < start || r.end > end)) {
                 DayIssue issue = issueOf(DayIssue::Kind::BreakOutside, n);
@@ -227,16 +227,16 @@ QList<DayIssue> _validateDayMap(const QVariantMap &day) {
     return out;
 }
 
-QString _weekdayKey(const QDate &date) { return availabilityWeekdayKeys().value(date.dayOfWeek() - 1); }
+QString weekdayKey(const QDate &date) { return availabilityWeekdayKeys().value(date.dayOfWeek() - 1); }
 
-QString _overrideDateKey(const QDate &date) {
+QString overrideDateKey(const QDate &date) {
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QVariantMap _normalizeAvailability(const std::optional<QVariantMap> &stored) {
+QVariantMap normalizeAvailability(const std::optional<QVariantMap> &stored) {
     QVariantMap days;
     for (const QString &key : availabilityWeekdayKeys()) {
         const bool enabled = stored.has_value() && key != QLatin1String("sun");
@@ -291,7 +291,7 @@ QVariantMap _normalizeAvailability(const std::optional<QVariantMap> &stored) {
             // The older form: a list of start times, each a slot of one period.
             for (const QVariant &e : *storedSlots) {
                 const QString startText = base::textForm(e);
-                slotList.append(slotMap(startText, _fromMinutes(_toMinutes(startText) + period)));
+                slotList.append(slotMap(startText, fromMinutes(toMinutes(startText) + period)));
             }
         } else {
             for (const QVariantMap &m : mapElements(s->value(QStringLiteral("slots")))) slotList.append(m);
@@ -318,7 +318,7 @@ QVariantList completeEntries(const QVariant &list) {
 
 }  // namespace
 
-QVariantMap _compactAvailabilityPayload(const QVariantMap &draft) {
+QVariantMap compactAvailabilityPayload(const QVariantMap &draft) {
     const QVariantMap source = mapOrEmpty(draft.value(QStringLiteral("days")));
     QVariantMap days;
     for (const QString &key : availabilityWeekdayKeys()) {
@@ -327,7 +327,7 @@ QVariantMap _compactAvailabilityPayload(const QVariantMap &draft) {
             days.insert(key, QVariantMap{{QStringLiteral("enabled"), false}});
             continue;
         }
-        QVariantMap out{{QStringLiteral("enabled"), true}, {QStringLiteral("periodMin"), qint64(_periodOf(d, 30))}};
+        QVariantMap out{{QStringLiteral("enabled"), true}, {QStringLiteral("periodMin"), qint64(periodOf(d, 30))}};
         if (base::isTrue(d.value(QStringLiteral("manual")))) {
             out.insert(QStringLiteral("manual"), true);
             const QVariantList slotList = completeEntries(d.value(QStringLiteral("slots")));
@@ -352,7 +352,7 @@ QVariantMap _compactAvailabilityPayload(const QVariantMap &draft) {
     return result;
 }
 
-QString _employeeLabel(const QVariantMap &entry, const QString &key) {
+QString employeeLabel(const QVariantMap &entry, const QString &key) {
     const QVariant display = entry.value(QStringLiteral("displayName"));
     QString label;
     if (!base::isNone(display)) {
@@ -365,7 +365,7 @@ QString _employeeLabel(const QVariantMap &entry, const QString &key) {
     return label.isEmpty() ? key : label;
 }
 
-QList<std::pair<QString, QVariantMap>> _sortedEmployeeEntries(const QVariant &emps) {
+QList<std::pair<QString, QVariantMap>> sortedEmployeeEntries(const QVariant &emps) {
     QList<std::pair<QString, QVariantMap>> out;
     const QVariantMap all = mapOrEmpty(emps);
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
@@ -378,11 +378,11 @@ QList<std::pair<QString, QVariantMap>> _sortedEmployeeEntries(const QVariant &em
     return out;
 }
 
-SpecialFields _syncSpecialFields(const QVariantMap &draft, const QDate &date, SpecialFields current) {
+SpecialFields syncSpecialFields(const QVariantMap &draft, const QDate &date, SpecialFields current) {
     if (!date.isValid() || draft.isEmpty()) return current;
     const QVariantMap overrides = mapOrEmpty(draft.value(QStringLiteral("dateOverrides")));
-    QVariant source = overrides.value(_overrideDateKey(date));
-    if (base::isNone(source)) source = mapOrEmpty(draft.value(QStringLiteral("days"))).value(_weekdayKey(date));
+    QVariant source = overrides.value(overrideDateKey(date));
+    if (base::isNone(source)) source = mapOrEmpty(draft.value(QStringLiteral("days"))).value(weekdayKey(date));
     const auto day = base::asMap(source);
     if (!day) return current;
     if (const auto shift = base::asMap(day->value(QStringLiteral("shift")))) {
@@ -396,7 +396,7 @@ SpecialFields _syncSpecialFields(const QVariantMap &draft, const QDate &date, Sp
     return current;
 }
 
-QVariantMap _specialShiftOverride(const QString &start, const QString &end, int periodMin) {
+QVariantMap specialShiftOverride(const QString &start, const QString &end, int periodMin) {
     return {{QStringLiteral("enabled"), true},
             {QStringLiteral("manual"), false},
             {QStringLiteral("periodMin"), qint64(periodMin)},

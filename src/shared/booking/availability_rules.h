@@ -54,26 +54,26 @@ struct TimeOfDay {
 
 // Split at ":"; anything but two parts is 0; each part a decimal integer (one that does not
 // parse counts 0); hours * 60 + minutes, no range check ("25:00" is 1500, "0900" is 0).
-int _toMinutes(const QString &text);
+int toMinutes(const QString &text);
 // "HH:mm" with the hour limited to 0..23 and the minute to 0..59; negative input is 0, so 1440
 // gives "23:00".
-QString _fromMinutes(int minutes);
+QString fromMinutes(int minutes);
 // Hour and minute of an "H:m" text; a missing or unparsable part counts 0.
-TimeOfDay _toTimeOfDay(const QString &text);
+TimeOfDay toTimeOfDay(const QString &text);
 
 // A day's "periodMin": an integer as it is, else its text parsed as a decimal integer, else
 // `fallback` (slot generation and the day card take 30, validation 0).
-int _periodOf(const QVariantMap &day, int fallback);
+int periodOf(const QVariantMap &day, int fallback);
 
 // The start slots of a non-manual day: [start, start + period) stepping by the period from the
 // shift start while the slot ends by the shift end, leaving out every slot a break touches.
 // Each slot is {"start", "end"} in "HH:mm". Empty for a period <= 0 or a shift that does not
 // start before it ends.
-QVariantList _generateAutoSlotsForDayMap(const QVariantMap &day);
+QVariantList generateAutoSlotsForDayMap(const QVariantMap &day);
 
 // Manual slots without blanks and duplicates (the last of equal start-end pairs, at the place
 // of the first), sorted by start.
-QVariantList _sortAndUniqueSlots(const QVariantList &slotList);
+QVariantList sortAndUniqueSlots(const QVariantList &slotList);
 
 // One problem of one day, in the order the checks find them.
 struct DayIssue {
@@ -97,25 +97,25 @@ struct DayIssue {
 };
 
 // The checks of one editor day map; empty for a day that is off or valid.
-QList<DayIssue> _validateDayMap(const QVariantMap &day);
+QList<DayIssue> validateDayMap(const QVariantMap &day);
 
 // The weekday key of a date.
-QString _weekdayKey(const QDate &date);
+QString weekdayKey(const QDate &date);
 // "yyyy-MM-dd" with a four-digit year: the key of a date override.
-QString _overrideDateKey(const QDate &date);
+QString overrideDateKey(const QDate &date);
 
 // The editor's working copy of a stored availability (none: an employee who never had one,
 // every day off). Never fails.
-QVariantMap _normalizeAvailability(const std::optional<QVariantMap> &stored);
+QVariantMap normalizeAvailability(const std::optional<QVariantMap> &stored);
 // The stored form of a working copy: seven compacted days and the map-valued overrides.
-QVariantMap _compactAvailabilityPayload(const QVariantMap &draft);
+QVariantMap compactAvailabilityPayload(const QVariantMap &draft);
 
 // The dropdown text of an employee: "displayName" when present, else first and last name,
 // trimmed; the key when that is empty.
-QString _employeeLabel(const QVariantMap &entry, const QString &key);
+QString employeeLabel(const QVariantMap &entry, const QString &key);
 // The "emps" entries whose value is a map, ordered by lower-cased "displayName" (the key when
 // it has none) in code-unit order.
-QList<std::pair<QString, QVariantMap>> _sortedEmployeeEntries(const QVariant &emps);
+QList<std::pair<QString, QVariantMap>> sortedEmployeeEntries(const QVariant &emps);
 
 // The special-shift fields taken from a working copy for a date: the date's override, else the
 // weekday's day; unchanged fields keep the values given.
@@ -125,10 +125,10 @@ struct SpecialFields {
     int periodMin = 30;
     friend bool operator==(const SpecialFields &, const SpecialFields &) = default;
 };
-SpecialFields _syncSpecialFields(const QVariantMap &draft, const QDate &date, SpecialFields current);
+SpecialFields syncSpecialFields(const QVariantMap &draft, const QDate &date, SpecialFields current);
 
 // The override a special shift writes (its "updatedAt" the server-time marker).
-QVariantMap _specialShiftOverride(const QString &start, const QString &end, int periodMin);
+QVariantMap specialShiftOverride(const QString &start, const QString &end, int periodMin);
 
 }  // namespace detail
 

@@ -496,7 +496,7 @@ QVariantMap PlannedService::toMap(int orderIndex) const {
     if (equipmentUnitIndex) out.insert(QStringLiteral("equipmentUnitIndex"), integer(*equipmentUnitIndex));
     if (!lockedPeriods.isEmpty()) {
         QVariantList labels;
-        for (int p : lockedPeriods) labels.append(_label(p));
+        for (int p : lockedPeriods) labels.append(label(p));
         out.insert(QStringLiteral("lockedPeriods"), labels);
     }
     if (!equipmentKeys.isEmpty()) {
@@ -515,14 +515,14 @@ bool CandidatePlan::isBetterThan(const CandidatePlan &other) const {
     return orderKey < other.orderKey;
 }
 
-QString _equipmentKey(const QString &equipmentId, int unit, const QString &dateYmd, int period) {
+QString equipmentKey(const QString &equipmentId, int unit, const QString &dateYmd, int period) {
     return QStringLiteral("res_") + equipmentId + QLatin1Char('_') + QString::number(unit) + QLatin1Char('|') +
-           dateYmd + QLatin1Char('|') + _label(period);
+           dateYmd + QLatin1Char('|') + label(period);
 }
 
-QString _label(int minute) { return minuteToHm(minute); }
+QString label(int minute) { return minuteToHm(minute); }
 
-void _scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
+void scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
                      const QString &dateYmd) {
     QSet<QString> taken;
     QList<EquipmentPeriod> pairs;
@@ -544,7 +544,7 @@ void _scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities,
         const int capacity = capacities.value(pair.equipmentId).value_or(0);
         int busy = 0;
         for (int u = 0; u < capacity; ++u) {
-            const QString key = _equipmentKey(pair.equipmentId, u, dateYmd, pair.minute);
+            const QString key = equipmentKey(pair.equipmentId, u, dateYmd, pair.minute);
             if (blocked.contains(key) || taken.contains(key)) ++busy;
         }
         const double util = capacity == 0 ? 1.0 : static_cast<double>(busy) / capacity;
@@ -564,7 +564,7 @@ void _scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities,
     plan.orderKey = parts.join(QLatin1Char('|'));
 }
 
-QSet<QString> _blockedKeys(const QSet<QString> &usedKeys) {
+QSet<QString> blockedKeys(const QSet<QString> &usedKeys) {
     QSet<QString> out;
     for (const QString &key : usedKeys) {
         if (const auto projected = projectEquipmentKeyToPeriod(key)) out.insert(*projected);
@@ -600,7 +600,7 @@ EquipmentPlanV2Result buildEquipmentPlanV2(const EquipmentCapacities &capacities
         if (!linked)
             throw planError("Nije moguće povezati sav pribor sa konkretnim uslugama. Uredite usluge prije premještanja.");
     }
-    const QSet<QString> blocked = detail::_blockedKeys(usedKeys);
+    const QSet<QString> blocked = detail::blockedKeys(usedKeys);
 
     const QString dateYmd = local.date().toString(QStringLiteral("yyyy-MM-dd"));
     const int startMinute = time.hour() * 60 + time.minute();
@@ -620,14 +620,14 @@ EquipmentPlanV2Result buildEquipmentPlanV2(const EquipmentCapacities &capacities
             for (int j = step.firstPeriod; j < step.firstPeriod + step.periodCount; ++j) {
                 const int period = startMinute + j * kPeriod;
                 placed.lockedPeriods.append(period);
-                placed.equipmentKeys.append(detail::_equipmentKey(*placed.service.equipmentId, step.unit, dateYmd, period));
+                placed.equipmentKeys.append(detail::equipmentKey(*placed.service.equipmentId, step.unit, dateYmd, period));
             }
         }
         best.keys += placed.equipmentKeys;
         best.planned.append(placed);
     }
     std::sort(best.keys.begin(), best.keys.end());
-    detail::_scoreCandidate(best, capacities, blocked, dateYmd);
+    detail::scoreCandidate(best, capacities, blocked, dateYmd);
     Q_ASSERT(std::abs(best.maxUtilization - search.bestScore().maxUtilization) <= kEpsilon);
     Q_ASSERT(best.totalFreeCapacity == search.bestScore().totalFreeCapacity);
     Q_ASSERT(best.originalOrderDistance == search.bestScore().originalOrderDistance);

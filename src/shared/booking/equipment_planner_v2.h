@@ -97,16 +97,16 @@ inline size_t qHash(const EquipmentPeriod &p, size_t seed = 0) {
 }
 
 // "res_<equipment>_<unit>|<yyyy-MM-dd>|<HH:mm>".
-QString _equipmentKey(const QString &equipmentId, int unit, const QString &dateYmd, int period);
+QString equipmentKey(const QString &equipmentId, int unit, const QString &dateYmd, int period);
 // A minute of the day as "HH:mm", hours not wrapped.
-QString _label(int minute);
+QString label(int minute);
 // Fills the score of `plan` from its placed services: the utilisation of every (equipment,
 // quarter hour) the plan touches, the free units left there, the distance from the given
 // order and the order key. `blocked`: the used keys' quarter-hour projections.
-void _scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
+void scoreCandidate(CandidatePlan &plan, const EquipmentCapacities &capacities, const QSet<QString> &blocked,
                      const QString &dateYmd);
 // The 15-minute projections of the used equipment keys.
-QSet<QString> _blockedKeys(const QSet<QString> &usedKeys);
+QSet<QString> blockedKeys(const QSet<QString> &usedKeys);
 
 }  // namespace detail
 

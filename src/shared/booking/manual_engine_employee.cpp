@@ -68,8 +68,8 @@ ManualDaySlot ManualDaySlot::fromMap(const QVariantMap &map) {
 }
 
 std::optional<VacationRange> VacationRange::fromMap(const QVariantMap &map) {
-    const auto from = _parseDate(base::firstNonNull(map, {"from", "start", "startAt", "startDate"}));
-    const auto to = _parseDate(base::firstNonNull(map, {"to", "end", "endAt", "endDate"}));
+    const auto from = parseDate(base::firstNonNull(map, {"from", "start", "startAt", "startDate"}));
+    const auto to = parseDate(base::firstNonNull(map, {"to", "end", "endAt", "endDate"}));
     if (!from || !to) return std::nullopt;
     return VacationRange{*from, *to};
 }
@@ -79,7 +79,7 @@ bool VacationRange::contains(const QDateTime &date) const {
     return day >= localDate(from) && day <= localDate(to);
 }
 
-std::optional<QDateTime> _parseDate(const QVariant &value) {
+std::optional<QDateTime> parseDate(const QVariant &value) {
     if (const auto dt = timestampOrDateTime(value)) return dt;
     if (!base::isText(value)) return std::nullopt;
     const QString text = value.toString().trimmed();
@@ -90,7 +90,7 @@ std::optional<QDateTime> _parseDate(const QVariant &value) {
     return parsed;
 }
 
-std::optional<MinuteWindow> _businessWindow(const QVariantMap &workingHours, const QString &weekdayKey) {
+std::optional<MinuteWindow> businessWindow(const QVariantMap &workingHours, const QString &weekdayKey) {
     const auto day = base::asMap(workingHours.value(weekdayKey));
     if (!day || !base::isTrue(day->value(QStringLiteral("open")))) return std::nullopt;
     const auto textAt = [&day](const char *key) -> std::optional<QString> {
@@ -98,22 +98,22 @@ std::optional<MinuteWindow> _businessWindow(const QVariantMap &workingHours, con
         if (base::isNone(v)) return std::nullopt;
         return base::textForm(v);
     };
-    const auto start = _parseHmToMinutes(textAt("start"));
-    const auto end = _parseHmToMinutes(textAt("end"));
+    const auto start = parseHmToMinutes(textAt("start"));
+    const auto end = parseHmToMinutes(textAt("end"));
     if (!start || !end || *start >= *end) return std::nullopt;
     return MinuteWindow{*start, *end};
 }
 
-std::optional<int> _parseHmToMinutes(const std::optional<QString> &text) {
+std::optional<int> parseHmToMinutes(const std::optional<QString> &text) {
     if (!text) return std::nullopt;
     const QString trimmed = text->trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
     return parseHmToMinute(trimmed);
 }
 
-int _hmToMin(const QString &text) { return _toMinutes(text); }
+int hmToMin(const QString &text) { return toMinutes(text); }
 
-QString _minToHm(int minute) {
+QString minToHm(int minute) {
     const int h = minute / 60;
     const int m = ((minute % 60) + 60) % 60;
     if (h < 0 || h > 99) return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
@@ -123,7 +123,7 @@ QString _minToHm(int minute) {
     return QString(text, 5);
 }
 
-QDateTime _dateWithMinutes(const QDateTime &date, int minute) {
+QDateTime dateWithMinutes(const QDateTime &date, int minute) {
     int days = minute / 1440;
     int rest = minute % 1440;
     if (rest < 0) {

@@ -55,22 +55,22 @@ struct MinuteWindow {
 
 // A stored time stamp as a local date-time, a date-time unchanged, an ISO 8601 text (a date
 // alone is that local day's midnight); none for anything else.
-std::optional<QDateTime> _parseDate(const QVariant &value);
+std::optional<QDateTime> parseDate(const QVariant &value);
 
 // The business window of a weekday from the map CanonicalBusinessDoc::readWorkingHours gives:
 // only an open day whose start and end both parse (strictly) and start before end has one.
-std::optional<MinuteWindow> _businessWindow(const QVariantMap &workingHours, const QString &weekdayKey);
+std::optional<MinuteWindow> businessWindow(const QVariantMap &workingHours, const QString &weekdayKey);
 // Strict "H:m" (hour 0..23, minute 0..59) after trimming; none for none, blank or anything else.
-std::optional<int> _parseHmToMinutes(const std::optional<QString> &text);
+std::optional<int> parseHmToMinutes(const std::optional<QString> &text);
 // Lenient "H:m": a part that is no number counts 0, no range check ("24:00" is 1440); a text
 // that does not split into two parts is 0. Every shift, break and slot time is read so.
-int _hmToMin(const QString &text);
+int hmToMin(const QString &text);
 // "HH:mm" of a minute of the day; hours are not wrapped (1440 gives "24:00").
-QString _minToHm(int minute);
+QString minToHm(int minute);
 // The local date-time on the calendar day of `date` at `minute` (1440 and more run into the
 // next days). Built from the date and the time of day, so a day of 23 or 25 hours still gives
 // the wall-clock time asked for.
-QDateTime _dateWithMinutes(const QDateTime &date, int minute);
+QDateTime dateWithMinutes(const QDateTime &date, int minute);
 
 }  // namespace detail
 

@@ -21,8 +21,8 @@ bool overlaps(int start, int end, const detail::MinutePairs &ranges) {
 detail::MinutePairs manualSlotPairs(const QList<detail::ManualDaySlot> &manualSlots, int step) {
     detail::MinutePairs pairs;
     for (const auto &slot : manualSlots) {
-        const int s = detail::_hmToMin(slot.start);
-        int e = detail::_hmToMin(slot.end);
+        const int s = detail::hmToMin(slot.start);
+        int e = detail::hmToMin(slot.end);
         if (e <= s && step > 0) e = s + step;
         if (s < e) pairs.append({s, e});
     }
@@ -130,7 +130,7 @@ QVariant textOrNull(const std::optional<QString> &text) { return text ? QVariant
 
 // `prefix` followed by the time as "HH:mm", made in one allocation: a call writes thousands.
 QString keyAt(const QString &prefix, int minute) {
-    if (minute < 0 || minute >= 100 * 60) return prefix + detail::_minToHm(minute);
+    if (minute < 0 || minute >= 100 * 60) return prefix + detail::minToHm(minute);
     QString key(prefix.size() + 5, Qt::Uninitialized);
     QChar *out = key.data();
     std::copy(prefix.cbegin(), prefix.cend(), out);
@@ -149,42 +149,42 @@ QString keyAt(const QString &prefix, int minute) {
 
 namespace detail {
 
-MinutePairs _breakPairs(const ManualEngineAvailabilityDay &day) {
+MinutePairs breakPairs(const ManualEngineAvailabilityDay &day) {
     MinutePairs pairs;
     for (const auto &b : day.breaks) {
-        const int s = _hmToMin(b.start);
-        const int e = _hmToMin(b.end);
+        const int s = hmToMin(b.start);
+        const int e = hmToMin(b.end);
         if (s < e) pairs.append({s, e});
     }
     return pairs;
 }
 
-bool _overlapsAnyBreak(int start, int end, const MinutePairs &breaks) { return overlaps(start, end, breaks); }
+bool overlapsAnyBreak(int start, int end, const MinutePairs &breaks) { return overlaps(start, end, breaks); }
 
-bool _manualSlotsCoverRange(int end, int step, const QList<ManualDaySlot> &manualSlots, int start) {
+bool manualSlotsCoverRange(int end, int step, const QList<ManualDaySlot> &manualSlots, int start) {
     if (start >= end) return false;
     return pairsCoverRange(manualSlotPairs(manualSlots, step), start, end);
 }
 
-bool _fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, int start) {
-    if (day.manual) return _manualSlotsCoverRange(end, step, day.slots_, start);
-    return start >= _hmToMin(day.start) && end <= _hmToMin(day.end);
+bool fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, int start) {
+    if (day.manual) return manualSlotsCoverRange(end, step, day.slots_, start);
+    return start >= hmToMin(day.start) && end <= hmToMin(day.end);
 }
 
-bool _hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
+bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
                              const QList<UsedSlotEmployeeLock> &locks, int end, int start) {
     return std::any_of(locks.cbegin(), locks.cend(), [&](const UsedSlotEmployeeLock &l) {
         return l.employeeId == employeeId && l.dateYmd == dayText && start < l.endMinute && l.startMinute < end;
     });
 }
 
-bool _employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                 const ManualEngineEmployee &employee,
                                 const QList<UsedSlotEmployeeLock> &locks, int end, int step, int start) {
     return EmployeeDayView::prepare(day, dayText, weekdayKey, employee, locks, step).availableForRange(start, end);
 }
 
-QStringList _slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step) {
+QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step) {
     QStringList keys;
     if (step <= 0) return keys;
     const QString prefix = employeeId + QLatin1Char('|') + dayText + QLatin1Char('|');
@@ -201,8 +201,8 @@ EquipmentUsage::EquipmentUsage(const QSet<QString> &usedKeys, const QString &day
         const qsizetype dayAt = timeAt > 0 ? key.lastIndexOf(QLatin1Char('|'), timeAt - 1) : -1;
         if (dayAt < 0 || QStringView(key).mid(dayAt + 1, timeAt - dayAt - 1) != dayText) continue;
         const QString time = key.mid(timeAt + 1);
-        const int minute = _hmToMin(time);
-        if (_minToHm(minute) != time) continue;  // not written the way the allocation writes
+        const int minute = hmToMin(time);
+        if (minToHm(minute) != time) continue;  // not written the way the allocation writes
         m_minutes[key.left(dayAt)].insert(minute);
     }
     for (const auto &[equipmentId, units] : capacities) {
@@ -226,14 +226,14 @@ const QSet<int> *EquipmentUsage::minutesOf(qsizetype index, int unit) const {
     return m_byUnit[index][unit];
 }
 
-std::optional<QStringList> _allocateEquipmentKeys(const QString &dayText, int end,
+std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end,
                                                   const EquipmentCapacities &capacities, int step, int start,
                                                   const QSet<QString> &usedKeys) {
     if (capacities.isEmpty()) return QStringList{};
-    return _allocateEquipmentKeys(end, capacities, step, start, EquipmentUsage(usedKeys, dayText, capacities));
+    return allocateEquipmentKeys(end, capacities, step, start, EquipmentUsage(usedKeys, dayText, capacities));
 }
 
-std::optional<QStringList> _allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
+std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
                                                   const EquipmentUsage &usage) {
     QStringList result;
     if (capacities.isEmpty()) return result;
@@ -261,7 +261,7 @@ std::optional<QStringList> _allocateEquipmentKeys(int end, const EquipmentCapaci
     return result;
 }
 
-QList<int> _candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
+QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
                                   const QString &dayText, const QString &weekdayKey,
                                   const QList<ManualEngineEmployee> &employees, int step) {
     if (step <= 0) return {};
@@ -273,11 +273,11 @@ QList<int> _candidateStartsForDay(const std::optional<MinuteWindow> &window, con
         const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
         if (!d.enabled || employee.vacationRangeFor(day) || employee.closedDates.contains(dayText)) continue;
         if (d.manual) {
-            for (const auto &slot : d.slots_) starts.append(_hmToMin(slot.start));
+            for (const auto &slot : d.slots_) starts.append(hmToMin(slot.start));
             continue;
         }
-        const int shiftEnd = _hmToMin(d.end);
-        for (int m = _hmToMin(d.start); m + step <= shiftEnd; m += step) starts.append(m);
+        const int shiftEnd = hmToMin(d.end);
+        for (int m = hmToMin(d.start); m + step <= shiftEnd; m += step) starts.append(m);
     }
     if (starts.isEmpty()) return starts;
     // Many employees share their shifts: mark the minutes instead of sorting every repeat.
@@ -292,7 +292,7 @@ QList<int> _candidateStartsForDay(const std::optional<MinuteWindow> &window, con
     return ascending;
 }
 
-bool _fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start) {
+bool fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start) {
     return !window || (start >= window->start && end <= window->end);
 }
 
@@ -317,9 +317,9 @@ EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &da
     view.works = !employee.isClosedOn(day, dayText) && d.enabled;
     if (!view.works) return view;
     view.manual = d.manual;
-    view.shiftStart = _hmToMin(d.start);
-    view.shiftEnd = _hmToMin(d.end);
-    view.breaks = _breakPairs(d);
+    view.shiftStart = hmToMin(d.start);
+    view.shiftEnd = hmToMin(d.end);
+    view.breaks = breakPairs(d);
     if (d.manual) view.slotPairs = manualSlotPairs(d.slots_, step);
     for (const auto &l : locks) {
         if (l.employeeId == employee.id && l.dateYmd == dayText) view.locks.append({l.startMinute, l.endMinute});
@@ -398,7 +398,7 @@ QList<int> SegmentedSearch::tryOrder(int segment, int previous) const {
     return order;
 }
 
-std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedSearch &search, int start) {
+std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSearch &search, int start) {
     // What does not depend on who takes which segment is settled first: the business window
     // and whether every active segment, and one of them for the selected employee, has someone
     // free. A start that fails here has no plan, whatever the search would try.
@@ -429,7 +429,7 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
     int total = 0;
     for (const auto &segment : search.segments) total += segment.durationMin;
     const auto equipmentKeys =
-        _allocateEquipmentKeys(start + total, *search.capacities, search.step, start, search.usage());
+        allocateEquipmentKeys(start + total, *search.capacities, search.step, start, search.usage());
     if (!equipmentKeys) return std::nullopt;
 
     ManualGeneratedSlotOption option;
@@ -438,7 +438,7 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
     for (const auto &p : placed) {
         const ServiceSegmentPick &segment = search.segments[p.segment];
         SegmentAssignment a{segment.id, segment.name, segment.kind, std::nullopt, std::nullopt,
-                            _dateWithMinutes(search.day, p.start), _dateWithMinutes(search.day, p.end)};
+                            dateWithMinutes(search.day, p.start), dateWithMinutes(search.day, p.end)};
         if (p.employee >= 0) {
             const ManualEngineEmployee &employee = *search.eligible[p.employee];
             a.employeeId = employee.id;
@@ -466,13 +466,13 @@ std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedS
     return option;
 }
 
-bool _canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
+bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
                              int previousSegment, int segment) {
     return search.view(employee).availableForRange(cursor, end) &&
            mayTakeSegment(search, employee, previous, previousSegment, segment);
 }
 
-int _segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
+int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
                                  const std::optional<QString> &previousEmployeeId,
                                  const QString &selectedEmployeeId, const ServiceSegmentPick &segment,
                                  const ServicePick &service) {
@@ -501,7 +501,7 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildSegmentedStarts
                                        [](const ServiceSegmentPick &s) { return s.isActive && s.isActiveKind(); });
     if (!anyActive) return {};
 
-    const auto window = detail::_businessWindow(workingHours, weekdayKey);
+    const auto window = detail::businessWindow(workingHours, weekdayKey);
     const detail::SegmentedSearch search = detail::SegmentedSearch::prepare(
         day, dayText, weekdayKey, locks, employees, capacities, usedKeys, step, window, selectedEmployee.id, service);
     if (search.selectedIndex < 0) return {};
@@ -511,8 +511,8 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildSegmentedStarts
     // Candidates come in ascending order and each gives at most one option starting there, so
     // the options are in start order as they come (no date-time comparisons needed).
     QList<ManualGeneratedSlotOption> options;
-    for (int start : detail::_candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
-        if (auto option = detail::_tryBuildSegmentedPlan(search, start)) options.append(std::move(*option));
+    for (int start : detail::candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
+        if (auto option = detail::tryBuildSegmentedPlan(search, start)) options.append(std::move(*option));
     }
     return options;
 }
@@ -534,15 +534,15 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
         return c != 0 ? c < 0 : a.id < b.id;
     });
 
-    const auto window = detail::_businessWindow(workingHours, weekdayKey);
+    const auto window = detail::businessWindow(workingHours, weekdayKey);
     const detail::EquipmentUsage usage(usedKeys, dayText, capacities);
     QList<detail::EmployeeDayView> views;
     for (const auto &employee : std::as_const(eligible))
         views.append(detail::EmployeeDayView::prepare(day, dayText, weekdayKey, employee, locks, step));
 
     QList<ManualGeneratedSlotOption> options;
-    for (int start : detail::_candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
-        const QDateTime startAt = detail::_dateWithMinutes(day, start);
+    for (int start : detail::candidateStartsForDay(window, day, dayText, weekdayKey, eligible, step)) {
+        const QDateTime startAt = detail::dateWithMinutes(day, start);
         std::optional<EquipmentPlanV2Result> plan;
         if (equipmentEnabled) {
             try {
@@ -553,13 +553,13 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
             }
         }
         const int end = start + (plan ? plan->durationMin : service.durationMin);
-        if (!detail::_fitsBusinessWindow(window, end, start)) continue;
+        if (!detail::fitsBusinessWindow(window, end, start)) continue;
 
         std::optional<std::optional<QStringList>> equipmentKeys;  // worked out on first need
         const auto keysForStart = [&]() -> const std::optional<QStringList> & {
             if (!equipmentKeys) {
                 equipmentKeys = plan ? std::optional<QStringList>(plan->keys)
-                                     : detail::_allocateEquipmentKeys(end, capacities, step, start, usage);
+                                     : detail::allocateEquipmentKeys(end, capacities, step, start, usage);
             }
             return *equipmentKeys;
         };
@@ -574,9 +574,9 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
                 const ManualEngineEmployee &second = eligible[b];
                 ManualGeneratedSlotOption option;
                 option.start = startAt;
-                option.end = detail::_dateWithMinutes(day, end);
-                const QStringList firstKeys = detail::_slotKeysForRange(first.id, dayText, start, end, step);
-                const QStringList secondKeys = detail::_slotKeysForRange(second.id, dayText, start, end, step);
+                option.end = detail::dateWithMinutes(day, end);
+                const QStringList firstKeys = detail::slotKeysForRange(first.id, dayText, start, end, step);
+                const QStringList secondKeys = detail::slotKeysForRange(second.id, dayText, start, end, step);
                 option.keys = firstKeys + secondKeys + *keys;
                 option.usedSlotKeysByEmployee = {{first.id, firstKeys}, {second.id, secondKeys}};
                 option.employeeIds = {first.id, second.id};

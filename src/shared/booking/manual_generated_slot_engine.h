@@ -110,29 +110,29 @@ namespace detail {
 // Break pairs of a day: (start, end) minutes, only those whose start is before their end.
 using MinutePairs = QList<std::pair<int, int>>;
 
-MinutePairs _breakPairs(const ManualEngineAvailabilityDay &day);
+MinutePairs breakPairs(const ManualEngineAvailabilityDay &day);
 // Some break overlaps [start, end).
-bool _overlapsAnyBreak(int start, int end, const MinutePairs &breaks);
+bool overlapsAnyBreak(int start, int end, const MinutePairs &breaks);
 // The manual slots cover [start, end) without a gap (a slot without a usable end covers one
 // step); they may touch or overlap.
-bool _manualSlotsCoverRange(int end, int step, const QList<ManualDaySlot> &manualSlots, int start);
+bool manualSlotsCoverRange(int end, int step, const QList<ManualDaySlot> &manualSlots, int start);
 // The day's shift, or its manual slots, hold [start, end).
-bool _fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, int start);
+bool fitsEmployeeDay(const ManualEngineAvailabilityDay &day, int end, int step, int start);
 // One of the employee's locks on that day overlaps [start, end).
-bool _hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
+bool hasEmployeeLockInRange(const QString &dayText, const QString &employeeId,
                              const QList<UsedSlotEmployeeLock> &locks, int end, int start);
 // Not closed, the day enabled, no break in the way, within the shift or slots, no lock.
 // Neither the active flag nor the service is looked at.
-bool _employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
+bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                 const ManualEngineEmployee &employee,
                                 const QList<UsedSlotEmployeeLock> &locks, int end, int step, int start);
 // "<employee>|<day>|<HH:mm>" for start, start + step, ... before end.
-QStringList _slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step);
+QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step);
 // For each equipment in order, the keys of its first free unit over [start, end) on the step;
 // none when some equipment has no free unit. A step is taken when the unit's key at its time,
 // or at any quarter hour the step overlaps, is used: booked equipment lies on the 15-minute
 // grid, the steps need not.
-std::optional<QStringList> _allocateEquipmentKeys(const QString &dayText, int end,
+std::optional<QStringList> allocateEquipmentKeys(const QString &dayText, int end,
                                                   const EquipmentCapacities &capacities, int step, int start,
                                                   const QSet<QString> &usedKeys);
 // The day's used equipment keys as unit -> minutes, read once per call so that the fallback
@@ -153,15 +153,15 @@ private:
     QList<QList<const QSet<int> *>> m_byUnit;  // [equipment of the capacities][unit]
     QList<QStringList> m_prefixes;             // [equipment of the capacities][unit]
 };
-std::optional<QStringList> _allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
+std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacities &capacities, int step, int start,
                                                   const EquipmentUsage &usage);
 
 // The window's starts that leave room for one step, and every working employee's own starts
 // (shift starts on the step, or manual slot starts), ascending and distinct.
-QList<int> _candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
+QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, const QDateTime &day,
                                   const QString &dayText, const QString &weekdayKey,
                                   const QList<ManualEngineEmployee> &employees, int step);
-bool _fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start);
+bool fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int start);
 
 // The day of one employee as the range tests read it, prepared once per builder call.
 struct EmployeeDayView {
@@ -177,7 +177,7 @@ struct EmployeeDayView {
     static EmployeeDayView prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                    const ManualEngineEmployee &employee,
                                    const QList<UsedSlotEmployeeLock> &locks, int step);
-    // The same answer as _employeeAvailableForRange.
+    // The same answer as employeeAvailableForRange.
     bool availableForRange(int start, int end) const;
 };
 
@@ -222,15 +222,15 @@ private:
 
 // The first complete plan of one candidate start, as an option; none when there is none or
 // its equipment has no free unit.
-std::optional<ManualGeneratedSlotOption> _tryBuildSegmentedPlan(const SegmentedSearch &search, int start);
+std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSearch &search, int start);
 // Whether eligible employee `employee` may take active segment `segment` over [cursor, end);
 // `previous` is the employee of the previous active segment and `previousSegment` its index
 // (-1 for none).
-bool _canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
+bool canAssignActiveSegment(const SegmentedSearch &search, int cursor, int employee, int end, int previous,
                              int previousSegment, int segment);
 // The order employees are tried in for one segment: higher preference, then the previous
 // employee, then the selected one, then the lower-cased name. Negative puts `a` first.
-int _segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
+int segmentPreferenceComparator(const ManualEngineEmployee &a, const ManualEngineEmployee &b,
                                  const std::optional<QString> &previousEmployeeId,
                                  const QString &selectedEmployeeId, const ServiceSegmentPick &segment,
                                  const ServicePick &service);

@@ -154,7 +154,7 @@ QString zentavoEmailForClientName(const QString &name) {
 
 namespace detail {
 
-ServicePick _resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers) {
+ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers) {
     int extraMinutes = 0;
     double extraMoney = 0.0;
     for (const auto &q : base.questions) {

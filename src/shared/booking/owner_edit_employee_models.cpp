@@ -30,7 +30,7 @@ QList<T> windowsOf(const QVariant &list) {
 
 namespace detail {
 
-std::optional<bool> _asBool(const QVariant &value) {
+std::optional<bool> asBool(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (base::isNumber(value)) return value.toDouble() != 0;
     if (value.typeId() == QMetaType::QString) {
@@ -41,7 +41,7 @@ std::optional<bool> _asBool(const QVariant &value) {
     return std::nullopt;
 }
 
-std::optional<qint64> _asInt(const QVariant &value) {
+std::optional<qint64> asInt(const QVariant &value) {
     if (const auto n = base::truncatedNumber(value)) return n;
     if (value.typeId() != QMetaType::QString) return std::nullopt;
     QString t = value.toString().trimmed();
@@ -61,7 +61,7 @@ std::optional<qint64> _asInt(const QVariant &value) {
     return negative ? -*n : *n;
 }
 
-QString _resolveName(const QString &id, const QVariantMap &map) {
+QString resolveName(const QString &id, const QVariantMap &map) {
     const QString display = textForm(map.value(QStringLiteral("displayName"))).trimmed();
     if (!display.isEmpty()) return display;
     const QString full = (textForm(map.value(QStringLiteral("firstName"))).trimmed() + QLatin1Char(' ') +
@@ -70,11 +70,11 @@ QString _resolveName(const QString &id, const QVariantMap &map) {
     return full.isEmpty() ? id : full;
 }
 
-QVariantMap _extractAvailabilityMap(const QVariant &value) {
+QVariantMap extractAvailabilityMap(const QVariant &value) {
     return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
-std::optional<QDateTime> _parseDateOnly(const QVariant &value) {
+std::optional<QDateTime> parseDateOnly(const QVariant &value) {
     if (base::isNone(value)) return std::nullopt;
     if (docs::isDateTime(value)) return QDateTime(booking::localDate(value.toDateTime()), QTime(0, 0));
     if (const auto ts = docs::asTimestamp(value)) return booking::localDateTimeFromMs(ts->toMillis());
@@ -117,9 +117,9 @@ AvailabilityDay AvailabilityDay::fromMap(const QVariantMap &map) {
     }
     day.breaks = windowsOf<BreakWindow>(map.value(QStringLiteral("breaks")));
     day.slots_ = windowsOf<ManualSlot>(map.value(QStringLiteral("slots")));
-    day.enabled = detail::_asBool(map.value(QStringLiteral("enabled"))).value_or(false);
-    day.manual = detail::_asBool(map.value(QStringLiteral("manual"))).value_or(false);
-    day.periodMin = static_cast<int>(detail::_asInt(map.value(QStringLiteral("periodMin"))).value_or(30));
+    day.enabled = detail::asBool(map.value(QStringLiteral("enabled"))).value_or(false);
+    day.manual = detail::asBool(map.value(QStringLiteral("manual"))).value_or(false);
+    day.periodMin = static_cast<int>(detail::asInt(map.value(QStringLiteral("periodMin"))).value_or(30));
     return day;
 }
 
@@ -160,8 +160,8 @@ AvailabilityDay EmployeeAvailability::day(const QString &weekdayKey) const {
 }
 
 std::optional<EmployeeVacationRange> EmployeeVacationRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_parseDateOnly(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
-    const auto end = detail::_parseDateOnly(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
+    const auto start = detail::parseDateOnly(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
+    const auto end = detail::parseDateOnly(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
     if (!start || !end) return std::nullopt;
     return EmployeeVacationRange{*start, *end};
 }
@@ -175,15 +175,15 @@ EmployeeVacationDay EmployeeVacationDay::fromAny(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return {value.toBool()};
     if (value.typeId() != QMetaType::QVariantMap) return {true};
     const QVariantMap m = value.toMap();
-    if (const auto b = detail::_asBool(m.value(QStringLiteral("isClosed")))) return {*b};
-    if (const auto b = detail::_asBool(m.value(QStringLiteral("closed")))) return {*b};
+    if (const auto b = detail::asBool(m.value(QStringLiteral("isClosed")))) return {*b};
+    if (const auto b = detail::asBool(m.value(QStringLiteral("closed")))) return {*b};
     return {true};
 }
 
 Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
     Employee e;
     e.id = id;
-    const QVariantMap availability = detail::_extractAvailabilityMap(map.value(QStringLiteral("availability")));
+    const QVariantMap availability = detail::extractAvailabilityMap(map.value(QStringLiteral("availability")));
 
     QVariant days = map.value(QStringLiteral("vacationsMap"));
     if (base::isNone(days)) days = map.value(QStringLiteral("vacations"));
@@ -206,9 +206,9 @@ Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
         }
     }
 
-    e.name = detail::_resolveName(id, map);
-    e.color = detail::_asInt(map.value(QStringLiteral("color"))).value_or(0xFF9E9E9E);
-    e.isActive = detail::_asBool(map.value(QStringLiteral("isActive"))).value_or(true);
+    e.name = detail::resolveName(id, map);
+    e.color = detail::asInt(map.value(QStringLiteral("color"))).value_or(0xFF9E9E9E);
+    e.isActive = detail::asBool(map.value(QStringLiteral("isActive"))).value_or(true);
     e.availability = EmployeeAvailability::fromMap(availability);
     return e;
 }

@@ -87,12 +87,12 @@ struct Employee {
 namespace detail {
 
 // "true"/"1" true, "false"/"0" false, a number true unless 0; no value otherwise.
-std::optional<bool> _asBool(const QVariant &value);
+std::optional<bool> asBool(const QVariant &value);
 // An integer, a truncated number, or a trimmed text in decimal (optional sign) or "0x" hex.
-std::optional<qint64> _asInt(const QVariant &value);
-QString _resolveName(const QString &id, const QVariantMap &map);
-QVariantMap _extractAvailabilityMap(const QVariant &value);
-std::optional<QDateTime> _parseDateOnly(const QVariant &value);
+std::optional<qint64> asInt(const QVariant &value);
+QString resolveName(const QString &id, const QVariantMap &map);
+QVariantMap extractAvailabilityMap(const QVariant &value);
+std::optional<QDateTime> parseDateOnly(const QVariant &value);
 
 }  // namespace detail
 

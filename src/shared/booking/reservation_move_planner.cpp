@@ -61,7 +61,7 @@ EquipmentCapacities requirementsOf(const QVariantMap &reservation) {
     const QVariant value =
         base::firstNonNull(reservation, {"equipmentRequirements", "equipment", "pribor", "resources"});
     EquipmentCapacities out;
-    const QVariantMap map = detail::_map(value);
+    const QVariantMap map = detail::map(value);
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const int units = static_cast<int>(base::parseIntegerText(text(it.value())).value_or(0));
         if (units < 1) refuse("Neispravan kapacitet pribora.");
@@ -81,7 +81,7 @@ struct NewLock {
 
 namespace detail {
 
-QVariantMap _map(const QVariant &value) {
+QVariantMap map(const QVariant &value) {
     QVariantMap out;
     if (const auto m = base::asMap(value)) {
         for (auto it = m->cbegin(); it != m->cend(); ++it) out.insert(it.key(), it.value());
@@ -89,17 +89,17 @@ QVariantMap _map(const QVariant &value) {
     return out;
 }
 
-QList<QVariantMap> _maps(const QVariant &value) {
+QList<QVariantMap> maps(const QVariant &value) {
     QList<QVariantMap> out;
     if (const auto list = base::asList(value)) {
         for (const QVariant &e : *list) {
-            if (base::asMap(e)) out.append(_map(e));
+            if (base::asMap(e)) out.append(map(e));
         }
     }
     return out;
 }
 
-QStringList _strings(const QVariant &value) {
+QStringList strings(const QVariant &value) {
     QStringList out;
     if (const auto list = base::asList(value)) {
         for (const QVariant &e : *list) out.append(text(e));
@@ -107,13 +107,13 @@ QStringList _strings(const QVariant &value) {
     return out;
 }
 
-QDateTime _date(const QVariant &value) {
+QDateTime date(const QVariant &value) {
     const auto dt = timestampOrDateTime(value);
     if (!dt || !dt->isValid()) refuse("Rezervacija nema ispravno vrijeme.");
     return dt->toLocalTime();
 }
 
-int _hm(const QString &hm) {
+int hm(const QString &hm) {
     const QStringList parts = hm.split(QLatin1Char(':'));
     const auto h = parts.size() == 2 ? base::parseIntegerText(parts[0]) : std::nullopt;
     const auto m = parts.size() == 2 ? base::parseIntegerText(parts[1]) : std::nullopt;
@@ -121,20 +121,20 @@ int _hm(const QString &hm) {
     return static_cast<int>(*h * 60 + *m);
 }
 
-int _minute(const QDateTime &dt) {
+int minute(const QDateTime &dt) {
     const QTime t = dt.toLocalTime().time();
     return t.hour() * 60 + t.minute();
 }
 
-QString _dow(const QDate &date) {
+QString dow(const QDate &date) {
     static const char *const keys[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
     return QString::fromLatin1(keys[date.dayOfWeek() - 1]);
 }
 
-bool _fitsDay(const AvailabilityDay &day, int s, int e) {
+bool fitsDay(const AvailabilityDay &day, int s, int e) {
     if (!day.enabled) return false;
     for (const booking::BreakWindow &b : day.breaks) {
-        if (s < _hm(b.end) && _hm(b.start) < e) return false;
+        if (s < hm(b.end) && hm(b.start) < e) return false;
     }
     if (day.manual) {
         QList<ManualSlot> daySlots = day.slots_;
@@ -142,8 +142,8 @@ bool _fitsDay(const AvailabilityDay &day, int s, int e) {
                          [](const ManualSlot &a, const ManualSlot &b) { return a.start < b.start; });
         int covered = s;
         for (const ManualSlot &slot : daySlots) {
-            const int from = _hm(slot.start);
-            int to = _hm(slot.end);
+            const int from = hm(slot.start);
+            int to = hm(slot.end);
             if (to <= from) to = from + day.periodMin;
             if (to <= covered) continue;
             if (from > covered) return false;  // a gap
@@ -152,10 +152,10 @@ bool _fitsDay(const AvailabilityDay &day, int s, int e) {
         }
         return false;
     }
-    return s >= _hm(day.shift.start) && e <= _hm(day.shift.end);
+    return s >= hm(day.shift.start) && e <= hm(day.shift.end);
 }
 
-int _deriveManualBaseDurationMin(const QVariantMap &reservation) {
+int deriveManualBaseDurationMin(const QVariantMap &reservation) {
     const QVariant stored = reservation.value(QStringLiteral("manualBaseDurationMin"));
     std::optional<qint64> given = base::truncatedNumber(stored);
     if (!given && base::isText(stored)) given = base::parseIntegerText(stored.toString());
@@ -165,7 +165,7 @@ int _deriveManualBaseDurationMin(const QVariantMap &reservation) {
     const auto end = timestampOrDateTime(reservation.value(QStringLiteral("endAt")));
     if (!start || !end) return 0;
     qint64 rest = start->msecsTo(*end) / 60000;
-    for (const QVariantMap &service : _maps(reservation.value(QStringLiteral("services")))) {
+    for (const QVariantMap &service : maps(reservation.value(QStringLiteral("services")))) {
         if (base::isFalse(service.value(QStringLiteral("affectsDuration")))) continue;
         const QVariant d = service.value(QStringLiteral("durationMin"));
         std::optional<qint64> minutes = base::truncatedNumber(d);
@@ -202,21 +202,21 @@ QStringList ReservationMovePlanner::employeeIds() const {
     };
     add(primaryId());
     if (base::isTrue(m_reservation.value(QStringLiteral("dualEmployee")))) {
-        for (const QString &id : _strings(m_reservation.value(QStringLiteral("employeeIds")))) add(id);
+        for (const QString &id : strings(m_reservation.value(QStringLiteral("employeeIds")))) add(id);
     }
-    for (const QVariantMap &segment : _maps(m_reservation.value(QStringLiteral("segmentPlan"))))
+    for (const QVariantMap &segment : maps(m_reservation.value(QStringLiteral("segmentPlan"))))
         add(text(segment.value(QStringLiteral("employeeId"))));
     return out;
 }
 
-QVariantMap ReservationMovePlanner::rawEmployees() const { return _map(m_employeesDoc.value(QStringLiteral("emps"))); }
+QVariantMap ReservationMovePlanner::rawEmployees() const { return map(m_employeesDoc.value(QStringLiteral("emps"))); }
 
-QDateTime ReservationMovePlanner::originalStart() const { return _date(m_reservation.value(QStringLiteral("startAt"))); }
+QDateTime ReservationMovePlanner::originalStart() const { return date(m_reservation.value(QStringLiteral("startAt"))); }
 
-QDateTime ReservationMovePlanner::originalEnd() const { return _date(m_reservation.value(QStringLiteral("endAt"))); }
+QDateTime ReservationMovePlanner::originalEnd() const { return date(m_reservation.value(QStringLiteral("endAt"))); }
 
 Employee ReservationMovePlanner::employeeOf(const QString &id) const {
-    return Employee::fromMap(id, _map(rawEmployees().value(id)));
+    return Employee::fromMap(id, map(rawEmployees().value(id)));
 }
 
 QStringList ReservationMovePlanner::documentIdsForDay(const QDate &day) const {
@@ -233,10 +233,10 @@ QStringList ReservationMovePlanner::documentIdsForDay(const QDate &day) const {
     return out;
 }
 
-bool ReservationMovePlanner::_canPerform(const QString &currentId, const QString &newId) const {
+bool ReservationMovePlanner::canPerform(const QString &currentId, const QString &newId) const {
     if (currentId == newId) return true;
-    const ManualEngineEmployee employee = ManualEngineEmployee::fromMap(newId, _map(rawEmployees().value(newId)));
-    for (const QVariantMap &service : _maps(m_reservation.value(QStringLiteral("services")))) {
+    const ManualEngineEmployee employee = ManualEngineEmployee::fromMap(newId, map(rawEmployees().value(newId)));
+    for (const QVariantMap &service : maps(m_reservation.value(QStringLiteral("services")))) {
         QString id = text(service.value(QStringLiteral("id")));
         if (id.isEmpty()) id = text(service.value(QStringLiteral("serviceId")));
         if (!id.isEmpty() && !employee.serviceEnabled(id)) return false;
@@ -249,8 +249,8 @@ QList<Employee> ReservationMovePlanner::eligibleEmployees(const QString &current
     const QVariantMap raw = rawEmployees();
     for (auto it = raw.cbegin(); it != raw.cend(); ++it) {
         if (!base::asMap(it.value())) continue;
-        const Employee e = Employee::fromMap(it.key(), _map(it.value()));
-        if (e.isActive && _canPerform(currentId, e.id)) out << e;
+        const Employee e = Employee::fromMap(it.key(), map(it.value()));
+        if (e.isActive && canPerform(currentId, e.id)) out << e;
     }
     std::stable_sort(out.begin(), out.end(), [](const Employee &a, const Employee &b) { return a.name < b.name; });
     return out;
@@ -261,18 +261,18 @@ QList<ReservationMovePlan> ReservationMovePlanner::options(const MoveAssignments
     QList<ReservationMovePlan> out;
     const QString assigned = assignments.value(primaryId());
     if (assigned.isEmpty() || !base::asMap(rawEmployees().value(assigned))) return out;
-    const AvailabilityDay availability = employeeOf(assigned).availability.dayForDate(ymd(day), _dow(day));
+    const AvailabilityDay availability = employeeOf(assigned).availability.dayForDate(ymd(day), dow(day));
 
     QList<int> minutes;
     if (availability.manual) {
         for (const ManualSlot &slot : availability.slots_) {
-            const int m = _hm(slot.start);
+            const int m = hm(slot.start);
             if (!minutes.contains(m)) minutes << m;
         }
     } else {
         const int step = availability.periodMin > 0 ? availability.periodMin : 30;
-        const int until = _hm(availability.shift.end);
-        for (int m = _hm(availability.shift.start); m < until; m += step) minutes << m;
+        const int until = hm(availability.shift.end);
+        for (int m = hm(availability.shift.start); m < until; m += step) minutes << m;
     }
     std::sort(minutes.begin(), minutes.end());
 
@@ -291,7 +291,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     const QDateTime start = startAt.toLocalTime();
     const QDate newDay = start.date();
     const QString day = ymd(newDay);
-    const QString dow = _dow(newDay);
+    const QString weekday = dow(newDay);
 
     // 1-4: what may move, and that something moves.
     const QVariant status = m_reservation.value(QStringLiteral("status"));
@@ -313,9 +313,9 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     // 5-7: the slot period, segments and the two-employee rule.
     const QString primary = assignments.value(primaryId());
     const Employee primaryEmployee = employeeOf(primary);
-    const int primaryPeriod = primaryEmployee.availability.dayForDate(day, dow).periodMin;
+    const int primaryPeriod = primaryEmployee.availability.dayForDate(day, weekday).periodMin;
     const int period = primaryPeriod > 0 ? primaryPeriod : 30;
-    const QList<QVariantMap> segments = _maps(m_reservation.value(QStringLiteral("segmentPlan")));
+    const QList<QVariantMap> segments = maps(m_reservation.value(QStringLiteral("segmentPlan")));
     const bool segmented = base::isTrue(m_reservation.value(QStringLiteral("segmentedservices"))) ||
                            base::isTrue(m_reservation.value(QStringLiteral("segmentedServices")));
     if (segmented && segments.isEmpty()) refuse("Nedostaje plan segmenata rezervacije.");
@@ -353,9 +353,9 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     std::optional<EquipmentPlanV2Result> equipmentPlan;
     int baseDuration = 0;
     if (equipmentFeature && segments.isEmpty() && !dual) {
-        const QList<QVariantMap> services = _maps(m_reservation.value(QStringLiteral("services")));
+        const QList<QVariantMap> services = maps(m_reservation.value(QStringLiteral("services")));
         if (services.isEmpty()) refuse("Rezervacija nema podatke o uslugama. Uredite usluge prije premještanja.");
-        baseDuration = _deriveManualBaseDurationMin(m_reservation);
+        baseDuration = deriveManualBaseDurationMin(m_reservation);
         equipmentPlan = buildEquipmentPlanV2(requirements, usedEquipment, services, start, baseDuration);
     }
 
@@ -369,8 +369,8 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     const qint64 shiftMs = originalStartAt.msecsTo(start);
     QList<QVariantMap> newSegments;
     for (QVariantMap segment : segments) {
-        const QDateTime from = _date(segment.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
-        const QDateTime to = _date(segment.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
+        const QDateTime from = date(segment.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
+        const QDateTime to = date(segment.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
         segment.insert(QStringLiteral("startAt"), timestamp(from));
         segment.insert(QStringLiteral("endAt"), timestamp(to));
         const QString employee = text(segment.value(QStringLiteral("employeeId")));
@@ -386,7 +386,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     QList<NewLock> locks;
     const auto addRange = [&](const QString &employee, const QDateTime &from, const QDateTime &to) {
         if (from < start || to > end || !(from < to)) refuse("Neispravan raspon segmenta.");
-        NewLock l{employee, _minute(from), _minute(to), {}};
+        NewLock l{employee, minute(from), minute(to), {}};
         l.lock = {UsedSlotLockId::of(lockId, employee, l.s, l.e), lockId, employee, day, l.s, l.e};
         locks << l;
     };
@@ -394,8 +394,8 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
         for (const QVariantMap &segment : newSegments) {
             const QString employee = text(segment.value(QStringLiteral("employeeId")));
             if (employee.isEmpty()) continue;
-            addRange(employee, _date(segment.value(QStringLiteral("startAt"))),
-                     _date(segment.value(QStringLiteral("endAt"))));
+            addRange(employee, date(segment.value(QStringLiteral("startAt"))),
+                     date(segment.value(QStringLiteral("endAt"))));
         }
     } else {
         for (const QString &id : ids) addRange(assignments.value(id), start, end);
@@ -406,18 +406,18 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     const QVariantMap raw = rawEmployees();
     for (const QString &id : ids) {
         const QString assignedId = assignments.value(id);
-        if (!base::asMap(raw.value(assignedId)) || !_canPerform(id, assignedId))
+        if (!base::asMap(raw.value(assignedId)) || !canPerform(id, assignedId))
             refuse("Radnik ne obavlja sve usluge ove rezervacije.");
     }
 
     // 19: the business's hours ("wh", else the older "workingHours").
     const QVariantMap hours =
-        _map(base::CanonicalBusinessDoc::readWorkingHours(m_businessDoc).value(dow));
+        map(base::CanonicalBusinessDoc::readWorkingHours(m_businessDoc).value(weekday));
     if (!hours.isEmpty()) {
         const QString open = text(hours.value(QStringLiteral("start")));
         const QString close = text(hours.value(QStringLiteral("end")));
-        if (base::isFalse(hours.value(QStringLiteral("open"))) || (!open.trimmed().isEmpty() && _minute(start) < _hm(open)) ||
-            (!close.trimmed().isEmpty() && _minute(end) > _hm(close))) {
+        if (base::isFalse(hours.value(QStringLiteral("open"))) || (!open.trimmed().isEmpty() && minute(start) < hm(open)) ||
+            (!close.trimmed().isEmpty() && minute(end) > hm(close))) {
             refuse("Termin je izvan radnog vremena salona.");
         }
     }
@@ -425,11 +425,11 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     // 20: each new lock against the employee's day and what others hold.
     for (const NewLock &l : locks) {
         const Employee employee = employeeOf(l.employee);
-        const ManualEngineEmployee engineEmployee = ManualEngineEmployee::fromMap(l.employee, _map(raw.value(l.employee)));
+        const ManualEngineEmployee engineEmployee = ManualEngineEmployee::fromMap(l.employee, map(raw.value(l.employee)));
         const auto vacationDay = employee.vacationDays.constFind(day);
         if (!employee.isActive || (vacationDay != employee.vacationDays.cend() && vacationDay->closed) ||
             employee.vacationRangeFor(start) || engineEmployee.isClosedOn(start, day) ||
-            !_fitsDay(employee.availability.dayForDate(day, dow), l.s, l.e)) {
+            !fitsDay(employee.availability.dayForDate(day, weekday), l.s, l.e)) {
             refuse("Radnik nije dostupan u izabranom terminu.");
         }
         for (const UsedSlotEmployeeLock &other : otherLocks) {
@@ -439,7 +439,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
             }
         }
         for (const QVariantMap &maps : released) {
-            const QVariantMap keys = _map(maps.value(QStringLiteral("keys")));
+            const QVariantMap keys = map(maps.value(QStringLiteral("keys")));
             for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
                 if (!base::isTrue(it.value())) continue;
                 const QStringList parts = it.key().split(QLatin1Char('|'));
@@ -447,7 +447,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
                 // A time that does not read is no key of a booking: the used-slot readers drop it too.
                 int minute = 0;
                 try {
-                    minute = _hm(parts[2].trimmed());
+                    minute = hm(parts[2].trimmed());
                 } catch (const base::AppError &) {
                     continue;
                 }
@@ -475,7 +475,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     if (equipmentPlan) {
         equipmentKeys = equipmentPlan->keys;
     } else {
-        const int from = _minute(start);
+        const int from = minute(start);
         const int until = from + static_cast<int>(duration);
         for (const auto &[equipmentId, units] : requirements) {
             bool found = false;
@@ -511,9 +511,9 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     std::sort(usedSlotKeys.begin(), usedSlotKeys.end());
     {
         QVariantMap &newDayMaps = released[day];
-        QVariantMap keys = _map(newDayMaps.value(QStringLiteral("keys")));
-        QVariantMap k = _map(newDayMaps.value(QStringLiteral("k")));
-        QVariantMap l = _map(newDayMaps.value(QStringLiteral("l")));
+        QVariantMap keys = map(newDayMaps.value(QStringLiteral("keys")));
+        QVariantMap k = map(newDayMaps.value(QStringLiteral("k")));
+        QVariantMap l = map(newDayMaps.value(QStringLiteral("l")));
         for (const QString &key : usedSlotKeys) keys.insert(key, true);
         for (const QString &key : equipmentKeys) k.insert(key, true);
         for (const NewLock &lock : locks) l.insert(lock.lock.lockId, lock.lock.toMap());
@@ -541,7 +541,7 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
     for (auto it = keysByEmployee.cbegin(); it != keysByEmployee.cend(); ++it) byEmployee.insert(it.key(), listOf(it.value()));
     data.insert(QStringLiteral("usedSlotKeysByEmployee"), byEmployee);
 
-    const QList<QVariantMap> oldSlots = _maps(m_reservation.value(QStringLiteral("slots")));
+    const QList<QVariantMap> oldSlots = maps(m_reservation.value(QStringLiteral("slots")));
     QVariantList newSlots;
     if (equipmentPlan) {
         QVariantMap slot = oldSlots.value(0);
@@ -558,8 +558,8 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
         data.insert(QStringLiteral("manualBaseDurationMin"), integer(baseDuration));
     } else {
         for (QVariantMap slot : oldSlots) {
-            const QDateTime from = _date(slot.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
-            const QDateTime to = _date(slot.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
+            const QDateTime from = date(slot.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
+            const QDateTime to = date(slot.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
             slot.insert(QStringLiteral("startAt"), timestamp(from));
             slot.insert(QStringLiteral("endAt"), timestamp(to));
             slot.insert(QStringLiteral("startHm"), hmOf(from));

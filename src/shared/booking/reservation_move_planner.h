@@ -68,7 +68,7 @@ public:
     QList<Employee> eligibleEmployees(const QString &currentId) const;
 
 private:
-    bool _canPerform(const QString &currentId, const QString &newId) const;
+    bool canPerform(const QString &currentId, const QString &newId) const;
     Employee employeeOf(const QString &id) const;
 
     QString m_reservationDocId;
@@ -85,25 +85,25 @@ QString reservationMoveVersion(const QVariantMap &reservation);
 namespace detail {
 
 // A map copied with text keys, else an empty map.
-QVariantMap _map(const QVariant &value);
+QVariantMap map(const QVariant &value);
 // The map elements of a list, else an empty list.
-QList<QVariantMap> _maps(const QVariant &value);
+QList<QVariantMap> maps(const QVariant &value);
 // The elements of a list as text, else an empty list.
-QStringList _strings(const QVariant &value);
+QStringList strings(const QVariant &value);
 // A time stamp or date-time as a local date-time; else the state error "Rezervacija nema
 // ispravno vrijeme.".
-QDateTime _date(const QVariant &value);
+QDateTime date(const QVariant &value);
 // "H:m" as a minute of the day (no range check); a format error otherwise.
-int _hm(const QString &text);
-int _minute(const QDateTime &dt);
-QString _dow(const QDate &date);  // "mon" .. "sun"
+int hm(const QString &text);
+int minute(const QDateTime &dt);
+QString dow(const QDate &date);  // "mon" .. "sun"
 // Whether [s, e) fits the availability day: enabled, clear of breaks, inside the shift or
 // covered by the manual slots.
-bool _fitsDay(const AvailabilityDay &day, int s, int e);
+bool fitsDay(const AvailabilityDay &day, int s, int e);
 // The base length the owner selected: "manualBaseDurationMin" when 0 or more; otherwise the
 // minutes from "startAt" to "endAt" less the services that count toward the length (0 when
 // the two are not both time values, or the rest is below 1).
-int _deriveManualBaseDurationMin(const QVariantMap &reservation);
+int deriveManualBaseDurationMin(const QVariantMap &reservation);
 
 }  // namespace detail
 

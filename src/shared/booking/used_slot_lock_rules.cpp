@@ -39,12 +39,12 @@ UsedSlotEmployeeLock lockOf(const QString &reservationId, const QString &employe
 
 int minuteOfDay(const QDateTime &dt) { return booking::localMinuteOfDay(dt); }
 
-QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId) {
+QString resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId) {
     const QString id = trimmedText(data, "reservationId");
     return id.isEmpty() ? documentId.trimmed() : id;
 }
 
-QString _ymdFromDate(const QDateTime &date) {
+QString ymdFromDate(const QDateTime &date) {
     const QDate d = booking::localDate(date);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
@@ -52,24 +52,24 @@ QString _ymdFromDate(const QDateTime &date) {
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString _resolveReservationDateYmd(const QVariantMap &data) {
+QString resolveReservationDateYmd(const QVariantMap &data) {
     const QString ymd = trimmedText(data, "dateYmd");
     if (!ymd.isEmpty()) return ymd;
     if (const auto ts = docs::asTimestamp(data.value(QStringLiteral("startAt")))) {
-        return _ymdFromDate(booking::localDateTimeFromMs(ts->toMillis()));
+        return ymdFromDate(booking::localDateTimeFromMs(ts->toMillis()));
     }
     return {};
 }
 
-QString _resolveUsedSlotsDocId(const QVariantMap &data) {
+QString resolveUsedSlotsDocId(const QVariantMap &data) {
     const QString id = trimmedText(data, "usedSlotsDocId");
     if (!id.isEmpty()) return id;
-    const QString ymd = _resolveReservationDateYmd(data);
+    const QString ymd = resolveReservationDateYmd(data);
     if (!ymd.isEmpty()) return ymd;
     return trimmedText(data, "monthYyyyMm");
 }
 
-QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
+QVariantMap withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
                                           const QString &cityCollection) {
     QVariantMap out = data;
     if (trimmedText(data, "businessId").isEmpty()) out.insert(QStringLiteral("businessId"), businessId);
@@ -79,7 +79,7 @@ QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString
     return out;
 }
 
-bool _parseBool(const QVariant &value) {
+bool parseBool(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (base::isNumber(value)) return value.toDouble() != 0;
     if (base::isNone(value)) return false;
@@ -87,7 +87,7 @@ bool _parseBool(const QVariant &value) {
     return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
 }
 
-KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value) {
+KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value) {
     KeysByEmployee out;
     if (value.typeId() != QMetaType::QVariantMap) return out;
     const QVariantMap m = value.toMap();
@@ -107,7 +107,7 @@ KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value) {
     return out;
 }
 
-std::optional<int> _parseKeyMinute(const QString &text) {
+std::optional<int> parseKeyMinute(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
     const auto h = base::parseIntegerText(parts[0]);
@@ -118,7 +118,7 @@ std::optional<int> _parseKeyMinute(const QString &text) {
     return static_cast<int>(minute);
 }
 
-int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
+int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
     const int fallback = singleKeyStep > 0 ? singleKeyStep : 1;
     if (sortedMinutes.size() < 2) return fallback;
     int best = 0;
@@ -129,7 +129,7 @@ int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
     return best > 0 ? best : fallback;
 }
 
-QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep) {
+QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep) {
     struct Group {
         QString day;
         QList<int> minutes;
@@ -143,7 +143,7 @@ QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singl
         const QString owner = parts[0].trimmed();
         const QString day = parts[1].trimmed();
         if (owner.isEmpty() || day.isEmpty()) continue;
-        const auto minute = _parseKeyMinute(parts[2]);
+        const auto minute = parseKeyMinute(parts[2]);
         if (!minute) continue;
         const QString name = owner + QLatin1Char('|') + day;
         auto it = index.constFind(name);
@@ -154,10 +154,10 @@ QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singl
         groups[*it].minutes.append(*minute);
     }
 
-    QList<_EmployeeRange> out;
+    QList<EmployeeRange> out;
     for (Group &g : groups) {
         std::sort(g.minutes.begin(), g.minutes.end());
-        const int step = _inferRangeStep(g.minutes, singleKeyStep);
+        const int step = inferRangeStep(g.minutes, singleKeyStep);
         int runStart = g.minutes.first();
         int previous = runStart;
         for (qsizetype i = 1; i < g.minutes.size(); ++i) {
@@ -173,19 +173,19 @@ QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singl
     return out;
 }
 
-QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+QList<UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
     const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep) {
     QList<UsedSlotEmployeeLock> out;
     for (const auto &[employee, keys] : keysByEmployee) {
-        for (const _EmployeeRange &r : _rangesFromUsedSlotKeys(keys, singleKeyStep)) {
+        for (const EmployeeRange &r : rangesFromUsedSlotKeys(keys, singleKeyStep)) {
             out.append(lockOf(lockReservationId, employee, r.day, r.startMinute, r.endMinute));
         }
     }
     return out;
 }
 
-QList<_ActiveSegmentSpan> _activeSegmentSpans(const QVariant &segmentPlan) {
-    QList<_ActiveSegmentSpan> out;
+QList<ActiveSegmentSpan> activeSegmentSpans(const QVariant &segmentPlan) {
+    QList<ActiveSegmentSpan> out;
     if (segmentPlan.typeId() != QMetaType::QVariantList) return out;
     for (const QVariant &e : segmentPlan.toList()) {
         if (e.typeId() != QMetaType::QVariantMap) continue;
@@ -198,14 +198,14 @@ QList<_ActiveSegmentSpan> _activeSegmentSpans(const QVariant &segmentPlan) {
         const int startMinute = minuteOfDay(*start);
         // A segment ending at midnight ends at minute 1440 of its own day.
         const int endMinute = booking::localDate(*end) == booking::localDate(*start) ? minuteOfDay(*end) : 24 * 60;
-        out.append({employee, _ymdFromDate(*start), startMinute, endMinute});
+        out.append({employee, ymdFromDate(*start), startMinute, endMinute});
     }
     return out;
 }
 
-QList<UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
+QList<UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
                                                              const KeysByEmployee &keysByEmployee,
-                                                             const QList<_ActiveSegmentSpan> &spans,
+                                                             const QList<ActiveSegmentSpan> &spans,
                                                              int slotPeriodMin) {
     const int period = slotPeriodMin > 0 ? slotPeriodMin : 1;
     QList<UsedSlotEmployeeLock> out;
@@ -217,10 +217,10 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &loc
             const QStringList parts = key.split(QLatin1Char('|'));
             if (parts.size() != 3 || parts[0].trimmed().isEmpty()) continue;
             const QString day = parts[1].trimmed();
-            const auto minute = _parseKeyMinute(parts[2]);
+            const auto minute = parseKeyMinute(parts[2]);
             if (day.isEmpty() || !minute) continue;
             std::pair<int, int> range{*minute, *minute + period};
-            for (const _ActiveSegmentSpan &span : spans) {
+            for (const ActiveSegmentSpan &span : spans) {
                 if (span.employeeId == employee && span.day == day && span.startMinute <= *minute &&
                     *minute < span.endMinute) {
                     range = {span.startMinute, span.endMinute};
@@ -251,18 +251,18 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &loc
     return out;
 }
 
-QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVariantMap &data,
+QList<UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(const QVariantMap &data,
                                                                    const QString &lockReservationId,
                                                                    int singleKeyStep) {
     const QString segKey = hasValue(data, QStringLiteral("segmentedservices"))
                                ? QStringLiteral("segmentedservices")
                                : QStringLiteral("segmentedServices");
-    const bool segmented = _parseBool(data.value(segKey));
-    const bool dual = _parseBool(data.value(QStringLiteral("dualEmployee")));
+    const bool segmented = parseBool(data.value(segKey));
+    const bool dual = parseBool(data.value(QStringLiteral("dualEmployee")));
     const auto start = booking::timestampOrWallClock(data.value(QStringLiteral("startAt")));
     const auto end = booking::timestampOrWallClock(data.value(QStringLiteral("endAt")));
     const bool timesOk = start && end && *end > *start;
-    const QString day = start ? _ymdFromDate(*start) : QString();
+    const QString day = start ? ymdFromDate(*start) : QString();
 
     if (dual) {
         QStringList ids;
@@ -286,7 +286,7 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVarian
         return {lockOf(lockReservationId, employee, day, minuteOfDay(*start), minuteOfDay(*end))};
     }
 
-    KeysByEmployee byEmployee = _parseUsedSlotKeysByEmployee(data.value(QStringLiteral("usedSlotKeysByEmployee")));
+    KeysByEmployee byEmployee = parseUsedSlotKeysByEmployee(data.value(QStringLiteral("usedSlotKeysByEmployee")));
     const QVariant plainKeys = data.value(QStringLiteral("usedSlotKeys"));
     if (byEmployee.isEmpty() && !employee.isEmpty() && plainKeys.typeId() == QMetaType::QVariantList) {
         QStringList keys;
@@ -296,10 +296,10 @@ QList<UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(const QVarian
         }
         byEmployee.append({employee, keys});
     }
-    return _buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
+    return buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
 }
 
-QVariantMap _releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks,
+QVariantMap releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks,
                                             const QString &lockReservationId,
                                             const QVariantMap &usedSlotsData, const QStringList &keys) {
     const QVariantMap storedKeys = booking::detail::mapField(usedSlotsData, QStringLiteral("keys"));

@@ -25,41 +25,41 @@ using KeysByEmployee = QList<std::pair<QString, QStringList>>;
 namespace detail {
 
 // One run of consecutive slot keys of one employee on one day.
-struct _EmployeeRange {
+struct EmployeeRange {
     QString day;
     int startMinute = 0;
     int endMinute = 0;
-    friend bool operator==(const _EmployeeRange &, const _EmployeeRange &) = default;
+    friend bool operator==(const EmployeeRange &, const EmployeeRange &) = default;
 };
 
-QString _resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId);
-QString _resolveUsedSlotsDocId(const QVariantMap &data);
-QString _resolveReservationDateYmd(const QVariantMap &data);
-QVariantMap _withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
+QString resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId);
+QString resolveUsedSlotsDocId(const QVariantMap &data);
+QString resolveReservationDateYmd(const QVariantMap &data);
+QVariantMap withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
                                           const QString &cityCollection);
 // A bool; a number is true when not zero; a text is true when, trimmed and lower-cased, it
 // is "true", "1" or "yes".
-bool _parseBool(const QVariant &value);
-QString _ymdFromDate(const QDateTime &date);
-KeysByEmployee _parseUsedSlotKeysByEmployee(const QVariant &value);
+bool parseBool(const QVariant &value);
+QString ymdFromDate(const QDateTime &date);
+KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value);
 
 // `singleKeyStep` is the length given to a run when the keys show no step of their own (a
 // single key, or only repeats of one time). Building new locks passes the slot period; the
 // release of old locks keeps 1, because a release also matches every lock by its "r".
-QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksFromReservationData(
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(
     const QVariantMap &data, const QString &lockReservationId, int singleKeyStep = 1);
-QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksFromUsedSlotKeysByEmployee(
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
     const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep = 1);
-QList<_EmployeeRange> _rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
-std::optional<int> _parseKeyMinute(const QString &text);
-int _inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
+QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
+std::optional<int> parseKeyMinute(const QString &text);
+int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
 
 // The set-with-merge map that releases the reservation in one used-slots document: deletions
 // of its keys in "keys" (and "res_" keys in "k"), of the given locks and of every lock whose
 // "r" is the reservation; "updatedAt" is always set. Throws booking::UsedSlotsFormatError for
 // a present non-map "keys", "k" or "l".
 // One active segment of a reservation's plan: who works, on which day, from when to when.
-struct _ActiveSegmentSpan {
+struct ActiveSegmentSpan {
     QString employeeId;
     QString day;
     int startMinute = 0;
@@ -69,19 +69,19 @@ struct _ActiveSegmentSpan {
 // The active segments of a "segmentPlan" whose "startAt" is before its "endAt", in plan order;
 // entries that are not maps, not active, without an employee or without readable times are left
 // out.
-QList<_ActiveSegmentSpan> _activeSegmentSpans(const QVariant &segmentPlan);
+QList<ActiveSegmentSpan> activeSegmentSpans(const QVariant &segmentPlan);
 
 // The locks of slot keys whose lengths are known: a key inside an active segment of its employee
 // (a span) locks that segment from its start to its end; any other key locks one slot period
 // from its time. Ranges of one employee and day that touch or overlap become one lock. Unlike
-// the runs of _rangesFromUsedSlotKeys, no step is guessed from the gaps between keys, so a lock
+// the runs of rangesFromUsedSlotKeys, no step is guessed from the gaps between keys, so a lock
 // never bridges a passive segment or reaches past the work it stands for.
-QList<booking::UsedSlotEmployeeLock> _buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QString &lockReservationId,
                                                                       const KeysByEmployee &keysByEmployee,
-                                                                      const QList<_ActiveSegmentSpan> &spans,
+                                                                      const QList<ActiveSegmentSpan> &spans,
                                                                       int slotPeriodMin);
 
-QVariantMap _releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployeeLock> &locks,
+QVariantMap releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployeeLock> &locks,
                                             const QString &lockReservationId,
                                             const QVariantMap &usedSlotsData, const QStringList &keys);
 

@@ -45,10 +45,10 @@ private slots:
     }
 
     void versionParts() {
-        QCOMPARE(OwnerRuntimeDecision::_parts(QStringLiteral("1.4.2+17")), (QList<qint64>{1, 4, 2}));
-        QCOMPARE(OwnerRuntimeDecision::_parts(QStringLiteral("2.0.0-beta")), (QList<qint64>{2, 0, 0}));
-        QCOMPARE(OwnerRuntimeDecision::_parts(QString()), (QList<qint64>{0}));
-        QCOMPARE(OwnerRuntimeDecision::_parts(QStringLiteral("beta.2")), (QList<qint64>{0, 2}));
+        QCOMPARE(OwnerRuntimeDecision::parts(QStringLiteral("1.4.2+17")), (QList<qint64>{1, 4, 2}));
+        QCOMPARE(OwnerRuntimeDecision::parts(QStringLiteral("2.0.0-beta")), (QList<qint64>{2, 0, 0}));
+        QCOMPARE(OwnerRuntimeDecision::parts(QString()), (QList<qint64>{0}));
+        QCOMPARE(OwnerRuntimeDecision::parts(QStringLiteral("beta.2")), (QList<qint64>{0, 2}));
     }
 
     // What the maintenance gate makes of the server's answer.
@@ -167,18 +167,18 @@ private slots:
     }
 
     void readers() {
-        QCOMPARE(WindowsUpdateService::_readInt(12.9), std::optional<qint64>(12));
-        QCOMPARE(WindowsUpdateService::_readInt(-3.5), std::optional<qint64>(-3));
-        QCOMPARE(WindowsUpdateService::_readInt(QStringLiteral(" 15 ")), std::optional<qint64>(15));
-        QCOMPARE(WindowsUpdateService::_readInt(QStringLiteral("15.5")), std::nullopt);
-        QCOMPARE(WindowsUpdateService::_readInt(QVariant::fromValue(nullptr)), std::nullopt);
-        QCOMPARE(WindowsUpdateService::_readInt(true), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readInt(12.9), std::optional<qint64>(12));
+        QCOMPARE(WindowsUpdateService::readInt(-3.5), std::optional<qint64>(-3));
+        QCOMPARE(WindowsUpdateService::readInt(QStringLiteral(" 15 ")), std::optional<qint64>(15));
+        QCOMPARE(WindowsUpdateService::readInt(QStringLiteral("15.5")), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readInt(QVariant::fromValue(nullptr)), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readInt(true), std::nullopt);
 
         const QString grouped = QStringLiteral("  0123 4567 89AB CDEF\t0123456789abcdef0123456789abcdef0123456789ABCDEF ");
-        QCOMPARE(WindowsUpdateService::_readSha256(grouped), std::optional<QString>(kHash));
-        QCOMPARE(WindowsUpdateService::_readSha256(kHash.left(63)), std::nullopt);
-        QCOMPARE(WindowsUpdateService::_readSha256(QString(kHash).replace(0, 1, QStringLiteral("g"))), std::nullopt);
-        QCOMPARE(WindowsUpdateService::_readSha256(QVariant()), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readSha256(grouped), std::optional<QString>(kHash));
+        QCOMPARE(WindowsUpdateService::readSha256(kHash.left(63)), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readSha256(QString(kHash).replace(0, 1, QStringLiteral("g"))), std::nullopt);
+        QCOMPARE(WindowsUpdateService::readSha256(QVariant()), std::nullopt);
     }
 };
 

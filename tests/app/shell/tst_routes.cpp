@@ -148,8 +148,8 @@ private slots:
         QFETCH(QString, location);
         QFETCH(int, index);
         QFETCH(bool, isHome);
-        QCOMPARE(shell::detail::_locationToIndex(location), index);
-        QCOMPARE(shell::detail::_isHome(location), isHome);
+        QCOMPARE(shell::detail::locationToIndex(location), index);
+        QCOMPARE(shell::detail::isHome(location), isHome);
     }
 
     void layoutMetrics_data() {

@@ -43,8 +43,8 @@ private slots:
     void alphabetRoundTrip() {
         const QString cyrillic = u"АБВГДЂЕЖЗИЈКЛЉМНЊОПРСТЋУФХЦЧЏШ абвгдђежзијклљмнњопрстћуфхцчџш"_s;
         const QString latin = u"ABVGDĐEŽZIJKLLjMNNjOPRSTĆUFHCČDžŠ abvgdđežzijklljmnnjoprstćufhcčdžš"_s;
-        QCOMPARE(detail::_toLatin(cyrillic), latin);
-        QCOMPARE(detail::_toSerbianCyrillic(latin), cyrillic);
+        QCOMPARE(detail::toLatin(cyrillic), latin);
+        QCOMPARE(detail::toSerbianCyrillic(latin), cyrillic);
     }
 };
 

@@ -124,13 +124,13 @@ private slots:
 
     void keysFollowTheLocalDate() {
         const QDateTime late(QDate(2024, 3, 5), QTime(23, 30));
-        QCOMPARE(_salesHistoryDayDocId(late), QStringLiteral("2024-03-05"));
-        QCOMPARE(_monthKey(late), QStringLiteral("2024-03"));
-        QCOMPARE(_dayKey(late), QStringLiteral("05"));
+        QCOMPARE(salesHistoryDayDocId(late), QStringLiteral("2024-03-05"));
+        QCOMPARE(monthKey(late), QStringLiteral("2024-03"));
+        QCOMPARE(dayKey(late), QStringLiteral("05"));
         const QDateTime early(QDate(999, 1, 2), QTime(8, 0));
-        QCOMPARE(_salesHistoryDayDocId(early), QStringLiteral("0999-01-02"));
-        QCOMPARE(_monthKey(early), QStringLiteral("999-01"));
-        QCOMPARE(_reservationSaleDocId("r.1"), QStringLiteral("reservation_r.1"));
+        QCOMPARE(salesHistoryDayDocId(early), QStringLiteral("0999-01-02"));
+        QCOMPARE(monthKey(early), QStringLiteral("999-01"));
+        QCOMPARE(reservationSaleDocId("r.1"), QStringLiteral("reservation_r.1"));
     }
 
     void keysInSarajevo() {
@@ -138,10 +138,10 @@ private slots:
         // 00:30 on the sixth in Sarajevo is 23:30 UTC on the fifth.
         const QDateTime sold = QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC).toLocalTime();
         QCOMPARE(sold.time(), QTime(0, 30));
-        QCOMPARE(_salesHistoryDayDocId(sold), QStringLiteral("2024-03-06"));
-        QCOMPARE(_dayKey(sold), QStringLiteral("06"));
+        QCOMPARE(salesHistoryDayDocId(sold), QStringLiteral("2024-03-06"));
+        QCOMPARE(dayKey(sold), QStringLiteral("06"));
         // A time held in UTC is still keyed by the local date.
-        QCOMPARE(_salesHistoryDayDocId(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC)), QStringLiteral("2024-03-06"));
+        QCOMPARE(salesHistoryDayDocId(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::UTC)), QStringLiteral("2024-03-06"));
     }
 
     void prices_data() {
@@ -161,12 +161,12 @@ private slots:
     void prices() {
         QFETCH(QString, text);
         QFETCH(double, price);
-        for (const auto &parsed : {_parsePriceBam(text), _parseCartPrice(text)}) {
+        for (const auto &parsed : {parsePriceBam(text), parseCartPrice(text)}) {
             if (std::isnan(price)) QVERIFY2(!parsed, qPrintable(text));
             else QCOMPARE(parsed.value_or(-99), price);
         }
-        QCOMPARE(_money(12.5), QStringLiteral("12.50 BAM"));
-        QCOMPARE(_money(11.4), QStringLiteral("11.40 BAM"));
+        QCOMPARE(money(12.5), QStringLiteral("12.50 BAM"));
+        QCOMPARE(money(11.4), QStringLiteral("11.40 BAM"));
     }
 };
 
@@ -176,15 +176,15 @@ class TestMagacinPlans : public QObject {
 
 private slots:
     void expandDotted() {
-        const QVariantMap m = _expandDotted({{{"u"}, 1}, {{"i", "7", "q"}, 2}, {{"x"}, 3}, {{"x", "y"}, 4}, {{"s", "a.b", "q"}, 5}});
+        const QVariantMap m = magacin::detail::expandDotted({{{"u"}, 1}, {{"i", "7", "q"}, 2}, {{"x"}, 3}, {{"x", "y"}, 4}, {{"s", "a.b", "q"}, 5}});
         QCOMPARE(m.value("u").toInt(), 1);
         QCOMPARE(m.value("i").toMap().value("7").toMap().value("q").toInt(), 2);
         QCOMPARE(m.value("x").toMap().value("y").toInt(), 4);  // the earlier leaf gave way to a map
         QCOMPARE(m.value("s").toMap().value("a.b").toMap().value("q").toInt(), 5);  // a dotted id stays one key
-        QCOMPARE(_readNestedMap(m, {"i", "7"}).value("q").toInt(), 2);
-        QVERIFY(_readNestedMap(m, {"u"}).isEmpty());
-        QCOMPARE(_nestedNumber({{"a", QVariantMap{{"b", 2.9}}}}, {"a", "b"}), qint64(2));
-        QCOMPARE(_nestedNumber({{"a", "5"}}, {"a"}), qint64(0));
+        QCOMPARE(readNestedMap(m, {"i", "7"}).value("q").toInt(), 2);
+        QVERIFY(readNestedMap(m, {"u"}).isEmpty());
+        QCOMPARE(nestedNumber({{"a", QVariantMap{{"b", 2.9}}}}, {"a", "b"}), qint64(2));
+        QCOMPARE(nestedNumber({{"a", "5"}}, {"a"}), qint64(0));
     }
 
     void lineMerging_data() {
@@ -197,19 +197,19 @@ private slots:
     }
     void lineMerging() {
         QFETCH(QList<MagacinSaleLine>, lines);
-        const QList<PreparedLine> merged = _prepareLines(lines);
+        const QList<PreparedLine> merged = prepareLines(lines);
         QCOMPARE(merged.size(), 1);
-        const auto plan = _buildManualSalePlan(merged, m_keys, "s", itemsDoc({item(1, "Gel", 9, 10.0)}), {}, false);
+        const auto plan = buildManualSalePlan(merged, m_keys, "s", itemsDoc({item(1, "Gel", 9, 10.0)}), {}, false);
         QTEST(plan.result.totalQuantity, "quantity");
         QTEST(plan.result.totalPriceBam, "amount");
     }
 
     void lineFailures() {
-        QCOMPARE(failureOf([] { _prepareLines({{"1", 0, {}}}); }), QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
+        QCOMPARE(failureOf([] { prepareLines({{"1", 0, {}}}); }), QStringLiteral("Prodaja ne sadrzi nijedan artikal."));
         const QVariantMap items = itemsDoc({item(1, "Gel", 2, 1.0)});
-        QCOMPARE(failureOf([&] { _buildManualSalePlan(_prepareLines({{"9", 1, {}}}), m_keys, "s", items, {}, false); }),
+        QCOMPARE(failureOf([&] { buildManualSalePlan(prepareLines({{"9", 1, {}}}), m_keys, "s", items, {}, false); }),
                  QStringLiteral("Artikal 9 nije pronadjen."));
-        QCOMPARE(failureOf([&] { _buildManualSalePlan(_prepareLines({{"1", 2, {}}, {"1", 1, {}}}), m_keys, "s", items, {}, false); }),
+        QCOMPARE(failureOf([&] { buildManualSalePlan(prepareLines({{"1", 2, {}}, {"1", 1, {}}}), m_keys, "s", items, {}, false); }),
                  QStringLiteral("Nema dovoljno stanja za Gel."));
     }
 
@@ -218,15 +218,15 @@ private slots:
         const QVariantMap monthly{{"tq", i64(4)}, {"tp", 10.0}, {"tmc", i64(2)}, {"trc", i64(7)},
                                   {"d", QVariantMap{{"05", QVariantMap{{"tq", i64(1)}, {"trc", i64(3)},
                                                                        {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"rc", i64(3)}}}}}}}}}};
-        const auto plan = _buildManualSalePlan(_prepareLines({{"1", 2, {}}, {"2", 1, {}}}), m_keys, "sale1", items, monthly, false);
+        const auto plan = buildManualSalePlan(prepareLines({{"1", 2, {}}, {"2", 1, {}}}), m_keys, "sale1", items, monthly, false);
         QCOMPARE(plan.result, (MagacinSaleResult{3, 11.4}));
-        const QVariantMap w = _expandDotted(plan.warehouseWrite);
+        const QVariantMap w = magacin::detail::expandDotted(plan.warehouseWrite);
         QCOMPARE(at(w, "i.1.q"), i64(8));
         QCOMPARE(at(w, "i.2.q"), i64(3));
         QVERIFY(isServerTime(w.value("u")));
         QCOMPARE(w.value("i").toMap().value("1").toMap().keys(), QStringList{"q"});  // a sale writes only the stock
 
-        const QVariantMap m = _expandDotted(plan.monthlyWrite);
+        const QVariantMap m = magacin::detail::expandDotted(plan.monthlyWrite);
         QCOMPARE(at(m, "tq"), i64(7));
         QCOMPARE(at(m, "tp").toDouble(), 21.4);
         QCOMPARE(at(m, "tmc"), i64(3));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(e.value("dayKey").toString(), QStringLiteral("05"));
         QVERIFY(isServerTime(e.value("createdAt")));
         QVERIFY(isServerTime(plan.dayWrite.value("createdAt")));
-        QVERIFY(!_buildManualSalePlan(_prepareLines({{"1", 1, {}}}), m_keys, "s", items, {}, true).dayWrite.contains("createdAt"));
+        QVERIFY(!buildManualSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "s", items, {}, true).dayWrite.contains("createdAt"));
     }
 
     void reservationSaleAccumulates() {
@@ -265,7 +265,7 @@ private slots:
                                                      QVariantMap{{"saleType", "reservation"}, {"active", true}, {"totalQuantity", i64(2)},
                                                                  {"totalPriceBam", 16.0}, {"operationCount", i64(1)},
                                                                  {"items", QVariantMap{{"2", QVariantMap{{"q", i64(2)}, {"p", 16.0}, {"ops", i64(1)}}}}}}}}}};
-        const auto plan = _buildReservationSalePlan(_prepareLines({{"1", 1, {}}, {"2", 1, 7.0}}), m_keys, "reservation_r1", "r1",
+        const auto plan = buildReservationSalePlan(prepareLines({{"1", 1, {}}, {"2", 1, 7.0}}), m_keys, "reservation_r1", "r1",
                                                     "business_x/b/reservations_slots/r1", QString(), items, {}, reservation, day, true);
         QCOMPARE(plan.result, (MagacinSaleResult{2, 10.0}));  // this operation alone
         QVERIFY(!plan.replaceEntry);
@@ -279,21 +279,21 @@ private slots:
         QVERIFY(!e.contains("createdAt"));
         QCOMPARE(e.value("employeeId").toString(), QString(""));
         QVERIFY(!docs::isNull(e.value("employeeId")));
-        const QVariantMap r = _expandDotted(plan.reservationWrite);
+        const QVariantMap r = magacin::detail::expandDotted(plan.reservationWrite);
         QCOMPARE(at(r, "sale.tq"), i64(4));
         QCOMPARE(at(r, "sale.tp").toDouble(), 26.0);
         QCOMPARE(at(r, "sale.i.2.p").toDouble(), 23.0);
         QCOMPARE(at(r, "sale.saleHistoryDayIds").toList(), (QVariantList{"2024-03-04", "2024-03-05"}));
         QCOMPARE(at(r, "sale.saleHistoryDayId").toString(), QStringLiteral("2024-03-05"));
-        const QVariantMap m = _expandDotted(plan.monthlyWrite);
+        const QVariantMap m = magacin::detail::expandDotted(plan.monthlyWrite);
         QCOMPARE(at(m, "trc"), i64(1));
         QCOMPARE(at(m, "tmc"), i64(0));
         QCOMPARE(at(m, "d.05.i.1.rc"), i64(1));
 
         // A rolled-back entry of the day starts afresh.
         QVariantMap rolled = day;
-        rolled = _mergedInto(rolled, _expandDotted({{{"sales", "reservation_r1", "active"}, false}}));
-        const auto fresh = _buildReservationSalePlan(_prepareLines({{"1", 1, {}}}), m_keys, "reservation_r1", "r1", "p", {}, items, {},
+        rolled = mergedInto(rolled, magacin::detail::expandDotted({{{"sales", "reservation_r1", "active"}, false}}));
+        const auto fresh = buildReservationSalePlan(prepareLines({{"1", 1, {}}}), m_keys, "reservation_r1", "r1", "p", {}, items, {},
                                                      {{"status", "pending"}}, rolled, true);
         QVERIFY(fresh.replaceEntry);
         const QVariantMap f = at(fresh.dayWrite, "sales.reservation_r1").toMap();
@@ -319,7 +319,7 @@ private slots:
         if (status.isValid()) reservation.insert("status", status);
         // Over the stock: the status speaks first.
         const QString failure = failureOf([&] {
-            _buildReservationSalePlan(_prepareLines({{"1", 5, {}}}), m_keys, "s", "r", "p", {}, itemsDoc({item(1, "Gel", 1, 1)}), {},
+            buildReservationSalePlan(prepareLines({{"1", 5, {}}}), m_keys, "s", "r", "p", {}, itemsDoc({item(1, "Gel", 1, 1)}), {},
                                       reservation, {}, false);
         });
         QCOMPARE(failure, allowed ? QStringLiteral("Nema dovoljno stanja za Gel.")
@@ -340,8 +340,8 @@ private slots:
         const QVariantMap monthly{{"tq", i64(3)}, {"tp", 100.0}, {"tmc", i64(1)}, {"trc", i64(2)},
                                   {"d", QVariantMap{{"05", QVariantMap{{"tq", i64(9)}, {"tp", 10.0}, {"tmc", i64(4)},
                                                                        {"i", QVariantMap{{"1", QVariantMap{{"q", i64(1)}, {"p", 40.0}, {"mc", i64(1)}}}}}}}}}};
-        const auto plan = _buildRollbackPlan(monthly, entry, items);
-        const QVariantMap w = _expandDotted(plan.warehouseWrite);
+        const auto plan = buildRollbackPlan(monthly, entry, items);
+        const QVariantMap w = magacin::detail::expandDotted(plan.warehouseWrite);
         QCOMPARE(at(w, "i.1.q"), i64(3));
         QVERIFY(!w.value("i").toMap().value("1").toMap().contains("n"));
         QCOMPARE(at(w, "i.9.q"), i64(3));
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(at(w, "i.9.n").toString(), QStringLiteral("Stari"));
         QCOMPARE(at(w, "i.9.p").toDouble(), 10.0);
         QCOMPARE(at(w, "ni"), i64(9));  // the restored id is not issued again
-        const QVariantMap m = _expandDotted(plan.monthlyWrite);
+        const QVariantMap m = magacin::detail::expandDotted(plan.monthlyWrite);
         QCOMPARE(at(m, "tq"), i64(0));
         QCOMPARE(at(m, "tp").toDouble(), 50.0);
         QCOMPARE(at(m, "tmc"), i64(0));
@@ -365,22 +365,22 @@ private slots:
 
         // An item that is still there leaves the counter alone.
         entry.lines = {{"1", "Gel", 2, 20, 1}};
-        QVERIFY(!_expandDotted(_buildRollbackPlan(monthly, entry, items).warehouseWrite).contains("ni"));
+        QVERIFY(!magacin::detail::expandDotted(buildRollbackPlan(monthly, entry, items).warehouseWrite).contains("ni"));
     }
 
     void rollbackKeysFallBack() {
         MagacinSaleHistoryEntry e;
         e.dayId = "2024-02-29";
-        QCOMPARE(_rollbackMonthKey(e), QStringLiteral("2024-02"));
-        QCOMPARE(_rollbackDayKey(e), QStringLiteral("29"));
+        QCOMPARE(rollbackMonthKey(e), QStringLiteral("2024-02"));
+        QCOMPARE(rollbackDayKey(e), QStringLiteral("29"));
         e.soldAt = QDateTime(QDate(2024, 1, 7), QTime(9, 0));
         e.soldAtStored = true;
-        QCOMPARE(_rollbackMonthKey(e), QStringLiteral("2024-01"));
-        QCOMPARE(_rollbackDayKey(e), QStringLiteral("07"));
+        QCOMPARE(rollbackMonthKey(e), QStringLiteral("2024-01"));
+        QCOMPARE(rollbackDayKey(e), QStringLiteral("07"));
         e.monthKey = "2023-12";
         e.dayKey = "31";
-        QCOMPARE(_rollbackMonthKey(e), QStringLiteral("2023-12"));
-        QCOMPARE(_rollbackDayKey(e), QStringLiteral("31"));
+        QCOMPARE(rollbackMonthKey(e), QStringLiteral("2023-12"));
+        QCOMPARE(rollbackDayKey(e), QStringLiteral("31"));
     }
 };
 
@@ -422,27 +422,27 @@ private slots:
             const QString op = step.section(':', 0, 0);
             const QString key = step.section(':', 1).section('=', 0, 0);
             const double value = step.section('=', 1).toDouble();
-            if (op == "add") _addToCart(cart, find(key));
-            else if (op == "plus") _changeCartQty(cart, find(key), 1);
-            else if (op == "minus") _changeCartQty(cart, find(key), -1);
+            if (op == "add") addToCart(cart, find(key));
+            else if (op == "plus") changeCartQty(cart, find(key), 1);
+            else if (op == "minus") changeCartQty(cart, find(key), -1);
             else if (op == "stock") find(key).quantity = qint64(value);
             else if (op == "price") find(key).priceBam = value;
-            else if (op == "unit") _setCartUnitPrice(cart, key, value);
+            else if (op == "unit") setCartUnitPrice(cart, key, value);
         }
         QStringList shown;
-        for (const CartEntry &l : _checkLines(cart, items))
+        for (const CartEntry &l : checkLines(cart, items))
             shown << QStringLiteral("%1×%2@%3").arg(l.item.key).arg(l.quantity).arg(l.unitPriceBam());
         QTEST(shown.join(' '), "lines");
-        QTEST(_cartTotalQuantity(cart), "headerQuantity");
-        QTEST(_cartTotalBam(cart), "headerTotal");
+        QTEST(cartTotalQuantity(cart), "headerQuantity");
+        QTEST(cartTotalBam(cart), "headerTotal");
     }
 
     void lineBindsToLatestOrKeepsItsOwn() {
         Cart cart;
-        _addToCart(cart, item(1, "Gel", 3, 10.0));
-        QCOMPARE(_checkLines(cart, {}).first().item.name, QStringLiteral("Gel"));
-        QCOMPARE(_checkLines(cart, {item(1, "Gel novi", 3, 10.0)}).first().item.name, QStringLiteral("Gel novi"));
-        const QList<MagacinSaleLine> sale = _saleLines(_checkLines(cart, {}));
+        addToCart(cart, item(1, "Gel", 3, 10.0));
+        QCOMPARE(checkLines(cart, {}).first().item.name, QStringLiteral("Gel"));
+        QCOMPARE(checkLines(cart, {item(1, "Gel novi", 3, 10.0)}).first().item.name, QStringLiteral("Gel novi"));
+        const QList<MagacinSaleLine> sale = saleLines(checkLines(cart, {}));
         QCOMPARE(sale.size(), 1);
         QCOMPARE(sale[0].itemId, QStringLiteral("1"));
         QVERIFY(!sale[0].unitPriceBamOverride);
@@ -450,9 +450,9 @@ private slots:
 
     void search() {
         const QList<WarehouseItem> items{item(1, QString::fromUtf8("Šampon"), 1, 1), item(2, "Gel", 1, 1), item(13, "Vosak", 1, 1)};
-        QCOMPARE(_filterItems(items, QString::fromUtf8("ŠAM")).size(), 1);
-        QCOMPARE(_filterItems(items, "   ").size(), 3);
-        QCOMPARE(_filterItems(items, "13").size(), 0);  // names only
+        QCOMPARE(filterItems(items, QString::fromUtf8("ŠAM")).size(), 1);
+        QCOMPARE(filterItems(items, "   ").size(), 3);
+        QCOMPARE(filterItems(items, "13").size(), 0);  // names only
     }
 };
 

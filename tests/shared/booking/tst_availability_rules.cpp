@@ -76,18 +76,18 @@ private slots:
     void conversions() {
         QFETCH(QString, text);
         QFETCH(int, minutes);
-        QCOMPARE(_toMinutes(text), minutes);
+        QCOMPARE(toMinutes(text), minutes);
     }
 
     void fromMinutesAndTimeOfDay() {
-        QCOMPARE(_fromMinutes(545), QString("09:05"));
-        QCOMPARE(_fromMinutes(1439), QString("23:59"));
-        QCOMPARE(_fromMinutes(1440), QString("23:00"));
-        QCOMPARE(_fromMinutes(1500), QString("23:00"));
-        QCOMPARE(_fromMinutes(-5), QString("00:00"));
-        QCOMPARE(_toTimeOfDay("10:45"), (TimeOfDay{10, 45}));
-        QCOMPARE(_toTimeOfDay("7"), (TimeOfDay{7, 0}));
-        QCOMPARE(_toTimeOfDay("x:y"), (TimeOfDay{0, 0}));
+        QCOMPARE(fromMinutes(545), QString("09:05"));
+        QCOMPARE(fromMinutes(1439), QString("23:59"));
+        QCOMPARE(fromMinutes(1440), QString("23:00"));
+        QCOMPARE(fromMinutes(1500), QString("23:00"));
+        QCOMPARE(fromMinutes(-5), QString("00:00"));
+        QCOMPARE(toTimeOfDay("10:45"), (TimeOfDay{10, 45}));
+        QCOMPARE(toTimeOfDay("7"), (TimeOfDay{7, 0}));
+        QCOMPARE(toTimeOfDay("x:y"), (TimeOfDay{0, 0}));
     }
 
     void generation_data() {
@@ -118,7 +118,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, last);
         QFETCH(QStringList, missing);
-        const QVariantList slotList = _generateAutoSlotsForDayMap(day);
+        const QVariantList slotList = generateAutoSlotsForDayMap(day);
         QCOMPARE(slotList.size(), count);
         if (!count) return;
         QCOMPARE(starts(slotList).first(), first);
@@ -126,7 +126,7 @@ private slots:
         for (const QString &m : missing) QVERIFY2(!starts(slotList).contains(m), qPrintable(m));
         // Every slot is one period long.
         const QVariantMap one = slotList.first().toMap();
-        QCOMPARE(_toMinutes(one.value("end").toString()) - _toMinutes(one.value("start").toString()), _periodOf(day, 30));
+        QCOMPARE(toMinutes(one.value("end").toString()) - toMinutes(one.value("start").toString()), periodOf(day, 30));
     }
 
     void validation_data() {
@@ -165,17 +165,17 @@ private slots:
     void validation() {
         QFETCH(QVariantMap, day);
         QFETCH(QStringList, issues);
-        QCOMPARE(render(_validateDayMap(day)), issues);
+        QCOMPARE(render(validateDayMap(day)), issues);
     }
 
     void sortAndUniqueSlots() {
         QVariantList list{hm("10:00", "10:30"), hm("10:00", "10:30")};
-        QCOMPARE(_sortAndUniqueSlots(list), (QVariantList{hm("10:00", "10:30")}));
-        list = _sortAndUniqueSlots(list);
+        QCOMPARE(booking::detail::sortAndUniqueSlots(list), (QVariantList{hm("10:00", "10:30")}));
+        list = booking::detail::sortAndUniqueSlots(list);
         list << hm("09:00", "09:30") << hm("", "12:00") << QVariant("09:15");
-        QCOMPARE(_sortAndUniqueSlots(list), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
+        QCOMPARE(booking::detail::sortAndUniqueSlots(list), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
         // Only start and end are kept of each slot.
-        QCOMPARE(_sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}), (QVariantList{hm("08:00", "08:30")}));
+        QCOMPARE(booking::detail::sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}), (QVariantList{hm("08:00", "08:30")}));
     }
 
     void compaction_data() {
@@ -206,10 +206,10 @@ private slots:
     void compaction() {
         QFETCH(QVariantMap, mon);
         QFETCH(QVariantMap, stored);
-        QVariantMap draft = _normalizeAvailability(QVariantMap{});
+        QVariantMap draft = normalizeAvailability(QVariantMap{});
         draft.insert("days", weekOf(mon));
         draft.insert("_empKey", "e1");
-        const QVariantMap out = _compactAvailabilityPayload(draft);
+        const QVariantMap out = compactAvailabilityPayload(draft);
         QCOMPARE(out.keys(), QStringList{"days"});
         const QVariantMap days = out.value("days").toMap();
         QCOMPARE(days.keys().size(), 7);
@@ -221,24 +221,24 @@ private slots:
         const QVariant ts = QVariant::fromValue(docs::Timestamp{1772668800, 5});
         const QVariantMap a{{"enabled", true}, {"periodMin", 20}, {"updatedAt", ts}};
         const QVariantMap b{{"enabled", true}, {"manual", false}};
-        QVariantMap draft = _normalizeAvailability(QVariantMap{});
+        QVariantMap draft = normalizeAvailability(QVariantMap{});
         draft.insert("dateOverrides", QVariantMap{{"2026-03-05", a}, {"2026-03-06", b}, {"bad", 3}});
-        const QVariantMap out = _compactAvailabilityPayload(draft);
+        const QVariantMap out = compactAvailabilityPayload(draft);
         QVERIFY(docs::identicalValues(out.value("dateOverrides"), QVariantMap{{"2026-03-05", a}, {"2026-03-06", b}}));
         draft.insert("dateOverrides", QVariantMap{});
-        QVERIFY(!_compactAvailabilityPayload(draft).contains("dateOverrides"));
+        QVERIFY(!compactAvailabilityPayload(draft).contains("dateOverrides"));
     }
 
     void normalization() {
         // Never stored: every day off.
-        const QVariantMap none = _normalizeAvailability(std::nullopt);
+        const QVariantMap none = normalizeAvailability(std::nullopt);
         for (const QString &k : availabilityWeekdayKeys())
             QCOMPARE(none.value("days").toMap().value(k).toMap().value("enabled"), QVariant(false));
         QCOMPARE(none.value("version").toLongLong(), 2);
         QCOMPARE(none.value("timezone").toString(), QString("Europe/Sarajevo"));
 
         // Stored without "days": Monday to Saturday on at 09:00-17:00 by 30.
-        const QVariantMap bare = _normalizeAvailability(QVariantMap{{"timezone", "Europe/Zagreb"}});
+        const QVariantMap bare = normalizeAvailability(QVariantMap{{"timezone", "Europe/Zagreb"}});
         QCOMPARE(bare.value("timezone").toString(), QString("Europe/Zagreb"));
         const QVariantMap bareDays = bare.value("days").toMap();
         QCOMPARE(bareDays.value("sat").toMap().value("enabled"), QVariant(true));
@@ -252,7 +252,7 @@ private slots:
                                  {"wed", "not a map"},
                                  {"thu", QVariantMap{{"enabled", false}, {"periodMin", "45"}}}}},
             {"dateOverrides", QVariantMap{{"2026-03-05", QVariantMap{{"enabled", true}}}, {"x", "y"}}}};
-        const QVariantMap draft = _normalizeAvailability(stored);
+        const QVariantMap draft = normalizeAvailability(stored);
         const QVariantMap days = draft.value("days").toMap();
         // The older manual form: one slot of one period per start.
         QCOMPARE(days.value("mon").toMap().value("slots").toList(), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
@@ -268,26 +268,26 @@ private slots:
         // Stored "timezone" and "version" never go back.
         QVariantMap again = draft;
         again.insert("_empKey", "e1");
-        QCOMPARE(_compactAvailabilityPayload(again).keys(), (QStringList{"dateOverrides", "days"}));
+        QCOMPARE(compactAvailabilityPayload(again).keys(), (QStringList{"dateOverrides", "days"}));
     }
 
     void employees() {
-        QCOMPARE(_employeeLabel({{"displayName", " Mia "}, {"firstName", "X"}}, "e1"), QString("Mia"));
-        QCOMPARE(_employeeLabel({{"displayName", "  "}, {"firstName", "X"}}, "e1"), QString("e1"));
-        QCOMPARE(_employeeLabel({{"firstName", "Ana"}, {"lastName", "Kovač"}}, "e1"), QString("Ana Kovač"));
-        QCOMPARE(_employeeLabel({{"lastName", "Kovač"}}, "e1"), QString("Kovač"));
-        QCOMPARE(_employeeLabel({}, "e1"), QString("e1"));
+        QCOMPARE(employeeLabel({{"displayName", " Mia "}, {"firstName", "X"}}, "e1"), QString("Mia"));
+        QCOMPARE(employeeLabel({{"displayName", "  "}, {"firstName", "X"}}, "e1"), QString("e1"));
+        QCOMPARE(employeeLabel({{"firstName", "Ana"}, {"lastName", "Kovač"}}, "e1"), QString("Ana Kovač"));
+        QCOMPARE(employeeLabel({{"lastName", "Kovač"}}, "e1"), QString("Kovač"));
+        QCOMPARE(employeeLabel({}, "e1"), QString("e1"));
         const QVariantMap emps{{"e1", QVariantMap{{"displayName", "zora"}}}, {"e2", QVariantMap{{"displayName", "Ana"}}},
                                {"b9", QVariantMap{}}, {"e4", "not a map"}, {"e5", QVariantMap{{"displayName", "Ćamil"}}}};
         QStringList order;
-        for (const auto &e : _sortedEmployeeEntries(emps)) order << e.first;
+        for (const auto &e : sortedEmployeeEntries(emps)) order << e.first;
         // Code units, not collation: "ć" sorts after "z".
         QCOMPARE(order, (QStringList{"e2", "b9", "e1", "e5"}));
-        QVERIFY(_sortedEmployeeEntries(QVariant("x")).isEmpty());
+        QVERIFY(sortedEmployeeEntries(QVariant("x")).isEmpty());
     }
 
     void specialFields() {
-        QVariantMap draft = _normalizeAvailability(QVariantMap{});
+        QVariantMap draft = normalizeAvailability(QVariantMap{});
         QVariantMap days = draft.value("days").toMap();
         QVariantMap thu = days.value("thu").toMap();
         thu.insert("shift", hm("10:00", "18:00"));
@@ -298,26 +298,26 @@ private slots:
         draft.insert("dateOverrides", QVariantMap{{"2026-03-06", QVariantMap{{"shift", QVariantMap{{"end", "13:00"}}}, {"periodMin", "20"}}}});
         const SpecialFields start;
         // 5 March 2026 is a Thursday: the weekday's shift, also when the day is off.
-        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 5), start), (SpecialFields{"10:00", "18:00", 45}));
+        QCOMPARE(syncSpecialFields(draft, QDate(2026, 3, 5), start), (SpecialFields{"10:00", "18:00", 45}));
         // The date's override wins; a missing start becomes 08:00.
-        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 6), start), (SpecialFields{"08:00", "13:00", 20}));
+        QCOMPARE(syncSpecialFields(draft, QDate(2026, 3, 6), start), (SpecialFields{"08:00", "13:00", 20}));
         // The days the clocks change are whole days: 25 October 2026 is a Sunday.
         days.insert("sun", QVariantMap{{"enabled", false}, {"shift", hm("11:00", "15:00")}, {"periodMin", 15}});
         draft.insert("days", days);
-        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 10, 25), start), (SpecialFields{"11:00", "15:00", 15}));
-        QCOMPARE(_syncSpecialFields(draft, QDate(2026, 3, 29), start), (SpecialFields{"11:00", "15:00", 15}));
+        QCOMPARE(syncSpecialFields(draft, QDate(2026, 10, 25), start), (SpecialFields{"11:00", "15:00", 15}));
+        QCOMPARE(syncSpecialFields(draft, QDate(2026, 3, 29), start), (SpecialFields{"11:00", "15:00", 15}));
         // No date or no draft: unchanged.
         const SpecialFields mine{"07:00", "09:00", 15};
-        QCOMPARE(_syncSpecialFields(draft, QDate(), mine), mine);
-        QCOMPARE(_syncSpecialFields(QVariantMap{}, QDate(2026, 3, 5), mine), mine);
+        QCOMPARE(syncSpecialFields(draft, QDate(), mine), mine);
+        QCOMPARE(syncSpecialFields(QVariantMap{}, QDate(2026, 3, 5), mine), mine);
     }
 
     void daysAndOverrides() {
-        QCOMPARE(_weekdayKey(QDate(2026, 3, 29)), QString("sun"));
-        QCOMPARE(_weekdayKey(QDate(2026, 10, 25)), QString("sun"));
-        QCOMPARE(_weekdayKey(QDate(2026, 3, 30)), QString("mon"));
-        QCOMPARE(_overrideDateKey(QDate(2026, 3, 5)), QString("2026-03-05"));
-        const QVariantMap o = _specialShiftOverride("08:00", "14:00", 30);
+        QCOMPARE(weekdayKey(QDate(2026, 3, 29)), QString("sun"));
+        QCOMPARE(weekdayKey(QDate(2026, 10, 25)), QString("sun"));
+        QCOMPARE(weekdayKey(QDate(2026, 3, 30)), QString("mon"));
+        QCOMPARE(overrideDateKey(QDate(2026, 3, 5)), QString("2026-03-05"));
+        const QVariantMap o = specialShiftOverride("08:00", "14:00", 30);
         QCOMPARE(o.value("updatedAt"), docs::FieldValue::serverTimestamp());
         QVariantMap rest = o;
         rest.remove("updatedAt");

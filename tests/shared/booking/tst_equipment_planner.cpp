@@ -63,7 +63,7 @@ class ReferencePlanner {
 public:
     ReferencePlanner(const EquipmentCapacities &caps, const QSet<QString> &used, const QList<QVariantMap> &services,
                      int base)
-        : m_caps(caps), m_blocked(detail::_blockedKeys(used)) {
+        : m_caps(caps), m_blocked(detail::blockedKeys(used)) {
         for (int i = 0; i < services.size(); ++i) m_services.append(detail::PlannerService::fromMap(caps, services[i], i));
         m_base = (base + 14) / 15 * 15;
         m_total = m_base;
@@ -87,7 +87,7 @@ public:
 
 private:
     QString keyOf(const QString &eq, int unit, int period) const {
-        return detail::_equipmentKey(eq, unit, "2025-03-10", period);
+        return detail::equipmentKey(eq, unit, "2025-03-10", period);
     }
 
     bool freeUnit(const QString &eq, int unit, const QList<int> &periods, const QSet<QString> &taken) const {

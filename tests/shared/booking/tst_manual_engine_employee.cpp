@@ -258,14 +258,14 @@ void TestManualEngineEmployee::timesOfDay_data() {
 void TestManualEngineEmployee::timesOfDay() {
     QFETCH(QString, text);
     QFETCH(int, strict);
-    const auto parsed = _parseHmToMinutes(text);
+    const auto parsed = parseHmToMinutes(text);
     QCOMPARE(parsed.value_or(-1), strict);
-    QTEST(_hmToMin(text), "lenient");
-    QVERIFY(!_parseHmToMinutes(std::nullopt));
-    if (strict >= 0) QCOMPARE(_hmToMin(_minToHm(strict)), strict);
-    QCOMPARE(_minToHm(545), QStringLiteral("09:05"));
-    QCOMPARE(_minToHm(1440), QStringLiteral("24:00"));
-    QCOMPARE(_minToHm(0), QStringLiteral("00:00"));
+    QTEST(hmToMin(text), "lenient");
+    QVERIFY(!parseHmToMinutes(std::nullopt));
+    if (strict >= 0) QCOMPARE(hmToMin(minToHm(strict)), strict);
+    QCOMPARE(minToHm(545), QStringLiteral("09:05"));
+    QCOMPARE(minToHm(1440), QStringLiteral("24:00"));
+    QCOMPARE(minToHm(0), QStringLiteral("00:00"));
 }
 
 void TestManualEngineEmployee::businessWindow_data() {
@@ -288,7 +288,7 @@ void TestManualEngineEmployee::businessWindow() {
     QFETCH(int, end);
     QVariantMap hours;
     if (day.isValid()) hours.insert("mon", day);
-    const auto window = _businessWindow(hours, "mon");
+    const auto window = booking::detail::businessWindow(hours, "mon");
     QCOMPARE(window.has_value(), start >= 0);
     if (window) QCOMPARE(*window, (MinuteWindow{start, end}));
 }
@@ -311,7 +311,7 @@ void TestManualEngineEmployee::dateWithMinutes() {
     QFETCH(QDateTime, expected);
     // The day's own time does not matter, only its date.
     const QDateTime afternoon = dayAt(day).addSecs(15 * 3600 + 7);
-    const QDateTime got = _dateWithMinutes(afternoon, minute);
+    const QDateTime got = booking::detail::dateWithMinutes(afternoon, minute);
     QCOMPARE(got, expected);
     QCOMPARE(got.time(), expected.time());
     QCOMPARE(got.timeSpec(), Qt::LocalTime);

@@ -375,7 +375,7 @@ void TestReservationMovePlanner::manualSlotsFit() {
     QFETCH(bool, fits);
     const QVariantMap stored{{"enabled", true}, {"manual", true}, {"slots", daySlots}};
     const AvailabilityDay day = AvailabilityDay::fromMap(stored);
-    QCOMPARE(detail::_fitsDay(day, 570, 630), fits);
+    QCOMPARE(detail::fitsDay(day, 570, 630), fits);
 }
 
 void TestReservationMovePlanner::dayOptions() {
@@ -437,7 +437,7 @@ void TestReservationMovePlanner::baseDuration_data() {
 void TestReservationMovePlanner::baseDuration() {
     QFETCH(QVariantMap, changes);
     QFETCH(int, minutes);
-    QCOMPARE(detail::_deriveManualBaseDurationMin(merged(reservationR1(), changes)), minutes);
+    QCOMPARE(detail::deriveManualBaseDurationMin(merged(reservationR1(), changes)), minutes);
 }
 
 ZD_REGISTER_TEST(TestReservationMovePlanner)

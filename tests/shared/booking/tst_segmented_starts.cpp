@@ -217,13 +217,13 @@ void TestSegmentedStarts::nameTieAndInactiveSegmentFlag() {
     QCOMPARE(planOf(options.first()), QStringLiteral("A:e3 P:- B:e1"));
 
     ServiceSegmentPick a = call.service.segments[0];
-    QVERIFY(_segmentPreferenceComparator(call.employees[2], call.employees[1], std::nullopt, "e1", a, call.service) < 0);
-    QVERIFY(_segmentPreferenceComparator(call.employees[1], call.employees[0], std::nullopt, "e1", a, call.service) < 0);
+    QVERIFY(segmentPreferenceComparator(call.employees[2], call.employees[1], std::nullopt, "e1", a, call.service) < 0);
+    QVERIFY(segmentPreferenceComparator(call.employees[1], call.employees[0], std::nullopt, "e1", a, call.service) < 0);
     // On equal preference the previous employee, then the selected one, come first.
-    QVERIFY(_segmentPreferenceComparator(call.employees[1], call.employees[2], QString("e2"), "e1", a, call.service) < 0);
+    QVERIFY(segmentPreferenceComparator(call.employees[1], call.employees[2], QString("e2"), "e1", a, call.service) < 0);
     ServiceSegmentPick b = call.service.segments[2];
-    QVERIFY(_segmentPreferenceComparator(call.employees[0], call.employees[2], std::nullopt, "e1", b, call.service) < 0);
-    QCOMPARE(_segmentPreferenceComparator(call.employees[1], call.employees[1], std::nullopt, "e1", b, call.service), 0);
+    QVERIFY(segmentPreferenceComparator(call.employees[0], call.employees[2], std::nullopt, "e1", b, call.service) < 0);
+    QCOMPARE(segmentPreferenceComparator(call.employees[1], call.employees[1], std::nullopt, "e1", b, call.service), 0);
 }
 
 void TestSegmentedStarts::equipmentWithoutFreeUnit() {

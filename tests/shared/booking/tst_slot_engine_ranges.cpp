@@ -55,9 +55,9 @@ void TestSlotEngineRanges::breaks() {
     QFETCH(int, start);
     ManualEngineAvailabilityDay day;
     day.breaks = {{"12:00", "13:00"}, {"15:00", "15:00"}, {"16:00", "14:00"}};  // the last two are no breaks
-    const MinutePairs pairs = _breakPairs(day);
+    const MinutePairs pairs = breakPairs(day);
     QCOMPARE(pairs.size(), 1);
-    QTEST(_overlapsAnyBreak(start, start + 60, pairs), "overlaps");
+    QTEST(overlapsAnyBreak(start, start + 60, pairs), "overlaps");
 }
 
 void TestSlotEngineRanges::manualSlots_data() {
@@ -78,11 +78,11 @@ void TestSlotEngineRanges::manualSlots() {
     QFETCH(int, end);
     // Listed out of order: the test sorts them.
     const auto manualSlots = slotsOf({{"10:30", "11:00"}, {"09:30", "10:00"}, {"09:00", "09:30"}, {"12:00", "00:00"}});
-    QTEST(_manualSlotsCoverRange(end, 30, manualSlots, start), "covered");
+    QTEST(manualSlotsCoverRange(end, 30, manualSlots, start), "covered");
     ManualEngineAvailabilityDay day;
     day.manual = true;
     day.slots_ = manualSlots;
-    QTEST(_fitsEmployeeDay(day, end, 30, start), "covered");
+    QTEST(fitsEmployeeDay(day, end, 30, start), "covered");
 }
 
 void TestSlotEngineRanges::locks_data() {
@@ -105,7 +105,7 @@ void TestSlotEngineRanges::locks() {
     QFETCH(int, start);
     QFETCH(int, end);
     const QList<UsedSlotEmployeeLock> locks{lock("e1", "2025-03-10", 600, 660)};
-    QTEST(_hasEmployeeLockInRange(day, employee, locks, end, start), "overlaps");
+    QTEST(hasEmployeeLockInRange(day, employee, locks, end, start), "overlaps");
 }
 
 void TestSlotEngineRanges::employeeAvailability_data() {
@@ -137,17 +137,17 @@ void TestSlotEngineRanges::employeeAvailability() {
     const ManualEngineEmployee e = ManualEngineEmployee::fromMap("e1", entry);
     const QList<UsedSlotEmployeeLock> locks{lock("e1", "2025-03-10", 600, 630), lock("e2", "2025-03-10", 540, 600)};
     const QDateTime day = dayAt("2025-03-10");
-    QTEST(_employeeAvailableForRange(day, "2025-03-10", "mon", e, locks, start + 30, 15, start), "available");
+    QTEST(employeeAvailableForRange(day, "2025-03-10", "mon", e, locks, start + 30, 15, start), "available");
     const EmployeeDayView view = EmployeeDayView::prepare(day, "2025-03-10", "mon", e, locks, 15);
     QTEST(view.availableForRange(start, start + 30), "available");
 }
 
 void TestSlotEngineRanges::slotKeys() {
-    QCOMPARE(_slotKeysForRange("e1", "2025-03-10", 540, 590, 30),
+    QCOMPARE(slotKeysForRange("e1", "2025-03-10", 540, 590, 30),
              (QStringList{"e1|2025-03-10|09:00", "e1|2025-03-10|09:30"}));
-    QCOMPARE(_slotKeysForRange("e1", "2025-03-10", 1410, 1440, 15),
+    QCOMPARE(slotKeysForRange("e1", "2025-03-10", 1410, 1440, 15),
              (QStringList{"e1|2025-03-10|23:30", "e1|2025-03-10|23:45"}));
-    QVERIFY(_slotKeysForRange("e1", "2025-03-10", 540, 540, 15).isEmpty());
+    QVERIFY(slotKeysForRange("e1", "2025-03-10", 540, 540, 15).isEmpty());
 }
 
 void TestSlotEngineRanges::equipmentAllocation_data() {
@@ -200,7 +200,7 @@ void TestSlotEngineRanges::equipmentAllocation() {
     QFETCH(QStringList, expected);
     EquipmentCapacities caps;
     for (const auto &[id, n] : capacities) caps.insert(id, n);
-    const auto keys = _allocateEquipmentKeys("2025-03-10", end, caps, step, start, QSet<QString>(used.cbegin(), used.cend()));
+    const auto keys = allocateEquipmentKeys("2025-03-10", end, caps, step, start, QSet<QString>(used.cbegin(), used.cend()));
     if (expected == QStringList{"none"}) {
         QVERIFY(!keys);
     } else {

@@ -33,19 +33,19 @@ OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSessio
     : QObject(parent), m_session(session), m_listener(listener), m_employees(employees), m_colors(colors) {
     setObjectName(QStringLiteral("ownerReservationListenerBridge"));
     m_sessionConnection =
-        connect(&session, &core::OwnerSession::changed, this, [this] { logFailure(_syncFromSession()); });
-    logFailure(_syncFromSession());
+        connect(&session, &core::OwnerSession::changed, this, [this] { logFailure(syncFromSession()); });
+    logFailure(syncFromSession());
 }
 
 OwnerReservationListenerBridge::~OwnerReservationListenerBridge() { disconnect(m_sessionConnection); }
 
-QCoro::Task<> OwnerReservationListenerBridge::_syncFromSession() { return _attachFromSessionIfNeeded(); }
+QCoro::Task<> OwnerReservationListenerBridge::syncFromSession() { return attachFromSessionIfNeeded(); }
 
 // Everything the bridge changes happens before its one wait (the employees read), and the
 // employees cache reads each business once however many ask: syncs that overlap (the session
 // changes again while a read runs) leave exactly the latest store attached, and a bridge that
 // goes away meanwhile is not touched again.
-QCoro::Task<> OwnerReservationListenerBridge::_attachFromSessionIfNeeded() {
+QCoro::Task<> OwnerReservationListenerBridge::attachFromSessionIfNeeded() {
     if (m_session.state() != core::OwnerState::allowed || !m_session.selectedStore()) {
         m_lastCityCollection.reset();
         m_lastBusinessId.reset();

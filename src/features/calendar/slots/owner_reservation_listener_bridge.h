@@ -31,8 +31,8 @@ public:
     ~OwnerReservationListenerBridge() override;
 
 private:
-    QCoro::Task<> _syncFromSession();
-    QCoro::Task<> _attachFromSessionIfNeeded();
+    QCoro::Task<> syncFromSession();
+    QCoro::Task<> attachFromSessionIfNeeded();
 
     core::OwnerSession &m_session;
     SlotGlobalListener &m_listener;

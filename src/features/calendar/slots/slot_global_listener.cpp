@@ -40,17 +40,17 @@ void SlotGlobalListener::attach(const QString &businessId, const QString &cityCo
         QPointer<SlotGlobalListener> self(this);
         m_subscription = std::make_unique<docs::ListenerRegistration>(query.addSnapshotListener(
             [self](const docs::QuerySnapshot &snapshot) {
-                if (self) self->_onSnapshot(snapshot);
+                if (self) self->onSnapshot(snapshot);
             },
             [self](const docs::DocsError &error) {
-                if (self) self->_onError(error);
+                if (self) self->onError(error);
             }));
     } catch (const docs::DocsError &e) {
-        _onError(e);
+        onError(e);
     }
 }
 
-void SlotGlobalListener::_onSnapshot(const docs::QuerySnapshot &snapshot) {
+void SlotGlobalListener::onSnapshot(const docs::QuerySnapshot &snapshot) {
     QList<ReservationDocChange> changes;
     changes.reserve(snapshot.docChanges().size());
     for (const docs::DocumentChange &change : snapshot.docChanges()) {
@@ -69,7 +69,7 @@ void SlotGlobalListener::_onSnapshot(const docs::QuerySnapshot &snapshot) {
     notifyListeners();
 }
 
-void SlotGlobalListener::_onError(const docs::DocsError &error) {
+void SlotGlobalListener::onError(const docs::DocsError &error) {
     qWarning().noquote() << "Reservation listener error:" << error.code() << error.message();
     m_loading = false;
     m_error = error;

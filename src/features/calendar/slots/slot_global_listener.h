@@ -53,8 +53,8 @@ public:
     bool isSubscribed() const;
 
 private:
-    void _onSnapshot(const docs::QuerySnapshot &snapshot);
-    void _onError(const docs::DocsError &error);
+    void onSnapshot(const docs::QuerySnapshot &snapshot);
+    void onError(const docs::DocsError &error);
 
     docs::Firestore *m_firestore;
     std::unique_ptr<docs::ListenerRegistration> m_subscription;

@@ -34,10 +34,10 @@ CalendarViewSettings CalendarViewSettings::copyWith(const Changes &c) const {
 }
 
 CalendarViewSettingsManager::CalendarViewSettingsManager(QObject *parent) : ChangeNotifier(parent) {
-    QTimer::singleShot(0, this, &CalendarViewSettingsManager::_load);
+    QTimer::singleShot(0, this, &CalendarViewSettingsManager::load);
 }
 
-void CalendarViewSettingsManager::_load() {
+void CalendarViewSettingsManager::load() {
     const platform::SettingsStore &store = platform::SettingsStore::instance();
     bool wrongKind = false;
     auto integer = [&store, &wrongKind](const char *name, int fallback) {

@@ -66,7 +66,7 @@ public:
     // Back to the defaults, every key written again.
     void reset();
 
-    void _load();
+    void load();
 
 private:
     CalendarViewSettings m_settings;

@@ -88,7 +88,7 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     m_manager = context.find<CalendarViewSettingsManager>();
     const auto l10n = context.localizations();
     using T = l10n::AppLocalizations::Texts;
-    const auto tr = [&l10n](const char *bs, const char *en, const char *sr = "") {
+    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "") {
         return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
     };
 
@@ -98,12 +98,12 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 14, 18, 8);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"), tr("Podešavanje kalendara", "Calendar settings"),
+    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
                             QStringLiteral("font-size: 20px; font-weight: 800;")));
     titles->addWidget(label(QStringLiteral("calendarSettingsCaption"),
-                            tr("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."), mutedStyle()));
+                            localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."), mutedStyle()));
     barRow->addLayout(titles, 1);
-    auto *reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), tr("Resetuj", "Reset"));
+    auto *reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), localized("Resetuj", "Reset"));
     reset->setObjectName(QStringLiteral("calendarSettingsReset"));
     platform::setButtonVariant(reset, QStringLiteral("text"));
     barRow->addWidget(reset, 0, Qt::AlignTop);
@@ -125,26 +125,26 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
         col->addWidget(label(QString(), caption, mutedStyle()));
     };
 
-    section(tr("Mreža i biranje", "Grid and selection"),
-            tr("Osnovna pravila klika, prevlačenja i hvatanja termina.", "Basic rules for clicking, dragging, and snapping appointments."));
+    section(localized("Mreža i biranje", "Grid and selection"),
+            localized("Osnovna pravila klika, prevlačenja i hvatanja termina.", "Basic rules for clicking, dragging, and snapping appointments."));
     QFrame *grid = card();
     m_snap = combo(QStringLiteral("calendarSnap"), {5, 10, 15, 30}, [](int v) { return QString::number(v) + QStringLiteral(" min"); });
-    grid->layout()->addWidget(tile(QStringLiteral("grid_on"), tr("Korak pomjeranja", "Snap step", "Korak pomeranja"),
-                                   tr("Na koliko minuta se hvata klik i prevlačenje.", "How many minutes the click and drag snap to."), m_snap, false));
+    grid->layout()->addWidget(tile(QStringLiteral("grid_on"), localized("Korak pomjeranja", "Snap step", "Korak pomeranja"),
+                                   localized("Na koliko minuta se hvata klik i prevlačenje.", "How many minutes the click and drag snap to."), m_snap, false));
     col->addWidget(grid);
 
-    section(tr("Prikaz", "Display"),
-            tr("Podesi šta se vidi na ekranu i koliko prostora zauzima.", "Adjust what is visible on screen and how much space it takes."));
+    section(localized("Prikaz", "Display"),
+            localized("Podesi šta se vidi na ekranu i koliko prostora zauzima.", "Adjust what is visible on screen and how much space it takes."));
     QFrame *display = card();
     auto *hours = new QWidget;
     auto *hoursRow = new QHBoxLayout(hours);
     hoursRow->setContentsMargins(0, 0, 0, 0);
     m_start = combo(QStringLiteral("calendarStartHour"), range(0, 23), hourText);
     m_end = combo(QStringLiteral("calendarEndHour"), range(1, 24), hourText);
-    hoursRow->addWidget(tile(QStringLiteral("wb_twilight"), tr("Početni sat", "Start hour"),
-                             tr("Od kog sata počinje prikaz.", "Which hour the view starts from."), m_start, false));
-    hoursRow->addWidget(tile(QStringLiteral("nights_stay"), tr("Završni sat", "End hour"),
-                             tr("Do kog sata traje prikaz.", "Until which hour the view lasts."), m_end, false));
+    hoursRow->addWidget(tile(QStringLiteral("wb_twilight"), localized("Početni sat", "Start hour"),
+                             localized("Od kog sata počinje prikaz.", "Which hour the view starts from."), m_start, false));
+    hoursRow->addWidget(tile(QStringLiteral("nights_stay"), localized("Završni sat", "End hour"),
+                             localized("Do kog sata traje prikaz.", "Until which hour the view lasts."), m_end, false));
     display->layout()->addWidget(hours);
     display->layout()->addWidget(platform::makeDivider());
     auto *zoomBox = new QWidget;
@@ -157,19 +157,19 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), QStringLiteral("font-weight: 700; color: #FF9800;"));
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_zoomBadge);
-    display->layout()->addWidget(tile(QStringLiteral("height"), tr("Razmak između sati", "Space between hours"),
-                                      tr("Povećava ili smanjuje vertikalni razmak satnih linija.", "Increase or decrease the vertical spacing between hour lines."),
+    display->layout()->addWidget(tile(QStringLiteral("height"), localized("Razmak između sati", "Space between hours"),
+                                      localized("Povećava ili smanjuje vertikalni razmak satnih linija.", "Increase or decrease the vertical spacing between hour lines."),
                                       zoomBox, false));
     display->layout()->addWidget(platform::makeDivider());
     m_employees = combo(QStringLiteral("calendarMaxEmployees"), range(1, 15), [](int v) { return QString::number(v); });
-    display->layout()->addWidget(tile(QStringLiteral("view_column"), tr("Radnici na ekranu", "Employees on screen"),
-                                      tr("Koliko kolona radnika staje na širinu ekrana. Ostali se vide skrolovanjem udesno.",
+    display->layout()->addWidget(tile(QStringLiteral("view_column"), localized("Radnici na ekranu", "Employees on screen"),
+                                      localized("Koliko kolona radnika staje na širinu ekrana. Ostali se vide skrolovanjem udesno.",
                                          "How many employee columns fit across the screen. Others are visible by scrolling to the right."),
                                       m_employees, false));
     col->addWidget(display);
 
-    section(tr("Ponašanje", "Behavior"),
-            tr("Kako se kalendar ponaša pri otvaranju i tokom rada.", "How the calendar behaves when opening and during use."));
+    section(localized("Ponašanje", "Behavior"),
+            localized("Kako se kalendar ponaša pri otvaranju i tokom rada.", "How the calendar behaves when opening and during use."));
     QFrame *behaviour = card();
     m_scrollToNow = new platform::Switch;
     m_scrollToNow->setObjectName(QStringLiteral("calendarScrollToNow"));
@@ -177,14 +177,14 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     m_timeLine = new platform::Switch;
     m_timeLine->setObjectName(QStringLiteral("calendarTimeLine"));
     m_timeLine->setCheckable(true);
-    behaviour->layout()->addWidget(tile(QStringLiteral("my_location"), tr("Skroluj na trenutno vrijeme", "Scroll to current time", "Skroluj na trenutno vreme"),
-                                        tr("Kada otvoriš kalendar, automatski ide na trenutno vrijeme.",
+    behaviour->layout()->addWidget(tile(QStringLiteral("my_location"), localized("Skroluj na trenutno vrijeme", "Scroll to current time", "Skroluj na trenutno vreme"),
+                                        localized("Kada otvoriš kalendar, automatski ide na trenutno vrijeme.",
                                            "When you open the calendar, it automatically jumps to the current time.",
                                            "Kada otvoriš kalendar, automatski ide na trenutno vreme."),
                                         m_scrollToNow, true));
     behaviour->layout()->addWidget(platform::makeDivider());
-    behaviour->layout()->addWidget(tile(QStringLiteral("schedule"), tr("Prikaži liniju trenutnog vremena", "Show current time line"),
-                                        tr("Prikazuje liniju koja označava trenutno vrijeme.", "Displays a line that marks the current time.",
+    behaviour->layout()->addWidget(tile(QStringLiteral("schedule"), localized("Prikaži liniju trenutnog vremena", "Show current time line"),
+                                        localized("Prikazuje liniju koja označava trenutno vrijeme.", "Displays a line that marks the current time.",
                                            "Prikazuje liniju koja označava trenutno vreme."),
                                         m_timeLine, true));
     col->addWidget(behaviour);
@@ -197,7 +197,7 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     tip->setColor(kAccent);
     hintRow->addWidget(tip, 0, Qt::AlignTop);
     hintRow->addWidget(label(QStringLiteral("calendarSettingsHintText"),
-                             tr("Savjet: prvo podesi početni i završni sat, pa tek onda razmak između sati i broj radnika na ekranu.",
+                             localized("Savjet: prvo podesi početni i završni sat, pa tek onda razmak između sati i broj radnika na ekranu.",
                                 "Tip: first set the start and end hour, then adjust the spacing between hours and the number of employees on screen."),
                              QString()),
                        1);

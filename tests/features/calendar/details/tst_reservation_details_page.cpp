@@ -413,7 +413,7 @@ private slots:
         QString error;
         std::optional<booking::EquipmentPlanV2Result> plan;
         try {
-            plan = await(s.page->_previewEditedServicesPlan(data, {pick}));
+            plan = await(s.page->previewEditedServicesPlan(data, {pick}));
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -651,7 +651,7 @@ private slots:
     void servicesPreviewWithoutEquipment() {
         DetailsBackend b;
         Shown s(b, "r2");
-        const auto plan = await(s.page->_previewEditedServicesPlan(*s.page->currentData(), {}));
+        const auto plan = await(s.page->previewEditedServicesPlan(*s.page->currentData(), {}));
         QVERIFY(!plan);
     }
     // "Uredi usluge" end to end: the sheet's services reach the server, which refuses what it

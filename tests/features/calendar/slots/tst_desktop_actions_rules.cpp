@@ -74,13 +74,13 @@ class TestDesktopActionsRules : public QObject {
     Q_OBJECT
 private slots:
     void minutes() {
-        QCOMPARE(_snapFloor(607, 15), 600);
-        QCOMPARE(_snapFloor(607, 0), 600);  // a step below 1 is 15
-        QCOMPARE(_snapFloor(2000, 30), 1440);
-        QCOMPARE(_snapFloor(-7, 15), 0);
-        QCOMPARE(_clampMinute(-1), 0);
-        QCOMPARE(_fromMinuteOfDay(kDay, 570), QDateTime(kDay, QTime(9, 30)));
-        QCOMPARE(_fromMinuteOfDay(kDay, 1440), QDateTime(kDay.addDays(1), QTime(0, 0)));
+        QCOMPARE(snapFloor(607, 15), 600);
+        QCOMPARE(snapFloor(607, 0), 600);  // a step below 1 is 15
+        QCOMPARE(snapFloor(2000, 30), 1440);
+        QCOMPARE(snapFloor(-7, 15), 0);
+        QCOMPARE(clampMinute(-1), 0);
+        QCOMPARE(fromMinuteOfDay(kDay, 570), QDateTime(kDay, QTime(9, 30)));
+        QCOMPARE(fromMinuteOfDay(kDay, 1440), QDateTime(kDay.addDays(1), QTime(0, 0)));
     }
 
     void rangeFree_data() {
@@ -106,7 +106,7 @@ private slots:
         QFETCH(int, lo);
         QFETCH(int, hi);
         QFETCH(bool, free);
-        QCOMPARE(_isRangeFree("A", lo, hi, blocks, kDay), free);
+        QCOMPARE(isRangeFree("A", lo, hi, blocks, kDay), free);
     }
 
     // Each row: the selection before, the gesture, the lane, the minute, the layout and what
@@ -165,9 +165,9 @@ private slots:
         EmployeeMini ana;
         ana.id = "A";
         ana.displayName = "Ana";
-        QCOMPARE(_selectionLabel(sel(540, 630), kDay, {ana}), QString::fromUtf8("09:00–10:30  •  Ana"));
-        QCOMPARE(_selectionLabel(sel(1425, 1440, "X"), kDay, {ana}), QString::fromUtf8("23:45–00:00  •  X"));
-        QCOMPARE(_selectionLabel(ManualSelection(), kDay, {ana}), QString());
+        QCOMPARE(selectionLabel(sel(540, 630), kDay, {ana}), QString::fromUtf8("09:00–10:30  •  Ana"));
+        QCOMPARE(selectionLabel(sel(1425, 1440, "X"), kDay, {ana}), QString::fromUtf8("23:45–00:00  •  X"));
+        QCOMPARE(selectionLabel(ManualSelection(), kDay, {ana}), QString());
     }
 
     void clientValues() {
@@ -348,11 +348,11 @@ private slots:
     }
 
     void generatedInputs() {
-        QCOMPARE(_dateYmd(kDay), QStringLiteral("2025-03-07"));
-        QCOMPARE(_dowKey(kDay), QStringLiteral("fri"));
-        QCOMPARE(_dowKey(kDay.addDays(2)), QStringLiteral("sun"));
-        QCOMPARE(_citySlug("business_banja_luka"), QStringLiteral("banja_luka"));
-        QCOMPARE(_citySlug("sarajevo"), QStringLiteral("sarajevo"));
+        QCOMPARE(dateYmd(kDay), QStringLiteral("2025-03-07"));
+        QCOMPARE(dowKey(kDay), QStringLiteral("fri"));
+        QCOMPARE(dowKey(kDay.addDays(2)), QStringLiteral("sun"));
+        QCOMPARE(citySlug("business_banja_luka"), QStringLiteral("banja_luka"));
+        QCOMPARE(citySlug("sarajevo"), QStringLiteral("sarajevo"));
         QCOMPARE(businessPeriodMin({}), 30);
         QCOMPARE(businessPeriodMin({{"periodMin", 20.7}}), 20);
         QCOMPARE(businessPeriodMin({{"periodMin", QVariant::fromValue<qint64>(0)}}), 0);
@@ -404,7 +404,7 @@ private slots:
                                                               QDateTime(kDay, QTime(0, 0))};
             employees << e;
         }
-        QCOMPARE(_segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kDay), step);
+        QCOMPARE(segmentedPeriodMinForDay(fallback, "2025-03-07", "fri", employees, kDay), step);
     }
 
     void layout_data() {

@@ -338,12 +338,12 @@ private slots:
 
         // Its status marker in focus mode: "Ukloni blok" frees the time.
         const ReservationBlock b = *s.block(id);
-        s.shell()._quickStatusPicker(b);
+        s.shell().quickStatusPicker(b);
         QCOMPARE(waitForWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Ukloniti blok?"));
         QVERIFY(click(findWidget("dialogAction_cancel")));
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QVERIFY(m_cloud->read(reservationPath(id)).has_value());
-        s.shell()._quickStatusPicker(b);
+        s.shell().quickStatusPicker(b);
         QVERIFY(click(waitForWidget("dialogAction_confirm")));
         QVERIFY(waitFor([&] { return !m_cloud->read(reservationPath(id)).has_value(); }, 10000));
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Blok je uklonjen i vrijeme je ponovo dostupno."); }));
@@ -359,7 +359,7 @@ private slots:
         QVERIFY(confirmed.size() >= 2);
 
         // In the future: finishing and no-show wait; cancelling asks for the reason.
-        s.shell()._quickStatusPicker(confirmed[0]);
+        s.shell().quickStatusPicker(confirmed[0]);
         QCOMPARE(waitForWidget<QLabel>("quickStatusTitle")->text(), QStringLiteral("Promijeni status"));
         QVERIFY(!findWidget<QPushButton>("quickStatus_done")->isEnabled());
         QVERIFY(!findWidget<QPushButton>("quickStatus_no_show")->isEnabled());
@@ -375,7 +375,7 @@ private slots:
         // Started: "No-show" writes exactly the status and the time of the change.
         platform::Clock::setNowForTesting([] { return QDateTime(kWednesday, QTime(20, 0)); });
         const QVariantMap before = m_cloud->read(reservationPath(confirmed[1].docId))->fields;
-        s.shell()._quickStatusPicker(confirmed[1]);
+        s.shell().quickStatusPicker(confirmed[1]);
         auto *noShow = waitForWidget<QPushButton>("quickStatus_no_show");
         QVERIFY(noShow && noShow->isEnabled());
         QVERIFY(click(noShow));
@@ -394,7 +394,7 @@ private slots:
         // A finished reservation offers nothing.
         ReservationBlock done = confirmed[1];
         done.status = "done";
-        s.shell()._quickStatusPicker(done);
+        s.shell().quickStatusPicker(done);
         QVERIFY(testsupport::processQueued());
         QVERIFY(!findWidget("quickStatusSheet"));
     }
@@ -657,7 +657,7 @@ private slots:
         QVERIFY(waitFor([&] { return s.shell().sidePanel()->width() == 54; }));
         QVERIFY(!s.shell().resizeHandle()->isVisible());
         QVERIFY(findWidget("hubManualCalls", s.page.get())->isVisible());
-        s.shell()._toggleCalendarFocusMode();
+        s.shell().toggleCalendarFocusMode();
         QVERIFY(!s.controller().sideCollapsed);
         QVERIFY(s.shell().sidePanel()->isVisible());
         QCOMPARE(s.shell().sidePanel()->width(), 204);  // 256 x 0.8, rounded down
@@ -673,10 +673,10 @@ private slots:
         QVERIFY(strip);
         strip->horizontalScrollBar()->setValue(0);
         QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
-        QVERIFY(s.shell().headerStrip()->_handlePointerSignal(QPoint(0, -100), QPoint()));
+        QVERIFY(s.shell().headerStrip()->handlePointerSignal(QPoint(0, -100), QPoint()));
         QCOMPARE(strip->horizontalScrollBar()->value(), 100);
-        QVERIFY(!s.shell().headerStrip()->_handlePointerSignal(QPoint(), QPoint()));
-        s.shell().headerStrip()->_handlePointerSignal(QPoint(0, -100000), QPoint());
+        QVERIFY(!s.shell().headerStrip()->handlePointerSignal(QPoint(), QPoint()));
+        s.shell().headerStrip()->handlePointerSignal(QPoint(0, -100000), QPoint());
         QCOMPARE(strip->horizontalScrollBar()->value(), strip->horizontalScrollBar()->maximum());
         // A wheel turn over the strip.
         strip->horizontalScrollBar()->setValue(0);
@@ -909,13 +909,13 @@ private slots:
         QVERIFY(processQueued());
         ReservationBlock pending = s.controller().reservationsForSelectedDay().first();
         pending.status = "pending";
-        s.shell()._quickStatusPicker(pending);
+        s.shell().quickStatusPicker(pending);
         QVERIFY(waitForWidget("quickStatusSheet"));
         QVERIFY(waitForAnimations(s.page.get()));
         savePicture(s.page.get(), "desktop_calendar_quick_status_" + look);
         platform::ModalOverlay::dismissAll();
         QVERIFY(processQueued());
-        s.shell()._toggleCalendarFocusMode();
+        s.shell().toggleCalendarFocusMode();
         QVERIFY(processQueued());
         savePicture(s.page.get(), "desktop_calendar_focus_" + look);
     }

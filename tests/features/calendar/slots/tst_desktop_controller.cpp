@@ -411,7 +411,7 @@ void TestDesktopController::asDouble_data() {
 void TestDesktopController::asDouble() {
     QFETCH(QVariant, value);
     QFETCH(QVariant, expected);
-    const auto v = detail::_asDouble(value);
+    const auto v = detail::asDouble(value);
     QCOMPARE(v.has_value(), expected.isValid());
     if (v) QCOMPARE(*v, expected.toDouble());
 }
@@ -431,7 +431,7 @@ void TestDesktopController::reservationAmount_data() {
 
 void TestDesktopController::reservationAmount() {
     QFETCH(QVariantMap, data);
-    QTEST(detail::_reservationAmount(data), "expected");
+    QTEST(detail::reservationAmount(data), "expected");
 }
 
 void TestDesktopController::dayFigures() {
@@ -529,10 +529,10 @@ void TestDesktopController::dayStripTarget() {
 }
 
 void TestDesktopController::headerTexts() {
-    QCOMPARE(detail::_weekdayShort(6, true), QStringLiteral("SAT"));
-    QCOMPARE(detail::_weekdayShort(6, false), QStringLiteral("SUB"));
-    QCOMPARE(detail::_weekdayShort(4, false), QString::fromUtf8("ČET"));
-    QCOMPARE(detail::_weekdayShort(8, false), QString());
+    QCOMPARE(detail::weekdayShort(6, true), QStringLiteral("SAT"));
+    QCOMPARE(detail::weekdayShort(6, false), QStringLiteral("SUB"));
+    QCOMPARE(detail::weekdayShort(4, false), QString::fromUtf8("ČET"));
+    QCOMPARE(detail::weekdayShort(8, false), QString());
     QCOMPARE(detail::hubRedBadgeText(9), QStringLiteral("9"));
     QCOMPARE(detail::hubRedBadgeText(10), QStringLiteral("9+"));
     const QList<QDate> items = detail::monthYearItems(QDate(2025, 11, 20), 24);

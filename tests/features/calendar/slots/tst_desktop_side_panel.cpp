@@ -538,8 +538,8 @@ private slots:
         platform::Snackbar::clear(s.page.get());
         QVERIFY(waitFor([&] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
         const ReservationSegmentViewItem first =
-            detail::_parseReservationSegmentPlan(s.controller().reservationDataById.value(created)).value(0);
-        s.details()->_moveSegmentFromDetails(first);
+            calendar::parseReservationSegmentPlan(s.controller().reservationDataById.value(created)).value(0);
+        s.details()->moveSegmentFromDetails(first);
         QVERIFY(click(waitForWidget("targetEmployee_" + target.id, nullptr, 10000)));
         QVERIFY(waitFor([&] { return !s.snack().isEmpty(); }, 10000));
         QCOMPARE(s.snack(), QString::fromUtf8("Segment je premješten na ") + target.displayName + ".");
@@ -711,7 +711,7 @@ private slots:
             if (e.id == b.employeeId) own << e;
         QCOMPARE(own.size(), 1);
         s.controller().employees = own;
-        s.details()->_moveWholeReservationFromDetails();
+        s.details()->moveWholeReservationFromDetails();
         QVERIFY(waitFor([&] { return s.snack() == QStringLiteral("Nema drugog dostupnog zaposlenog."); }));
         QVERIFY(platform::ModalOverlay::openOverlays().isEmpty() && !s.details()->busy());
     }

@@ -139,7 +139,7 @@ private slots:
     }
 
     void cardDate() {
-        QCOMPARE(_formatReservationCardDate(QDateTime(QDate(2025, 3, 5), QTime(23, 59))), QStringLiteral("05.03.2025."));
+        QCOMPARE(formatReservationCardDate(QDateTime(QDate(2025, 3, 5), QTime(23, 59))), QStringLiteral("05.03.2025."));
     }
 
     void actionButtons_data() {
@@ -210,7 +210,7 @@ private slots:
         s.magacin = switches & 8;
         const DetailsViewDerived d = deriveDetailsView(details, s, OwnerBackend::kCity, OwnerBackend::kBusinessId);
         const l10n::AppLocalizationsBs bs;
-        QCOMPARE(describe(_actionButtons(bs, details, d, platform::Clock::now(), kToday)), buttons);
+        QCOMPARE(describe(calendar::detail::actionButtons(bs, details, d, platform::Clock::now(), kToday)), buttons);
     }
 
     void derivedValues() {
@@ -245,8 +245,8 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, bs);
         QFETCH(QString, en);
-        QCOMPARE(_statusLabel(l10n::AppLocalizationsBs(), status), bs);
-        QCOMPARE(_statusLabel(l10n::AppLocalizationsEn(), status), en);
+        QCOMPARE(statusLabel(l10n::AppLocalizationsBs(), status), bs);
+        QCOMPARE(statusLabel(l10n::AppLocalizationsEn(), status), en);
     }
 
     void workAllocationLabel_data() {
@@ -266,7 +266,7 @@ private slots:
         QFETCH(QString, label);
         QVariantMap raw;
         if (allocations.isValid()) raw.insert("workAllocations", allocations);
-        QCOMPARE(_workAllocationLabel(raw), label);
+        QCOMPARE(calendar::detail::workAllocationLabel(raw), label);
     }
 
     // Only one plain path segment opens a client page.

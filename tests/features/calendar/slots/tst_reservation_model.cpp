@@ -301,7 +301,7 @@ void TestReservationModel::listenerParse() {
     QFETCH(bool, active);
     QFETCH(QString, sortAt);
     const QVariantMap before = data;
-    const auto doc = _parseDoc("id1", data, kDay);
+    const auto doc = parseDoc("id1", data, kDay);
     QCOMPARE(data, before);
     if (sortAt == QLatin1String("dropped")) {
         QVERIFY(!doc);
@@ -316,7 +316,7 @@ void TestReservationModel::listenerParse() {
     QCOMPARE(sortAt == QLatin1String("1970") ? QString::number(doc->sortAt.toMSecsSinceEpoch())
                                              : doc->sortAt.toString("HH:mm"),
              sortAt == QLatin1String("1970") ? QStringLiteral("0") : sortAt);
-    QVERIFY(!_parseDoc("missing", std::nullopt, kDay));
+    QVERIFY(!parseDoc("missing", std::nullopt, kDay));
 }
 
 void TestReservationModel::workingWindows_data() {
@@ -514,7 +514,7 @@ void TestReservationModel::manualSlotCover() {
     QFETCH(bool, covered);
     QList<ManualSlot> list;
     for (const QString &s : slotTexts) list.append({s.section('-', 0, 0), s.section('-', 1, 1)});
-    QCOMPARE(_manualSlotsCoverRange(start, end, list, 15), covered);
+    QCOMPARE(manualSlotsCoverRange(start, end, list, 15), covered);
 }
 
 void TestReservationModel::canTakeRange_data() {
@@ -556,28 +556,28 @@ void TestReservationModel::canTakeRange() {
         {"z", "R2", "A", "2025-03-11", 540, 1000}};
     const QTime from = QTime::fromString(range.section('-', 0, 0), "HH:mm");
     const QTime to = QTime::fromString(range.section('-', 1, 1), "HH:mm");
-    QCOMPARE(_employeeCanTakeRange("2025-03-10", "mon", e, QDateTime(kDay, from), QDateTime(kDay, to), occupied, 15), can);
+    QCOMPARE(employeeCanTakeRange("2025-03-10", "mon", e, QDateTime(kDay, from), QDateTime(kDay, to), occupied, 15), can);
 }
 
 void TestReservationModel::minuteTexts() {
-    QCOMPARE(_hmToMin("7:5"), 425);
-    QCOMPARE(_hmToMin("24:00"), 1440);
-    QCOMPARE(_minToHm(1440), QStringLiteral("24:00"));
-    QCOMPARE(_minToHm(1500), QStringLiteral("25:00"));
-    QCOMPARE(_minToHm(545), QStringLiteral("09:05"));
+    QCOMPARE(hmToMin("7:5"), 425);
+    QCOMPARE(hmToMin("24:00"), 1440);
+    QCOMPARE(minToHm(1440), QStringLiteral("24:00"));
+    QCOMPARE(minToHm(1500), QStringLiteral("25:00"));
+    QCOMPARE(minToHm(545), QStringLiteral("09:05"));
     try {
-        _hmToMin("7-5");
+        hmToMin("7-5");
         QFAIL("no error");
     } catch (const base::AppError &e) {
         QCOMPARE(e.text(), QStringLiteral("Bad state: Neispravan HH:mm: 7-5"));
     }
-    QVERIFY_THROWS_EXCEPTION(base::AppError, _hmToMin("ab:00"));
+    QVERIFY_THROWS_EXCEPTION(base::AppError, hmToMin("ab:00"));
 
     // Own locks never count against the edit; with an empty id they do.
     booking::UsedSlotMonthData used;
     used.employeeLocks = {{"a", "R1", "A", "2025-03-10", 600, 630}, {"b", "R2", "A", "2025-03-10", 700, 730}};
-    QCOMPARE(_occupiedEmployeeLocksExcludingReservation("R1", used).size(), 1);
-    QCOMPARE(_occupiedEmployeeLocksExcludingReservation("", used).size(), 2);
+    QCOMPARE(occupiedEmployeeLocksExcludingReservation("R1", used).size(), 1);
+    QCOMPARE(occupiedEmployeeLocksExcludingReservation("", used).size(), 2);
 }
 
 ZD_REGISTER_TEST(TestReservationModel)

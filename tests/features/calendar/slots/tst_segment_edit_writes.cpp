@@ -508,7 +508,7 @@ void TestSegmentEditWrites::dateOverrides() {
     QFETCH(bool, can);
     const Employee e = Employee::fromMap("A", {{"availability", QVariantMap{{"days", QVariantMap{}}, {"dateOverrides", overrides}}}});
     const QDate sunday(2025, 3, 9);
-    QCOMPARE(detail::_employeeCanTakeRange("2025-03-09", "sun", e, QDateTime(sunday, QTime(9, 0)),
+    QCOMPARE(detail::employeeCanTakeRange("2025-03-09", "sun", e, QDateTime(sunday, QTime(9, 0)),
                                            QDateTime(sunday, QTime(10, 0)), {}, 15),
              can);
 }

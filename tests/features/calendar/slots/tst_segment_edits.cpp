@@ -87,9 +87,9 @@ QVariantMap threeSegmentUsedSlots() {
                               {"server-made", lock("B", 600, 630, " R1 ")}}}};
 }
 
-_SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
+SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
                                     const QString &docId = "R1", int slotPeriod = 15) {
-    return _buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
+    return buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
                                        index, used, docId);
 }
 
@@ -311,7 +311,7 @@ void TestSegmentEdits::durationKeepsTheMonthDocument() {
     QCOMPARE(out.reservationUpdate.value("usedSlotsDocId").toString(), QStringLiteral("2025-03"));
     QVariantMap after = r;
     after.insert(out.reservationUpdate);
-    QCOMPARE(booking::detail::_resolveUsedSlotsDocId(after), QStringLiteral("2025-03"));
+    QCOMPARE(booking::detail::resolveUsedSlotsDocId(after), QStringLiteral("2025-03"));
 }
 
 void TestSegmentEdits::segmentMove() {

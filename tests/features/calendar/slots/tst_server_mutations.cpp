@@ -52,7 +52,7 @@ void TestServerMutations::citySlug() {
     QFETCH(QString, collection);
     QFETCH(QString, slug);
     if (!slug.isEmpty()) {
-        QCOMPARE(Mutations::_citySlug(collection), slug);
+        QCOMPARE(Mutations::citySlug(collection), slug);
         return;
     }
     QCOMPARE(messageOf([&] { Mutations::setTerminalRequest("b1", collection, "Drugo", "r1", "cancelled"); }),
@@ -72,7 +72,7 @@ void TestServerMutations::businessPath() {
     QFETCH(QString, path);
     QFETCH(QString, result);
     const QString error = messageOf([&] {
-        const QVariantMap m = Mutations::_parseBusinessPath(path);
+        const QVariantMap m = Mutations::parseBusinessPath(path);
         QCOMPARE(m.value("citySlug").toString() + "/" + m.value("businessId").toString(), result);
     });
     if (!error.isEmpty()) QCOMPARE(error, result);
@@ -84,7 +84,7 @@ void TestServerMutations::encode() {
         {"name", "Mia"}, {"price", qint64(20)}, {"paid", false}, {"note", docs::nullValue()},
         {"at", QDateTime::fromMSecsSinceEpoch(-1)},
         {"before", QVariant::fromValue(docs::Timestamp::fromMicros(-1))}};
-    const QVariantMap out = Mutations::_encode(payload).toMap();
+    const QVariantMap out = Mutations::encode(payload).toMap();
     QCOMPARE(out.value("slots").toList().value(0).toMap().value("startAt").toMap(), ms(1700000000123));
     QCOMPARE(out.value("name"), QVariant("Mia"));
     QCOMPARE(out.value("price"), QVariant(qint64(20)));

@@ -181,12 +181,12 @@ void TestTimelinePainters::equipmentBackground() {
     three.legacyEquipmentIds = {"fen", "x", "y"};
     three.colorsById = {{"fen", 0xFFFF0000u}, {"y", 0xFF00FF00u}};
     image = render(three, 60, 60);
-    QVERIFY(near(image.pixel(2, 2), three._color("fen").rgba()));
-    QVERIFY(near(image.pixel(30, 30), three._color("x").rgba()));
-    QVERIFY(near(image.pixel(57, 57), three._color("y").rgba()));
+    QVERIFY(near(image.pixel(2, 2), three.color("fen").rgba()));
+    QVERIFY(near(image.pixel(30, 30), three.color("x").rgba()));
+    QVERIFY(near(image.pixel(57, 57), three.color("y").rgba()));
     const QColor fallback = QColor::fromRgba(core::defaultEquipmentColorInt("x"));
-    QVERIFY(qAbs(three._color("x").red() - (fallback.red() + 255) / 2) <= 1);
-    QVERIFY(qAbs(three._color("x").blue() - (fallback.blue() + 255) / 2) <= 1);
+    QVERIFY(qAbs(three.color("x").red() - (fallback.red() + 255) / 2) <= 1);
+    QVERIFY(qAbs(three.color("x").blue() - (fallback.blue() + 255) / 2) <= 1);
 
     // Timed segments: one from 08:30 to 09:15 is cut at the card's top (09:00), one that ends
     // at the card's start is not drawn.
@@ -258,7 +258,7 @@ void TestTimelinePainters::minuteFromPointer() {
     QFETCH(double, y);
     QFETCH(int, snap);
     const EmployeeLaneGeometry lane{7, 22, 72, snap, kDay};
-    QTEST(lane._minuteFromDy(y), "minute");
+    QTEST(lane.minuteFromDy(y), "minute");
 }
 
 void TestTimelinePainters::minuteInsideBlocks_data() {
@@ -277,7 +277,7 @@ void TestTimelinePainters::minuteInsideBlocks() {
     // 10:00-10:30, and 23:00 until 01:00 of the next day.
     const QList<ReservationBlock> blocks{block(600, 630), block(23 * 60, 25 * 60)};
     const EmployeeLaneGeometry lane{0, 24, 72, 15, kDay};
-    QTEST(lane._isMinuteInsideAnyReservation(minute, blocks), "inside");
+    QTEST(lane.isMinuteInsideAnyReservation(minute, blocks), "inside");
 }
 
 void TestTimelinePainters::cardGeometry_data() {

@@ -245,8 +245,8 @@ void TestUsedSlots::usedSlotsDocResolution() {
     QFETCH(QVariantMap, data);
     QFETCH(QString, docId);
     QFETCH(QString, day);
-    QCOMPARE(_resolveUsedSlotsDocId(data), docId);
-    QCOMPARE(_resolveReservationDateYmd(data), day);
+    QCOMPARE(resolveUsedSlotsDocId(data), docId);
+    QCOMPARE(resolveReservationDateYmd(data), day);
 }
 
 void TestUsedSlots::parseBool_data() {
@@ -265,7 +265,7 @@ void TestUsedSlots::parseBool_data() {
 void TestUsedSlots::parseBool() {
     QFETCH(QVariant, value);
     QFETCH(bool, expected);
-    QCOMPARE(_parseBool(value), expected);
+    QCOMPARE(booking::detail::parseBool(value), expected);
 }
 
 void TestUsedSlots::locksFromReservation_data() {
@@ -303,7 +303,7 @@ void TestUsedSlots::locksFromReservation_data() {
 void TestUsedSlots::locksFromReservation() {
     QFETCH(QVariantMap, data);
     QFETCH(QStringList, locks);
-    QCOMPARE(lockStrings(_buildEmployeeLocksFromReservationData(data, "R")), locks);
+    QCOMPARE(lockStrings(buildEmployeeLocksFromReservationData(data, "R")), locks);
 }
 
 void TestUsedSlots::keyRunsAndSingleKeyStep_data() {
@@ -326,7 +326,7 @@ void TestUsedSlots::keyRunsAndSingleKeyStep() {
     QStringList keys{"res_x_0|2025-03-10|09:00", "A|bad"};
     for (const QString &t : times) keys << "A|2025-03-10|" + t;
     QStringList got;
-    for (const auto &r : _rangesFromUsedSlotKeys(keys, singleKeyStep)) {
+    for (const auto &r : rangesFromUsedSlotKeys(keys, singleKeyStep)) {
         QCOMPARE(r.day, QStringLiteral("2025-03-10"));
         got << QStringLiteral("%1-%2").arg(r.startMinute).arg(r.endMinute);
     }
@@ -342,7 +342,7 @@ void TestUsedSlots::releaseMergeData() {
                           {"foreign", QVariantMap{{"r", "R9"}}}}},
     };
     const QList<UsedSlotEmployeeLock> locks{{"R_A_540_570", "R", "A", "2025-03-10", 540, 570}};
-    const QVariantMap out = _releaseUsedSlotDeleteMergeData(
+    const QVariantMap out = releaseUsedSlotDeleteMergeData(
         locks, "R", data, {"A|2025-03-10|09:00", "res_x_0|2025-03-10|09:00", "res_y_0|2025-03-10|09:00", "A|2025-03-10|10:00"});
     QCOMPARE(out.value("keys").toMap().keys(), (QStringList{"A|2025-03-10|09:00", "res_x_0|2025-03-10|09:00"}));
     QCOMPARE(out.value("k").toMap().keys(), QStringList{"res_y_0|2025-03-10|09:00"});
@@ -353,20 +353,20 @@ void TestUsedSlots::releaseMergeData() {
     QVERIFY(docs::asSentinel(out.value("updatedAt")).has_value());
 
     // Nothing of the reservation's left: only the stamp is written.
-    const QVariantMap none = _releaseUsedSlotDeleteMergeData({}, "R", {{"keys", QVariantMap{{"O|x|09:00", true}}}}, {"A|x|09:00"});
+    const QVariantMap none = releaseUsedSlotDeleteMergeData({}, "R", {{"keys", QVariantMap{{"O|x|09:00", true}}}}, {"A|x|09:00"});
     QCOMPARE(none.keys(), QStringList{"updatedAt"});
-    QVERIFY_THROWS_EXCEPTION(UsedSlotsFormatError, _releaseUsedSlotDeleteMergeData({}, "R", {{"l", "x"}}, {}));
+    QVERIFY_THROWS_EXCEPTION(UsedSlotsFormatError, releaseUsedSlotDeleteMergeData({}, "R", {{"l", "x"}}, {}));
 }
 
 void TestUsedSlots::pathFallbacks() {
     const QVariantMap blank{{"businessId", " "}, {"citySlug", ""}};
-    QCOMPARE(_withReservationPathFallbacks(blank, "biz", "business_sarajevo"),
+    QCOMPARE(withReservationPathFallbacks(blank, "biz", "business_sarajevo"),
              (QVariantMap{{"businessId", "biz"}, {"citySlug", "sarajevo"}}));
-    QCOMPARE(_withReservationPathFallbacks({}, "biz", "sarajevo"), (QVariantMap{{"businessId", "biz"}}));
+    QCOMPARE(withReservationPathFallbacks({}, "biz", "sarajevo"), (QVariantMap{{"businessId", "biz"}}));
     const QVariantMap kept{{"businessId", "own"}, {"citySlug", "mostar"}};
-    QCOMPARE(_withReservationPathFallbacks(kept, "biz", "business_sarajevo"), kept);
-    QCOMPARE(_resolveReservationIdForLocks({{"reservationId", " R1 "}}, "doc"), QStringLiteral("R1"));
-    QCOMPARE(_resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
+    QCOMPARE(withReservationPathFallbacks(kept, "biz", "business_sarajevo"), kept);
+    QCOMPARE(resolveReservationIdForLocks({{"reservationId", " R1 "}}, "doc"), QStringLiteral("R1"));
+    QCOMPARE(resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
 ZD_REGISTER_TEST(TestUsedSlots)

@@ -102,7 +102,7 @@ private slots:
     }
 
     void entriesReadAndWrittenBack() {
-        QCOMPARE(detail::_oneAtATimeHash30("abc"), 756227931u);
+        QCOMPARE(detail::oneAtATimeHash30("abc"), 756227931u);
         QCOMPARE(profileDefaultColorForId("abc"), qint64(0xFFFFA726));
         QVERIFY(parseEmployeesFromDoc({}).isEmpty());
 
@@ -114,7 +114,7 @@ private slots:
         const QList<Employee> list = parseEmployeesFromDoc(data);
         QCOMPARE(list.size(), 3);
         QCOMPARE(list[0].id + list[1].id + list[2].id, QStringLiteral("bca"));
-        QCOMPARE(list[0].toMap(), (QVariantMap{{"displayName", " B "}, {"color", detail::_colorFromEmployeeId("b")}, {"sortOrder", qint64(0)}}));
+        QCOMPARE(list[0].toMap(), (QVariantMap{{"displayName", " B "}, {"color", detail::colorFromEmployeeId("b")}, {"sortOrder", qint64(0)}}));
         QCOMPARE(list[0].fullName(), QStringLiteral(" "));
 
         // Nested values: the preference clamped, defaults written as {}, answers cleaned, empty
@@ -200,30 +200,30 @@ private slots:
 
         const ServiceRowValues row = serviceRowValues(listing.categories[0].services[1], e, false, true);
         QVERIFY(row.showAnswers);
-        const Employee on = _updateOverride(e, row.switchedOn());
+        const Employee on = updateOverride(e, row.switchedOn());
         QCOMPARE(serviceOverridesSaveValue(on).toMap(),
                  (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 25.0}, {"position", qint64(3)},
                                                  {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
 
         // Answer pruning: an answer's override goes with its selection; none selected means all.
         ServiceRowValues r = serviceRowValues(listing.categories[0].services[1], on, false, true);
-        Employee edited = _updateOverride(on, *r.answerPriceTyped("a2", "3,5"));
+        Employee edited = updateOverride(on, *r.answerPriceTyped("a2", "3,5"));
         r = serviceRowValues(listing.categories[0].services[1], edited, false, true);
         QCOMPARE(r.override.answerOverrides.value("a2").extraPrice, std::optional<double>(3.5));
-        edited = _updateOverride(edited, r.answersSelected("q1", {"a1"}));
+        edited = updateOverride(edited, r.answersSelected("q1", {"a1"}));
         r = serviceRowValues(listing.categories[0].services[1], edited, false, true);
         QVERIFY(r.override.answerOverrides.isEmpty());
-        edited = _updateOverride(edited, r.answersSelected("q1", {}));
+        edited = updateOverride(edited, r.answersSelected("q1", {}));
         r = serviceRowValues(listing.categories[0].services[1], edited, false, true);
         QVERIFY(r.override.allowedAnswerIdsByQuestion.isEmpty());
         QCOMPARE(r.effectiveAllowed.value("q1"), (QStringList{"a1", "a2"}));
         QVERIFY(!r.priceTyped("x"));  // a price that is no number reports nothing
 
         // The last override off deletes the field.
-        const Employee off = _updateOverride(edited, r.switchedOff());
+        const Employee off = updateOverride(edited, r.switchedOff());
         QVERIFY(docs::isSentinel(serviceOverridesSaveValue(off)));
-        QCOMPARE(detail::_priceText(12.5), QStringLiteral("12.50"));
-        QCOMPARE(detail::_priceText(12), QStringLiteral("12"));
+        QCOMPARE(detail::priceText(12.5), QStringLiteral("12.50"));
+        QCOMPARE(detail::priceText(12), QStringLiteral("12"));
     }
 
     void categoryToggleKeepsDurationsAndTakesCatalogPrices() {
@@ -237,11 +237,11 @@ private slots:
         e.serviceOverrides = {{"s3", custom}, {"gone", unlisted}};
         const ServicesListing listing = listEmployeeServices(catalog(), e);
         QVERIFY(!listing.categories[0].fullyEnabled());
-        const Employee all = _toggleCategory(e, true, listing.categories[0].services);
+        const Employee all = toggleCategory(e, true, listing.categories[0].services);
         QCOMPARE(all.serviceOverrides.value("s3").durationMin, std::optional<qint64>(50));
         QCOMPARE(all.serviceOverrides.value("s3").price, std::optional<double>(25));
         QVERIFY(listEmployeeServices(catalog(), all).categories[0].fullyEnabled());
-        const Employee none = _toggleCategory(all, false, listing.categories[0].services);
+        const Employee none = toggleCategory(all, false, listing.categories[0].services);
         QCOMPARE(none.serviceOverrides.keys(), QStringList{"gone"});
         QCOMPARE(serviceOverridesSaveValue(none).toMap().value("gone").toMap(), (QVariantMap{{"enabled", false}, {"price", 7.0}}));
     }
@@ -299,12 +299,12 @@ private slots:
 
     void vacationDays() {
         const VacationRange march{QDateTime(QDate(2026, 3, 28), QTime(0, 0)), QDateTime(QDate(2026, 3, 31), QTime(0, 0)), {}};
-        QCOMPARE(_daysInclusive(march.from, march.to), 4);
+        QCOMPARE(daysInclusive(march.from, march.to), 4);
         const VacationRange next{QDateTime(QDate(2026, 4, 1), QTime(0, 0)), QDateTime(QDate(2026, 4, 1), QTime(0, 0)), {}};
         const VacationRange touching{march.to, march.to.addDays(2), {}};
-        QVERIFY(!_overlaps(march, next));
-        QVERIFY(_overlaps(march, touching));
-        QCOMPARE(_fmt(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05.03.2026."));
+        QVERIFY(!overlaps(march, next));
+        QVERIFY(overlaps(march, touching));
+        QCOMPARE(fmt(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05.03.2026."));
     }
 
     // The repository against the backend, as an owner.

@@ -190,7 +190,7 @@ private slots:
         const QVariantMap created = emps(*m_cloud).value("emp_1767225600000").toMap();
         QCOMPARE(created.value("displayName").toString(), QStringLiteral("Nova"));
         QCOMPARE(created.value("sortOrder").toInt(), 3);
-        QCOMPARE(created.value("color").toLongLong(), EmployeesScreen::_defaultColorForId("emp_1767225600000"));
+        QCOMPARE(created.value("color").toLongLong(), EmployeesScreen::defaultColorForId("emp_1767225600000"));
         QVERIFY(!created.contains("isActive"));
 
         // Rename and activate the inactive employee; "isActive" goes away. Pay is on: "Podesi %".

@@ -182,7 +182,7 @@ private slots:
     void cleaningBeforeSaving() {
         QFETCH(QList<ServiceQuestion>, questions);
         QFETCH(QStringList, kept);
-        QCOMPARE(idsOf(ServicesController::_cleanHealthCardQuestions(questions)), kept);
+        QCOMPARE(idsOf(ServicesController::cleanHealthCardQuestions(questions)), kept);
     }
 
     // ---- saving on the backend ----

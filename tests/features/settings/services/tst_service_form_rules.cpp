@@ -184,7 +184,7 @@ private slots:
     void segmentsComeBackNumbered() {
         // Stored at 5, 2 and none: opened as none, 2, 5 and returned at 0, 1, 2.
         const QList<ServiceSegment> opened = initialSegmentsDialogState({seg("a", 5), seg("b", 2), seg("c", std::nullopt)});
-        QCOMPARE(ids(_reindexSegments(opened)), QStringList({"c@0", "b@1", "a@2"}));
+        QCOMPARE(ids(reindexSegments(opened)), QStringList({"c@0", "b@1", "a@2"}));
         const QList<ServiceSegment> three = {seg("1", 0), seg("2", 1), seg("3", 2)};
         QCOMPARE(ids(movedSegments(three, 0, 3)), QStringList({"2@0", "3@1", "1@2"}));
         QCOMPARE(ids(movedSegments(three, 2, 0)), QStringList({"3@0", "1@1", "2@2"}));
@@ -223,10 +223,10 @@ private slots:
     }
 
     void newQuestionsStartWithTheirAnswers() {
-        const QList<ServiceQuestionAnswer> service = _defaultHealthCardAnswers(false);
+        const QList<ServiceQuestionAnswer> service = defaultHealthCardAnswers(false);
         QCOMPARE(service.size(), 1);
         QVERIFY(service[0].id.startsWith("a_") && service[0].text.isEmpty());
-        const QList<ServiceQuestionAnswer> card = _defaultHealthCardAnswers(true);
+        const QList<ServiceQuestionAnswer> card = defaultHealthCardAnswers(true);
         QCOMPARE(card.size(), 2);
         QCOMPARE(card[0].text, QString("DA"));
         QVERIFY(card[0].requiresDetails);
@@ -239,7 +239,7 @@ private slots:
         ServiceResourceField blank{"b", "  ", "text", std::nullopt, 1, {}};
         ServiceResourceField c{"c", "Oksidant", "text", std::nullopt, 2, {}};
         ServiceResourceField emptyList{"d", "Nijansa", "select", std::nullopt, 3, {}};
-        const QList<ServiceResourceField> kept = _normalizedFields({a, blank, c, emptyList});
+        const QList<ServiceResourceField> kept = normalizedFields({a, blank, c, emptyList});
         QCOMPARE(kept.size(), 2);
         QCOMPARE(kept[0].position, std::optional<int>(0));
         QCOMPARE(kept[1].position, std::optional<int>(2));

@@ -180,7 +180,7 @@ private slots:
         QFETCH(QVariantMap, translations);
         QFETCH(QString, path);
         QFETCH(QVariantMap, expected);
-        ServicesRepository::_applyTranslationsOverlay(list, translations);
+        ServicesRepository::applyTranslationsOverlay(list, translations);
         QVariant v = list;
         for (const QString &k : path.split('.')) {
             bool isIndex = false;
@@ -206,12 +206,12 @@ private slots:
         QFETCH(QVariantMap, inTranslations);
         ServiceItem item = ServiceItem::create("masaza", u("Masaža"), std::nullopt, std::nullopt, {}, 30, 0, std::nullopt);
         item.nameLocalized = names;
-        const QVariantMap entry = ServicesRepository::_primaryServiceMap(item);
+        const QVariantMap entry = ServicesRepository::primaryServiceMap(item);
         QCOMPARE(entry.value("nameLocalized").toMap(), inList);
         QCOMPARE(entry.contains("nameLocalized"), !inList.isEmpty());
         QVERIFY(!entry.contains("questionnaire"));
         QVERIFY(!entry.contains("resourceFields"));
-        QCOMPARE(ServicesRepository::_externalServiceMap(item), inTranslations);
+        QCOMPARE(ServicesRepository::externalServiceMap(item), inTranslations);
     }
 
     void questionForms() {
@@ -223,7 +223,7 @@ private slots:
         a.text = "Da";
         a.textLocalized = loc({{"en", "Yes"}});
         q.answers = {a};
-        const QVariantMap primary = ServicesRepository::_primaryQuestionMap(q);
+        const QVariantMap primary = ServicesRepository::primaryQuestionMap(q);
         QCOMPARE(primary.keys(), QStringList({"allowMultiple", "answers", "description", "descriptionLocalized", "id",
                                              "questionVisible", "text", "textLocalized"}));
         const QVariantMap answer = primary.value("answers").toList().first().toMap();
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(answer.value("extraPrice"), QVariant(0.0));
         QVERIFY(docs::isNull(answer.value("targetSegmentId")));
         // Only one answer's "en" text: the id and that answer.
-        const QVariantMap external = ServicesRepository::_externalQuestionMap(q);
+        const QVariantMap external = ServicesRepository::externalQuestionMap(q);
         QCOMPARE(external, (QVariantMap{{"id", "q1"},
                                         {"answers", QVariantList{QVariantMap{{"id", "a1"}, {"textLocalized", QVariantMap{{"en", "Yes"}}}}}}}));
     }
@@ -490,7 +490,7 @@ private slots:
         docs::Firestore &fs = m_ctx->context().firestore();
         const docs::DocumentReference ref = fs.doc(kList);
         const QVariantMap initial{{"version", 1}, {"categories", QVariantMap()}, {"services", QVariantMap()}};
-        await(ServicesRepository::_ensureDocumentExists(fs, ref, initial, createMeanwhile));
+        await(ServicesRepository::ensureDocumentExists(fs, ref, initial, createMeanwhile));
         QCOMPARE(reads, 2);  // the first attempt met the new document and read again
         const QVariantMap list = fieldsOf(*m_cloud, kList);
         QCOMPARE(at(list, "categories.x").value("name").toString(), QString("X"));

@@ -131,11 +131,11 @@ private slots:
     }
 
     void rulesOfTheScreen() {
-        QCOMPARE(detail::_formatPrice(25), QString("25"));
-        QCOMPARE(detail::_formatPrice(12.5), QString("12.50"));
-        QCOMPARE(detail::_toRoman(10), QString("X"));
-        QCOMPARE(detail::_toRoman(14), QString("XIV"));
-        QCOMPARE(detail::_toRoman(1994), QString("MCMXCIV"));
+        QCOMPARE(detail::formatPrice(25), QString("25"));
+        QCOMPARE(detail::formatPrice(12.5), QString("12.50"));
+        QCOMPARE(detail::toRoman(10), QString("X"));
+        QCOMPARE(detail::toRoman(14), QString("XIV"));
+        QCOMPARE(detail::toRoman(1994), QString("MCMXCIV"));
         QCOMPARE(detail::reorderedIds({"a", "b", "c"}, 0, 2), QStringList({"b", "a", "c"}));
         QCOMPARE(detail::reorderedIds({"a", "b", "c"}, 2, 0), QStringList({"c", "a", "b"}));
     }

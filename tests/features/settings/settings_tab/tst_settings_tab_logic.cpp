@@ -90,7 +90,7 @@ class TestSettingsTabLogic : public QObject {
     std::unique_ptr<ReservationRulesState> rules(const QVariantMap &doc) {
         m_cloud->seed(kBiz, doc);
         auto s = std::make_unique<ReservationRulesState>(m_cloud->firestore(), bs(), "business_banja_luka", "alpha");
-        await(s->_load());
+        await(s->load());
         return s;
     }
 
@@ -272,7 +272,7 @@ private slots:
     void tryParseInt() {
         QFETCH(QString, text);
         QFETCH(std::optional<qint64>, expected);
-        QCOMPARE(ReservationRulesState::_tryParseInt(text), expected);
+        QCOMPARE(ReservationRulesState::tryParseInt(text), expected);
     }
 
     void loadShowsTheStoredRules_data() {
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(s->canSave());
         s->setChatEnabled(true);
         QSignalSpy messages(s.get(), &ReservationRulesState::message);
-        await(s->_save());
+        await(s->save());
         QCOMPARE(messages.value(0).value(0).toString(), QString("Pravila su sačuvana."));
         QVERIFY(!s->changed());
         QVariantMap rr = rrOf(*m_cloud);
@@ -328,7 +328,7 @@ private slots:
         // Off keeps the choice on screen and deletes it from the rules.
         s->setMultiSlot(false);
         QCOMPARE(s->threshold(), std::optional<int>(50));
-        await(s->_save());
+        await(s->save());
         rr = rrOf(*m_cloud);
         QCOMPARE(rr.value("mu"), QVariant(false));
         QVERIFY(!rr.contains("mt"));
@@ -340,7 +340,7 @@ private slots:
         auto s = rules({{"rr", QVariantMap{{"mu", true}, {"mt", 35}}}});
         QCOMPARE(s->threshold(), std::optional<int>());
         s->setAutoAccept(true);
-        await(s->_save());
+        await(s->save());
         QVERIFY(!rrOf(*m_cloud).contains("mt"));
         QCOMPARE(rrOf(*m_cloud).value("aa"), QVariant(true));
     }
@@ -351,7 +351,7 @@ private slots:
         QCOMPARE(s->minLeadText(), QString("60"));
         s->setMinLeadText("");
         s->setMaxDaysText("0");
-        await(s->_save());
+        await(s->save());
         const QVariantMap rr = rrOf(*m_cloud);
         QVERIFY(!rr.contains("ml"));
         QCOMPARE(rr.value("md").toInt(), 0);
@@ -367,18 +367,18 @@ private slots:
         QCOMPARE(s->cancelDeadlineText(), QString("6"));
         s->setAllowCancel(false);
         QCOMPARE(s->cancelDeadlineText(), QString("6"));
-        await(s->_save());
+        await(s->save());
         QVERIFY(!rrOf(*m_cloud).contains("cb"));
         // Allowed again with an empty field: deleted, the readers then give 24.
         auto t = rules({{"rr", QVariantMap{{"cb", 6}}}});
         QCOMPARE(t->cancelDeadlineText(), QString());
         t->setAllowCancel(true);
         QCOMPARE(t->cancelDeadlineText(), QString());
-        await(t->_save());
+        await(t->save());
         QVERIFY(!rrOf(*m_cloud).contains("cb"));
         QCOMPARE(rules(m_cloud->read(kBiz)->fields)->cancelDeadlineText(), QString("24"));
         t->setCancelDeadlineText("-2");
-        await(t->_save());
+        await(t->save());
         QCOMPARE(rrOf(*m_cloud).value("cb").toInt(), -2);
     }
 
@@ -387,7 +387,7 @@ private slots:
         // No business: the load reports and leaves the starting values.
         ReservationRulesState none(m_cloud->firestore(), bs(), "", "alpha");
         QSignalSpy noneMessages(&none, &ReservationRulesState::message);
-        await(none._load());
+        await(none.load());
         QVERIFY(!none.loading());
         QVERIFY(noneMessages.value(0).value(0).toString().startsWith("Greška: "));
         QVERIFY(none.allowMultipleServices());
@@ -399,7 +399,7 @@ private slots:
         s->setAutoAccept(true);
         m_cloud->stop();
         QSignalSpy messages(s.get(), &ReservationRulesState::message);
-        await(s->_save(), 60000);
+        await(s->save(), 60000);
         m_cloud->start();
         QVERIFY(messages.value(0).value(0).toString().startsWith("Greška pri snimanju: "));
         QVERIFY(!s->saving());
@@ -439,7 +439,7 @@ private slots:
         geo.fails = fails;
         settings::detail::MapPickerState s({44, 17}, geo, bs());
         QSignalSpy messages(&s, &settings::detail::MapPickerState::message);
-        await(s._goMyLocation());
+        await(s.goMyLocation());
         QCOMPARE(geo.requests, requests);
         QCOMPARE(messages.value(0).value(0).toString(), message);
         const settings::detail::MapPoint expected = message.isEmpty() ? settings::detail::MapPoint{90, -170} : settings::detail::MapPoint{44, 17};
@@ -472,20 +472,20 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, text);
         QFETCH(bool, valid);
-        const bool got = kind == "email" ? BusinessProfileState::_validEmail(text)
-                         : kind == "phone" ? BusinessProfileState::_validPhone(text)
-                                           : BusinessProfileState::_validUrlLoose(text);
+        const bool got = kind == "email" ? BusinessProfileState::validEmail(text)
+                         : kind == "phone" ? BusinessProfileState::validPhone(text)
+                                           : BusinessProfileState::validUrlLoose(text);
         QCOMPARE(got, valid);
     }
 
     void numbersAndTimes() {
-        QCOMPARE(BusinessProfileState::_tryParseDouble(" 44,7722 "), std::optional<double>(44.7722));
-        QCOMPARE(BusinessProfileState::_tryParseDouble("x"), std::optional<double>());
-        QCOMPARE(BusinessProfileState::_parseHHmm(QString("9:5")), std::optional<QTime>(QTime(9, 5)));
-        QCOMPARE(BusinessProfileState::_parseHHmm(QString("24:00")), std::optional<QTime>());
-        QCOMPARE(BusinessProfileState::_parseHHmm(QString("10:00:00")), std::optional<QTime>());
-        QCOMPARE(BusinessProfileState::_parseHHmm(QVariant()), std::optional<QTime>());
-        QCOMPARE(BusinessProfileState::_fmt(QTime(9, 5)), QString("09:05"));
+        QCOMPARE(BusinessProfileState::tryParseDouble(" 44,7722 "), std::optional<double>(44.7722));
+        QCOMPARE(BusinessProfileState::tryParseDouble("x"), std::optional<double>());
+        QCOMPARE(BusinessProfileState::parseHHmm(QString("9:5")), std::optional<QTime>(QTime(9, 5)));
+        QCOMPARE(BusinessProfileState::parseHHmm(QString("24:00")), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::parseHHmm(QString("10:00:00")), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::parseHHmm(QVariant()), std::optional<QTime>());
+        QCOMPARE(BusinessProfileState::fmt(QTime(9, 5)), QString("09:05"));
         QCOMPARE(BusinessProfileState::coordinateText(44), QString("44.0"));
         QCOMPARE(BusinessProfileState::coordinateText(43.85), QString("43.85"));
         QCOMPARE(BusinessProfileState::coordinateText(-17.191), QString("-17.191"));
@@ -526,7 +526,7 @@ private slots:
         s.setDayOpen("sun", true);
         QCOMPARE(s.hours().value("sun"), (WorkingDay{true, QTime(9, 0), QTime(17, 0)}));
         s.setDayOpen("sat", false);
-        const QVariantMap wh = s._workingHoursToFirestore();
+        const QVariantMap wh = s.workingHoursToFirestore();
         QCOMPARE(wh.keys(), (QStringList{"fr", "mo", "sa", "su", "th", "tu", "we"}));
         QCOMPARE(wh.value("mo").toList(), (QVariantList{"23:15", "23:59"}));
         QCOMPARE(wh.value("sa").toInt(), 0);
@@ -555,10 +555,10 @@ private slots:
         m_cloud = std::make_unique<TestCloud>();
         m_cloud->seed(kBiz, {{"n", "Alfa"}});
         BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
-        await(s._load());
+        await(s.load());
         for (int i = 0; i < fields.size(); ++i) s.setText(BusinessProfileState::Field(fields[i]), texts[i]);
         QSignalSpy messages(&s, &BusinessProfileState::message);
-        await(s._save());
+        await(s.save());
         QCOMPARE(messages.value(0).value(0).toString(), message);
         QCOMPARE(m_cloud->read(kBiz)->fields, (QVariantMap{{"n", "Alfa"}}));
     }
@@ -567,7 +567,7 @@ private slots:
         m_cloud = std::make_unique<TestCloud>();
         m_cloud->seed(kBiz, {{"wh", QVariantMap{{"tu", QVariantMap{{"open", true}, {"start", "9:5"}, {"end", "24:00"}}}}}});
         BusinessProfileState s(m_cloud->firestore(), std::make_shared<l10n::AppLocalizationsEn>(), kBiz);
-        await(s._load());
+        await(s.load());
         QCOMPARE(s.hours().value("tue"), (WorkingDay{true, QTime(9, 5), std::nullopt}));
         QCOMPARE(s.hours().value("mon"), BusinessProfileState::initialHours().value("mon"));
         QCOMPARE(*s.validationMessage(), QString("Set both start and end time for Tuesday."));
@@ -582,7 +582,7 @@ private slots:
                              {"so", QVariantMap{{"ig", "ig.example/alfa"}, {"instagram", "old.example/alfa"}}},
                              {"geo", QVariantMap{{"lat", 44}, {"lng", 17}}}, {"rr", QVariantMap{{"aa", true}}}, {"ph", "+387 65 000 000"}});
         BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
-        await(s._load());
+        await(s.load());
         QVERIFY(!s.loading());
         QVERIFY(!s.active());
         QCOMPARE(s.text(BusinessProfileState::Latitude), QString("43.85"));
@@ -596,7 +596,7 @@ private slots:
         s.setText(BusinessProfileState::Longitude, "");
         s.setText(BusinessProfileState::Website, " salon.example ");
         QSignalSpy messages(&s, &BusinessProfileState::message);
-        await(s._save());
+        await(s.save());
         QCOMPARE(messages.value(0).value(0).toString(), QString("Sačuvano"));
         const QVariantMap doc = m_cloud->read(kBiz)->fields;
         QCOMPARE(doc.value("ad").toString(), QString());
@@ -611,17 +611,17 @@ private slots:
         QCOMPARE(doc.value("n").toString(), QString("Alfa"));
         QVERIFY(!doc.contains("a"));
         BusinessProfileState again(m_cloud->firestore(), bs(), kBiz);
-        await(again._load());
+        await(again.load());
         QCOMPARE(again.text(BusinessProfileState::Address), QString());
         QCOMPARE(again.text(BusinessProfileState::Instagram), QString());
         QCOMPARE(again.text(BusinessProfileState::Latitude), QString());
         // A point typed with a comma is stored as numbers; a whole one reads back with ".0".
         again.setText(BusinessProfileState::Latitude, "44");
         again.setText(BusinessProfileState::Longitude, "17,191");
-        await(again._save());
+        await(again.save());
         QCOMPARE(m_cloud->read(kBiz)->fields.value("gp").toList(), (QVariantList{44.0, 17.191}));
         BusinessProfileState third(m_cloud->firestore(), bs(), kBiz);
-        await(third._load());
+        await(third.load());
         QCOMPARE(third.text(BusinessProfileState::Latitude), QString("44.0"));
     }
 
@@ -629,10 +629,10 @@ private slots:
         m_cloud = std::make_unique<TestCloud>();
         m_cloud->seed(kBiz, {{"n", "Alfa"}, {"active", true}});
         BusinessProfileState s(m_cloud->firestore(), bs(), kBiz);
-        await(s._load());
+        await(s.load());
         QVERIFY(s.active());
         QSignalSpy messages(&s, &BusinessProfileState::message);
-        await(s._toggleActive(false));
+        await(s.toggleActive(false));
         QVERIFY(!s.active());
         QCOMPARE(messages.value(0).value(0).toString(), QString("Biznis je deaktiviran."));
         const QVariantMap doc = m_cloud->read(kBiz)->fields;
@@ -640,7 +640,7 @@ private slots:
         QVERIFY(doc.contains("ua"));
         QVERIFY(!doc.contains("wh"));
         m_cloud->stop();
-        await(s._toggleActive(true), 60000);
+        await(s.toggleActive(true), 60000);
         m_cloud->start();
         QVERIFY(!s.active());
         QVERIFY(messages.value(1).value(0).toString().startsWith(QString::fromUtf8("Greška pri promjeni statusa: ")));
@@ -651,7 +651,7 @@ private slots:
         m_cloud = std::make_unique<TestCloud>();
         BusinessProfileState s(m_cloud->firestore(), bs(), "nothing");
         QSignalSpy messages(&s, &BusinessProfileState::message);
-        await(s._load());
+        await(s.load());
         QVERIFY(!s.loading());
         QVERIFY(s.loadFailed());
         QVERIFY(messages.value(0).value(0).toString().startsWith("Došlo je do problema: "));

@@ -70,12 +70,12 @@ private slots:
         outside.end = "17:00";
         QCOMPARE(issueText(outside, b), QString("Pauza #1: mora biti unutar smjene (09:00–17:00)."));
         QCOMPARE(issueText(outside, sr), QString("Pauza #1: mora biti unutar smene (09:00–17:00)."));
-        const QStringList overlaps = _validateDay(QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30"), hm("12:15", "12:45")}}}, en);
+        const QStringList overlaps = validateDay(QVariantMap{{"enabled", true}, {"periodMin", 30}, {"breaks", QVariantList{hm("12:00", "12:30"), hm("12:15", "12:45")}}}, en);
         QCOMPARE(overlaps, QStringList{"Break #1 overlaps with Break #2."});
-        QCOMPARE(_validateDay(QVariantMap{{"enabled", true}, {"manual", true}}, b), QStringList{"Manual mode: dodaj bar jedan slot."});
-        QCOMPARE(_subtitleForDay(true, false, "09:00", "17:00", 30, 16, b), QString("09:00–17:00 • 30 min • 16 slotova"));
-        QCOMPARE(_subtitleForDay(true, true, "", "", 30, 2, en), QString("Manual slots • 2"));
-        QCOMPARE(_subtitleForDay(false, true, "", "", 30, 2, b), QString("Ne radi"));
+        QCOMPARE(validateDay(QVariantMap{{"enabled", true}, {"manual", true}}, b), QStringList{"Manual mode: dodaj bar jedan slot."});
+        QCOMPARE(subtitleForDay(true, false, "09:00", "17:00", 30, 16, b), QString("09:00–17:00 • 30 min • 16 slotova"));
+        QCOMPARE(subtitleForDay(true, true, "", "", 30, 2, en), QString("Manual slots • 2"));
+        QCOMPARE(subtitleForDay(false, true, "", "", 30, 2, b), QString("Ne radi"));
         QCOMPARE(dayName("wed", sr), QString("Sreda"));
         QCOMPARE(dayName("holiday", en), QString("holiday"));
     }
@@ -94,12 +94,12 @@ private slots:
     void closedDayKeysAndDates() {
         QFETCH(QString, key);
         QFETCH(QDate, day);
-        QCOMPARE(_parseKeyToDate(key).value_or(QDate()), day);
+        QCOMPARE(parseKeyToDate(key).value_or(QDate()), day);
     }
 
     void closedDayEntriesAreLocalMidnight() {
-        QCOMPARE(_dateKey(QDate(2026, 3, 8)), QString("2026-03-08"));
-        QCOMPARE(_fmtDate(QDate(2026, 3, 8)), QString("08.03.2026"));
+        QCOMPARE(dateKey(QDate(2026, 3, 8)), QString("2026-03-08"));
+        QCOMPARE(fmtDate(QDate(2026, 3, 8)), QString("08.03.2026"));
         // The days the clocks change: the entry's instant is that day's local midnight.
         const auto utcOf = [](const QDate &d) {
             return closedDayEntry(d, "x").value("date").value<docs::Timestamp>().toDateTime().toUTC();
@@ -122,7 +122,7 @@ private slots:
                                                                                 {"aaa", QVariantMap{{"type", "closed"}}}}}}},
                                  {"c", "not a map"},
                                  {"d", QVariantMap{{"vacationsMap", "not a map"}}}}}};
-        const QList<ClosedDayItem> rows = _extractClosedDays(data);
+        const QList<ClosedDayItem> rows = extractClosedDays(data);
         QStringList keys, reasons;
         for (const auto &r : rows) {
             keys << r.key;
@@ -131,15 +131,15 @@ private slots:
         // One row per key with the first employee's reason; dated rows first, then by key.
         QCOMPARE(keys, (QStringList{"2025-12-31", "2026-01-01", "aaa", "praznik"}));
         QCOMPARE(reasons, (QStringList{"7", "Nova", "", ""}));
-        QCOMPARE(_loadEmpIdsFromSnap(data), (QStringList{"a", "b", "c", "d"}));
-        QVERIFY(_extractClosedDays({}).isEmpty());
+        QCOMPARE(loadEmpIdsFromSnap(data), (QStringList{"a", "b", "c", "d"}));
+        QVERIFY(extractClosedDays({}).isEmpty());
     }
 
     void closedDaysWrites() {
         seedTeam(*m_cloud);
         docs::Firestore &db = m_cloud->firestore();
         const docs::DocumentReference ref = db.doc(kList);
-        await(_applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "Praznik rada"));
+        await(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "Praznik rada"));
         for (const QString &id : {"e1", "e2", "e3", "x"}) {
             const QVariantMap e = empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-05-01").toMap();
             QCOMPARE(e.value("type").toString(), QString("closed"));
@@ -153,10 +153,10 @@ private slots:
         m_cloud->commit({docs::Write{docs::Write::Kind::Update, kList,
                                      {{"emps", QVariantMap{{"e3", QVariantMap{{"vacationsMap", QVariantMap{{"2026-05-01", QVariantMap{{"type", "sick"}}}}}}}}}},
                                      QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}}});
-        await(_removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01"));
+        await(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01"));
         QVERIFY(!empOf(*m_cloud, "e1").value("vacationsMap").toMap().contains("2026-05-01"));
         QCOMPARE(empOf(*m_cloud, "e3").value("vacationsMap").toMap().value("2026-05-01").toMap().value("type").toString(), QString("sick"));
-        QVERIFY(_extractClosedDays(m_cloud->read(kList)->fields).isEmpty());
+        QVERIFY(extractClosedDays(m_cloud->read(kList)->fields).isEmpty());
     }
 
     void closedDaysFailures() {
@@ -170,11 +170,11 @@ private slots:
             }
             return QString();
         };
-        QCOMPARE(textOf(_applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: employees/list ne postoji."));
-        QCOMPARE(textOf(_removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: employees/list ne postoji."));
+        QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
-        QCOMPARE(textOf(_applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: Nema emps u employees/list dokumentu."));
-        QCOMPARE(textOf(_removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: Nema emps u employees/list dokumentu."));
+        QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         QVERIFY(!m_cloud->read(kList)->fields.contains("updatedAt"));  // nothing was written
     }
 
@@ -198,7 +198,7 @@ private slots:
         auto other = m_cloud->newClient();
         await(other->doc(kList).update(QVariantMap{{"emps.e1.availability", QVariantMap{{"days", QVariantMap{}}}},
                                                    {"emps.e1.displayName", "Mia B"}}));
-        QVERIFY(waitFor([&] { return _employeeLabel(s->entries().at(1).second, "e1") == "Mia B"; }));
+        QVERIFY(waitFor([&] { return employeeLabel(s->entries().at(1).second, "e1") == "Mia B"; }));
         QVERIFY(s->dirty());
         QCOMPARE(s->day("mon").value("enabled"), QVariant(true));
         QCOMPARE(s->day("tue").value("enabled"), QVariant(false));
@@ -248,7 +248,7 @@ private slots:
         s->addManualSlot("wed", "10:00", "10:30");
         s->addManualSlot("wed", "09:00", "09:30");
         QVERIFY(s->canSave());
-        await(s->_save());
+        await(s->save());
         QCOMPARE(messages.last().at(0).toString(), QString("Sačuvano"));
         QVERIFY(!s->dirty());
         const QVariantMap stored = empOf(*m_cloud, "ana.k").value("availability").toMap();
@@ -269,7 +269,7 @@ private slots:
         QVERIFY(s->hasErrors());
         QVERIFY(!s->canSave());
         const auto before = m_cloud->read(kList)->updateTime;
-        await(s->_save());
+        await(s->save());
         QCOMPARE(messages.last().at(0).toString(), QString("Ne mogu sačuvati: ispravi greške."));
         QCOMPARE(m_cloud->read(kList)->updateTime, before);
         QVERIFY(s->dirty());
@@ -279,7 +279,7 @@ private slots:
         s->setDayManual("thu", false);
         QVERIFY(s->canSave());
         m_cloud->stop();
-        await(s->_save());
+        await(s->save());
         QVERIFY(messages.last().at(0).toString().startsWith("Greška pri snimanju: "));
         QVERIFY(s->dirty());
         QVERIFY(!s->saving());
@@ -298,7 +298,7 @@ private slots:
         QList<QPair<docs::FieldPath, QVariant>> fields;
         fields.append({docs::FieldPath{"emps", "e1", "availability", "dateOverrides", "2026-03-05"}, QVariantMap{{"enabled", true}, {"periodMin", 20}}});
         await(other->doc(kList).update(fields));
-        await(s->_save());
+        await(s->save());
         const QVariantMap overrides = empOf(*m_cloud, "e1").value("availability").toMap().value("dateOverrides").toMap();
         QCOMPARE(overrides.keys(), (QStringList{"2026-03-04", "2026-03-05"}));
         QVERIFY(docs::identicalValues(overrides.value("2026-03-04"), mine));
@@ -309,19 +309,19 @@ private slots:
         seedTeam(*m_cloud);
         auto s = loaded(m_cloud->firestore(), "e1");
         QSignalSpy messages(s.get(), &EmployeeAvailabilityPageState::message);
-        QVERIFY(!s->_canSaveSpecialShift());  // no date yet
+        QVERIFY(!s->canSaveSpecialShift());  // no date yet
         s->setSpecialDate(QDate(2026, 3, 5));
         // e1 has no availability: the loading defaults of the Thursday.
         QCOMPARE(s->specialStart(), QString("09:00"));
         QCOMPARE(s->specialEnd(), QString("17:00"));
         s->setSpecialStart("14:00");
         s->setSpecialEnd("08:00");
-        QVERIFY(!s->_canSaveSpecialShift());
+        QVERIFY(!s->canSaveSpecialShift());
         s->setSpecialStart("08:00");
         s->setSpecialEnd("14:00");
         s->setDayEnabled("mon", true);  // an unsaved weekly edit, dropped by the write
-        QVERIFY(s->_canSaveSpecialShift());
-        await(s->_saveSpecialShift(false));
+        QVERIFY(s->canSaveSpecialShift());
+        await(s->saveSpecialShift(false));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je sačuvana za odabranog radnika."));
         const QVariantMap availability = empOf(*m_cloud, "e1").value("availability").toMap();
         QCOMPARE(availability.keys(), QStringList{"dateOverrides"});
@@ -337,14 +337,14 @@ private slots:
 
         // For all: only the active employees (e2 is not).
         s->setSpecialPeriodMin(45);
-        await(s->_saveSpecialShift(true));
+        await(s->saveSpecialShift(true));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je sačuvana za sve aktivne radnike."));
         QVERIFY(!empOf(*m_cloud, "e2").value("availability").toMap().contains("dateOverrides"));
         QCOMPARE(empOf(*m_cloud, "e3").value("availability").toMap().value("dateOverrides").toMap().value("2026-03-05").toMap().value("periodMin").toLongLong(), 45);
         QCOMPARE(emps(*m_cloud).value("x").toString(), QString("not an employee"));
 
         // Removing for all reaches every employee, active or not.
-        await(s->_removeSpecialShift(true));
+        await(s->removeSpecialShift(true));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je uklonjena."));
         for (const QString &id : {"e1", "e3"})
             QVERIFY(empOf(*m_cloud, id).value("availability").toMap().value("dateOverrides").toMap().isEmpty());
@@ -357,7 +357,7 @@ private slots:
         auto s = loaded(m_cloud->firestore());
         QSignalSpy messages(s.get(), &EmployeeAvailabilityPageState::message);
         s->setSpecialDate(QDate(2026, 3, 5));
-        await(s->_saveSpecialShift(true));
+        await(s->saveSpecialShift(true));
         QVERIFY(messages.isEmpty());
         QVERIFY(!m_cloud->read(kList)->fields.contains("updatedAt"));
     }

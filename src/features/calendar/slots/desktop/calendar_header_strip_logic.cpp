@@ -7,7 +7,7 @@
 
 namespace calendar::detail {
 
-QString _weekdayShort(int weekday, bool english) {
+QString weekdayShort(int weekday, bool english) {
     static const char *const en[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
     static const char *const bs[] = {"PON", "UTO", "SRI", "ČET", "PET", "SUB", "NED"};
     if (weekday < 1 || weekday > 7) return {};
@@ -24,7 +24,7 @@ std::optional<double> selectedDayStripTarget(const QList<QDate> &days, const QDa
     return target;
 }
 
-void _ensureSelectedDayVisible(CalendarSlotsDesktopController &c, bool dense, bool jump) {
+void ensureSelectedDayVisible(CalendarSlotsDesktopController &c, bool dense, bool jump) {
     platform::ScrollController &s = c.dayStripScrollController;
     if (!s.hasClients()) return;
     const auto target = selectedDayStripTarget(c.visibleDays(), c.selectedDay, dense, s.offset(), s.viewportDimension(),
@@ -34,11 +34,11 @@ void _ensureSelectedDayVisible(CalendarSlotsDesktopController &c, bool dense, bo
     else s.animateTo(*target, 220);
 }
 
-QDate _ym1(const QDate &date) { return QDate(date.year(), date.month(), 1); }
+QDate ym1(const QDate &date) { return QDate(date.year(), date.month(), 1); }
 
 QList<QDate> monthYearItems(const QDate &today, int count) {
     QList<QDate> out;
-    QDate m = _ym1(today);
+    QDate m = ym1(today);
     for (int i = 0; i < count; ++i, m = m.addMonths(1)) out.append(m);
     return out;
 }

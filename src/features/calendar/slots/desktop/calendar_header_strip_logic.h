@@ -18,7 +18,7 @@ class CalendarSlotsDesktopController;
 namespace detail {
 
 // 1 = Monday .. 7 = Sunday; English for the English localisation, Bosnian for every other.
-QString _weekdayShort(int weekday, bool english);
+QString weekdayShort(int weekday, bool english);
 
 inline double dayChipWidthEstimate(bool dense) { return dense ? 52.2 : 58; }
 inline double dayChipGap(bool dense) { return dense ? 3.6 : 4; }
@@ -28,11 +28,11 @@ inline double dayChipGap(bool dense) { return dense ? 3.6 : 4; }
 std::optional<double> selectedDayStripTarget(const QList<QDate> &days, const QDate &selectedDay, bool dense,
                                              double offset, double viewport, double maxExtent, bool jump);
 // Applies it to the controller's day strip scroll (jumping, or animated over 220 ms).
-void _ensureSelectedDayVisible(CalendarSlotsDesktopController &controller, bool dense, bool jump = false);
+void ensureSelectedDayVisible(CalendarSlotsDesktopController &controller, bool dense, bool jump = false);
 
 // The first days of `count` months from today's month on.
 QList<QDate> monthYearItems(const QDate &today, int count);
-QDate _ym1(const QDate &date);
+QDate ym1(const QDate &date);
 // The month shown: the given one when it is among the items, else the first item.
 QDate monthYearValue(const QDate &month, const QList<QDate> &items);
 QString monthYearLabel(const QDate &month, bool dense, const QLocale &locale);

@@ -77,19 +77,19 @@ QString CalendarSlotsDesktopShell::businessDocPath() const {
     return base::BusinessPath::fromCityCollection(m_values.cityCollection, m_values.businessId).path();
 }
 
-QCoro::Task<QVariantMap> CalendarSlotsDesktopShell::_readDoc(QString path) {
+QCoro::Task<QVariantMap> CalendarSlotsDesktopShell::readDoc(QString path) {
     const docs::DocumentReference ref = m_context.firestore().doc(path);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     co_return snapshot.exists() ? snapshot.data() : QVariantMap();
 }
 
-QCoro::Task<detail::DesktopBusinessBookingMeta> CalendarSlotsDesktopShell::_loadBusinessBookingMeta() {
-    QCoro::Task<QVariantMap> read = _readDoc(businessDocPath());
+QCoro::Task<detail::DesktopBusinessBookingMeta> CalendarSlotsDesktopShell::loadBusinessBookingMeta() {
+    QCoro::Task<QVariantMap> read = readDoc(businessDocPath());
     const QVariantMap doc = co_await std::move(read);
     co_return detail::DesktopBusinessBookingMeta::fromBusinessDoc(doc);
 }
 
-QCoro::Task<booking::ExistingClientPick> CalendarSlotsDesktopShell::_upsertClientByEmail(QString email, QString name,
+QCoro::Task<booking::ExistingClientPick> CalendarSlotsDesktopShell::upsertClientByEmail(QString email, QString name,
                                                                                          std::optional<QString> phone) {
     const ClientsRepo repo(m_context.firestore());
     QCoro::Task<booking::ExistingClientPick> upsert =
@@ -98,14 +98,14 @@ QCoro::Task<booking::ExistingClientPick> CalendarSlotsDesktopShell::_upsertClien
     co_return booking::ExistingClientPick(pick);
 }
 
-QCoro::Task<> CalendarSlotsDesktopShell::_showManualActionsSheet(QHash<QString, EmployeeMini> employeesById) {
+QCoro::Task<> CalendarSlotsDesktopShell::showManualActionsSheet(QHash<QString, EmployeeMini> employeesById) {
     const detail::ManualSelection selection = m_state->selection();
     if (!selection.isComplete()) co_return;
     QPointer<CalendarSlotsDesktopShell> self(this);
     const bool en = m_context.localizations()->isEnglish();
     QList<EmployeeMini> employees;
     if (employeesById.contains(*selection.employeeId)) employees << employeesById.value(*selection.employeeId);
-    const QString label = detail::_selectionLabel(selection, m_state->controller().selectedDay, employees);
+    const QString label = detail::selectionLabel(selection, m_state->controller().selectedDay, employees);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("manualActionsSheet"));
@@ -136,15 +136,15 @@ QCoro::Task<> CalendarSlotsDesktopShell::_showManualActionsSheet(QHash<QString, 
     const QVariant result = co_await std::move(sheet);
     if (!self) co_return;
     if (result.toString() == QLatin1String("reserve")) {
-        QCoro::Task<> flow = _createManualReservation(employeesById);
+        QCoro::Task<> flow = createManualReservation(employeesById);
         co_await std::move(flow);
     } else if (result.toString() == QLatin1String("block")) {
-        QCoro::Task<> flow = _createManualBlock(employeesById);
+        QCoro::Task<> flow = createManualBlock(employeesById);
         co_await std::move(flow);
     }
 }
 
-QCoro::Task<> CalendarSlotsDesktopShell::_createManualReservation(QHash<QString, EmployeeMini> employeesById) {
+QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, EmployeeMini> employeesById) {
     const detail::ManualSelection selection = m_state->selection();
     if (!selection.isComplete()) co_return;
     QPointer<CalendarSlotsDesktopShell> self(this);
@@ -186,7 +186,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualReservation(QHash<QString,
     std::optional<QString> failure;
     bool stop = false;
     try {
-        QCoro::Task<detail::DesktopBusinessBookingMeta> meta = _loadBusinessBookingMeta();
+        QCoro::Task<detail::DesktopBusinessBookingMeta> meta = loadBusinessBookingMeta();
         in.meta = co_await std::move(meta);
         if (!self) co_return;
         if (const auto *existing = std::get_if<booking::ExistingClientPick>(&draft->client)) {
@@ -206,7 +206,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualReservation(QHash<QString,
                                                   : QString::fromUtf8("Za novog klijenta moraš unijeti ime i email."));
                 co_return;
             }
-            QCoro::Task<booking::ExistingClientPick> upsert = _upsertClientByEmail(email, name, phone);
+            QCoro::Task<booking::ExistingClientPick> upsert = upsertClientByEmail(email, name, phone);
             const booking::ExistingClientPick added = co_await std::move(upsert);
             if (!self) co_return;
             in.client = detail::clientValuesOfAdded(added);
@@ -215,7 +215,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualReservation(QHash<QString,
         }
         if (detail::usesGeneratedTimes(*draft, segmentedSwitch, dualSwitch)) {
             QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> pick =
-                _pickGeneratedManualSlot(*draft, in.employeeId);
+                pickGeneratedManualSlot(*draft, in.employeeId);
             const std::optional<booking::ManualGeneratedSlotOption> option = co_await std::move(pick);
             if (!self) co_return;
             if (!option) stop = true;
@@ -242,11 +242,11 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualReservation(QHash<QString,
         platform::Snackbar::show(this, (en ? QStringLiteral("Cannot: ") : QStringLiteral("Ne može: ")) + *failure);
         co_return;
     }
-    m_state->_clearManualSelection();
+    m_state->clearManualSelection();
     platform::Snackbar::show(this, (en ? QStringLiteral("Reserved: ") : QStringLiteral("Rezervisano: ")) + payload->clientName);
 }
 
-QCoro::Task<> CalendarSlotsDesktopShell::_createManualBlock(QHash<QString, EmployeeMini> employeesById) {
+QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, EmployeeMini> employeesById) {
     const detail::ManualSelection selection = m_state->selection();
     if (!selection.isComplete()) co_return;
     QPointer<CalendarSlotsDesktopShell> self(this);
@@ -276,7 +276,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualBlock(QHash<QString, Emplo
 
     std::optional<QString> failure;
     try {
-        QCoro::Task<detail::DesktopBusinessBookingMeta> meta = _loadBusinessBookingMeta();
+        QCoro::Task<detail::DesktopBusinessBookingMeta> meta = loadBusinessBookingMeta();
         in.meta = co_await std::move(meta);
         if (!self) co_return;
         const std::optional<booking::ReservationPayload> payload = detail::manualBlockPayload(in);
@@ -292,23 +292,23 @@ QCoro::Task<> CalendarSlotsDesktopShell::_createManualBlock(QHash<QString, Emplo
         platform::Snackbar::show(this, (en ? QStringLiteral("Cannot: ") : QStringLiteral("Ne može: ")) + *failure);
         co_return;
     }
-    m_state->_clearManualSelection();
+    m_state->clearManualSelection();
     platform::Snackbar::show(this, (en ? QStringLiteral("Blocked: ") : QStringLiteral("Blokirano: ")) + draft->reason.trimmed());
 }
 
-QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesktopShell::_pickGeneratedManualSlot(
+QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesktopShell::pickGeneratedManualSlot(
     booking::ManualReserveDraft booking, QString employeeId) {
     using Result = std::optional<booking::ManualGeneratedSlotOption>;
     if (booking.services.isEmpty()) co_return Result();
     QPointer<CalendarSlotsDesktopShell> self(this);
     const base::BusinessPath business = base::BusinessPath::fromCityCollection(m_values.cityCollection, m_values.businessId);
-    QCoro::Task<QVariantMap> readBusiness = _readDoc(business.path());
+    QCoro::Task<QVariantMap> readBusiness = readDoc(business.path());
     const QVariantMap businessDoc = co_await std::move(readBusiness);
     if (!self) co_return Result();
     const QVariantMap workingHours = base::CanonicalBusinessDoc::readWorkingHours(businessDoc);
     const bool equipment = detail::businessEquipmentEnabled(businessDoc);
     const int period = detail::businessPeriodMin(businessDoc);
-    QCoro::Task<QVariantMap> readList = _readDoc(business.documentPath(QStringLiteral("employees/list")));
+    QCoro::Task<QVariantMap> readList = readDoc(business.documentPath(QStringLiteral("employees/list")));
     const QVariantMap listDoc = co_await std::move(readList);
     if (!self) co_return Result();
     const QList<booking::ManualEngineEmployee> employees = detail::engineEmployeesOf(listDoc);
@@ -322,13 +322,13 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
     }
     if (!dual && !laneEmployee) co_return Result();
     const QDate day = m_state->controller().selectedDay;
-    const QString dayText = detail::_dateYmd(day);
+    const QString dayText = detail::dateYmd(day);
     const ReservationRepo repo(m_context.firestore());
     QCoro::Task<booking::UsedSlotMonthData> readUsed =
-        repo.fetchUsedMonthData(m_values.businessId, detail::_citySlug(m_values.cityCollection), dayText);
+        repo.fetchUsedMonthData(m_values.businessId, detail::citySlug(m_values.cityCollection), dayText);
     const booking::UsedSlotMonthData used = co_await std::move(readUsed);
     if (!self) co_return Result();
-    const QString weekdayKey = detail::_dowKey(day);
+    const QString weekdayKey = detail::dowKey(day);
     const bool segmented = booking.services.size() == 1 && booking.services.first().isSegmented();
     const QDateTime dayAt(day, QTime(0, 0));
     QList<booking::ManualGeneratedSlotOption> options;
@@ -339,7 +339,7 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
             workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees, booking.equipmentCapacitiesById(),
             used.usedKeys, serviceMaps, equipment, period < 1 ? 30 : period, booking.services.first());
     } else {
-        const int step = detail::_segmentedPeriodMinForDay(period, dayText, weekdayKey, employees, day);
+        const int step = detail::segmentedPeriodMinForDay(period, dayText, weekdayKey, employees, day);
         options = booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
             workingHours, dayAt, dayText, weekdayKey, used.employeeLocks, employees, booking.equipmentCapacitiesById(),
             used.usedKeys, step, *laneEmployee, booking.services.first());
@@ -356,7 +356,7 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
     co_return Result(chosen);
 }
 
-QCoro::Task<> CalendarSlotsDesktopShell::_quickStatusPicker(ReservationBlock block) {
+QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock block) {
     QPointer<CalendarSlotsDesktopShell> self(this);
     const auto l10n = m_context.localizations();
     const bool en = l10n->isEnglish();

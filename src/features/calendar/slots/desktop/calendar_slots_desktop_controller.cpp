@@ -63,20 +63,20 @@ QCoro::Task<> CalendarSlotsDesktopController::load() {
     loading = true;
     error.reset();
     notifyListeners();
-    _loadEmployeePrefs();
-    co_await _loadEmployeesOnce();
+    loadEmployeePrefs();
+    co_await loadEmployeesOnce();
     // The screen may have changed business or closed while the employees were read.
     if (!self || m_disposed) co_return;
     if (!listeningToGlobal) {
         m_globalConnection = connect(m_globalListener, &platform::ChangeNotifier::changed, this,
-                                     &CalendarSlotsDesktopController::_handleGlobalChanged);
+                                     &CalendarSlotsDesktopController::handleGlobalChanged);
         listeningToGlobal = true;
     }
     m_globalListener->attach(businessId, cityCollection, platform::Clock::now());
-    _handleGlobalChanged();
+    handleGlobalChanged();
 }
 
-QCoro::Task<> CalendarSlotsDesktopController::_loadEmployeesOnce() {
+QCoro::Task<> CalendarSlotsDesktopController::loadEmployeesOnce() {
     if (employeesLoaded) co_return;
     QPointer<CalendarSlotsDesktopController> self(this);
     std::optional<QString> failure;
@@ -102,22 +102,22 @@ QCoro::Task<> CalendarSlotsDesktopController::_loadEmployeesOnce() {
     std::stable_sort(list.begin(), list.end(), detail::employeeOrderLess);
     employees = list;
     employeesLoaded = true;
-    _reintersectFilter();
+    reintersectFilter();
     notifyListeners();
 }
 
-void CalendarSlotsDesktopController::_loadEmployeePrefs() {
+void CalendarSlotsDesktopController::loadEmployeePrefs() {
     const QStringList stored = m_settings->getStringList(employeeFilterKey()).value_or(QStringList());
     selectedEmployeeIds = QSet<QString>(stored.cbegin(), stored.cend());
 }
 
-void CalendarSlotsDesktopController::_saveEmployeePrefs() {
+void CalendarSlotsDesktopController::saveEmployeePrefs() {
     QStringList ids(selectedEmployeeIds.cbegin(), selectedEmployeeIds.cend());
     std::sort(ids.begin(), ids.end());
     m_settings->setStringList(employeeFilterKey(), ids);
 }
 
-void CalendarSlotsDesktopController::_reintersectFilter() {
+void CalendarSlotsDesktopController::reintersectFilter() {
     QSet<QString> all;
     for (const EmployeeMini &e : employees) all.insert(e.id);
     if (selectedEmployeeIds.isEmpty()) {
@@ -128,13 +128,13 @@ void CalendarSlotsDesktopController::_reintersectFilter() {
     if (selectedEmployeeIds.isEmpty() && !employees.isEmpty()) selectedEmployeeIds = all;
 }
 
-void CalendarSlotsDesktopController::_handleGlobalChanged() {
+void CalendarSlotsDesktopController::handleGlobalChanged() {
     if (m_disposed) return;
     const SlotGlobalListener &l = *m_globalListener;
     if (l.cityCollection() != cityCollection || l.businessId() != businessId) return;
     reservations = l.blocks();
     reservationDataById = l.activeDataById();
-    _reintersectFilter();
+    reintersectFilter();
     if (selectedReservation) {
         std::optional<ReservationBlock> earliest;
         for (const ReservationBlock &b : reservations) {
@@ -164,14 +164,14 @@ void CalendarSlotsDesktopController::toggleEmployee(const QString &employeeId) {
     } else {
         selectedEmployeeIds.insert(employeeId);
     }
-    _saveEmployeePrefs();
+    saveEmployeePrefs();
     notifyListeners();
 }
 
 void CalendarSlotsDesktopController::selectAllEmployees() {
     selectedEmployeeIds.clear();
     for (const EmployeeMini &e : employees) selectedEmployeeIds.insert(e.id);
-    _saveEmployeePrefs();
+    saveEmployeePrefs();
     notifyListeners();
 }
 
@@ -240,7 +240,7 @@ QList<QDate> CalendarSlotsDesktopController::visibleDays() const {
     return core::calendarVisibleDayStrip(stripMonth, platform::Clock::now());
 }
 
-const QList<int> &CalendarSlotsDesktopController::_blocksOfDay(const QDate &day) const {
+const QList<int> &CalendarSlotsDesktopController::blocksOfDay(const QDate &day) const {
     if (!m_indexed || !m_indexedList.isSharedWith(reservations)) {
         m_blocksByDay.clear();
         for (int i = 0; i < reservations.size(); ++i) m_blocksByDay[reservations.at(i).start.date()].append(i);
@@ -253,14 +253,14 @@ const QList<int> &CalendarSlotsDesktopController::_blocksOfDay(const QDate &day)
 }
 
 bool CalendarSlotsDesktopController::hasReservationsForDay(const QDate &day) const {
-    for (int i : _blocksOfDay(day)) {
+    for (int i : blocksOfDay(day)) {
         if (selectedEmployeeIds.contains(reservations.at(i).employeeId)) return true;
     }
     return false;
 }
 
 QList<ReservationBlock> CalendarSlotsDesktopController::reservationsForSelectedDay() const {
-    const QList<int> &day = _blocksOfDay(selectedDay);
+    const QList<int> &day = blocksOfDay(selectedDay);
     QList<ReservationBlock> out;
     out.reserve(day.size());
     for (int i : day) {
@@ -331,7 +331,7 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         return m_figuresMemo->figures;
     DayFigures f;
     QSet<QString> seen;
-    const QList<int> &day = _blocksOfDay(selectedDay);
+    const QList<int> &day = blocksOfDay(selectedDay);
     seen.reserve(day.size());
     for (int i : day) {
         const ReservationBlock &b = reservations.at(i);
@@ -340,9 +340,9 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
         const qsizetype counted = seen.size();
         seen.insert(b.docId);
         if (seen.size() == counted) continue;
-        const QString s = detail::_normalizedStatus(b.status);
-        if (!detail::_countsInDaySummary(s)) continue;
-        const double amount = _amountOf(b.docId);
+        const QString s = detail::normalizedStatus(b.status);
+        if (!detail::countsInDaySummary(s)) continue;
+        const double amount = amountOf(b.docId);
         ++f.total;
         f.expectedAmount += amount;
         if (s == QLatin1String("pending")) ++f.pending;
@@ -354,7 +354,7 @@ CalendarSlotsDesktopController::DayFigures CalendarSlotsDesktopController::selec
     return f;
 }
 
-double CalendarSlotsDesktopController::_amountOf(const QString &docId) const {
+double CalendarSlotsDesktopController::amountOf(const QString &docId) const {
     const auto it = reservationDataById.constFind(docId);
     if (it == reservationDataById.cend()) return 0;
     const auto cached = m_amounts.constFind(docId);
@@ -362,7 +362,7 @@ double CalendarSlotsDesktopController::_amountOf(const QString &docId) const {
     if (cached != m_amounts.cend() && cached->data.isSharedWith(it.value())) return cached->amount;
     // Documents gone from the live data leave the cache with the next clearing.
     if (m_amounts.size() > 2 * reservationDataById.size() + 64) m_amounts.clear();
-    const double amount = detail::_reservationAmount(it.value());
+    const double amount = detail::reservationAmount(it.value());
     m_amounts.insert(docId, {it.value(), amount});
     return amount;
 }
@@ -389,7 +389,7 @@ bool employeeOrderLess(const EmployeeMini &a, const EmployeeMini &b) {
     return a.displayName.toLower() < b.displayName.toLower();
 }
 
-QString _normalizedStatus(const QString &status) {
+QString normalizedStatus(const QString &status) {
     // Most statuses arrive normalised already: no copy for them.
     for (const char *known : {"pending", "confirmed", "done", "no_show"}) {
         if (status == QLatin1String(known)) return status;
@@ -398,12 +398,12 @@ QString _normalizedStatus(const QString &status) {
     return s == QLatin1String("no-show") ? QStringLiteral("no_show") : s;
 }
 
-bool _countsInDaySummary(const QString &s) {
+bool countsInDaySummary(const QString &s) {
     return s == QLatin1String("pending") || s == QLatin1String("confirmed") || s == QLatin1String("done") ||
            s == QLatin1String("no_show");
 }
 
-std::optional<double> _asDouble(const QVariant &value) {
+std::optional<double> asDouble(const QVariant &value) {
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -431,7 +431,7 @@ std::optional<double> _asDouble(const QVariant &value) {
     }
 }
 
-double _reservationAmount(const QVariantMap &data) {
+double reservationAmount(const QVariantMap &data) {
     // Keys made once: a busy day reads every reservation's totals on each toolbar build.
     static const QStringList kTotals{
         QStringLiteral("totalExpectedAmount"), QStringLiteral("total_amount"), QStringLiteral("totalAmount"),
@@ -446,7 +446,7 @@ double _reservationAmount(const QVariantMap &data) {
     for (const QString &field : kTotals) {
         const auto it = data.constFind(field);
         if (it == data.cend()) continue;
-        const auto v = _asDouble(it.value());
+        const auto v = asDouble(it.value());
         if (v && *v > 0) return *v;
     }
     const auto services = data.constFind(kServices);
@@ -459,7 +459,7 @@ double _reservationAmount(const QVariantMap &data) {
             for (const QString &field : kServiceTotals) {
                 const auto it = m.constFind(field);
                 if (it == m.cend()) continue;
-                const auto v = _asDouble(it.value());
+                const auto v = asDouble(it.value());
                 if (v && *v > 0) {
                     sum += *v;
                     added = true;

@@ -127,18 +127,18 @@ public:
     bool listeningToGlobal = false;
 
 private:
-    void _handleGlobalChanged();
-    QCoro::Task<> _loadEmployeesOnce();
-    void _loadEmployeePrefs();
-    void _saveEmployeePrefs();
-    void _reintersectFilter();
+    void handleGlobalChanged();
+    QCoro::Task<> loadEmployeesOnce();
+    void loadEmployeePrefs();
+    void saveEmployeePrefs();
+    void reintersectFilter();
     // Indexes into `reservations` of the blocks that start on a day, in list order; rebuilt
     // when the list is replaced (every live update), so a day's lookups skip the other days.
-    const QList<int> &_blocksOfDay(const QDate &day) const;
+    const QList<int> &blocksOfDay(const QDate &day) const;
 
     // The expected amount of a reservation's document, read again only when the document is
     // another one (a live update replaces just the documents that changed).
-    double _amountOf(const QString &docId) const;
+    double amountOf(const QString &docId) const;
     struct CachedAmount {
         QVariantMap data;
         double amount = 0;
@@ -178,12 +178,12 @@ namespace detail {
 // The employee order: ascending sort order, then lower-cased names as plain text.
 bool employeeOrderLess(const EmployeeMini &a, const EmployeeMini &b);
 // A status trimmed and lower-cased, "no-show" read as "no_show".
-QString _normalizedStatus(const QString &status);
-bool _countsInDaySummary(const QString &normalizedStatus);
+QString normalizedStatus(const QString &status);
+bool countsInDaySummary(const QString &normalizedStatus);
 // A stored number or a text holding one ("45,50 KM" reads 45.5); none for anything else.
-std::optional<double> _asDouble(const QVariant &value);
+std::optional<double> asDouble(const QVariant &value);
 // The expected amount of one reservation document.
-double _reservationAmount(const QVariantMap &data);
+double reservationAmount(const QVariantMap &data);
 
 // How the expected-amount bar is cut for a width.
 struct SegmentedBarLayout {

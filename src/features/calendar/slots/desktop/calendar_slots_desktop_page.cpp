@@ -101,8 +101,8 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     area->addWidget(m_panel, 1);
     row->addWidget(m_timelineArea, 1);
     m_handle = new detail::CalendarPanelResizeHandle(
-        8, [this](double delta) { m_state->_resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
-        [this] { m_state->_resetSidePanelWidth(); });
+        8, [this](double delta) { m_state->resizeSidePanel(delta, m_layout.defaultWidth, m_layout.maxWidth); },
+        [this] { m_state->resetSidePanelWidth(); });
     row->addWidget(m_handle);
     m_sidePanel = new CalendarSidePanel(context);
     row->addWidget(m_sidePanel);
@@ -110,7 +110,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     // In focus mode Escape leaves it and goes no further; otherwise back goes on as before.
     platform::BackGuard::install(this, [this] {
         if (!m_state->focusMode) return false;
-        _toggleCalendarFocusMode();
+        toggleCalendarFocusMode();
         return true;
     });
 
@@ -130,11 +130,11 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     auto *cancel = new QPushButton(en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"));
     cancel->setObjectName(QStringLiteral("manualSelectionCancel"));
     cancel->setProperty("zdVariant", QStringLiteral("outlined"));
-    connect(cancel, &QPushButton::clicked, this, [this] { m_state->_clearManualSelection(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { m_state->clearManualSelection(); });
     barRow->addWidget(cancel);
     auto *actions = new QPushButton(en ? QStringLiteral("Actions") : QStringLiteral("Akcije"));
     actions->setObjectName(QStringLiteral("manualSelectionActions"));
-    connect(actions, &QPushButton::clicked, this, [this] { _showManualActionsSheet(employeesById()); });
+    connect(actions, &QPushButton::clicked, this, [this] { showManualActionsSheet(employeesById()); });
     barRow->addWidget(actions);
     m_selectionBar->hide();
     column->addWidget(m_selectionBar);
@@ -169,7 +169,7 @@ void CalendarSlotsDesktopShell::setValues(CalendarSlotsDesktopValues values) {
 void CalendarSlotsDesktopShell::refresh() {
     CalendarSlotsDesktopController &c = m_state->controller();
     c.applyCalendarViewSettings(m_context.get<settings::CalendarViewSettingsManager>().settings());
-    m_state->hubLists._refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.cityCollection,
+    m_state->hubLists.refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.cityCollection,
                                                       m_values.businessId, platform::Clock::now());
     if (c.loading) {
         m_stack->setCurrentWidget(m_progress);
@@ -182,7 +182,7 @@ void CalendarSlotsDesktopShell::refresh() {
     }
     const bool english = m_context.localizations()->isEnglish();
     m_header->refresh(c, m_values.dense, english, m_context.localizations()->locale());
-    m_header->setFocusMode(m_state->focusMode, [this] { _toggleCalendarFocusMode(); });
+    m_header->setFocusMode(m_state->focusMode, [this] { toggleCalendarFocusMode(); });
     m_header->setHubs(m_hubs->headerValues(m_state->hubLists));
     m_toolbar->setVisible(!m_state->focusMode && !m_values.dense);
     if (m_toolbar->isVisibleTo(m_content)) m_toolbar->refresh(c, english);
@@ -192,14 +192,14 @@ void CalendarSlotsDesktopShell::refresh() {
     in.selectionEmployeeId = sel.employeeId;
     in.selectionStartMinute = sel.startMinute;
     in.selectionEndMinute = sel.endMinute;
-    in.onTapEmpty = [this](const QString &id, int minute) { _onTapEmptyLane(id, minute); };
-    in.onLongPressEmpty = [this](const QString &id, int minute) { _onLongPressEmptyLane(id, minute); };
-    in.onDragSelection = [this](const QString &id, int a, int b) { _onDragSelectionLane(id, a, b); };
+    in.onTapEmpty = [this](const QString &id, int minute) { onTapEmptyLane(id, minute); };
+    in.onLongPressEmpty = [this](const QString &id, int minute) { onLongPressEmptyLane(id, minute); };
+    in.onDragSelection = [this](const QString &id, int a, int b) { onDragSelectionLane(id, a, b); };
     // In focus mode the status marker changes the status on the spot; otherwise it opens the
     // reservation in the side panel.
     in.onStatusTap = [this](const ReservationBlock &b) {
         if (m_state->focusMode) {
-            _quickStatusPicker(b);
+            quickStatusPicker(b);
         } else {
             m_state->controller().openReservation(b);
         }
@@ -231,23 +231,23 @@ detail::SelectionInput CalendarSlotsDesktopShell::selectionInput(const QString &
     return in;
 }
 
-void CalendarSlotsDesktopShell::_onLongPressEmptyLane(const QString &employeeId, int minute) {
+void CalendarSlotsDesktopShell::onLongPressEmptyLane(const QString &employeeId, int minute) {
     if (auto next = detail::selectionAfterLongPress(m_state->selection(), selectionInput(employeeId), minute))
         m_state->setSelection(*next);
 }
 
-void CalendarSlotsDesktopShell::_onTapEmptyLane(const QString &employeeId, int minute) {
+void CalendarSlotsDesktopShell::onTapEmptyLane(const QString &employeeId, int minute) {
     if (auto next = detail::selectionAfterTap(m_state->selection(), selectionInput(employeeId), minute))
         m_state->setSelection(*next);
 }
 
-void CalendarSlotsDesktopShell::_onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute) {
+void CalendarSlotsDesktopShell::onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute) {
     if (auto next = detail::selectionAfterDrag(m_state->selection(), selectionInput(employeeId), startMinute, endMinute))
         m_state->setSelection(*next);
 }
 
-void CalendarSlotsDesktopShell::_toggleCalendarFocusMode() {
-    m_state->_toggleCalendarFocusMode(m_values.dense);
+void CalendarSlotsDesktopShell::toggleCalendarFocusMode() {
+    m_state->toggleCalendarFocusMode(m_values.dense);
     if (!m_state->focusMode) return;
     // Escape reaches the screen only while it holds the keyboard focus.
     QPointer<CalendarSlotsDesktopShell> self(this);
@@ -275,9 +275,9 @@ void CalendarSlotsDesktopShell::resizeEvent(QResizeEvent *event) {
     if (m_stack->currentWidget() == m_content) applyLayout();
 }
 
-QString CalendarSlotsDesktopShell::_selectionLabel() const {
+QString CalendarSlotsDesktopShell::selectionLabel() const {
     const CalendarSlotsDesktopController &c = m_state->controller();
-    return detail::_selectionLabel(m_state->selection(), c.selectedDay, c.employees);
+    return detail::selectionLabel(m_state->selection(), c.selectedDay, c.employees);
 }
 
 QWidget *CalendarSlotsDesktopShell::sidePanel() const { return m_sidePanel; }
@@ -291,7 +291,7 @@ QHash<QString, EmployeeMini> CalendarSlotsDesktopShell::employeesById() const {
 void CalendarSlotsDesktopShell::refreshSelectionBar() {
     const bool show = m_state->selection().isComplete() && (!m_state->focusMode || m_values.dense);
     m_selectionBar->setVisible(show);
-    if (show) m_selectionLabel->setText(_selectionLabel());
+    if (show) m_selectionLabel->setText(selectionLabel());
 }
 
 CalendarSlotsDesktopPage::CalendarSlotsDesktopPage(core::AppContext &context, CalendarSlotsDesktopValues values,

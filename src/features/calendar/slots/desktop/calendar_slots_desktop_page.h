@@ -64,12 +64,12 @@ public:
     detail::DesktopReservationHubs &hubs() const { return *m_hubs; }
 
     // The free-time handlers of the lanes.
-    void _onTapEmptyLane(const QString &employeeId, int minute);
-    void _onLongPressEmptyLane(const QString &employeeId, int minute);
-    void _onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute);
-    QString _selectionLabel() const;
+    void onTapEmptyLane(const QString &employeeId, int minute);
+    void onLongPressEmptyLane(const QString &employeeId, int minute);
+    void onDragSelectionLane(const QString &employeeId, int startMinute, int endMinute);
+    QString selectionLabel() const;
     // Focus mode on or off (the header's toggle and Escape); keyboard focus follows it on.
-    void _toggleCalendarFocusMode();
+    void toggleCalendarFocusMode();
     const detail::DesktopLayout &layoutNow() const { return m_layout; }
     QWidget *sidePanel() const;
     CalendarSidePanel *sidePanelView() const { return m_sidePanel; }
@@ -79,19 +79,19 @@ public:
 
     // The owner's actions on a selection and on a card's status. Each completes when it has
     // ended; a closed screen ends it silently (a write already sent still happens).
-    QCoro::Task<> _showManualActionsSheet(QHash<QString, EmployeeMini> employeesById);
-    QCoro::Task<> _createManualReservation(QHash<QString, EmployeeMini> employeesById);
-    QCoro::Task<> _createManualBlock(QHash<QString, EmployeeMini> employeesById);
-    QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> _pickGeneratedManualSlot(
+    QCoro::Task<> showManualActionsSheet(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<> createManualReservation(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<> createManualBlock(QHash<QString, EmployeeMini> employeesById);
+    QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> pickGeneratedManualSlot(
         booking::ManualReserveDraft booking, QString employeeId);
-    QCoro::Task<> _quickStatusPicker(ReservationBlock block);
+    QCoro::Task<> quickStatusPicker(ReservationBlock block);
     QHash<QString, EmployeeMini> employeesById() const;
 
 private:
-    QCoro::Task<detail::DesktopBusinessBookingMeta> _loadBusinessBookingMeta();
-    QCoro::Task<booking::ExistingClientPick> _upsertClientByEmail(QString email, QString name,
+    QCoro::Task<detail::DesktopBusinessBookingMeta> loadBusinessBookingMeta();
+    QCoro::Task<booking::ExistingClientPick> upsertClientByEmail(QString email, QString name,
                                                                   std::optional<QString> phone);
-    QCoro::Task<QVariantMap> _readDoc(QString path);
+    QCoro::Task<QVariantMap> readDoc(QString path);
     QString businessDocPath() const;
     detail::SelectionInput selectionInput(const QString &employeeId) const;
     void refreshSelectionBar();

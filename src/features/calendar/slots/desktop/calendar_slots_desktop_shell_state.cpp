@@ -20,27 +20,27 @@ CalendarSlotsDesktopShellState::CalendarSlotsDesktopShellState(CalendarShellServ
 CalendarSlotsDesktopShellState::~CalendarSlotsDesktopShellState() { dispose(); }
 
 void CalendarSlotsDesktopShellState::initState() {
-    _bindController();
+    bindController();
     connect(&m_services.focusBus->current, &platform::ChangeNotifier::changed, this,
-            &CalendarSlotsDesktopShellState::_handleFocusRequest);
+            &CalendarSlotsDesktopShellState::handleFocusRequest);
     QPointer<CalendarSlotsDesktopShellState> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_disposed) self->_handleFocusRequest();
+        if (self && !self->m_disposed) self->handleFocusRequest();
     });
 }
 
-void CalendarSlotsDesktopShellState::_bindController() {
+void CalendarSlotsDesktopShellState::bindController() {
     m_controller = std::make_unique<CalendarSlotsDesktopController>(
         m_businessId, m_cityCollection, *m_services.employeesStore, *m_services.globalListener, *m_services.repo,
         *m_services.settings);
     // Not awaited: the controller notifies as it goes, and a disposed controller's load stops.
     m_controller->load();
     connect(m_controller.get(), &platform::ChangeNotifier::changed, this,
-            &CalendarSlotsDesktopShellState::_handleControllerChanged);
+            &CalendarSlotsDesktopShellState::handleControllerChanged);
     hubLists.reset();
 }
 
-void CalendarSlotsDesktopShellState::_releaseController() {
+void CalendarSlotsDesktopShellState::releaseController() {
     if (!m_controller) return;
     disconnect(m_controller.get(), nullptr, this, nullptr);
     m_controller->dispose();
@@ -53,17 +53,17 @@ void CalendarSlotsDesktopShellState::update(const QString &cityCollection, const
     if (cityCollection == m_cityCollection && businessId == m_businessId) return;
     m_cityCollection = cityCollection;
     m_businessId = businessId;
-    _clearManualSelection();
+    clearManualSelection();
     pendingFocusDocId.reset();
     userSidePanelWidth.reset();
     m_services.shellController->setCalendarFullScreen(false);
     focusMode = false;
-    _releaseController();
-    _bindController();
+    releaseController();
+    bindController();
     notifyListeners();
     QPointer<CalendarSlotsDesktopShellState> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self && !self->m_disposed) self->_handleFocusRequest();
+        if (self && !self->m_disposed) self->handleFocusRequest();
     });
 }
 
@@ -72,13 +72,13 @@ void CalendarSlotsDesktopShellState::setSelection(const ManualSelection &selecti
     notifyListeners();
 }
 
-void CalendarSlotsDesktopShellState::_clearManualSelection() {
+void CalendarSlotsDesktopShellState::clearManualSelection() {
     if (m_disposed) return;
     m_selection = ManualSelection();
     notifyListeners();
 }
 
-void CalendarSlotsDesktopShellState::_toggleCalendarFocusMode(bool dense) {
+void CalendarSlotsDesktopShellState::toggleCalendarFocusMode(bool dense) {
     if (m_disposed || !m_controller) return;
     const bool next = !focusMode;
     if (next && dense && m_controller->sideCollapsed) m_controller->toggleSideCollapsed();
@@ -87,7 +87,7 @@ void CalendarSlotsDesktopShellState::_toggleCalendarFocusMode(bool dense) {
     m_services.shellController->setCalendarFullScreen(next);
 }
 
-void CalendarSlotsDesktopShellState::_resizeSidePanel(double delta, double minWidth, double maxWidth) {
+void CalendarSlotsDesktopShellState::resizeSidePanel(double delta, double minWidth, double maxWidth) {
     if (m_disposed) return;
     const std::optional<double> next = resizedSidePanelWidth(userSidePanelWidth, delta, minWidth, maxWidth);
     if (!next) return;
@@ -95,40 +95,40 @@ void CalendarSlotsDesktopShellState::_resizeSidePanel(double delta, double minWi
     notifyListeners();
 }
 
-void CalendarSlotsDesktopShellState::_resetSidePanelWidth() {
+void CalendarSlotsDesktopShellState::resetSidePanelWidth() {
     if (m_disposed || !userSidePanelWidth) return;
     userSidePanelWidth.reset();
     notifyListeners();
 }
 
-void CalendarSlotsDesktopShellState::_handleFocusRequest() {
+void CalendarSlotsDesktopShellState::handleFocusRequest() {
     if (m_disposed || !m_controller) return;
     const auto &request = m_services.focusBus->current.value();
     if (!request) return;
     if (request->cityCollection != m_cityCollection || request->businessId != m_businessId) return;
     const auto target = *request;
-    _clearManualSelection();
+    clearManualSelection();
     pendingFocusDocId = target.reservationDocId;
     if (target.startAt) m_controller->selectDay(target.startAt->date());
-    _tryFocusPendingReservation();
+    tryFocusPendingReservation();
 }
 
-void CalendarSlotsDesktopShellState::_handleControllerChanged() {
+void CalendarSlotsDesktopShellState::handleControllerChanged() {
     if (m_disposed) return;
     // A pending focus is retried on every change, so a link that came before its reservation's
     // blocks opens as soon as they arrive.
     if (m_selection.isComplete()) {
         if (!m_controller->selectedEmployeeIds.contains(*m_selection.employeeId)) {
-            _clearManualSelection();
+            clearManualSelection();
         } else if (m_selection.day && *m_selection.day != m_controller->selectedDay) {
-            _clearManualSelection();
+            clearManualSelection();
         }
     }
-    _tryFocusPendingReservation();
+    tryFocusPendingReservation();
     notifyListeners();
 }
 
-void CalendarSlotsDesktopShellState::_tryFocusPendingReservation() {
+void CalendarSlotsDesktopShellState::tryFocusPendingReservation() {
     if (!pendingFocusDocId || !m_controller) return;
     std::optional<ReservationBlock> earliest;
     for (const ReservationBlock &b : m_controller->reservations) {
@@ -147,7 +147,7 @@ void CalendarSlotsDesktopShellState::dispose() {
     if (m_disposed) return;
     if (m_services.focusBus) disconnect(&m_services.focusBus->current, nullptr, this, nullptr);
     if (m_services.shellController) m_services.shellController->setCalendarFullScreen(false);
-    _releaseController();
+    releaseController();
     m_disposed = true;
 }
 

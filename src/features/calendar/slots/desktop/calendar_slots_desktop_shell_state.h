@@ -67,7 +67,7 @@ public:
 
     const ManualSelection &selection() const { return m_selection; }
     void setSelection(const ManualSelection &selection);
-    void _clearManualSelection();
+    void clearManualSelection();
 
     std::optional<QString> pendingFocusDocId;
     bool focusMode = false;
@@ -77,18 +77,18 @@ public:
 
     // Focus mode on or off; in the dense layout the side panel stays and is expanded first.
     // The shell's sidebar hides while it is on.
-    void _toggleCalendarFocusMode(bool dense);
+    void toggleCalendarFocusMode(bool dense);
     // The side panel's edge moved by a drag of `delta` within [minWidth, maxWidth].
-    void _resizeSidePanel(double delta, double minWidth, double maxWidth);
-    void _resetSidePanelWidth();
+    void resizeSidePanel(double delta, double minWidth, double maxWidth);
+    void resetSidePanelWidth();
 
-    void _handleFocusRequest();
-    void _handleControllerChanged();
-    void _tryFocusPendingReservation();
+    void handleFocusRequest();
+    void handleControllerChanged();
+    void tryFocusPendingReservation();
 
 private:
-    void _bindController();
-    void _releaseController();
+    void bindController();
+    void releaseController();
 
     CalendarShellServices m_services;
     QString m_cityCollection;

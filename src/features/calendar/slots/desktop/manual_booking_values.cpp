@@ -58,21 +58,21 @@ DesktopBusinessBookingMeta DesktopBusinessBookingMeta::fromBusinessDoc(const QVa
     return m;
 }
 
-QString _citySlug(const QString &cityCollection) {
+QString citySlug(const QString &cityCollection) {
     static const QString prefix = QStringLiteral("business_");
     return cityCollection.startsWith(prefix) ? cityCollection.mid(prefix.size()) : cityCollection;
 }
 
-QString _timeHm(const QDateTime &dateTime) { return dateTime.toString(QStringLiteral("HH:mm")); }
+QString timeHm(const QDateTime &dateTime) { return dateTime.toString(QStringLiteral("HH:mm")); }
 
-QString _dateYmd(const QDate &date) {
+QString dateYmd(const QDate &date) {
     return QStringLiteral("%1-%2-%3")
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString _dowKey(const QDate &date) {
+QString dowKey(const QDate &date) {
     static const QStringList keys{QStringLiteral("mon"), QStringLiteral("tue"), QStringLiteral("wed"),
                                   QStringLiteral("thu"), QStringLiteral("fri"), QStringLiteral("sat"),
                                   QStringLiteral("sun")};
@@ -134,7 +134,7 @@ bool usesGeneratedTimes(const booking::ManualReserveDraft &draft, bool segmented
 std::optional<booking::ReservationPayload> manualReservationPayload(const ManualBookingInputs &in) {
     booking::ReservationPayload p;
     p.bookingSource = QStringLiteral("owner_app");
-    p.citySlug = _citySlug(in.cityCollection);
+    p.citySlug = citySlug(in.cityCollection);
     p.businessId = in.businessId;
     p.businessName = in.businessName;
     p.categorySlug = in.categorySlug;
@@ -229,7 +229,7 @@ std::optional<booking::ReservationPayload> manualBlockPayload(const ManualBlockI
     f.businessName = in.businessName;
     f.categoryName = in.categoryName;
     f.categorySlug = in.categorySlug;
-    f.citySlug = _citySlug(in.cityCollection);
+    f.citySlug = citySlug(in.cityCollection);
     f.employeeId = in.employeeId;
     f.employeeName = in.employee ? in.employee->displayName : in.employeeId;
     f.employeeColor = in.employee ? in.employee->color : 0xFF000000;
@@ -261,7 +261,7 @@ QList<booking::ManualEngineEmployee> engineEmployeesOf(const QVariantMap &listDo
     return out;
 }
 
-int _segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
+int segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
                               const QList<booking::ManualEngineEmployee> &employees, const QDate &day) {
     std::optional<int> smallest;
     const QDateTime at(day, QTime(12, 0));

@@ -39,13 +39,13 @@ struct DesktopBusinessBookingMeta {
 bool businessEquipmentEnabled(const QVariantMap &doc);
 
 // The city collection without its leading "business_".
-QString _citySlug(const QString &cityCollection);
+QString citySlug(const QString &cityCollection);
 // "HH:mm".
-QString _timeHm(const QDateTime &dateTime);
+QString timeHm(const QDateTime &dateTime);
 // "yyyy-MM-dd", the year with four digits.
-QString _dateYmd(const QDate &date);
+QString dateYmd(const QDate &date);
 // "mon" .. "sun".
-QString _dowKey(const QDate &date);
+QString dowKey(const QDate &date);
 
 // The client values of a reservation.
 struct ManualClientValues {
@@ -119,7 +119,7 @@ int businessPeriodMin(const QVariantMap &doc);
 QList<booking::ManualEngineEmployee> engineEmployeesOf(const QVariantMap &listDoc);
 // The smallest period of the employees who work on the day's weekday (active, not closed, not
 // on vacation), else the fallback when positive, else 30.
-int _segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
+int segmentedPeriodMinForDay(int fallback, const QString &dayText, const QString &weekdayKey,
                               const QList<booking::ManualEngineEmployee> &employees, const QDate &day);
 
 }  // namespace detail

@@ -26,22 +26,22 @@ ManualSelection oneStep(const SelectionInput &in, int start, int end) {
 
 }  // namespace
 
-int _clampMinute(int minute) { return std::clamp(minute, 0, 1440); }
+int clampMinute(int minute) { return std::clamp(minute, 0, 1440); }
 
-int _snapFloor(int minute, int step) {
+int snapFloor(int minute, int step) {
     const int s = step < 1 ? 15 : step;
     // Rounded towards minus infinity, so a negative minute never snaps upwards.
     const int floored = minute >= 0 ? (minute / s) * s : -(((-minute) + s - 1) / s) * s;
-    return _clampMinute(floored);
+    return clampMinute(floored);
 }
 
-QDateTime _fromMinuteOfDay(const QDate &day, int minute) {
-    const int m = _clampMinute(minute);
+QDateTime fromMinuteOfDay(const QDate &day, int minute) {
+    const int m = clampMinute(minute);
     if (m == 1440) return QDateTime(day.addDays(1), QTime(0, 0));
     return QDateTime(day, QTime(m / 60, m % 60));
 }
 
-bool _isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
+bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
                   const QDate &day) {
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
@@ -56,28 +56,28 @@ bool _isRangeFree(const QString &employeeId, int a, int b, const QList<Reservati
 }
 
 std::optional<ManualSelection> selectionAfterLongPress(const ManualSelection &, const SelectionInput &in, int minute) {
-    const int start = _snapFloor(minute, in.step);
-    const int end = _clampMinute(start + in.step);
-    if (!_isRangeFree(in.employeeId, start, end, in.dayBlocks, in.selectedDay)) return std::nullopt;
+    const int start = snapFloor(minute, in.step);
+    const int end = clampMinute(start + in.step);
+    if (!isRangeFree(in.employeeId, start, end, in.dayBlocks, in.selectedDay)) return std::nullopt;
     return oneStep(in, start, end);
 }
 
 std::optional<ManualSelection> selectionAfterTap(const ManualSelection &current, const SelectionInput &in, int minute) {
-    const int t = _snapFloor(minute, in.step);
+    const int t = snapFloor(minute, in.step);
     if (current.selecting && (!in.dense || current.isComplete())) {
         if (!current.isComplete() || *current.employeeId != in.employeeId) return std::nullopt;
         const int lo = std::min(*current.startMinute, *current.endMinute);
         const int hi = std::max(*current.startMinute, *current.endMinute);
         ManualSelection next = current;
         if (t < lo) {
-            if (!_isRangeFree(in.employeeId, t, hi, in.dayBlocks, in.selectedDay)) return std::nullopt;
+            if (!isRangeFree(in.employeeId, t, hi, in.dayBlocks, in.selectedDay)) return std::nullopt;
             next.startMinute = t;
             next.endMinute = hi;
             return next;
         }
         if (t >= hi) {
-            const int n = _clampMinute(t + in.step);
-            if (!_isRangeFree(in.employeeId, lo, n, in.dayBlocks, in.selectedDay)) return std::nullopt;
+            const int n = clampMinute(t + in.step);
+            if (!isRangeFree(in.employeeId, lo, n, in.dayBlocks, in.selectedDay)) return std::nullopt;
             next.startMinute = lo;
             next.endMinute = n;
             return next;
@@ -87,7 +87,7 @@ std::optional<ManualSelection> selectionAfterTap(const ManualSelection &current,
             next.endMinute = t;
             return next;
         }
-        const int n = _clampMinute(t + in.step);
+        const int n = clampMinute(t + in.step);
         if (n < hi) {
             next.startMinute = n;
             next.endMinute = hi;
@@ -104,8 +104,8 @@ std::optional<ManualSelection> selectionAfterTap(const ManualSelection &current,
         return next;
     }
     if (!in.dense) return std::nullopt;
-    const int end = _clampMinute(t + in.step);
-    if (!_isRangeFree(in.employeeId, t, end, in.dayBlocks, in.selectedDay)) return std::nullopt;
+    const int end = clampMinute(t + in.step);
+    if (!isRangeFree(in.employeeId, t, end, in.dayBlocks, in.selectedDay)) return std::nullopt;
     return oneStep(in, t, end);
 }
 
@@ -113,10 +113,10 @@ std::optional<ManualSelection> selectionAfterDrag(const ManualSelection &current
                                                   int fromMinute, int toMinute) {
     if (!current.selecting) return std::nullopt;
     if (current.employeeId && *current.employeeId != in.employeeId) return std::nullopt;
-    const int s = _snapFloor(std::min(fromMinute, toMinute), in.step);
-    int e = _snapFloor(std::max(fromMinute, toMinute), in.step);
-    if (s == e) e = _clampMinute(s + in.step);
-    if (!_isRangeFree(in.employeeId, s, e, in.dayBlocks, in.selectedDay)) return std::nullopt;
+    const int s = snapFloor(std::min(fromMinute, toMinute), in.step);
+    int e = snapFloor(std::max(fromMinute, toMinute), in.step);
+    if (s == e) e = clampMinute(s + in.step);
+    if (!isRangeFree(in.employeeId, s, e, in.dayBlocks, in.selectedDay)) return std::nullopt;
     ManualSelection next = current;
     next.employeeId = in.employeeId;
     next.startMinute = s;
@@ -125,7 +125,7 @@ std::optional<ManualSelection> selectionAfterDrag(const ManualSelection &current
     return next;
 }
 
-QString _selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
+QString selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
                         const QList<EmployeeMini> &employees) {
     if (!selection.isComplete()) return {};
     const int lo = std::min(*selection.startMinute, *selection.endMinute);
@@ -137,7 +137,7 @@ QString _selectionLabel(const ManualSelection &selection, const QDate &selectedD
             break;
         }
     }
-    const auto hm = [&](int m) { return _fromMinuteOfDay(selectedDay, m).toString(QStringLiteral("HH:mm")); };
+    const auto hm = [&](int m) { return fromMinuteOfDay(selectedDay, m).toString(QStringLiteral("HH:mm")); };
     return hm(lo) + QString::fromUtf8("–") + hm(hi) + QString::fromUtf8("  •  ") + name;
 }
 

@@ -19,14 +19,14 @@
 namespace calendar::detail {
 
 // 0..1440.
-int _clampMinute(int minute);
+int clampMinute(int minute);
 // Rounded down to the step (15 when the step is below 1), then clamped.
-int _snapFloor(int minute, int step);
+int snapFloor(int minute, int step);
 // The local date-time of the clamped minute on the day; 1440 is the next day's midnight.
-QDateTime _fromMinuteOfDay(const QDate &day, int minute);
+QDateTime fromMinuteOfDay(const QDate &day, int minute);
 // No live block of the employee overlaps [min(a, b), max(a, b)); an empty range is not free.
 // A block's minutes count from `day`'s midnight, so one that ends on a later date ends at 1440.
-bool _isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
+bool isRangeFree(const QString &employeeId, int a, int b, const QList<ReservationBlock> &dayBlocks,
                   const QDate &day);
 
 // What the lanes' gestures make of a selection; none when it stays as it is.
@@ -45,7 +45,7 @@ std::optional<ManualSelection> selectionAfterDrag(const ManualSelection &current
 
 // "09:00–10:30  •  Ana"; empty unless the selection is complete. The employee's name from
 // `employees`, else its id.
-QString _selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
+QString selectionLabel(const ManualSelection &selection, const QDate &selectedDay,
                         const QList<EmployeeMini> &employees);
 
 }  // namespace calendar::detail

@@ -27,8 +27,8 @@ double relativeLuminance(quint32 argb) {
 
 bool checkMarkIsBlack(quint32 argb) { return relativeLuminance(argb) > 0.45; }
 
-BlockDraft BlockReasonSheetState::_done() const {
-    return BlockDraft{_reason.trimmed(), note.trimmed(), displayText.trimmed().left(kBlockDisplayTextMax), color};
+BlockDraft BlockReasonSheetState::done() const {
+    return BlockDraft{m_reason.trimmed(), note.trimmed(), displayText.trimmed().left(kBlockDisplayTextMax), color};
 }
 
 }  // namespace calendar::detail

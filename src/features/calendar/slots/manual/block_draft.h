@@ -31,13 +31,13 @@ bool checkMarkIsBlack(quint32 argb);
 
 // The sheet's state: the first reason, empty texts and the first colour when it opens.
 struct BlockReasonSheetState {
-    QString _reason;
+    QString m_reason;
     QString note;
     QString displayText;
     quint32 color = 0xFF374151;
 
-    explicit BlockReasonSheetState(const QStringList &reasons) : _reason(reasons.value(0)) {}
-    BlockDraft _done() const;
+    explicit BlockReasonSheetState(const QStringList &reasons) : m_reason(reasons.value(0)) {}
+    BlockDraft done() const;
 };
 
 }  // namespace detail

@@ -60,7 +60,7 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
         chip->setCursor(Qt::PointingHandCursor);
         chip->setProperty("zdVariant", QStringLiteral("outlined"));
         connect(chip, &QPushButton::clicked, this, [this, i] {
-            m_state._reason = m_reasons.at(i);
+            m_state.m_reason = m_reasons.at(i);
             refresh();
         });
         chips->addWidget(chip, i / 3, i % 3);
@@ -125,14 +125,14 @@ BlockReasonSheet::BlockReasonSheet(const QString &title, const QStringList &reas
     auto *confirm = new QPushButton(platform::materialIcon(QStringLiteral("block"), platform::ThemeTokens::current().buttonForeground),
                                     english ? QStringLiteral("Block time") : QStringLiteral("Blokiraj vrijeme"), this);
     confirm->setObjectName(QStringLiteral("blockConfirm"));
-    connect(confirm, &QPushButton::clicked, this, [this] { _done(); });
+    connect(confirm, &QPushButton::clicked, this, [this] { done(); });
     buttons->addWidget(confirm, 1);
     col->addLayout(buttons);
     refresh();
 }
 
 void BlockReasonSheet::refresh() {
-    for (int i = 0; i < m_reasonChips.size(); ++i) m_reasonChips[i]->setChecked(m_reasons.at(i) == m_state._reason);
+    for (int i = 0; i < m_reasonChips.size(); ++i) m_reasonChips[i]->setChecked(m_reasons.at(i) == m_state.m_reason);
     m_counter->setText(QStringLiteral("%1/%2").arg(m_displayTextCtrl->text().size()).arg(kBlockDisplayTextMax));
     const QList<quint32> colors = blockSwatches();
     const QColor ring = platform::ThemeTokens::current().onSurface;
@@ -148,8 +148,8 @@ void BlockReasonSheet::refresh() {
     }
 }
 
-void BlockReasonSheet::_done() {
-    platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_state._done()));
+void BlockReasonSheet::done() {
+    platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(m_state.done()));
 }
 
 }  // namespace detail

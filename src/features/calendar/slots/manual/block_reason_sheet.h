@@ -38,7 +38,7 @@ public:
 
 private:
     void refresh();
-    void _done();
+    void done();
 
     QStringList m_reasons;
     BlockReasonSheetState m_state;

@@ -62,7 +62,7 @@ QString cacheKey(const std::shared_ptr<docs::detail::FirestoreClient> &client, c
            QLatin1Char('|') + businessId;
 }
 
-void storeInCache(const std::shared_ptr<docs::detail::FirestoreClient> &client, const QString &businessId,
+void storeClientInCache(const std::shared_ptr<docs::detail::FirestoreClient> &client, const QString &businessId,
                   const QString &cityCollection, const QVariantMap &data) {
     indexCache().insert(cacheKey(client, businessId, cityCollection), CacheEntry{client, data});
 }
@@ -98,7 +98,7 @@ namespace detail {
 namespace {
 // A number as a real number, else a text that spells one; none otherwise. Local to this file:
 // the calendar's day figures read numbers by a rule of their own under the same name.
-std::optional<double> _asDouble(const QVariant &value) {
+std::optional<double> asDouble(const QVariant &value) {
     if (base::isNumber(value)) return value.toDouble();
     if (base::isText(value)) {
         bool ok = false;
@@ -109,7 +109,7 @@ std::optional<double> _asDouble(const QVariant &value) {
 }
 }  // namespace
 
-ExistingClientPick _fromRaw(const QVariantMap &entry, const QString &fallbackKey) {
+ExistingClientPick fromRaw(const QVariantMap &entry, const QString &fallbackKey) {
     ExistingClientPick p;
     const QString email = entryEmail(entry);
     p.email = nonEmpty(email);
@@ -122,22 +122,22 @@ ExistingClientPick _fromRaw(const QVariantMap &entry, const QString &fallbackKey
     p.clientFCM = nonEmpty(text(entry.value(QStringLiteral("clientFCM"))).trimmed());
     p.tag = nonEmpty(text(entry.value(QStringLiteral("tag"))).trimmed());
     p.firstLetter = text(entry.value(QStringLiteral("firstLetter"))).trimmed();
-    p.loyaltyPercentage = _asDouble(entry.value(QStringLiteral("loyaltyPercentage")));
-    p.loyaltyTotal = _asDouble(entry.value(QStringLiteral("loyaltyTotal")));
+    p.loyaltyPercentage = asDouble(entry.value(QStringLiteral("loyaltyPercentage")));
+    p.loyaltyTotal = asDouble(entry.value(QStringLiteral("loyaltyTotal")));
     p.isManualClient = base::isTrue(entry.value(QStringLiteral("isManualClient"))) ||
                        (uid.isEmpty() && (id.contains(QLatin1Char('@')) || !email.isEmpty()));
     p.key = !id.isEmpty() ? id : (!email.isEmpty() ? email : fallbackKey);
     return p;
 }
 
-QList<ExistingClientPick> _parseClientsIndex(const QVariantMap &data) {
+QList<ExistingClientPick> parseClientsIndex(const QVariantMap &data) {
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(data);
     QList<ExistingClientPick> out;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString emailOrId = text(base::firstNonNull(it.value(), {"email", "id"})).trimmed();
         const QString name = text(it.value().value(QStringLiteral("name"))).trimmed();
         if (emailOrId.isEmpty() && name.isEmpty()) continue;
-        out.append(_fromRaw(it.value(), it.key()));
+        out.append(fromRaw(it.value(), it.key()));
     }
     std::stable_sort(out.begin(), out.end(), [](const ExistingClientPick &a, const ExistingClientPick &b) {
         return a.name.toLower() < b.name.toLower();
@@ -147,19 +147,19 @@ QList<ExistingClientPick> _parseClientsIndex(const QVariantMap &data) {
 
 }  // namespace detail
 
-docs::DocumentReference ClientsRepo::_indexDoc(const QString &businessId, const QString &cityCollection) const {
+docs::DocumentReference ClientsRepo::indexDoc(const QString &businessId, const QString &cityCollection) const {
     return m_firestore.doc(cityCollection + QLatin1Char('/') + businessId + QLatin1Char('/') +
                            ClientsIndexDoc::relativePath());
 }
 
-docs::DocumentReference ClientsRepo::_recordDoc(const QString &businessId, const QString &cityCollection,
+docs::DocumentReference ClientsRepo::recordDoc(const QString &businessId, const QString &cityCollection,
                                                 const QString &clientId) const {
     return m_firestore.doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/clients/") + clientId);
 }
 
-void ClientsRepo::_storeInCache(const QString &businessId, const QString &cityCollection,
+void ClientsRepo::storeInCache(const QString &businessId, const QString &cityCollection,
                                 const QVariantMap &data) const {
-    storeInCache(m_firestore.client(), businessId, cityCollection, data);
+    storeClientInCache(m_firestore.client(), businessId, cityCollection, data);
 }
 
 std::optional<QVariantMap> ClientsRepo::cachedIndex(const QString &businessId, const QString &cityCollection) const {
@@ -172,10 +172,10 @@ docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const QString &bus
     std::weak_ptr<docs::detail::FirestoreClient> client = m_firestore.client();
     auto next = [client, businessId, cityCollection, onList = std::move(onList)](const docs::DocumentSnapshot &snap) {
         const QVariantMap data = snap.exists() ? snap.data() : QVariantMap();
-        if (const auto c = client.lock()) storeInCache(c, businessId, cityCollection, data);
-        if (onList) onList(snap.exists() ? detail::_parseClientsIndex(data) : QList<ExistingClientPick>());
+        if (const auto c = client.lock()) storeClientInCache(c, businessId, cityCollection, data);
+        if (onList) onList(snap.exists() ? detail::parseClientsIndex(data) : QList<ExistingClientPick>());
     };
-    return _indexDoc(businessId, cityCollection).addSnapshotListener(std::move(next), std::move(onError));
+    return indexDoc(businessId, cityCollection).addSnapshotListener(std::move(next), std::move(onError));
 }
 
 QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, QString cityCollection,
@@ -184,10 +184,10 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, Q
 
     std::optional<QVariantMap> raw = cachedIndex(businessId, cityCollection);
     if (!raw) {
-        const docs::DocumentReference indexRef = _indexDoc(businessId, cityCollection);
+        const docs::DocumentReference indexRef = indexDoc(businessId, cityCollection);
         const docs::DocumentSnapshot snap = co_await indexRef.get();
         raw = snap.exists() ? snap.data() : QVariantMap();
-        _storeInCache(businessId, cityCollection, *raw);
+        storeInCache(businessId, cityCollection, *raw);
     }
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(*raw);
 
@@ -215,7 +215,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, Q
         if (byEmail || byUid) mergeInto(combined, e);
     }
     const ExistingClientPick base =
-        combined.isEmpty() ? pick : detail::_fromRaw(combined, candidates.isEmpty() ? pick.key : candidates.first());
+        combined.isEmpty() ? pick : detail::fromRaw(combined, candidates.isEmpty() ? pick.key : candidates.first());
 
     QStringList recordIds;
     for (const QString &id : {orEmpty(base.clientUid).trimmed(), pickUid, base.key.trimmed(), pickKey}) {
@@ -223,7 +223,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, Q
     }
     QVariantMap record;
     for (const QString &id : recordIds) {
-        const docs::DocumentReference ref = _recordDoc(businessId, cityCollection, id);
+        const docs::DocumentReference ref = recordDoc(businessId, cityCollection, id);
         const docs::DocumentSnapshot snap = co_await ref.get();
         if (snap.exists()) {
             record = snap.data();
@@ -283,7 +283,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString busines
     const std::optional<QString> clientPhone = phone ? std::optional<QString>(phone->trimmed()) : std::nullopt;
     const QString phoneCompared = withoutBlanks(orEmpty(clientPhone));
 
-    const docs::DocumentReference indexRef = _indexDoc(businessId, cityCollection);
+    const docs::DocumentReference indexRef = indexDoc(businessId, cityCollection);
     const docs::DocumentSnapshot indexSnap = co_await indexRef.get();
     const QVariantMap indexData = indexSnap.exists() ? indexSnap.data() : QVariantMap();
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(indexData);
@@ -330,7 +330,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString busines
     }
 
     const QString letter = ClientsIndexDoc::manualEntryLetter(clientName, mail);
-    const docs::DocumentReference recordRef = _recordDoc(businessId, cityCollection, clientId);
+    const docs::DocumentReference recordRef = recordDoc(businessId, cityCollection, clientId);
     const docs::DocumentSnapshot recordSnap = co_await recordRef.get();
 
     const bool hasPhone = clientPhone && !clientPhone->isEmpty();

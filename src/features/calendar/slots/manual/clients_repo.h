@@ -61,10 +61,10 @@ public:
     std::optional<QVariantMap> cachedIndex(const QString &businessId, const QString &cityCollection) const;
 
 private:
-    docs::DocumentReference _indexDoc(const QString &businessId, const QString &cityCollection) const;
-    docs::DocumentReference _recordDoc(const QString &businessId, const QString &cityCollection,
+    docs::DocumentReference indexDoc(const QString &businessId, const QString &cityCollection) const;
+    docs::DocumentReference recordDoc(const QString &businessId, const QString &cityCollection,
                                        const QString &clientId) const;
-    void _storeInCache(const QString &businessId, const QString &cityCollection, const QVariantMap &data) const;
+    void storeInCache(const QString &businessId, const QString &cityCollection, const QVariantMap &data) const;
 
     docs::Firestore &m_firestore;
 };
@@ -72,9 +72,9 @@ private:
 namespace detail {
 
 // A pick from one merged index entry (`fallbackKey`: its index key).
-ExistingClientPick _fromRaw(const QVariantMap &entry, const QString &fallbackKey);
+ExistingClientPick fromRaw(const QVariantMap &entry, const QString &fallbackKey);
 // Every merged entry whose e-mail-or-id or name is not blank, by lower-cased name.
-QList<ExistingClientPick> _parseClientsIndex(const QVariantMap &data);
+QList<ExistingClientPick> parseClientsIndex(const QVariantMap &data);
 
 }  // namespace detail
 

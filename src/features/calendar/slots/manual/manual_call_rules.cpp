@@ -16,11 +16,11 @@ QString trimmedText(const QVariantMap &data, const char *key) {
 
 namespace detail {
 
-bool _hasNotificationToken(const QVariant &value) {
+bool hasNotificationToken(const QVariant &value) {
     if (base::isNone(value)) return false;
     if (base::isText(value)) return !value.toString().trimmed().isEmpty();
-    if (const auto list = base::asList(value)) return std::any_of(list->cbegin(), list->cend(), _hasNotificationToken);
-    if (const auto map = base::asMap(value)) return std::any_of(map->cbegin(), map->cend(), _hasNotificationToken);
+    if (const auto list = base::asList(value)) return std::any_of(list->cbegin(), list->cend(), hasNotificationToken);
+    if (const auto map = base::asMap(value)) return std::any_of(map->cbegin(), map->cend(), hasNotificationToken);
     return !base::textForm(value).trimmed().isEmpty();
 }
 
@@ -32,7 +32,7 @@ bool shouldShowInManualCalls(const QVariantMap &data) {
         return true;  // no client account behind it
     }
     if (trimmedText(data, "bookingSource").toLower() == QLatin1String("owner_app")) {
-        return !detail::_hasNotificationToken(data.value(QStringLiteral("clientFCM")));
+        return !detail::hasNotificationToken(data.value(QStringLiteral("clientFCM")));
     }
     return false;
 }

@@ -29,7 +29,7 @@ namespace detail {
 
 // A non-blank text, or a list or map holding one at any depth; any other value by its text
 // form; none gives false.
-bool _hasNotificationToken(const QVariant &value);
+bool hasNotificationToken(const QVariant &value);
 
 }  // namespace detail
 

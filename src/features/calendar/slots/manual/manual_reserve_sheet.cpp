@@ -177,14 +177,14 @@ void ManualReserveSheet::scheduleRefresh() {
 }
 
 void ManualReserveSheet::refresh() {
-    m_header->setTotals(m_state->_totalDuration(), m_state->_totalPrice());
+    m_header->setTotals(m_state->totalDuration(), m_state->totalPrice());
     const int tab = m_state->config().options.servicesOnly ? 0 : m_state->tab();
     if (m_tabs) m_tabs->setActiveTab(tab);
     if (tab != m_shownTab) showTab(tab);
     else if (auto *services = qobject_cast<ServicesTab *>(m_tabWidget)) services->refresh();
     else if (auto *client = qobject_cast<ClientTab *>(m_tabWidget)) client->refresh();
     m_primary->setText(m_state->primaryLabel());
-    m_primary->setEnabled(m_state->_canSave());
+    m_primary->setEnabled(m_state->canSave());
 }
 
 void ManualReserveSheet::showTab(int tab) {
@@ -198,7 +198,7 @@ void ManualReserveSheet::showTab(int tab) {
         std::function<void(ServicePick)> onEdit;
         if (m_state->config().options.servicesOnly) {
             onEdit = [self](const ServicePick &p) {
-                if (self) self->_editServiceDuration(p);
+                if (self) self->editServiceDuration(p);
             };
         }
         m_tabWidget = new ServicesTab(m_t, m_firestore, *m_state, onTap, onEdit, this);
@@ -212,7 +212,7 @@ void ManualReserveSheet::showTab(int tab) {
 }
 
 void ManualReserveSheet::onServiceTap(const ServicePick &pick) {
-    const ServiceTapOutcome outcome = m_state->_handleServiceTap(pick);
+    const ServiceTapOutcome outcome = m_state->handleServiceTap(pick);
     if (outcome.kind == ServiceTapOutcome::Kind::Refused) {
         platform::Snackbar::show(this, outcome.snackText, ManualReserveSheetState::kSnackMs);
     } else if (outcome.kind == ServiceTapOutcome::Kind::OpenQuestionnaire) {
@@ -229,7 +229,7 @@ QCoro::Task<> ManualReserveSheet::openQuestionnaire(ServicePick workingPick, QMa
     m_state->applyQuestionnaireAnswers(workingPick, *answers);
 }
 
-QCoro::Task<> ManualReserveSheet::_editServiceDuration(ServicePick pick) {
+QCoro::Task<> ManualReserveSheet::editServiceDuration(ServicePick pick) {
     QPointer<ManualReserveSheet> self(this);
     const QString name = pick.name;
     const int current = pick.durationMin;
@@ -239,7 +239,7 @@ QCoro::Task<> ManualReserveSheet::_editServiceDuration(ServicePick pick) {
 }
 
 void ManualReserveSheet::confirm() {
-    const std::optional<ManualReserveDraft> draft = m_state->_confirm();
+    const std::optional<ManualReserveDraft> draft = m_state->confirm();
     if (!draft) return;
     platform::ModalOverlay::closeOverlayOf(this, QVariant::fromValue(*draft));
 }
@@ -421,10 +421,10 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     actions->addWidget(cancel);
     auto *apply = new QPushButton(QStringLiteral("Primijeni"), this);
     apply->setObjectName(QStringLiteral("durationApply"));
-    connect(apply, &QPushButton::clicked, this, [this] { _submit(); });
+    connect(apply, &QPushButton::clicked, this, [this] { submit(); });
     actions->addWidget(apply);
     col->addLayout(actions);
-    connect(m_controller, &QLineEdit::returnPressed, this, [this] { _submit(); });
+    connect(m_controller, &QLineEdit::returnPressed, this, [this] { submit(); });
     connect(m_controller, &QLineEdit::textChanged, this, [this] {
         if (!m_error->text().isEmpty()) {
             m_error->clear();
@@ -440,8 +440,8 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
 
 QString ServiceDurationDialog::error() const { return m_error->text(); }
 
-void ServiceDurationDialog::_submit() {
-    const auto result = _submitDuration(m_controller->text());
+void ServiceDurationDialog::submit() {
+    const auto result = submitDuration(m_controller->text());
     if (const auto *minutes = std::get_if<int>(&result)) {
         platform::ModalOverlay::closeOverlayOf(this, *minutes);
         return;

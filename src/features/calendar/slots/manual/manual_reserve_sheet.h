@@ -67,7 +67,7 @@ private:
     void showTab(int tab);
     void onServiceTap(const ServicePick &pick);
     QCoro::Task<> openQuestionnaire(ServicePick workingPick, QMap<QString, QStringList> answersSoFar);
-    QCoro::Task<> _editServiceDuration(ServicePick pick);
+    QCoro::Task<> editServiceDuration(ServicePick pick);
     void confirm();
 
     docs::Firestore &m_firestore;
@@ -117,7 +117,7 @@ public:
     QString error() const;
 
 private:
-    void _submit();
+    void submit();
 
     QLineEdit *m_controller;
     QLabel *m_error;

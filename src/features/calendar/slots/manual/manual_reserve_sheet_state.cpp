@@ -47,7 +47,7 @@ QString ManualReserveSheetState::subtitle() const {
 
 // ---- the catalog ------------------------------------------------------------------------------
 
-QString ManualReserveSheetState::_localizedText(const QString &tag, const QVariant &localized, const QString &fallback) {
+QString ManualReserveSheetState::localizedText(const QString &tag, const QVariant &localized, const QString &fallback) {
     if (const auto map = base::asMap(localized)) {
         const QString first = tag.trimmed().toLower();
         const qsizetype dash = first.indexOf(QLatin1Char('-'));
@@ -61,7 +61,7 @@ QString ManualReserveSheetState::_localizedText(const QString &tag, const QVaria
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
-QList<ServiceSegmentPick> ManualReserveSheetState::_parseSegments(const QVariant &value) {
+QList<ServiceSegmentPick> ManualReserveSheetState::parseSegments(const QVariant &value) {
     QList<ServiceSegmentPick> out;
     const auto list = base::asList(value);
     if (!list) return out;
@@ -85,7 +85,7 @@ QList<ServiceSegmentPick> ManualReserveSheetState::_parseSegments(const QVariant
     return out;
 }
 
-QList<ServiceQuestionAnswerPick> ManualReserveSheetState::_parseQuestionAnswers(const QVariant &value, const QString &tag) {
+QList<ServiceQuestionAnswerPick> ManualReserveSheetState::parseQuestionAnswers(const QVariant &value, const QString &tag) {
     QList<ServiceQuestionAnswerPick> out;
     const auto list = base::asList(value);
     if (!list) return out;
@@ -94,7 +94,7 @@ QList<ServiceQuestionAnswerPick> ManualReserveSheetState::_parseQuestionAnswers(
         if (!m) continue;
         ServiceQuestionAnswerPick a;
         a.answerId = text(m->value(QStringLiteral("id"))).trimmed();
-        a.answer = _localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        a.answer = localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
         if (a.answerId.isEmpty() || a.answer.isEmpty()) continue;
         a.extraDurationMin = truncatedOrZero(m->value(QStringLiteral("extraDurationMin")));
         const QVariant price = m->value(QStringLiteral("extraPrice"));
@@ -106,7 +106,7 @@ QList<ServiceQuestionAnswerPick> ManualReserveSheetState::_parseQuestionAnswers(
     return out;
 }
 
-QList<ServiceQuestionPick> ManualReserveSheetState::_parseQuestions(const QVariant &value, const QString &tag) {
+QList<ServiceQuestionPick> ManualReserveSheetState::parseQuestions(const QVariant &value, const QString &tag) {
     QList<ServiceQuestionPick> out;
     const auto list = base::asList(value);
     if (!list) return out;
@@ -114,9 +114,9 @@ QList<ServiceQuestionPick> ManualReserveSheetState::_parseQuestions(const QVaria
         const auto m = base::asMap(element);
         if (!m) continue;
         ServiceQuestionPick q;
-        q.answers = _parseQuestionAnswers(m->value(QStringLiteral("answers")), tag);
+        q.answers = parseQuestionAnswers(m->value(QStringLiteral("answers")), tag);
         q.questionId = text(m->value(QStringLiteral("id"))).trimmed();
-        q.question = _localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
+        q.question = localizedText(tag, m->value(QStringLiteral("textLocalized")), text(m->value(QStringLiteral("text"))));
         if (q.questionId.isEmpty() || q.question.isEmpty() || q.answers.isEmpty()) continue;
         q.questionVisible = !base::isFalse(m->value(QStringLiteral("questionVisible")));
         q.allowMultiple = base::isTrue(m->value(QStringLiteral("allowMultiple")));
@@ -125,7 +125,7 @@ QList<ServiceQuestionPick> ManualReserveSheetState::_parseQuestions(const QVaria
     return out;
 }
 
-QList<ServicePick> ManualReserveSheetState::_parseServices(const QVariantMap &data) const {
+QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &data) const {
     const QString tag = m_config.localeTag;
 
     QMap<QString, int> capacities;
@@ -150,9 +150,9 @@ QList<ServicePick> ManualReserveSheetState::_parseServices(const QVariantMap &da
         const QVariant id = m->value(QStringLiteral("id"));
         p.id = base::isNone(id) ? it.key() : text(id);
         const QVariant name = m->value(QStringLiteral("name"));
-        p.name = _localizedText(tag, m->value(QStringLiteral("nameLocalized")), base::isNone(name) ? it.key() : text(name));
+        p.name = localizedText(tag, m->value(QStringLiteral("nameLocalized")), base::isNone(name) ? it.key() : text(name));
         p.categoryId = text(m->value(QStringLiteral("categoryId")));
-        p.categoryName = _localizedText(tag, m->value(QStringLiteral("categoryNameLocalized")),
+        p.categoryName = localizedText(tag, m->value(QStringLiteral("categoryNameLocalized")),
                                         text(m->value(QStringLiteral("categoryName"))));
         p.durationMin = truncatedOrZero(m->value(QStringLiteral("durationMin")));
         p.price = truncatedOrZero(m->value(QStringLiteral("price")));
@@ -160,8 +160,8 @@ QList<ServicePick> ManualReserveSheetState::_parseServices(const QVariantMap &da
                          (base::isTrue(m->value(QStringLiteral("dualEmployee"))) ||
                           base::isTrue(m->value(QStringLiteral("dual_employee"))));
         p.segmentedEnabled = base::isTrue(m->value(QStringLiteral("segmentedEnabled")));
-        p.segments = _parseSegments(m->value(QStringLiteral("segments")));
-        p.questions = _parseQuestions(m->value(QStringLiteral("questionnaire")), tag);
+        p.segments = parseSegments(m->value(QStringLiteral("segments")));
+        p.questions = parseQuestions(m->value(QStringLiteral("questionnaire")), tag);
         p.affectsDuration = !base::isFalse(m->value(QStringLiteral("affectsDuration")));
         if (const auto ids = base::asList(base::firstNonNull(*m, {"equipmentIds", "priborIds", "resourceIds"}))) {
             for (const QVariant &e : *ids) {
@@ -181,7 +181,7 @@ QList<ServicePick> ManualReserveSheetState::_parseServices(const QVariantMap &da
 }
 
 std::optional<QList<ServicePick>>
-ManualReserveSheetState::_syncSelectedServicesWithCatalog(const QList<ServicePick> &catalog) const {
+ManualReserveSheetState::syncSelectedServicesWithCatalog(const QList<ServicePick> &catalog) const {
     if (m_selected.isEmpty() || catalog.isEmpty()) return std::nullopt;
     bool changed = false;
     QList<ServicePick> refreshed;
@@ -193,7 +193,7 @@ ManualReserveSheetState::_syncSelectedServicesWithCatalog(const QList<ServicePic
         }
         const ServicePick base = found->copyWith({.affectsDuration = sel.affectsDuration});
         const ServicePick next =
-            booking::detail::_resolvedServicePick(base, sel.selectedAnswerIdsByQuestion).copyWith({.durationMin = sel.durationMin});
+            booking::detail::resolvedServicePick(base, sel.selectedAnswerIdsByQuestion).copyWith({.durationMin = sel.durationMin});
         if (next.price != sel.price || next.questions.size() != sel.questions.size() ||
             next.equipment.size() != sel.equipment.size())
             changed = true;
@@ -227,7 +227,7 @@ std::optional<ServicePick> ManualReserveSheetState::selectedPick(const QString &
     return m_selected.at(at);
 }
 
-ServiceTapOutcome ManualReserveSheetState::_handleServiceTap(const ServicePick &pick) {
+ServiceTapOutcome ManualReserveSheetState::handleServiceTap(const ServicePick &pick) {
     ServiceTapOutcome outcome;
     const qsizetype at = indexOf(pick.id);
     if (at < 0) {
@@ -256,21 +256,21 @@ ServiceTapOutcome ManualReserveSheetState::_handleServiceTap(const ServicePick &
 
 void ManualReserveSheetState::applyQuestionnaireAnswers(const ServicePick &workingPick,
                                                         const QMap<QString, QStringList> &answers) {
-    const ServicePick resolved = booking::detail::_resolvedServicePick(workingPick, answers);
+    const ServicePick resolved = booking::detail::resolvedServicePick(workingPick, answers);
     const qsizetype at = indexOf(workingPick.id);
     if (at >= 0) m_selected[at] = resolved;
     else m_selected.append(resolved);
     notifyListeners();
 }
 
-void ManualReserveSheetState::_removeSelectedService(const QString &id) {
+void ManualReserveSheetState::removeSelectedService(const QString &id) {
     const qsizetype at = indexOf(id);
     if (at < 0) return;
     m_selected.removeAt(at);
     notifyListeners();
 }
 
-void ManualReserveSheetState::_toggleServiceAffectsDuration(const QString &id, bool value) {
+void ManualReserveSheetState::toggleServiceAffectsDuration(const QString &id, bool value) {
     const qsizetype at = indexOf(id);
     if (at < 0) return;
     m_selected[at] = m_selected.at(at).copyWith({.affectsDuration = value});
@@ -285,7 +285,7 @@ void ManualReserveSheetState::applyEditedDuration(const ServicePick &pick, int m
     notifyListeners();
 }
 
-int ManualReserveSheetState::_totalDuration() const {
+int ManualReserveSheetState::totalDuration() const {
     int sum = 0;
     for (const ServicePick &p : m_selected) {
         if (p.affectsDuration) sum += p.durationMin;
@@ -293,7 +293,7 @@ int ManualReserveSheetState::_totalDuration() const {
     return sum;
 }
 
-double ManualReserveSheetState::_totalPrice() const {
+double ManualReserveSheetState::totalPrice() const {
     double sum = 0;
     for (const ServicePick &p : m_selected) sum += p.price;
     return sum;
@@ -317,26 +317,26 @@ void ManualReserveSheetState::selectExistingClient(const ExistingClientPick &cli
     notifyListeners();
 }
 
-void ManualReserveSheetState::_onFormChanged() { notifyListeners(); }
+void ManualReserveSheetState::onFormChanged() { notifyListeners(); }
 
 void ManualReserveSheetState::setNoteText(const QString &text) {
     m_note = text;
-    _onFormChanged();
+    onFormChanged();
 }
 
 void ManualReserveSheetState::setClientSearchText(const QString &text) {
     m_clientSearch = text;
-    _onFormChanged();
+    onFormChanged();
 }
 
 void ManualReserveSheetState::setServiceSearchText(const QString &text) {
     m_serviceSearch = text;
-    _onFormChanged();
+    onFormChanged();
 }
 
 void ManualReserveSheetState::setNewClientPhone(const QString &text) {
     m_newPhone = text;
-    _onFormChanged();
+    onFormChanged();
 }
 
 void ManualReserveSheetState::setNewClientName(const QString &text) {
@@ -361,17 +361,17 @@ void ManualReserveSheetState::setNewClientEmail(const QString &text) {
     }
 }
 
-bool ManualReserveSheetState::_isValidEmail(const QString &text) {
+bool ManualReserveSheetState::isValidEmail(const QString &text) {
     const QString t = text.trimmed();
     return !t.isEmpty() && t.contains(QLatin1Char('@')) && t.contains(QLatin1Char('.'));
 }
 
-bool ManualReserveSheetState::_newClientValid() const {
+bool ManualReserveSheetState::newClientValid() const {
     if (m_clientMode != NewClient) return true;
-    return !m_newName.trimmed().isEmpty() && _isValidEmail(m_newEmail);
+    return !m_newName.trimmed().isEmpty() && isValidEmail(m_newEmail);
 }
 
-ClientPick ManualReserveSheetState::_buildClientPickOrGuest() const {
+ClientPick ManualReserveSheetState::buildClientPickOrGuest() const {
     if (m_clientMode == ExistingClient) {
         if (m_selectedExistingClient) return *m_selectedExistingClient;
         return booking::GuestPick{};
@@ -380,15 +380,15 @@ ClientPick ManualReserveSheetState::_buildClientPickOrGuest() const {
     const QString name = m_newName.trimmed();
     const QString phone = m_newPhone.trimmed();
     const QString email = m_newEmail.trimmed().toLower();
-    if (name.isEmpty() || !_isValidEmail(email)) return booking::GuestPick{};
+    if (name.isEmpty() || !isValidEmail(email)) return booking::GuestPick{};
     return booking::NewClientPick{name, phone.isEmpty() ? std::nullopt : std::optional<QString>(phone), email};
 }
 
-bool ManualReserveSheetState::_canSave() const {
+bool ManualReserveSheetState::canSave() const {
     if (m_selected.isEmpty()) return false;
     if (!m_config.options.servicesOnly) {
         if (m_clientMode == NewClient) {
-            if (!_newClientValid()) return false;
+            if (!newClientValid()) return false;
         } else if (m_config.options.noGuestEnabled) {
             if (m_clientMode != ExistingClient || !m_selectedExistingClient) return false;
         }
@@ -397,25 +397,25 @@ bool ManualReserveSheetState::_canSave() const {
     return duals == 0 || (duals == 1 && m_selected.size() == 1);
 }
 
-bool ManualReserveSheetState::_shouldRequestGeneratedTimes() const {
-    return m_config.segmentedServicesEnabled && _canSave() && m_selected.size() == 1 && m_selected.first().isSegmented();
+bool ManualReserveSheetState::shouldRequestGeneratedTimes() const {
+    return m_config.segmentedServicesEnabled && canSave() && m_selected.size() == 1 && m_selected.first().isSegmented();
 }
 
 QString ManualReserveSheetState::primaryLabel() const {
-    if (_shouldRequestGeneratedTimes()) return QStringLiteral("Dalje");
+    if (shouldRequestGeneratedTimes()) return QStringLiteral("Dalje");
     if (m_config.options.servicesOnly) return QString::fromUtf8("Sačuvaj usluge");
     return m_config.english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj");
 }
 
-std::optional<ManualReserveDraft> ManualReserveSheetState::_confirm() const {
-    if (!_canSave()) return std::nullopt;
+std::optional<ManualReserveDraft> ManualReserveSheetState::confirm() const {
+    if (!canSave()) return std::nullopt;
     ManualReserveDraft draft;
     draft.services = m_selected;
     std::stable_sort(draft.services.begin(), draft.services.end(), byLowerName);
     const bool servicesOnly = m_config.options.servicesOnly;
-    draft.client = servicesOnly ? ClientPick(booking::GuestPick{}) : _buildClientPickOrGuest();
+    draft.client = servicesOnly ? ClientPick(booking::GuestPick{}) : buildClientPickOrGuest();
     draft.note = servicesOnly ? QString() : m_note.trimmed();
-    draft.requestGeneratedTimes = _shouldRequestGeneratedTimes();
+    draft.requestGeneratedTimes = shouldRequestGeneratedTimes();
     return draft;
 }
 

@@ -70,32 +70,32 @@ public:
     QString subtitle() const;
 
     // --- services
-    QList<ServicePick> _parseServices(const QVariantMap &data) const;
-    static QList<ServiceSegmentPick> _parseSegments(const QVariant &value);
-    static QList<ServiceQuestionPick> _parseQuestions(const QVariant &value, const QString &tag);
-    static QList<ServiceQuestionAnswerPick> _parseQuestionAnswers(const QVariant &value, const QString &tag);
-    static QString _localizedText(const QString &tag, const QVariant &localized, const QString &fallback);
+    QList<ServicePick> parseServices(const QVariantMap &data) const;
+    static QList<ServiceSegmentPick> parseSegments(const QVariant &value);
+    static QList<ServiceQuestionPick> parseQuestions(const QVariant &value, const QString &tag);
+    static QList<ServiceQuestionAnswerPick> parseQuestionAnswers(const QVariant &value, const QString &tag);
+    static QString localizedText(const QString &tag, const QVariant &localized, const QString &fallback);
 
     // The selection refreshed from `catalog` when some chosen service's price, number of
     // questions or equipment differs from it; none when nothing is to change. The sheet applies
     // it with applySyncedSelection on the next turn of the event loop while it is shown.
-    std::optional<QList<ServicePick>> _syncSelectedServicesWithCatalog(const QList<ServicePick> &catalog) const;
+    std::optional<QList<ServicePick>> syncSelectedServicesWithCatalog(const QList<ServicePick> &catalog) const;
     void applySyncedSelection(const QList<ServicePick> &selection);
 
-    ServiceTapOutcome _handleServiceTap(const ServicePick &pick);
+    ServiceTapOutcome handleServiceTap(const ServicePick &pick);
     // The questionnaire of `outcome` answered: the service's entry becomes its working pick with
     // the answers applied.
     void applyQuestionnaireAnswers(const ServicePick &workingPick, const QMap<QString, QStringList> &answers);
-    void _removeSelectedService(const QString &id);
-    void _toggleServiceAffectsDuration(const QString &id, bool value);
+    void removeSelectedService(const QString &id);
+    void toggleServiceAffectsDuration(const QString &id, bool value);
     // The minutes from the duration dialog for `pick` (services-only mode).
     void applyEditedDuration(const ServicePick &pick, int minutes);
 
     QList<ServicePick> selected() const { return m_selected; }
     QSet<QString> selectedIds() const;
     std::optional<ServicePick> selectedPick(const QString &id) const;
-    int _totalDuration() const;
-    double _totalPrice() const;
+    int totalDuration() const;
+    double totalPrice() const;
 
     // --- tabs and client
     int tab() const { return m_tab; }
@@ -124,18 +124,18 @@ public:
     // the name's placeholder, and no longer otherwise.
     void setNewClientEmail(const QString &text);
 
-    static bool _isValidEmail(const QString &text);
-    bool emailValid() const { return _isValidEmail(m_newEmail); }
-    bool _newClientValid() const;
-    ClientPick _buildClientPickOrGuest() const;
-    bool _canSave() const;
-    bool _shouldRequestGeneratedTimes() const;
+    static bool isValidEmail(const QString &text);
+    bool emailValid() const { return isValidEmail(m_newEmail); }
+    bool newClientValid() const;
+    ClientPick buildClientPickOrGuest() const;
+    bool canSave() const;
+    bool shouldRequestGeneratedTimes() const;
     QString primaryLabel() const;
     // The draft when the sheet may be saved; none otherwise.
-    std::optional<ManualReserveDraft> _confirm() const;
+    std::optional<ManualReserveDraft> confirm() const;
 
 private:
-    void _onFormChanged();
+    void onFormChanged();
     qsizetype indexOf(const QString &id) const;
 
     ManualReserveSheetConfig m_config;

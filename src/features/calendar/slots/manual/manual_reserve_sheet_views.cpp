@@ -375,8 +375,8 @@ void ServicesTab::refresh() {
     const bool en = m_state.config().english;
     QList<ServicePick> catalog;
     if (m_phase == Phase::Ready) {
-        catalog = m_state._parseServices(m_data);
-        const auto refreshed = m_state._syncSelectedServicesWithCatalog(catalog);
+        catalog = m_state.parseServices(m_data);
+        const auto refreshed = m_state.syncSelectedServicesWithCatalog(catalog);
         if (refreshed && !m_syncPending) {
             // Applied on the next turn of the event loop, and only while the sheet is shown. It is
             // worked out again then, from the selection of that moment: a service chosen in
@@ -387,7 +387,7 @@ void ServicesTab::refresh() {
                 if (!self) return;
                 self->m_syncPending = false;
                 if (self->m_phase != Phase::Ready) return;
-                const auto latest = self->m_state._syncSelectedServicesWithCatalog(self->m_state._parseServices(self->m_data));
+                const auto latest = self->m_state.syncSelectedServicesWithCatalog(self->m_state.parseServices(self->m_data));
                 if (latest) self->m_state.applySyncedSelection(*latest);
             });
         }
@@ -440,8 +440,8 @@ void ServicesTab::rebuild(const QList<ServicePick> &catalog) {
         const bool servicesOnly = m_state.config().options.servicesOnly;
         for (int i = 0; i < selected.size(); ++i) {
             auto *chip = new SelectedServiceChip(
-                m_t, selected[i], [state](const QString &id) { state->_removeSelectedService(id); },
-                [state](const QString &id, bool v) { state->_toggleServiceAffectsDuration(id, v); },
+                m_t, selected[i], [state](const QString &id) { state->removeSelectedService(id); },
+                [state](const QString &id, bool v) { state->toggleServiceAffectsDuration(id, v); },
                 servicesOnly ? m_onEditDuration : std::function<void(ServicePick)>(), chips);
             grid->addWidget(chip, i / 2, i % 2);
         }

@@ -52,7 +52,7 @@ QCoro::Task<detail::ReservationCreateTarget> resolveTarget(docs::DocumentReferen
 QCoro::Task<void> createWithLock(ReservationRepo repo, QString businessId, QString citySlug, QString usedSlotsDocId,
                                  QVariantMap data, QString reservationId) {
     const detail::ReservationCreateTarget target =
-        co_await repo._resolveCreateTarget(reservationId, businessId, citySlug, data);
+        co_await repo.resolveCreateTarget(reservationId, businessId, citySlug, data);
     const OwnerReservationServerMutations mutations;
     co_await mutations.create(businessId, citySlug, target.data, target.reservationId, usedSlotsDocId);
 }
@@ -61,7 +61,7 @@ QCoro::Task<void> createWithLock(ReservationRepo repo, QString businessId, QStri
 
 ReservationRepo::ReservationRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
-QCoro::Task<detail::ReservationCreateTarget> ReservationRepo::_resolveCreateTarget(QString reservationId,
+QCoro::Task<detail::ReservationCreateTarget> ReservationRepo::resolveCreateTarget(QString reservationId,
                                                                                    QString businessId,
                                                                                    QString citySlug,
                                                                                    QVariantMap data) const {

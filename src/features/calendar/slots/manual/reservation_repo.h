@@ -34,7 +34,7 @@ class ReservationRepo {
 public:
     explicit ReservationRepo(docs::Firestore &firestore);
 
-    // Creates the payload's reservation under its id (or a fresh one, see _resolveCreateTarget)
+    // Creates the payload's reservation under its id (or a fresh one, see resolveCreateTarget)
     // with the locks of its day. Fails with base::AppError: "Slot already taken", or the server
     // mutation's error ("Serverska izmjena nije uspjela: ...").
     QCoro::Task<void> createReservation(booking::ReservationPayload payload) const;
@@ -49,7 +49,7 @@ public:
     // or refuses; an id freed by a cancellation or denial gets "_<microseconds now>"; a document
     // moved to another start or employee since gets "_<generated id>". Refuses with the state
     // error "Slot already taken"; read failures pass through.
-    QCoro::Task<detail::ReservationCreateTarget> _resolveCreateTarget(QString reservationId, QString businessId,
+    QCoro::Task<detail::ReservationCreateTarget> resolveCreateTarget(QString reservationId, QString businessId,
                                                                       QString citySlug, QVariantMap data) const;
 
 private:

@@ -6,15 +6,15 @@ namespace calendar::detail {
 
 ServiceQuestionnaireState::ServiceQuestionnaireState(const booking::ServicePick &service,
                                                      const QMap<QString, QStringList> &initial)
-    : _questions(service.questions) {
+    : m_questions(service.questions) {
     // A deep copy: QMap and QStringList share their data until written, and both are written
     // here only through this map, so the caller's values stay as they were.
-    for (auto it = initial.cbegin(); it != initial.cend(); ++it) _selectedByQuestion.insert(it.key(), QStringList(it.value()));
+    for (auto it = initial.cbegin(); it != initial.cend(); ++it) m_selectedByQuestion.insert(it.key(), QStringList(it.value()));
 }
 
 void ServiceQuestionnaireState::tapAnswer(const QString &answerId) {
     const booking::ServiceQuestionPick &q = question();
-    QStringList list = _selectedByQuestion.value(q.questionId);
+    QStringList list = m_selectedByQuestion.value(q.questionId);
     if (!q.allowMultiple) {
         list = QStringList{answerId};
     } else if (list.contains(answerId)) {
@@ -22,18 +22,18 @@ void ServiceQuestionnaireState::tapAnswer(const QString &answerId) {
     } else {
         list.append(answerId);
     }
-    _selectedByQuestion.insert(q.questionId, list);
+    m_selectedByQuestion.insert(q.questionId, list);
 }
 
 ServiceQuestionnaireState::Step ServiceQuestionnaireState::next() {
-    if (_selectedByQuestion.value(question().questionId).isEmpty()) return Step::NeedsAnswer;
+    if (m_selectedByQuestion.value(question().questionId).isEmpty()) return Step::NeedsAnswer;
     if (isLast()) return Step::Finished;
-    ++_step;
+    ++m_step;
     return Step::Advanced;
 }
 
 void ServiceQuestionnaireState::back() {
-    if (_step > 0) --_step;
+    if (m_step > 0) --m_step;
 }
 
 QString ServiceQuestionnaireState::hintText() const {
@@ -45,7 +45,7 @@ QString ServiceQuestionnaireState::primaryLabel() const {
     return isLast() ? QString::fromUtf8("Završi") : QStringLiteral("Dalje");
 }
 
-std::variant<int, QString> _submitDuration(const QString &fieldText) {
+std::variant<int, QString> submitDuration(const QString &fieldText) {
     const QString t = fieldText.trimmed();
     // An optional sign and decimal digits, nothing else (no blanks inside, no decimals).
     bool digits = !t.isEmpty();

@@ -22,12 +22,12 @@ public:
     ServiceQuestionnaireState(const booking::ServicePick &service,
                               const QMap<QString, QStringList> &initialSelectedAnswerIdsByQuestion);
 
-    int step() const { return _step; }
-    int count() const { return static_cast<int>(_questions.size()); }
-    bool isLast() const { return _step >= count() - 1; }
-    const booking::ServiceQuestionPick &question() const { return _questions.at(_step); }
-    const QMap<QString, QStringList> &selectedByQuestion() const { return _selectedByQuestion; }
-    QStringList chosenForCurrent() const { return _selectedByQuestion.value(question().questionId); }
+    int step() const { return m_step; }
+    int count() const { return static_cast<int>(m_questions.size()); }
+    bool isLast() const { return m_step >= count() - 1; }
+    const booking::ServiceQuestionPick &question() const { return m_questions.at(m_step); }
+    const QMap<QString, QStringList> &selectedByQuestion() const { return m_selectedByQuestion; }
+    QStringList chosenForCurrent() const { return m_selectedByQuestion.value(question().questionId); }
 
     // A tap on an answer of the shown question: one answer for a single choice (a tapped chosen
     // one stays), toggled for a multiple choice (a new one at the end).
@@ -43,12 +43,12 @@ public:
     QString primaryLabel() const;
 
 private:
-    QList<booking::ServiceQuestionPick> _questions;
-    QMap<QString, QStringList> _selectedByQuestion;
-    int _step = 0;
+    QList<booking::ServiceQuestionPick> m_questions;
+    QMap<QString, QStringList> m_selectedByQuestion;
+    int m_step = 0;
 };
 
 // The duration dialog's check: minutes from 1 to 1440, else the message to show.
-std::variant<int, QString> _submitDuration(const QString &fieldText);
+std::variant<int, QString> submitDuration(const QString &fieldText);
 
 }  // namespace calendar::detail

@@ -5,7 +5,7 @@
 
 namespace calendar {
 
-QString UsedSlotsRepo::_monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
+QString UsedSlotsRepo::monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
     return base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId);
 }
 
@@ -21,7 +21,7 @@ QCoro::Task<booking::UsedSlotMonthData> fetch(docs::DocumentReference ref) {
 }  // namespace
 
 QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(QString businessId, QString citySlug, QString docId) const {
-    return fetch(m_firestore->doc(_monthRef(businessId, citySlug, docId)));
+    return fetch(m_firestore->doc(monthRef(businessId, citySlug, docId)));
 }
 
 }  // namespace calendar

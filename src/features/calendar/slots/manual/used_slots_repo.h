@@ -22,7 +22,7 @@ public:
     QCoro::Task<booking::UsedSlotMonthData> fetchMonthData(QString businessId, QString citySlug, QString docId) const;
 
 private:
-    QString _monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const;
+    QString monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const;
     docs::Firestore *m_firestore;
 };
 

@@ -29,7 +29,7 @@ QList<EmployeeMinuteRange> rangesOf(const QVariant &list) {
 
 namespace detail {
 
-std::optional<int> _hmToMinutes(const QVariant &value) {
+std::optional<int> hmToMinutes(const QVariant &value) {
     const QStringList parts = textForm(value).trimmed().split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
     const auto h = base::parseIntegerText(parts[0]);
@@ -39,7 +39,7 @@ std::optional<int> _hmToMinutes(const QVariant &value) {
     return static_cast<int>(*h * 60 + *m);
 }
 
-QList<EmployeeMinuteRange> _normalizedRanges(const QList<EmployeeMinuteRange> &ranges) {
+QList<EmployeeMinuteRange> normalizedRanges(const QList<EmployeeMinuteRange> &ranges) {
     QList<EmployeeMinuteRange> valid;
     for (const auto &r : ranges) {
         if (r.isValid()) valid.append(r);
@@ -54,7 +54,7 @@ QList<EmployeeMinuteRange> _normalizedRanges(const QList<EmployeeMinuteRange> &r
     return out;
 }
 
-bool _isClosedVacationValue(const QVariant &value) {
+bool isClosedVacationValue(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool) return value.toBool();
     if (base::isNone(value)) return false;
     if (value.typeId() == QMetaType::QVariantMap) {
@@ -68,7 +68,7 @@ bool _isClosedVacationValue(const QVariant &value) {
     return true;
 }
 
-std::optional<QDate> _dateOnlyFrom(const QVariant &value) {
+std::optional<QDate> dateOnlyFrom(const QVariant &value) {
     if (docs::isDateTime(value)) return value.toDateTime().date();
     if (docs::isInteger(value)) return booking::localDate(booking::localDateTimeFromMs(value.toLongLong()));
     if (value.typeId() == QMetaType::QString) {
@@ -82,15 +82,15 @@ std::optional<QDate> _dateOnlyFrom(const QVariant &value) {
     return std::nullopt;
 }
 
-QString _ymd(const QDate &day) { return booking::detail::_overrideDateKey(day); }
+QString ymd(const QDate &day) { return booking::detail::overrideDateKey(day); }
 
-QString weekdayKey(const QDate &day) { return booking::detail::_weekdayKey(day); }
+QString weekdayKey(const QDate &day) { return booking::detail::weekdayKey(day); }
 
 }  // namespace detail
 
 std::optional<EmployeeMinuteRange> EmployeeMinuteRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_hmToMinutes(base::firstNonNull(map, {"startHm", "start"}));
-    const auto end = detail::_hmToMinutes(base::firstNonNull(map, {"endHm", "end"}));
+    const auto start = detail::hmToMinutes(base::firstNonNull(map, {"startHm", "start"}));
+    const auto end = detail::hmToMinutes(base::firstNonNull(map, {"endHm", "end"}));
     if (!start || !end || *start >= *end) return std::nullopt;
     return EmployeeMinuteRange{*start, *end};
 }
@@ -112,10 +112,10 @@ EmployeeWorkDay EmployeeWorkDay::fromMap(const QVariantMap &map) {
 
 QList<EmployeeMinuteRange> EmployeeWorkDay::workingWindows() const {
     if (!enabled) return {};
-    if (manual) return detail::_normalizedRanges(slots_);
+    if (manual) return detail::normalizedRanges(slots_);
     if (!shift.isValid()) return {};
     QList<EmployeeMinuteRange> windows{shift};
-    for (const auto &brk : detail::_normalizedRanges(breaks)) {
+    for (const auto &brk : detail::normalizedRanges(breaks)) {
         QList<EmployeeMinuteRange> next;
         for (const auto &w : windows) {
             if (w.startMinute >= brk.endMinute || brk.startMinute >= w.endMinute) {
@@ -131,8 +131,8 @@ QList<EmployeeMinuteRange> EmployeeWorkDay::workingWindows() const {
 }
 
 std::optional<EmployeeDateRange> EmployeeDateRange::fromMap(const QVariantMap &map) {
-    const auto start = detail::_dateOnlyFrom(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
-    const auto end = detail::_dateOnlyFrom(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
+    const auto start = detail::dateOnlyFrom(base::firstNonNull(map, {"startDate", "startAt", "from", "start"}));
+    const auto end = detail::dateOnlyFrom(base::firstNonNull(map, {"endDate", "endAt", "to", "end"}));
     if (!start || !end || *end < *start) return std::nullopt;
     return EmployeeDateRange{*start, *end};
 }
@@ -161,7 +161,7 @@ EmployeeSchedule EmployeeSchedule::fromEmployeeMap(const QVariantMap &entry) {
     if (vacationsMap.typeId() == QMetaType::QVariantMap) {
         const QVariantMap m = vacationsMap.toMap();
         for (auto it = m.cbegin(); it != m.cend(); ++it) {
-            if (detail::_isClosedVacationValue(it.value())) s.closedDays.insert(it.key());
+            if (detail::isClosedVacationValue(it.value())) s.closedDays.insert(it.key());
         }
     }
     const QVariant ranges = base::firstNonNull(entry, {"vacationRanges", "vacationsRanges", "vacationPeriods", "vacations"});
@@ -182,7 +182,7 @@ EmployeeSchedule EmployeeSchedule::copyWith(const QList<EmployeeDateRange> &newV
 }
 
 const EmployeeWorkDay *EmployeeSchedule::dayFor(const QDate &day) const {
-    const auto o = dateOverrides.constFind(detail::_ymd(day));
+    const auto o = dateOverrides.constFind(detail::ymd(day));
     if (o != dateOverrides.cend()) return &*o;
     const auto d = days.constFind(detail::weekdayKey(day));
     return d != days.cend() ? &*d : nullptr;
@@ -191,7 +191,7 @@ const EmployeeWorkDay *EmployeeSchedule::dayFor(const QDate &day) const {
 QList<EmployeeMinuteRange> EmployeeSchedule::scheduledWorkingWindowsFor(const QDateTime &date) const {
     if (!hasAvailability) return {EmployeeMinuteRange{0, 1440}};
     const QDate day = booking::localDate(date);
-    if (closedDays.contains(detail::_ymd(day))) return {};
+    if (closedDays.contains(detail::ymd(day))) return {};
     const EmployeeWorkDay *workDay = dayFor(day);
     return workDay ? workDay->workingWindows() : QList<EmployeeMinuteRange>{};
 }
@@ -205,7 +205,7 @@ QList<EmployeeMinuteRange> EmployeeSchedule::workingWindowsFor(const QDateTime &
 
 bool EmployeeSchedule::countsAsAnnualLeaveDay(const QDateTime &date) const {
     const QDate day = booking::localDate(date);
-    if (closedDays.contains(detail::_ymd(day))) return false;
+    if (closedDays.contains(detail::ymd(day))) return false;
     const bool anyEnabled = std::any_of(days.cbegin(), days.cend(), [](const auto &d) { return d.enabled; });
     if (hasAvailability && anyEnabled) {
         const EmployeeWorkDay *workDay = dayFor(day);

@@ -71,11 +71,11 @@ private:
 namespace detail {
 
 // "H:mm" with hour 0..24 (24 only as "24:00") and minute 0..59; none otherwise.
-std::optional<int> _hmToMinutes(const QVariant &value);
-QList<EmployeeMinuteRange> _normalizedRanges(const QList<EmployeeMinuteRange> &ranges);
-bool _isClosedVacationValue(const QVariant &value);
-std::optional<QDate> _dateOnlyFrom(const QVariant &value);
-QString _ymd(const QDate &day);
+std::optional<int> hmToMinutes(const QVariant &value);
+QList<EmployeeMinuteRange> normalizedRanges(const QList<EmployeeMinuteRange> &ranges);
+bool isClosedVacationValue(const QVariant &value);
+std::optional<QDate> dateOnlyFrom(const QVariant &value);
+QString ymd(const QDate &day);
 // "mon".."sun" for a date.
 QString weekdayKey(const QDate &day);
 

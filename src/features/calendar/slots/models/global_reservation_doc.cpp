@@ -37,20 +37,20 @@ std::optional<QDateTime> timeLikeToLocal(const QVariant &value) {
     return std::nullopt;
 }
 
-QString _normalizeStatus(const QVariant &value) {
+QString normalizeStatus(const QVariant &value) {
     if (base::isNone(value)) return {};
     const QString s = base::textForm(value).trimmed().toLower();
     return s == QLatin1String("no-show") ? QStringLiteral("no_show") : s;
 }
 
-std::optional<GlobalReservationDoc> _parseDoc(const QString &id, const std::optional<QVariantMap> &data,
+std::optional<GlobalReservationDoc> parseDoc(const QString &id, const std::optional<QVariantMap> &data,
                                               const std::optional<QDate> &startDay) {
     std::optional<qint64> midnight;
     if (startDay) midnight = QDateTime(*startDay, QTime(0, 0)).toMSecsSinceEpoch();
-    return _parseDocFromMidnight(id, data, midnight);
+    return parseDocFromMidnight(id, data, midnight);
 }
 
-std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
+std::optional<GlobalReservationDoc> parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
                                                           const std::optional<qint64> &startMidnightMs) {
     if (!data) return std::nullopt;
     QVariantMap copy = *data;
@@ -62,7 +62,7 @@ std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, con
         const QVariant cs = copy.value(QStringLiteral("consultationStatus"));
         if (!base::isNone(cs)) raw = cs;
     }
-    const QString status = _normalizeStatus(raw);
+    const QString status = normalizeStatus(raw);
     // Written only where it differs, so that the copy shares the document's map until then.
     const auto writeStatus = [&copy, &status](const QString &key) {
         const auto it = copy.constFind(key);

@@ -34,14 +34,14 @@ namespace detail {
 std::optional<QDateTime> timeLikeToLocal(const QVariant &value);
 // None gives the empty text; anything else its text form, trimmed and lower-cased, with
 // "no-show" read as "no_show".
-QString _normalizeStatus(const QVariant &value);
+QString normalizeStatus(const QVariant &value);
 // The listener's parse of one document; none for a document without data or one that starts
 // before `startDay` (a local day; none watches every day).
-std::optional<GlobalReservationDoc> _parseDoc(const QString &id, const std::optional<QVariantMap> &data,
+std::optional<GlobalReservationDoc> parseDoc(const QString &id, const std::optional<QVariantMap> &data,
                                               const std::optional<QDate> &startDay);
 // The same with the start day's local midnight given in milliseconds since the epoch (the
 // listener computes it once per snapshot).
-std::optional<GlobalReservationDoc> _parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
+std::optional<GlobalReservationDoc> parseDocFromMidnight(const QString &id, const std::optional<QVariantMap> &data,
                                                           const std::optional<qint64> &startMidnightMs);
 
 }  // namespace detail

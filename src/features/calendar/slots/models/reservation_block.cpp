@@ -61,9 +61,9 @@ void addServiceRuleIds(const QVariantMap &m, QSet<QString> &ids) {
 
 namespace detail {
 
-std::optional<QDateTime> _toDate(const QVariant &value) { return booking::timestampOrWallClock(value); }
+std::optional<QDateTime> toDate(const QVariant &value) { return booking::timestampOrWallClock(value); }
 
-QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
+QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data,
                                                       const std::optional<QDateTime> &start) {
     QList<ReservationEquipmentSegment> out;
     const QVariant version = data.value(QStringLiteral("equipmentPlanVersion"));
@@ -85,7 +85,7 @@ QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
     return out;
 }
 
-QStringList _legacyEquipmentIds(const QVariantMap &data) {
+QStringList legacyEquipmentIds(const QVariantMap &data) {
     QSet<QString> ids;
     const QVariant services = data.value(QStringLiteral("services"));
     if (services.typeId() == QMetaType::QVariantList) {
@@ -110,7 +110,7 @@ QStringList _legacyEquipmentIds(const QVariantMap &data) {
     return out;
 }
 
-QList<Seg> _mergeSlotRuns(QList<Seg> pairs) {
+QList<Seg> mergeSlotRuns(QList<Seg> pairs) {
     std::stable_sort(pairs.begin(), pairs.end(), [](const Seg &a, const Seg &b) { return a.start < b.start; });
     QList<Seg> runs;
     for (const Seg &s : pairs) {
@@ -185,10 +185,10 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
 
     const QVariant startValue = data.value(QStringLiteral("startAt"));
     const QVariant endValue = data.value(QStringLiteral("endAt"));
-    const auto startAt = detail::_toDate(startValue);
-    const auto endAt = detail::_toDate(endValue);
-    base.equipmentSegments = detail::_equipmentSegments(data, startAt);
-    if (base.equipmentSegments.isEmpty()) base.legacyEquipmentIds = detail::_legacyEquipmentIds(data);
+    const auto startAt = detail::toDate(startValue);
+    const auto endAt = detail::toDate(endValue);
+    base.equipmentSegments = detail::equipmentSegments(data, startAt);
+    if (base.equipmentSegments.isEmpty()) base.legacyEquipmentIds = detail::legacyEquipmentIds(data);
 
     QList<ReservationBlock> out;
 
@@ -233,8 +233,8 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             const QVariantMap m = e.toMap();
             if (textForm(m.value(QStringLiteral("kind"))).trimmed().toLower() != QLatin1String("active")) continue;
             const QString employee = textForm(m.value(QStringLiteral("employeeId"))).trimmed();
-            const auto s = detail::_toDate(m.value(QStringLiteral("startAt")));
-            const auto en = detail::_toDate(m.value(QStringLiteral("endAt")));
+            const auto s = detail::toDate(m.value(QStringLiteral("startAt")));
+            const auto en = detail::toDate(m.value(QStringLiteral("endAt")));
             if (employee.isEmpty() || !s || !en) continue;
             const QVariant name = m.value(QStringLiteral("employeeName"));
             kept.append({employee, !base::isNone(name) ? textForm(name) : base.employeeName,
@@ -268,7 +268,7 @@ QList<ReservationBlock> ReservationBlock::fromDocMany(const QString &docId, cons
             if (s && en) pairs.append({booking::localDateTimeFromMs(s->toMillis()), booking::localDateTimeFromMs(en->toMillis())});
         }
     }
-    QList<detail::Seg> runs = detail::_mergeSlotRuns(pairs);
+    QList<detail::Seg> runs = detail::mergeSlotRuns(pairs);
     if (runs.isEmpty()) {
         const auto s = docs::asTimestamp(startValue);
         const auto en = docs::asTimestamp(endValue);

@@ -83,12 +83,12 @@ struct SegmentBlockData {
 };
 
 // A stored time stamp as a local date-time, a date-time unchanged, anything else none.
-std::optional<QDateTime> _toDate(const QVariant &value);
-QList<ReservationEquipmentSegment> _equipmentSegments(const QVariantMap &data,
+std::optional<QDateTime> toDate(const QVariant &value);
+QList<ReservationEquipmentSegment> equipmentSegments(const QVariantMap &data,
                                                       const std::optional<QDateTime> &start);
-QStringList _legacyEquipmentIds(const QVariantMap &data);
+QStringList legacyEquipmentIds(const QVariantMap &data);
 // Slots merged into runs: a new run starts only after a gap of at least one whole minute.
-QList<Seg> _mergeSlotRuns(QList<Seg> pairs);
+QList<Seg> mergeSlotRuns(QList<Seg> pairs);
 
 }  // namespace detail
 

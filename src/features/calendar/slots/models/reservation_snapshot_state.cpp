@@ -72,7 +72,7 @@ void ReservationSnapshotState::apply(const QList<ReservationDocChange> &changes,
         if (change.type == ReservationDocChange::Type::Removed) continue;
         // One unreadable document must not hide the others.
         try {
-            auto doc = detail::_parseDocFromMidnight(change.id, change.data, midnight);
+            auto doc = detail::parseDocFromMidnight(change.id, change.data, midnight);
             if (!doc) continue;
             Entry entry;
             entry.sortMs = doc->sortAt.toMSecsSinceEpoch();

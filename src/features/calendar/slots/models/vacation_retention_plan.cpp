@@ -50,8 +50,8 @@ VacationRetentionPlan buildVacationRetentionPlan(const QVariantMap &data, const 
             QVariantMap vacation = v.toMap();
             const QString startKey = firstPresentKey(vacation, {"from", "startDate", "startAt", "start"});
             const QString endKey = firstPresentKey(vacation, {"to", "endDate", "endAt", "end"});
-            const auto start = startKey.isEmpty() ? std::nullopt : detail::_dateOnlyFrom(vacation.value(startKey));
-            const auto end = endKey.isEmpty() ? std::nullopt : detail::_dateOnlyFrom(vacation.value(endKey));
+            const auto start = startKey.isEmpty() ? std::nullopt : detail::dateOnlyFrom(vacation.value(startKey));
+            const auto end = endKey.isEmpty() ? std::nullopt : detail::dateOnlyFrom(vacation.value(endKey));
             if (start && end && *end >= *start) {
                 if (*end < cycleDay) {
                     changed = true;

@@ -33,7 +33,7 @@ signals:
     void finished();
 };
 
-QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data) {
+QMap<QString, EmployeeMini> parseEmployeesListDoc(const QVariantMap &data) {
     QMap<QString, EmployeeMini> out;
     const QVariant emps = data.value(QStringLiteral("emps"));
     if (emps.typeId() != QMetaType::QVariantMap) return out;
@@ -78,7 +78,7 @@ bool EmployeesStore::hasData() const { return m_selected && m_cache.contains(*m_
 
 bool EmployeesStore::loading() const { return m_selected && m_inFlight.contains(*m_selected); }
 
-QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityCollection, bool cleanExpiredVacations) {
+QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityCollection, bool alsoCleanVacations) {
     const QString key = storeKey(cityCollection, businessId);
     if (m_selected != key) {
         m_selected = key;
@@ -91,13 +91,13 @@ QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityColle
     }
     // The store is app-wide but still goes when the desk closes, possibly mid-read.
     QPointer<EmployeesStore> self(this);
-    if (!m_cache.contains(key)) co_await _load(businessId, cityCollection);
+    if (!m_cache.contains(key)) co_await load(businessId, cityCollection);
     if (!self) co_return;
-    if (m_selected == key && m_cache.contains(key)) _follow(key, businessId, cityCollection);
-    if (cleanExpiredVacations) co_await _cleanExpiredVacations(businessId, cityCollection);
+    if (m_selected == key && m_cache.contains(key)) follow(key, businessId, cityCollection);
+    if (alsoCleanVacations) co_await cleanExpiredVacations(businessId, cityCollection);
 }
 
-QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) {
+QCoro::Task<> EmployeesStore::load(QString businessId, QString cityCollection) {
     const QString key = storeKey(cityCollection, businessId);
     if (const auto running = m_inFlight.value(key)) {
         if (!running->done) co_await qCoro(running.get(), &detail::EmployeesLoad::finished);
@@ -114,7 +114,7 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
     std::exception_ptr failure;
     QPointer<EmployeesStore> self(this);
     try {
-        co_await _readStore(key, businessId, cityCollection);
+        co_await readStore(key, businessId, cityCollection);
     } catch (const std::exception &e) {
         failure = std::current_exception();
         // The starter sees no error; the selected business shows it.
@@ -129,7 +129,7 @@ QCoro::Task<> EmployeesStore::_load(QString businessId, QString cityCollection) 
     load->finish(failure);
 }
 
-QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QString cityCollection) {
+QCoro::Task<> EmployeesStore::readStore(QString key, QString businessId, QString cityCollection) {
     QPointer<EmployeesStore> self(this);
     // Named before the co_await: g++ 12 mishandles a temporary built inside one.
     const docs::DocumentReference ref = m_firestore->doc(
@@ -137,10 +137,10 @@ QCoro::Task<> EmployeesStore::_readStore(QString key, QString businessId, QStrin
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
-    m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
+    m_cache.insert(key, detail::parseEmployeesListDoc(snapshot.data()));
 }
 
-void EmployeesStore::_follow(const QString &key, const QString &businessId, const QString &cityCollection) {
+void EmployeesStore::follow(const QString &key, const QString &businessId, const QString &cityCollection) {
     if (!m_followSelected || m_followKey == key) return;
     m_follow.remove();
     const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
@@ -151,7 +151,7 @@ void EmployeesStore::_follow(const QString &key, const QString &businessId, cons
     m_follow = ref.addSnapshotListener(
         [self, key](const docs::DocumentSnapshot &snapshot) {
             if (!self || self->m_followKey != key) return;
-            self->m_cache.insert(key, detail::_parseEmployeesListDoc(snapshot.data()));
+            self->m_cache.insert(key, detail::parseEmployeesListDoc(snapshot.data()));
             self->notifyListeners();
         },
         [self, key](const docs::DocsError &e) {
@@ -181,7 +181,7 @@ QCoro::Task<VacationRetentionPlan> cleanInTransaction(docs::Transaction &transac
 
 }  // namespace
 
-QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString cityCollection) {
+QCoro::Task<> EmployeesStore::cleanExpiredVacations(QString businessId, QString cityCollection) {
     const QString key = storeKey(cityCollection, businessId);
     if (m_cleaned.contains(key) || !m_plans.contains(key)) co_return;
     m_cleaned.insert(key);
@@ -193,13 +193,13 @@ QCoro::Task<> EmployeesStore::_cleanExpiredVacations(QString businessId, QString
         // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
         auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
-        if (self) _applyVacationCleanupToCache(key, written);
+        if (self) applyVacationCleanupToCache(key, written);
     } catch (const std::exception &e) {
         qDebug().noquote() << "Vacation cleanup skipped: " + base::AppError::textOf(e);
     }
 }
 
-void EmployeesStore::_applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan) {
+void EmployeesStore::applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan) {
     const auto cached = m_cache.find(key);
     if (cached == m_cache.end() || !plan.hasChanges()) return;
     for (auto it = plan.keptByEmployee.cbegin(); it != plan.keptByEmployee.cend(); ++it) {

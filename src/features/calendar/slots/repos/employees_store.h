@@ -33,7 +33,7 @@ namespace calendar {
 namespace detail {
 class EmployeesLoad;
 // Active employees of an employees list document, by id.
-QMap<QString, EmployeeMini> _parseEmployeesListDoc(const QVariantMap &data);
+QMap<QString, EmployeeMini> parseEmployeesListDoc(const QVariantMap &data);
 }  // namespace detail
 
 class EmployeesStore : public platform::ChangeNotifier, public core::EmployeesCacheUpdates {
@@ -44,7 +44,7 @@ public:
 
     // Completes when the business is cached (or its read failed) and, when asked, the
     // clean-up has finished. A caller that joins a read already running receives its failure.
-    QCoro::Task<> ensureLoaded(QString businessId, QString cityCollection, bool cleanExpiredVacations = false);
+    QCoro::Task<> ensureLoaded(QString businessId, QString cityCollection, bool alsoCleanVacations = false);
 
     const QMap<QString, EmployeeMini> &data() const;
     bool hasData() const;
@@ -71,11 +71,11 @@ public:
     }
 
 private:
-    QCoro::Task<> _load(QString businessId, QString cityCollection);
-    QCoro::Task<> _readStore(QString key, QString businessId, QString cityCollection);
-    QCoro::Task<> _cleanExpiredVacations(QString businessId, QString cityCollection);
-    void _follow(const QString &key, const QString &businessId, const QString &cityCollection);
-    void _applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan);
+    QCoro::Task<> load(QString businessId, QString cityCollection);
+    QCoro::Task<> readStore(QString key, QString businessId, QString cityCollection);
+    QCoro::Task<> cleanExpiredVacations(QString businessId, QString cityCollection);
+    void follow(const QString &key, const QString &businessId, const QString &cityCollection);
+    void applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan);
     bool replaceEmployee(const QString &key, const QString &employeeId,
                          const std::function<std::optional<EmployeeMini>(const EmployeeMini &)> &change);
 

@@ -58,9 +58,9 @@ private:
     docs::Firestore *m_firestore;
     const platform::AuthClient *m_auth;
 
-    static QCoro::Task<void> _cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
+    static QCoro::Task<void> cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                QVariantMap data, QString documentId);
-    static QString _todayYmdLocal();
+    static QString todayYmdLocal();
 };
 
 }  // namespace calendar

@@ -117,12 +117,12 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(Reserv
     if (targetEmployeeId == block.employeeId) co_return;
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await _moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
+    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
                                                           reservationId, targetEmployeeId, targetEmployeeName, owner.first,
                                                           owner.second);
 }
 
-QCoro::Task<void> OwnerSegmentEditsRepo::_moveReservationSegmentToEmployeeWindowsSafe(
+QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployeeWindowsSafe(
     docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
     QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
     QString ownerUid) {
@@ -137,12 +137,12 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await _moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
+    co_await moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
                                                                  cityCollection, reservationId, targetEmployeeColor,
                                                                  targetEmployeeId, targetEmployeeName, owner.first, owner.second);
 }
 
-QCoro::Task<void> OwnerSegmentEditsRepo::_moveWholeSegmentedReservationToEmployeeWindowsSafe(
+QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployeeWindowsSafe(
     docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
     QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
     QString ownerEmail, QString ownerUid) {
@@ -162,12 +162,12 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await _editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
+    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
                                                                  slotPeriodMin, reservationId, segmentIndex, owner.first,
                                                                  owner.second);
 }
 
-QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDurationWindowsSafe(
+QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDurationWindowsSafe(
     docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin,
     QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid) {
     const QString business = businessPath(cityCollection, businessId);
@@ -175,7 +175,7 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap reservation = snapshot.data();
-    const QString usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
+    const QString usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
     if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
@@ -190,8 +190,8 @@ QCoro::Task<void> OwnerSegmentEditsRepo::_editSegmentedReservationSegmentDuratio
                                                     QStringLiteral("segmented_services")})) {
         fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
     }
-    const detail::_SegmentedDurationEditComputed edit = computed([&] {
-        return detail::_buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
+    const detail::SegmentedDurationEditComputed edit = computed([&] {
+        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
                                                    slotPeriodMin, reservation, segmentIndex, used.data(),
                                                    snapshot.id());
     });

@@ -43,15 +43,15 @@ public:
                                                               QString reservationId, int segmentIndex) const;
 
 private:
-    static QCoro::Task<void> _moveReservationSegmentToEmployeeWindowsSafe(
+    static QCoro::Task<void> moveReservationSegmentToEmployeeWindowsSafe(
         docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
         QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
         QString ownerUid);
-    static QCoro::Task<void> _moveWholeSegmentedReservationToEmployeeWindowsSafe(
+    static QCoro::Task<void> moveWholeSegmentedReservationToEmployeeWindowsSafe(
         docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
         QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
         QString ownerEmail, QString ownerUid);
-    static QCoro::Task<void> _editSegmentedReservationSegmentDurationWindowsSafe(
+    static QCoro::Task<void> editSegmentedReservationSegmentDurationWindowsSafe(
         docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin,
         int slotPeriodMin, QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid);
 

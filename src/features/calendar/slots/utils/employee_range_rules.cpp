@@ -11,7 +11,7 @@
 
 namespace calendar::detail {
 
-int _hmToMin(const QString &text) {
+int hmToMin(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) throw base::AppError::stateError(QStringLiteral("Neispravan HH:mm: ") + text);
     const auto h = base::parseIntegerText(parts[0]);
@@ -21,18 +21,18 @@ int _hmToMin(const QString &text) {
     return static_cast<int>(*h * 60 + *m);
 }
 
-QString _minToHm(int minutes) {
+QString minToHm(int minutes) {
     const int h = minutes / 60;
     const int m = ((minutes % 60) + 60) % 60;
     return QStringLiteral("%1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0'));
 }
 
-bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin) {
+bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin) {
     if (startMinute >= endMinute) return false;
     QList<std::pair<int, int>> pairs;
     for (const booking::ManualSlot &s : manualSlots) {
-        const int a = _hmToMin(s.start);
-        int b = _hmToMin(s.end);
+        const int a = hmToMin(s.start);
+        int b = hmToMin(s.end);
         if (b <= a && periodMin > 0) b = a + periodMin;
         if (a < b) pairs.append({a, b});
     }
@@ -48,12 +48,12 @@ bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking:
     return false;
 }
 
-bool _fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin) {
-    if (day.manual) return _manualSlotsCoverRange(startMinute, endMinute, day.slots_, periodMin);
-    return startMinute >= _hmToMin(day.shift.start) && endMinute <= _hmToMin(day.shift.end);
+bool fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin) {
+    if (day.manual) return manualSlotsCoverRange(startMinute, endMinute, day.slots_, periodMin);
+    return startMinute >= hmToMin(day.shift.start) && endMinute <= hmToMin(day.shift.end);
 }
 
-bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
+bool hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
                               const QList<booking::UsedSlotEmployeeLock> &locks) {
     return std::any_of(locks.cbegin(), locks.cend(), [&](const booking::UsedSlotEmployeeLock &lock) {
         return lock.employeeId == employeeId && lock.dateYmd == dayText && startMinute < lock.endMinute &&
@@ -61,7 +61,7 @@ bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId,
     });
 }
 
-QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
+QList<booking::UsedSlotEmployeeLock> occupiedEmployeeLocksExcludingReservation(
     const QString &reservationId, const booking::UsedSlotMonthData &usedSlots) {
     if (reservationId.isEmpty()) return usedSlots.employeeLocks;
     QList<booking::UsedSlotEmployeeLock> out;
@@ -71,7 +71,7 @@ QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
     return out;
 }
 
-bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
+bool employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
                            const QDateTime &start, const QDateTime &end,
                            const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin) {
     if (!employee.isActive) return false;
@@ -82,13 +82,13 @@ bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, co
     if (!day.enabled) return false;
     const int startMinute = booking::detail::minuteOfDay(start);
     const int endMinute = booking::detail::minuteOfDay(end);
-    if (!_fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
+    if (!fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
     for (const booking::BreakWindow &b : day.breaks) {
-        const int bs = _hmToMin(b.start);
-        const int be = _hmToMin(b.end);
+        const int bs = hmToMin(b.start);
+        const int be = hmToMin(b.end);
         if (bs < be && bs < endMinute && startMinute < be) return false;
     }
-    return !_hasEmployeeLockConflict(dayText, employee.id, startMinute, endMinute, occupiedLocks);
+    return !hasEmployeeLockConflict(dayText, employee.id, startMinute, endMinute, occupiedLocks);
 }
 
 }  // namespace calendar::detail

@@ -13,20 +13,20 @@
 
 namespace calendar::detail {
 
-bool _employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
+bool employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, const booking::Employee &employee,
                            const QDateTime &start, const QDateTime &end,
                            const QList<booking::UsedSlotEmployeeLock> &occupiedLocks, int periodMin);
-bool _fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
-bool _manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin);
-bool _hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
+bool fitsEmployeeDay(const booking::AvailabilityDay &day, int startMinute, int endMinute, int periodMin);
+bool manualSlotsCoverRange(int startMinute, int endMinute, const QList<booking::ManualSlot> &manualSlots, int periodMin);
+bool hasEmployeeLockConflict(const QString &dayText, const QString &employeeId, int startMinute, int endMinute,
                               const QList<booking::UsedSlotEmployeeLock> &locks);
-QList<booking::UsedSlotEmployeeLock> _occupiedEmployeeLocksExcludingReservation(
+QList<booking::UsedSlotEmployeeLock> occupiedEmployeeLocksExcludingReservation(
     const QString &reservationId, const booking::UsedSlotMonthData &usedSlots);
 
 // "H:m" as a minute of the day, with no range check. Throws base::AppError (a state error
 // "Neispravan HH:mm: <text>", or a format error for a part that is not a number).
-int _hmToMin(const QString &text);
+int hmToMin(const QString &text);
 // Minutes as "HH:mm", hours not wrapped (1500 gives "25:00").
-QString _minToHm(int minutes);
+QString minToHm(int minutes);
 
 }  // namespace calendar::detail

@@ -20,7 +20,7 @@ const QString kTimestampKey = QStringLiteral("__firestoreTimestampMs");
 QVariantList encodedList(const QList<QVariantMap> &maps) {
     QVariantList out;
     out.reserve(maps.size());
-    for (const QVariantMap &m : maps) out.append(OwnerReservationServerMutations::_encode(m));
+    for (const QVariantMap &m : maps) out.append(OwnerReservationServerMutations::encode(m));
     return out;
 }
 
@@ -33,7 +33,7 @@ QVariantMap reservationDataForServerCreate(const QVariantMap &data) {
     return copy;
 }
 
-QVariant OwnerReservationServerMutations::_encode(const QVariant &value) {
+QVariant OwnerReservationServerMutations::encode(const QVariant &value) {
     if (const auto ts = docs::asTimestamp(value)) {
         return QVariantMap{{kTimestampKey, ts->seconds * 1000 + ts->nanoseconds / 1'000'000}};
     }
@@ -41,33 +41,33 @@ QVariant OwnerReservationServerMutations::_encode(const QVariant &value) {
     if (value.typeId() == QMetaType::QVariantMap) {
         QVariantMap out;
         const QVariantMap m = value.toMap();
-        for (auto it = m.cbegin(); it != m.cend(); ++it) out.insert(it.key(), _encode(it.value()));
+        for (auto it = m.cbegin(); it != m.cend(); ++it) out.insert(it.key(), encode(it.value()));
         return out;
     }
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
         QVariantList out;
-        for (const QVariant &e : value.toList()) out.append(_encode(e));
+        for (const QVariant &e : value.toList()) out.append(encode(e));
         return out;
     }
     return value;
 }
 
-QString OwnerReservationServerMutations::_citySlug(const QString &cityCollection) {
+QString OwnerReservationServerMutations::citySlug(const QString &cityCollection) {
     const QString t = cityCollection.trimmed();
     if (base::BusinessPath::isCityCollection(t)) return base::BusinessPath::citySlugOf(t);
     throw base::AppError::stateError(QStringLiteral("Neispravna business kolekcija."));
 }
 
-QVariantMap OwnerReservationServerMutations::_parseBusinessPath(const QString &path) {
+QVariantMap OwnerReservationServerMutations::parseBusinessPath(const QString &path) {
     const base::BusinessPath parsed = base::BusinessPath::parse(path, base::BusinessPath::Parts::NonEmpty);
     if (parsed.parts().size() != 2 || !base::BusinessPath::hasCityCollectionPrefix(parsed.cityCollection())) {
         throw base::AppError::stateError(QStringLiteral("Neispravna putanja salona."));
     }
-    return {{QStringLiteral("citySlug"), _citySlug(parsed.cityCollection())},
+    return {{QStringLiteral("citySlug"), citySlug(parsed.cityCollection())},
             {QStringLiteral("businessId"), parsed.businessId()}};
 }
 
-QString OwnerReservationServerMutations::_ymd(const QDateTime &date) {
+QString OwnerReservationServerMutations::ymd(const QDateTime &date) {
     const QDate d = booking::localDate(date);
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
@@ -79,7 +79,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::setTer
     const QString &businessId, const QString &cityCollection, const QString &reason,
     const QString &reservationId, const QString &status) {
     return {QStringLiteral("ownerSetReservationTerminal"),
-            {{QStringLiteral("citySlug"), _citySlug(cityCollection)},
+            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
              {QStringLiteral("businessId"), businessId},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("status"), status},
@@ -94,19 +94,19 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::create
              {QStringLiteral("businessId"), businessId},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("usedSlotsDocId"), usedSlotsDocId},
-             {QStringLiteral("reservationData"), _encode(reservationDataForServerCreate(reservationData))}}};
+             {QStringLiteral("reservationData"), encode(reservationDataForServerCreate(reservationData))}}};
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRequest(
     const QVariantMap &assignments, const QString &businessPath, const QString &reservationId,
     const QDateTime &startAt) {
-    QVariantMap args = _parseBusinessPath(businessPath);
+    QVariantMap args = parseBusinessPath(businessPath);
     const QDateTime local = startAt.toLocalTime();
     const QTime t = local.time();
     args.insert(QStringLiteral("reservationId"), reservationId);
     args.insert(QStringLiteral("startAt"),
-                _encode(QVariant::fromValue(docs::Timestamp::fromMillis(startAt.toMSecsSinceEpoch()))));
-    args.insert(QStringLiteral("dateYmd"), _ymd(startAt));
+                encode(QVariant::fromValue(docs::Timestamp::fromMillis(startAt.toMSecsSinceEpoch()))));
+    args.insert(QStringLiteral("dateYmd"), ymd(startAt));
     args.insert(QStringLiteral("startMinute"), qint64(t.hour() * 60 + t.minute()));
     args.insert(QStringLiteral("startHm"), local.toString(QStringLiteral("HH:mm")));
     args.insert(QStringLiteral("assignments"), assignments);
@@ -119,7 +119,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::update
     QList<QVariantMap> entries;
     for (const booking::ServicePick &pick : services) entries << pick.toReservationMap();
     return {QStringLiteral("ownerUpdateSlotReservationServices"),
-            {{QStringLiteral("citySlug"), _citySlug(cityCollection)},
+            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
              {QStringLiteral("businessId"), businessId},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("services"), encodedList(entries)}}};
@@ -129,7 +129,7 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::setWor
     const QString &businessId, const QString &cityCollection, const QString &reservationId,
     const QList<QVariantMap> &workAllocations) {
     return {QStringLiteral("ownerSetReservationWorkAllocations"),
-            {{QStringLiteral("citySlug"), _citySlug(cityCollection)},
+            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
              {QStringLiteral("businessId"), businessId},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("workAllocations"), encodedList(workAllocations)}}};
@@ -143,14 +143,14 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::review
     if (type == QLatin1String("consultation")) kind = QStringLiteral("ConsultationReservation");
     else if (type == QLatin1String("health_card")) kind = QStringLiteral("HealthCardReservation");
     else throw base::AppError::stateError(QStringLiteral("Nepoznat tip odobrenja."));
-    QVariantMap args{{QStringLiteral("citySlug"), _citySlug(cityCollection)},
+    QVariantMap args{{QStringLiteral("citySlug"), citySlug(cityCollection)},
                      {QStringLiteral("businessId"), businessId},
                      {QStringLiteral("reservationId"), reservationId}};
     if (!approve) args.insert(QStringLiteral("reason"), reason.trimmed());
     return {QStringLiteral("owner") + (approve ? QStringLiteral("Approve") : QStringLiteral("Reject")) + kind, args};
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::_call(QString name, QVariantMap arguments) {
+QCoro::Task<void> OwnerReservationServerMutations::call(QString name, QVariantMap arguments) {
     try {
         co_await core::CallableFallback::call(name, arguments);
     } catch (const std::exception &e) {
@@ -162,34 +162,34 @@ QCoro::Task<void> OwnerReservationServerMutations::setTerminal(QString businessI
                                                                QString reason, QString reservationId,
                                                                QString status) const {
     const Request r = setTerminalRequest(businessId, cityCollection, reason, reservationId, status);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::create(QString businessId, QString citySlug,
                                                           QVariantMap reservationData, QString reservationId,
                                                           QString usedSlotsDocId) const {
     const Request r = createRequest(businessId, citySlug, reservationData, reservationId, usedSlotsDocId);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::move(QVariantMap assignments, QString businessPath,
                                                         QString reservationId, QDateTime startAt) const {
     const Request r = moveRequest(assignments, businessPath, reservationId, startAt);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::updateServices(QString businessId, QString cityCollection,
                                                                   QString reservationId,
                                                                   QList<booking::ServicePick> services) const {
     const Request r = updateServicesRequest(businessId, cityCollection, reservationId, services);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::setWorkAllocations(QString businessId, QString cityCollection,
                                                                       QString reservationId,
                                                                       QList<QVariantMap> workAllocations) const {
     const Request r = setWorkAllocationsRequest(businessId, cityCollection, reservationId, workAllocations);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool approve, QString businessId,
@@ -198,7 +198,7 @@ QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool ap
                                                                          QString reservationId) const {
     const Request r =
         reviewBookingApprovalRequest(approve, businessId, cityCollection, reason, requirementType, reservationId);
-    co_await _call(r.name, r.arguments);
+    co_await call(r.name, r.arguments);
 }
 
 }  // namespace calendar

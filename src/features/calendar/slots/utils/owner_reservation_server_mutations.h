@@ -67,15 +67,15 @@ public:
 
     // Callable form of a value: time stamps and date-times as {"__firestoreTimestampMs": N},
     // maps and lists converted element by element, anything else unchanged.
-    static QVariant _encode(const QVariant &value);
+    static QVariant encode(const QVariant &value);
     // "business_<slug>" (trimmed) -> "<slug>"; fails with "Neispravna business kolekcija.".
-    static QString _citySlug(const QString &cityCollection);
+    static QString citySlug(const QString &cityCollection);
     // "business_<slug>/<id>" -> {"citySlug", "businessId"}; fails with "Neispravna putanja salona.".
-    static QVariantMap _parseBusinessPath(const QString &path);
+    static QVariantMap parseBusinessPath(const QString &path);
 
 private:
-    static QString _ymd(const QDateTime &date);
-    static QCoro::Task<void> _call(QString name, QVariantMap arguments);
+    static QString ymd(const QDateTime &date);
+    static QCoro::Task<void> call(QString name, QVariantMap arguments);
 };
 
 }  // namespace calendar

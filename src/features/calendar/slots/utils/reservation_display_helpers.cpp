@@ -45,11 +45,11 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
 
 namespace detail {
 
-std::optional<QDateTime> _timestampLikeToDateTime(const QVariant &value) {
+std::optional<QDateTime> timestampLikeToDateTime(const QVariant &value) {
     return booking::timestampOrDateTime(value);
 }
 
-QStringList _parseStringList(const QVariant &value) {
+QStringList parseStringList(const QVariant &value) {
     const auto list = base::asList(value);
     if (!list) return {};
     QStringList out;

@@ -27,11 +27,11 @@ std::optional<QString> pendingApprovalStatusLabel(const QVariantMap &data, bool 
 namespace detail {
 
 // A stored timestamp as a local date-time; a date-time as it is; anything else none.
-std::optional<QDateTime> _timestampLikeToDateTime(const QVariant &value);
+std::optional<QDateTime> timestampLikeToDateTime(const QVariant &value);
 
 // The non-null elements of a list as trimmed texts, without blanks and repeats, sorted;
 // an empty list for anything that is not a list.
-QStringList _parseStringList(const QVariant &value);
+QStringList parseStringList(const QVariant &value);
 
 }  // namespace detail
 

@@ -34,7 +34,7 @@ bool isNonEmptyList(const QVariant &v) { return v.typeId() == QMetaType::QVarian
 
 }  // namespace
 
-QDate _parseYmd(const QString &text) {
+QDate parseYmd(const QString &text) {
     const QStringList parts = text.split(QLatin1Char('-'));
     if (parts.size() != 3) fail(QStringLiteral("Neispravan dateYmd: ") + text);
     int numbers[3];
@@ -48,7 +48,7 @@ QDate _parseYmd(const QString &text) {
     return d;
 }
 
-QSet<QString> _occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
+QSet<QString> occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
                                                          const booking::UsedSlotMonthData &parsed) {
     QSet<QString> occupied = parsed.usedKeys;
     for (const QString &key : booking::allReservationUsedSlotKeys(reservation)) {
@@ -59,7 +59,7 @@ QSet<QString> _occupiedEquipmentKeysExcludingReservation(const QVariantMap &rese
     return occupied;
 }
 
-QList<std::pair<QString, qint64>> _parseEquipmentRequirements(const QVariant &value) {
+QList<std::pair<QString, qint64>> parseEquipmentRequirements(const QVariant &value) {
     QList<std::pair<QString, qint64>> out;
     if (value.typeId() != QMetaType::QVariantMap) return out;
     const QVariantMap m = value.toMap();
@@ -72,7 +72,7 @@ QList<std::pair<QString, qint64>> _parseEquipmentRequirements(const QVariant &va
     return out;
 }
 
-std::optional<QStringList> _allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
+std::optional<QStringList> allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
                                                   const QList<std::pair<QString, qint64>> &requirements,
                                                   int periodMin, const QSet<QString> &occupied) {
     QStringList out;
@@ -85,7 +85,7 @@ std::optional<QStringList> _allocateEquipmentKeys(const QString &day, int startM
             QStringList keys;
             bool free = true;
             for (int m = startMinute; m < endMinute; m += periodMin) {
-                const QString key = QStringLiteral("res_%1_%2|%3|%4").arg(id).arg(unit).arg(day, _minToHm(m));
+                const QString key = QStringLiteral("res_%1_%2|%3|%4").arg(id).arg(unit).arg(day, minToHm(m));
                 if (occupied.contains(key)) {
                     free = false;
                     break;
@@ -102,23 +102,23 @@ std::optional<QStringList> _allocateEquipmentKeys(const QString &day, int startM
     return out;
 }
 
-QVariantMap _slotMap(const QDate &date, int durationMin, int startMinute) {
+QVariantMap slotMap(const QDate &date, int durationMin, int startMinute) {
     const QDateTime start(date, QTime(startMinute / 60, startMinute % 60));
     return {{QStringLiteral("startAt"), timestampOf(start)},
             {QStringLiteral("endAt"), timestampOf(start.addSecs(qint64(durationMin) * 60))},
-            {QStringLiteral("startHm"), _minToHm(startMinute)},
-            {QStringLiteral("endHm"), _minToHm(startMinute + durationMin)},
+            {QStringLiteral("startHm"), minToHm(startMinute)},
+            {QStringLiteral("endHm"), minToHm(startMinute + durationMin)},
             {QStringLiteral("durationMin"), qint64(durationMin)}};
 }
 
-QVariantList _updateServiceDurations(const QVariant &services, int durationMin) {
+QVariantList updateServiceDurations(const QVariant &services, int durationMin) {
     QVariantList out;
     if (services.typeId() != QMetaType::QVariantList) return out;
     bool updated = false;
     for (const QVariant &s : services.toList()) {
         if (s.typeId() != QMetaType::QVariantMap) continue;
         QVariantMap copy = s.toMap();
-        if (!updated && booking::detail::_parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
+        if (!updated && booking::detail::parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
             copy.insert(QStringLiteral("durationMin"), qint64(durationMin));
             updated = true;
         }
@@ -127,7 +127,7 @@ QVariantList _updateServiceDurations(const QVariant &services, int durationMin) 
     return out;
 }
 
-_SegmentedDurationEditComputed _buildSegmentedDurationEdit(
+SegmentedDurationEditComputed buildSegmentedDurationEdit(
     const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
     int slotPeriodMin, const QVariantMap &reservation, int segmentIndex, const QVariantMap &usedSlotsData,
     const QString &reservationDocId) {
@@ -138,14 +138,14 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     }
     const QVariant plan = reservation.value(QStringLiteral("segmentPlan"));
     const QVariant segFirst = reservation.value(QStringLiteral("segmentedservices"));
-    const bool segmented = booking::detail::_parseBool(!base::isNone(segFirst)
+    const bool segmented = booking::detail::parseBool(!base::isNone(segFirst)
                                           ? segFirst
                                           : reservation.value(QStringLiteral("segmentedServices")));
     if (!segmented && !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema segmentirani plan."));
     const QString day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
     if (day.isEmpty() || !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema validan segment plan."));
 
-    QList<_EditableSegmentPlanItem> items;
+    QList<EditableSegmentPlanItem> items;
     for (const QVariant &e : plan.toList()) {
         if (e.typeId() != QMetaType::QVariantMap) continue;
         const QVariantMap m = e.toMap();
@@ -160,15 +160,15 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     if (items.isEmpty()) fail(QStringLiteral("Rezervacija nema parsabilne segmente."));
     if (segmentIndex < 0 || segmentIndex >= items.size()) fail(QStringLiteral("Traženi segment ne postoji."));
 
-    const _EditableSegmentPlanItem &edited = items[segmentIndex];
+    const EditableSegmentPlanItem &edited = items[segmentIndex];
     const qint64 oldDurationMin = edited.start.secsTo(edited.end) / 60;
     if (oldDurationMin == newDurationMin) fail(QStringLiteral("Trajanje segmenta je već isto."));
     const qint64 diffSecs = (qint64(newDurationMin) - oldDurationMin) * 60;
 
-    QList<_EditableSegmentPlanItem> newItems;
+    QList<EditableSegmentPlanItem> newItems;
     QVariantList newPlan;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        _EditableSegmentPlanItem item = items[i];
+        EditableSegmentPlanItem item = items[i];
         const QDateTime start = i > segmentIndex ? item.start.addSecs(diffSecs) : item.start;
         QDateTime end = item.end;
         if (i == segmentIndex) end = start.addSecs(qint64(newDurationMin) * 60);
@@ -186,9 +186,9 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
 
     const QStringList oldKeys = booking::allReservationUsedSlotKeys(reservation);
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData);
-    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(reservation, reservationDocId);
-    const QSet<QString> occupiedEquipment = _occupiedEquipmentKeysExcludingReservation(reservation, parsed);
-    const auto occupiedLocks = _occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
+    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(reservation, reservationDocId);
+    const QSet<QString> occupiedEquipment = occupiedEquipmentKeysExcludingReservation(reservation, parsed);
+    const auto occupiedLocks = occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
 
     const QVariant empsValue = employeesListData.value(QStringLiteral("emps"));
     if (!base::isNone(empsValue) && empsValue.typeId() != QMetaType::QVariantMap) {
@@ -199,7 +199,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     for (auto it = emps.cbegin(); it != emps.cend(); ++it) {
         if (it.value().typeId() == QMetaType::QVariantMap) employees.insert(it.key(), booking::Employee::fromMap(it.key(), it.value().toMap()));
     }
-    const QString weekday = weekdayKey(_parseYmd(day));
+    const QString weekday = weekdayKey(parseYmd(day));
 
     booking::KeysByEmployee newKeysByEmployee;
     for (const auto &item : newItems) {
@@ -207,7 +207,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
         if (item.employeeId.isEmpty()) fail(QStringLiteral("Aktivni segment nema zaposlenog."));
         const auto employee = employees.constFind(item.employeeId);
         if (employee == employees.cend()) fail(QStringLiteral("Zaposleni za segment nije pronađen."));
-        if (!_employeeCanTakeRange(day, weekday, *employee, item.start, item.end, occupiedLocks, slotPeriodMin)) {
+        if (!employeeCanTakeRange(day, weekday, *employee, item.start, item.end, occupiedLocks, slotPeriodMin)) {
             fail(QStringLiteral("Nema slobodnog rasporeda za segment \"%1\" u tom vremenu.").arg(item.segmentName));
         }
         auto entry = std::find_if(newKeysByEmployee.begin(), newKeysByEmployee.end(),
@@ -218,7 +218,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
         }
         const int endMinute = booking::detail::minuteOfDay(item.end);
         for (int m = booking::detail::minuteOfDay(item.start); m < endMinute; m += slotPeriodMin) {
-            entry->second << item.employeeId + QLatin1Char('|') + day + QLatin1Char('|') + _minToHm(m);
+            entry->second << item.employeeId + QLatin1Char('|') + day + QLatin1Char('|') + minToHm(m);
         }
     }
 
@@ -232,8 +232,8 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
             break;
         }
     }
-    const auto equipmentKeys = _allocateEquipmentKeys(day, booking::detail::minuteOfDay(newStart), booking::detail::minuteOfDay(newEnd),
-                                                      _parseEquipmentRequirements(requirementsValue), slotPeriodMin,
+    const auto equipmentKeys = allocateEquipmentKeys(day, booking::detail::minuteOfDay(newStart), booking::detail::minuteOfDay(newEnd),
+                                                      parseEquipmentRequirements(requirementsValue), slotPeriodMin,
                                                       occupiedEquipment);
     if (!equipmentKeys) fail(QStringLiteral("Nema slobodnog pribora za novo trajanje rezervacije."));
 
@@ -242,16 +242,16 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     all = distinctSorted(all);
 
     const int durationMin = static_cast<int>(newStart.secsTo(newEnd) / 60);
-    const QVariantList slotList{_slotMap(booking::localDate(newStart), durationMin, booking::detail::minuteOfDay(newStart))};
-    const QVariantList services = _updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
+    const QVariantList slotList{slotMap(booking::localDate(newStart), durationMin, booking::detail::minuteOfDay(newStart))};
+    const QVariantList services = updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
 
-    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     // Each active segment's keys lock that segment's own times: never the passive time between
     // two segments of one employee, never past the reservation's end.
-    const auto newLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(
-        lockReservationId, newKeysByEmployee, booking::detail::_activeSegmentSpans(newPlan), slotPeriodMin);
+    const auto newLocks = booking::detail::buildEmployeeLocksOfKnownLengths(
+        lockReservationId, newKeysByEmployee, booking::detail::activeSegmentSpans(newPlan), slotPeriodMin);
 
-    _SegmentedDurationEditComputed out;
+    SegmentedDurationEditComputed out;
     FieldPathUpdate &u = out.usedSlotsUpdate;
     u.set({QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp());
     for (const QString &k : oldKeys) {
@@ -284,7 +284,7 @@ _SegmentedDurationEditComputed _buildSegmentedDurationEdit(
     r.insert(QStringLiteral("usedEquipmentKeys"), QVariant(*equipmentKeys).toList());
     // The document the entries were written to: an older per-month document keeps them, so a
     // later release must find them there, not in a day document that never held them.
-    r.insert(QStringLiteral("usedSlotsDocId"), booking::detail::_resolveUsedSlotsDocId(reservation));
+    r.insert(QStringLiteral("usedSlotsDocId"), booking::detail::resolveUsedSlotsDocId(reservation));
     r.insert(QStringLiteral("startAt"), timestampOf(newStart));
     r.insert(QStringLiteral("endAt"), timestampOf(newEnd));
     r.insert(QStringLiteral("slots"), slotList);

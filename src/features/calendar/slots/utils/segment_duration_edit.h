@@ -24,7 +24,7 @@ struct UsedSlotMonthData;
 
 namespace calendar::detail {
 
-struct _EditableSegmentPlanItem {
+struct EditableSegmentPlanItem {
     QVariantMap source;
     QDateTime start;
     QDateTime end;
@@ -34,7 +34,7 @@ struct _EditableSegmentPlanItem {
     QString segmentName;
 };
 
-struct _SegmentedDurationEditComputed {
+struct SegmentedDurationEditComputed {
     QVariantMap reservationUpdate;
     FieldPathUpdate usedSlotsUpdate;  // for an existing used-slots document
     QVariantMap usedSlotsSetMerge;    // for a missing one
@@ -42,21 +42,21 @@ struct _SegmentedDurationEditComputed {
 
 // `reservationDocId` gives the lock reservation id when the document has no "reservationId".
 // Throws base::AppError with the Bosnian message of the first failing check.
-_SegmentedDurationEditComputed _buildSegmentedDurationEdit(
+SegmentedDurationEditComputed buildSegmentedDurationEdit(
     const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
     int slotPeriodMin, const QVariantMap &reservation, int segmentIndex, const QVariantMap &usedSlotsData,
     const QString &reservationDocId);
 
-QDate _parseYmd(const QString &text);
-QSet<QString> _occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
+QDate parseYmd(const QString &text);
+QSet<QString> occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,
                                                          const booking::UsedSlotMonthData &parsed);
 // Equipment id -> positive unit count, in key order.
-QList<std::pair<QString, qint64>> _parseEquipmentRequirements(const QVariant &value);
+QList<std::pair<QString, qint64>> parseEquipmentRequirements(const QVariant &value);
 // One free unit of each equipment for [start, end); none when some equipment has no free unit.
-std::optional<QStringList> _allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
+std::optional<QStringList> allocateEquipmentKeys(const QString &day, int startMinute, int endMinute,
                                                   const QList<std::pair<QString, qint64>> &requirements,
                                                   int periodMin, const QSet<QString> &occupied);
-QVariantMap _slotMap(const QDate &date, int durationMin, int startMinute);
-QVariantList _updateServiceDurations(const QVariant &services, int durationMin);
+QVariantMap slotMap(const QDate &date, int durationMin, int startMinute);
+QVariantList updateServiceDurations(const QVariant &services, int durationMin);
 
 }  // namespace calendar::detail

@@ -34,7 +34,7 @@ QString lowerStatus(const QVariantMap &data) {
 bool segmentedFlag(const QVariantMap &data) {
     const QVariant first = data.value(QStringLiteral("segmentedservices"));
     const bool hasFirst = !base::isNone(first);
-    return booking::detail::_parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
+    return booking::detail::parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
 }
 
 void checkMovable(const QVariantMap &data) {
@@ -81,9 +81,9 @@ QVariant lockValue(const booking::UsedSlotEmployeeLock &lock) { return lock.toMa
 // The conflict check of the target's new locks against other reservations' locks.
 void checkTargetLocks(const QList<booking::UsedSlotEmployeeLock> &targetLocks, const QString &lockReservationId,
                       const booking::UsedSlotMonthData &parsed) {
-    const auto occupied = _occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
+    const auto occupied = occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
     for (const auto &lock : targetLocks) {
-        if (_hasEmployeeLockConflict(lock.dateYmd, lock.employeeId, lock.startMinute, lock.endMinute, occupied)) {
+        if (hasEmployeeLockConflict(lock.dateYmd, lock.employeeId, lock.startMinute, lock.endMinute, occupied)) {
             fail("Ciljani zaposlenik više nema slobodan termin u tom rasponu.");
         }
     }
@@ -113,12 +113,12 @@ UsedSlotsWrite usedSlotsWrite(const std::optional<QVariantMap> &usedSlotsData, c
 
 }  // namespace
 
-std::optional<_UsedSlotKeyParts> _parseUsedSlotKey(const QString &key) {
+std::optional<UsedSlotKeyParts> parseUsedSlotKey(const QString &key) {
     const QStringList parts = key.split(QLatin1Char('|'));
     if (parts.size() != 3) return std::nullopt;
     const QString employee = parts[0].trimmed(), day = parts[1].trimmed(), time = parts[2].trimmed();
     if (employee.isEmpty() || day.isEmpty() || time.isEmpty()) return std::nullopt;
-    return _UsedSlotKeyParts{day, time, _hmToMin(time)};
+    return UsedSlotKeyParts{day, time, hmToMin(time)};
 }
 
 QStringList normalizedEquipmentKeys(const QVariantMap &reservation) {
@@ -163,10 +163,10 @@ SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVar
     p.input = input;
     p.reservation = reservation;
     p.day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
-    p.usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
     if (p.day.isEmpty() || p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
 
-    p.keysByEmployee = booking::detail::_parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::detail::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     const QStringList *source = keysOf(p.keysByEmployee, input.block.employeeId);
     p.sourceKeys = source ? *source : QStringList();
     if (p.sourceKeys.isEmpty()) fail("Segment nema zaključane slotove na izvornom zaposlenom.");
@@ -174,7 +174,7 @@ SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVar
     const int startMinute = booking::detail::minuteOfDay(input.block.start);
     const int endMinute = booking::detail::minuteOfDay(input.block.end);
     for (const QString &key : p.sourceKeys) {
-        const auto parts = _parseUsedSlotKey(key);
+        const auto parts = parseUsedSlotKey(key);
         if (parts && parts->day == p.day && startMinute <= parts->minute && parts->minute < endMinute) {
             p.movedKeys << key;
             p.newKeys << input.targetEmployeeId + QLatin1Char('|') + parts->day + QLatin1Char('|') + parts->time;
@@ -193,16 +193,16 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     const SegmentMoveInput &in = p.input;
     const QVariantMap stored = usedSlotsData.value_or(QVariantMap());
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(stored);
-    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation);
 
     // The moved keys stand for the segment itself: the target is locked from its start to its end.
-    const QList<booking::detail::_ActiveSegmentSpan> movedSpan{
+    const QList<booking::detail::ActiveSegmentSpan> movedSpan{
         {in.targetEmployeeId, p.day, booking::detail::minuteOfDay(in.block.start),
          booking::detail::minuteOfDay(in.block.end)}};
     const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
     const auto targetLocks =
-        booking::detail::_buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
+        booking::detail::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     // The reservation's keys by employee after the move.
@@ -250,9 +250,9 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     }
     if (!matched) fail("Nisam pronašao segment koji treba premjestiti.");
 
-    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
-    const auto newLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(
-        lockReservationId, updated, booking::detail::_activeSegmentSpans(newPlan), period);
+    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto newLocks = booking::detail::buildEmployeeLocksOfKnownLengths(
+        lockReservationId, updated, booking::detail::activeSegmentSpans(newPlan), period);
 
     SegmentEditWrites w;
     if (usedSlotsData) {
@@ -277,16 +277,16 @@ SegmentMovePrepared prepareWholeSegmentedMove(const SegmentMoveInput &input, con
     SegmentMovePrepared p;
     p.input = input;
     p.reservation = reservation;
-    p.usedSlotsDocId = booking::detail::_resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
     if (p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
-    p.keysByEmployee = booking::detail::_parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::detail::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     QStringList old;
     for (const auto &entry : p.keysByEmployee) old += entry.second;
     p.movedKeys = distinctSorted(old);
     if (p.movedKeys.isEmpty()) fail("Rezervacija nema zaključane segment slotove.");
     QStringList fresh;
     for (const QString &key : p.movedKeys) {
-        if (const auto parts = _parseUsedSlotKey(key)) {
+        if (const auto parts = parseUsedSlotKey(key)) {
             fresh << input.targetEmployeeId + QLatin1Char('|') + parts->day + QLatin1Char('|') + parts->time;
         }
     }
@@ -298,14 +298,14 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
                                            const std::optional<QVariantMap> &usedSlotsData) {
     const SegmentMoveInput &in = p.input;
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData.value_or(QVariantMap()));
-    const QString lockReservationId = booking::detail::_resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation);
     // Every active segment becomes the target's: its keys lock the segments' own times.
-    QList<booking::detail::_ActiveSegmentSpan> spans =
-        booking::detail::_activeSegmentSpans(p.reservation.value(QStringLiteral("segmentPlan")));
+    QList<booking::detail::ActiveSegmentSpan> spans =
+        booking::detail::activeSegmentSpans(p.reservation.value(QStringLiteral("segmentPlan")));
     for (auto &span : spans) span.employeeId = in.targetEmployeeId;
     const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
-    const auto targetLocks = booking::detail::_buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, spans, period);
+    const auto targetLocks = booking::detail::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, spans, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     const QVariant plan = p.reservation.value(QStringLiteral("segmentPlan"));
@@ -319,7 +319,7 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
         e = m;
     }
 
-    const auto oldLocks = booking::detail::_buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
     const QStringList equipment = normalizedEquipmentKeys(p.reservation);
 
     SegmentEditWrites w;

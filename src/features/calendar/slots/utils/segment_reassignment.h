@@ -16,14 +16,14 @@
 
 namespace calendar::detail {
 
-struct _UsedSlotKeyParts {
+struct UsedSlotKeyParts {
     QString day;
     QString time;  // as stored, trimmed
     int minute = 0;
 };
 
-// Three non-empty "|"-parts, else none; a malformed time fails (see _hmToMin).
-std::optional<_UsedSlotKeyParts> _parseUsedSlotKey(const QString &key);
+// Three non-empty "|"-parts, else none; a malformed time fails (see hmToMin).
+std::optional<UsedSlotKeyParts> parseUsedSlotKey(const QString &key);
 
 // The reservation's "usedEquipmentKeys": trimmed, non-empty, distinct, sorted.
 QStringList normalizedEquipmentKeys(const QVariantMap &reservation);

@@ -82,17 +82,17 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     setObjectName(QStringLiteral("BusinessProfileScreen"));
     const auto l10n = context.localizations();
     using T = l10n::AppLocalizations::Texts;
-    const auto tr = [&l10n](const char *bs, const char *en, const char *sr = "", const char *srLatn = "") {
+    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "", const char *srLatn = "") {
         return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString::fromUtf8(srLatn)});
     };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *bar = new platform::AppBar(tr("Biznis profil", "Business profile"));
+    auto *bar = new platform::AppBar(localized("Biznis profil", "Business profile"));
     outer->addWidget(bar);
     QPointer<BusinessProfileScreen> self(this);
-    m_back = bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); }, tr("Nazad", "Back"));
+    m_back = bar->addBackButton([self] { if (self) platform::Navigator::popPageOf(self); }, localized("Nazad", "Back"));
 
     m_loadingView = new QWidget;
     m_loadingView->setObjectName(QStringLiteral("profileLoading"));
@@ -122,7 +122,7 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     eye->setObjectName(QStringLiteral("profileActiveIcon"));
     heroRow->addWidget(eye);
     auto *heroTexts = new QVBoxLayout;
-    heroTexts->addWidget(label(QString(), tr("Aktivan biznis", "Active business"), QStringLiteral("font-weight: 700;")));
+    heroTexts->addWidget(label(QString(), localized("Aktivan biznis", "Active business"), QStringLiteral("font-weight: 700;")));
     m_activeLine = label(QStringLiteral("profileActiveLine"), QString(), muted());
     heroTexts->addWidget(m_activeLine);
     heroRow->addLayout(heroTexts, 1);
@@ -143,35 +143,35 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     };
     m_lines.resize(BusinessProfileState::FieldCount);
     QVBoxLayout *c = nullptr;
-    col->addWidget(sectionCard(QStringLiteral("location_on"), tr("Lokacija", "Location"),
-                               tr("Adresa i položaj na mapi koji se prikazuju klijentima.", "Address and map position shown to clients."), c));
-    m_lines[BusinessProfileState::Address] = input(c, QStringLiteral("profileAddress"), tr("Adresa", "Address"), tr("Ulica, broj, grad...", "Street, number, city..."),
+    col->addWidget(sectionCard(QStringLiteral("location_on"), localized("Lokacija", "Location"),
+                               localized("Adresa i položaj na mapi koji se prikazuju klijentima.", "Address and map position shown to clients."), c));
+    m_lines[BusinessProfileState::Address] = input(c, QStringLiteral("profileAddress"), localized("Adresa", "Address"), localized("Ulica, broj, grad...", "Street, number, city..."),
                                                    QStringLiteral("place"));
     auto *coords = new QHBoxLayout;
     auto *latCol = new QVBoxLayout;
     auto *lngCol = new QVBoxLayout;
-    m_lines[BusinessProfileState::Latitude] = input(latCol, QStringLiteral("profileLatitude"), tr("Geografska širina", "Latitude"), QStringLiteral("44.7722"), QString());
-    m_lines[BusinessProfileState::Longitude] = input(lngCol, QStringLiteral("profileLongitude"), tr("Geografska dužina", "Longitude"), QStringLiteral("17.1910"), QString());
+    m_lines[BusinessProfileState::Latitude] = input(latCol, QStringLiteral("profileLatitude"), localized("Geografska širina", "Latitude"), QStringLiteral("44.7722"), QString());
+    m_lines[BusinessProfileState::Longitude] = input(lngCol, QStringLiteral("profileLongitude"), localized("Geografska dužina", "Longitude"), QStringLiteral("17.1910"), QString());
     coords->addLayout(latCol);
     coords->addLayout(lngCol);
     c->addLayout(coords);
-    auto *pickOnMap = new QPushButton(platform::materialIcon(QStringLiteral("map")), tr("Odaberi na mapi", "Pick on map", "Izaberi na mapi", "Izaberi na mapi"));
-    pickOnMap->setObjectName(QStringLiteral("profilePickOnMap"));
-    pickOnMap->setMinimumHeight(50);
-    platform::setButtonVariant(pickOnMap, QStringLiteral("outlined"));
-    connect(pickOnMap, &QPushButton::clicked, this, [this] { _pickOnMap(); });
-    c->addWidget(pickOnMap);
+    auto *pickOnMapButton = new QPushButton(platform::materialIcon(QStringLiteral("map")), localized("Odaberi na mapi", "Pick on map", "Izaberi na mapi", "Izaberi na mapi"));
+    pickOnMapButton->setObjectName(QStringLiteral("profilePickOnMap"));
+    pickOnMapButton->setMinimumHeight(50);
+    platform::setButtonVariant(pickOnMapButton, QStringLiteral("outlined"));
+    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { pickOnMap(); });
+    c->addWidget(pickOnMapButton);
 
-    col->addWidget(sectionCard(QStringLiteral("schedule"), tr("Radno vrijeme", "Working hours", "Radno vreme"),
-                               tr("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
+    col->addWidget(sectionCard(QStringLiteral("schedule"), localized("Radno vrijeme", "Working hours", "Radno vreme"),
+                               localized("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
                                   "Izaberi dane i sate kada je biznis otvoren.", "Izaberi dane i sate kada je biznis otvoren."),
                                c));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
-    grid->addWidget(label(QString(), tr("Dan", "Day"), muted()), 0, 0);
-    grid->addWidget(label(QString(), tr("Od", "From"), muted()), 0, 1);
-    grid->addWidget(label(QString(), tr("Do", "To"), muted()), 0, 2);
-    grid->addWidget(label(QString(), tr("Uklj.", "On"), muted()), 0, 3);
+    grid->addWidget(label(QString(), localized("Dan", "Day"), muted()), 0, 0);
+    grid->addWidget(label(QString(), localized("Od", "From"), muted()), 0, 1);
+    grid->addWidget(label(QString(), localized("Do", "To"), muted()), 0, 2);
+    grid->addWidget(label(QString(), localized("Uklj.", "On"), muted()), 0, 3);
     int r = 1;
     for (const QString &day : BusinessProfileState::dayKeys()) {
         auto *name = label(QStringLiteral("hoursDay:") + day, BusinessProfileState::dayLabel(day, *l10n), QString());
@@ -194,8 +194,8 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
         m_endPills.insert(day, end);
         m_openSwitches.insert(day, open);
         m_dayRows.insert(day, name);
-        connect(start, &QPushButton::clicked, this, [this, day] { _pickTime(day, true); });
-        connect(end, &QPushButton::clicked, this, [this, day] { _pickTime(day, false); });
+        connect(start, &QPushButton::clicked, this, [this, day] { pickTime(day, true); });
+        connect(end, &QPushButton::clicked, this, [this, day] { pickTime(day, false); });
         connect(open, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (!m_showing) m_state->setDayOpen(day, on);
         });
@@ -205,36 +205,36 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     grid->setColumnStretch(2, 1);
     c->addLayout(grid);
 
-    col->addWidget(sectionCard(QStringLiteral("notes"), tr("Opis", "Description"),
-                               tr("Kratak tekst o biznisu i onome što klijenti mogu očekivati.", "Short text about the business and what clients can expect."), c));
-    c->addWidget(label(QString(), tr("Opis", "Description"), QStringLiteral("font-weight: 600;")));
+    col->addWidget(sectionCard(QStringLiteral("notes"), localized("Opis", "Description"),
+                               localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.", "Short text about the business and what clients can expect."), c));
+    c->addWidget(label(QString(), localized("Opis", "Description"), QStringLiteral("font-weight: 600;")));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("profileDescription"));
-    m_description->setPlaceholderText(tr("Opiši klijentima po čemu je tvoj biznis poseban...", "Tell clients what makes your business special..."));
+    m_description->setPlaceholderText(localized("Opiši klijentima po čemu je tvoj biznis poseban...", "Tell clients what makes your business special..."));
     m_description->setMinimumHeight(m_description->fontMetrics().lineSpacing() * 4 + 16);
     m_description->setMaximumHeight(m_description->fontMetrics().lineSpacing() * 7 + 16);
     c->addWidget(m_description);
 
-    col->addWidget(sectionCard(QStringLiteral("call"), tr("Kontakt", "Contact"),
-                               tr("Telefon i email preko kojih te klijenti mogu kontaktirati.", "Phone and email clients can use to reach you."), c));
-    m_lines[BusinessProfileState::Phone] = input(c, QStringLiteral("profilePhone"), tr("Telefon", "Phone"), QStringLiteral("+387 00 000 000"), QStringLiteral("phone"));
+    col->addWidget(sectionCard(QStringLiteral("call"), localized("Kontakt", "Contact"),
+                               localized("Telefon i email preko kojih te klijenti mogu kontaktirati.", "Phone and email clients can use to reach you."), c));
+    m_lines[BusinessProfileState::Phone] = input(c, QStringLiteral("profilePhone"), localized("Telefon", "Phone"), QStringLiteral("+387 00 000 000"), QStringLiteral("phone"));
     m_lines[BusinessProfileState::Email] = input(c, QStringLiteral("profileEmail"), QStringLiteral("Email"),
-                                                 tr("kontakt@primjer.example", "contact@sample.example"), QStringLiteral("email"));
+                                                 localized("kontakt@primjer.example", "contact@sample.example"), QStringLiteral("email"));
 
-    col->addWidget(sectionCard(QStringLiteral("public"), tr("Društvene mreže", "Social links"),
-                               tr("Opcionalni linkovi ka društvenim mrežama i web stranici.", "Optional links to social networks and website.",
+    col->addWidget(sectionCard(QStringLiteral("public"), localized("Društvene mreže", "Social links"),
+                               localized("Opcionalni linkovi ka društvenim mrežama i web stranici.", "Optional links to social networks and website.",
                                   "Opcioni linkovi ka društvenim mrežama i veb-sajtu.", "Opcioni linkovi ka društvenim mrežama i web sajtu."),
                                c));
     m_lines[BusinessProfileState::Instagram] =
-        input(c, QStringLiteral("profileInstagram"), QStringLiteral("Instagram"), tr("instagram.example/vas_biznis", "instagram.example/your_business"),
+        input(c, QStringLiteral("profileInstagram"), QStringLiteral("Instagram"), localized("instagram.example/vas_biznis", "instagram.example/your_business"),
               QStringLiteral("photo_camera"));
     m_lines[BusinessProfileState::Facebook] =
-        input(c, QStringLiteral("profileFacebook"), QStringLiteral("Facebook"), tr("facebook.example/vas_biznis", "facebook.example/your_business"),
+        input(c, QStringLiteral("profileFacebook"), QStringLiteral("Facebook"), localized("facebook.example/vas_biznis", "facebook.example/your_business"),
               QStringLiteral("facebook"));
-    m_lines[BusinessProfileState::Website] = input(c, QStringLiteral("profileWebsite"), tr("Web stranica", "Website", "Veb-sajt", "Web sajt"),
-                                                   tr("vas-biznis.example", "your-business.example"), QStringLiteral("language"));
+    m_lines[BusinessProfileState::Website] = input(c, QStringLiteral("profileWebsite"), localized("Web stranica", "Website", "Veb-sajt", "Web sajt"),
+                                                   localized("vas-biznis.example", "your-business.example"), QStringLiteral("language"));
     m_lines[BusinessProfileState::TikTok] =
-        input(c, QStringLiteral("profileTikTok"), QStringLiteral("TikTok"), tr("tiktok.example/@vas_biznis", "tiktok.example/@your_business"),
+        input(c, QStringLiteral("profileTikTok"), QStringLiteral("TikTok"), localized("tiktok.example/@vas_biznis", "tiktok.example/@your_business"),
               QStringLiteral("music_note"));
     col->addStretch(1);
 
@@ -261,21 +261,21 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     outer->addWidget(m_form, 1);
 
     BusinessProfileState *s = m_state;
-    connect(m_save, &QPushButton::clicked, this, [s] { s->_save(); });
+    connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
     connect(m_active, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!m_showing) _toggleActive(on);
+        if (!m_showing) toggleActive(on);
     });
     connect(s, &BusinessProfileState::stateChanged, this, &BusinessProfileScreen::showState);
     connect(s, &BusinessProfileState::message, this, [self](const QString &t) {
         if (self) platform::Snackbar::show(self, t);
     });
     showState();
-    s->_load();
+    s->load();
 }
 
 BusinessProfileScreen::~BusinessProfileScreen() = default;
 
-QCoro::Task<> BusinessProfileScreen::_pickOnMap() {
+QCoro::Task<> BusinessProfileScreen::pickOnMap() {
     platform::Navigator *nav = platform::Navigator::of(this);
     if (!nav) co_return;
     const detail::MapPoint initial = detail::MapPoint::fromFields(m_state->text(BusinessProfileState::Latitude),
@@ -292,7 +292,7 @@ QCoro::Task<> BusinessProfileScreen::_pickOnMap() {
     showState();
 }
 
-QCoro::Task<> BusinessProfileScreen::_pickTime(QString dayKey, bool isStart) {
+QCoro::Task<> BusinessProfileScreen::pickTime(QString dayKey, bool isStart) {
     const detail::WorkingDay day = m_state->hours().value(dayKey);
     if (!day.open) co_return;
     const QTime initial = isStart ? day.start.value_or(QTime(9, 0)) : day.end.value_or(QTime(17, 0));
@@ -307,7 +307,7 @@ QCoro::Task<> BusinessProfileScreen::_pickTime(QString dayKey, bool isStart) {
     m_state->setDayTime(dayKey, isStart, BusinessProfileState::roundToQuarter(*picked));
 }
 
-QCoro::Task<> BusinessProfileScreen::_toggleActive(bool value) {
+QCoro::Task<> BusinessProfileScreen::toggleActive(bool value) {
     if (m_state->togglingActive()) {
         showState();
         co_return;
@@ -328,7 +328,7 @@ QCoro::Task<> BusinessProfileScreen::_toggleActive(bool value) {
     // Until the write ends, the switch shows what is stored.
     showState();
     if (!confirmed) co_return;
-    co_await m_state->_toggleActive(value);
+    co_await m_state->toggleActive(value);
 }
 
 void BusinessProfileScreen::showState() {
@@ -356,7 +356,7 @@ void BusinessProfileScreen::showState() {
     for (const QString &day : BusinessProfileState::dayKeys()) {
         const detail::WorkingDay d = s.hours().value(day);
         const auto timeText = [](const std::optional<QTime> &time) {
-            return time ? BusinessProfileState::_fmt(*time) : QStringLiteral("--:--");
+            return time ? BusinessProfileState::fmt(*time) : QStringLiteral("--:--");
         };
         m_startPills.value(day)->setText(timeText(d.start));
         m_endPills.value(day)->setText(timeText(d.end));

@@ -40,9 +40,9 @@ public:
 
 private:
     void showState();
-    QCoro::Task<> _pickOnMap();
-    QCoro::Task<> _pickTime(QString dayKey, bool isStart);
-    QCoro::Task<> _toggleActive(bool value);
+    QCoro::Task<> pickOnMap();
+    QCoro::Task<> pickTime(QString dayKey, bool isStart);
+    QCoro::Task<> toggleActive(bool value);
 
     core::AppContext &m_context;
     detail::BusinessProfileState *m_state;

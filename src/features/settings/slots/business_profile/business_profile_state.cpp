@@ -34,7 +34,7 @@ QMap<QString, WorkingDay> BusinessProfileState::initialHours() {
     return h;
 }
 
-std::optional<QTime> BusinessProfileState::_parseHHmm(const QVariant &value) {
+std::optional<QTime> BusinessProfileState::parseHHmm(const QVariant &value) {
     if (base::isNone(value)) return std::nullopt;
     const QString t = base::textForm(value).trimmed();
     if (!t.contains(QLatin1Char(':'))) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<QTime> BusinessProfileState::_parseHHmm(const QVariant &value) {
     return QTime(h, m);
 }
 
-std::optional<double> BusinessProfileState::_tryParseDouble(const QString &text) {
+std::optional<double> BusinessProfileState::tryParseDouble(const QString &text) {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
@@ -56,27 +56,27 @@ std::optional<double> BusinessProfileState::_tryParseDouble(const QString &text)
     return v;
 }
 
-bool BusinessProfileState::_validEmail(const QString &text) {
+bool BusinessProfileState::validEmail(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return true;
     static const QRegularExpression re(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     return re.match(t).hasMatch();
 }
 
-bool BusinessProfileState::_validPhone(const QString &text) {
+bool BusinessProfileState::validPhone(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return true;
     static const QRegularExpression re(QStringLiteral("^[0-9+\\-\\s()]{6,}$"));
     return re.match(t).hasMatch();
 }
 
-bool BusinessProfileState::_validUrlLoose(const QString &text) {
+bool BusinessProfileState::validUrlLoose(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return true;
     return t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char(' '));
 }
 
-QString BusinessProfileState::_fmt(const QTime &time) {
+QString BusinessProfileState::fmt(const QTime &time) {
     return QStringLiteral("%1:%2").arg(time.hour(), 2, 10, QLatin1Char('0')).arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
@@ -139,13 +139,13 @@ void BusinessProfileState::setDayTime(const QString &dayKey, bool isStart, const
     emit stateChanged();
 }
 
-QVariantMap BusinessProfileState::_workingHoursToFirestore() const {
+QVariantMap BusinessProfileState::workingHoursToFirestore() const {
     QVariantMap days;
     for (const QString &k : dayKeys()) {
         const WorkingDay d = m_hours.value(k);
         days.insert(k, QVariantMap{{QStringLiteral("open"), d.open},
-                                   {QStringLiteral("start"), d.open && d.start ? QVariant(_fmt(*d.start)) : docs::nullValue()},
-                                   {QStringLiteral("end"), d.open && d.end ? QVariant(_fmt(*d.end)) : docs::nullValue()}});
+                                   {QStringLiteral("start"), d.open && d.start ? QVariant(fmt(*d.start)) : docs::nullValue()},
+                                   {QStringLiteral("end"), d.open && d.end ? QVariant(fmt(*d.end)) : docs::nullValue()}});
     }
     return CanonicalBusinessDoc::buildCanonicalWorkingHours(days);
 }
@@ -153,15 +153,15 @@ QVariantMap BusinessProfileState::_workingHoursToFirestore() const {
 std::optional<QString> BusinessProfileState::validationMessage() const {
     const QString lat = m_texts[Latitude].trimmed(), lng = m_texts[Longitude].trimmed();
     if (!lat.isEmpty() || !lng.isEmpty()) {
-        const auto la = _tryParseDouble(lat), lo = _tryParseDouble(lng);
+        const auto la = tryParseDouble(lat), lo = tryParseDouble(lng);
         if (!la || !lo) return say("Geografska širina i dužina nisu ispravne.", "Latitude and longitude are not valid.");
         if (*la < -90 || *la > 90) return say("Geografska širina mora biti između -90 i 90.", "Latitude must be between -90 and 90.");
         if (*lo < -180 || *lo > 180) return say("Geografska dužina mora biti između -180 i 180.", "Longitude must be between -180 and 180.");
     }
-    if (!_validEmail(m_texts[Email])) return say("Email nije ispravan", "Email is not valid");
-    if (!_validPhone(m_texts[Phone])) return say("Broj telefona nije ispravan.", "Phone number is not valid.");
+    if (!validEmail(m_texts[Email])) return say("Email nije ispravan", "Email is not valid");
+    if (!validPhone(m_texts[Phone])) return say("Broj telefona nije ispravan.", "Phone number is not valid.");
     for (Field f : {Instagram, Facebook, Website, TikTok})
-        if (!_validUrlLoose(m_texts[f])) return say("Jedan od društvenih linkova nije ispravan.", "One of the social links is not valid.");
+        if (!validUrlLoose(m_texts[f])) return say("Jedan od društvenih linkova nije ispravan.", "One of the social links is not valid.");
     for (const QString &k : dayKeys()) {
         const WorkingDay d = m_hours.value(k);
         if (!d.open) continue;
@@ -183,7 +183,7 @@ QVariantMap BusinessProfileState::savePayload() const {
         {QStringLiteral("d"), trimmed(Description)},
         {QStringLiteral("ph"), trimmed(Phone)},
         {QStringLiteral("em"), trimmed(Email)},
-        {QStringLiteral("wh"), _workingHoursToFirestore()},
+        {QStringLiteral("wh"), workingHoursToFirestore()},
         {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()},
     };
     QVariantMap so{{QStringLiteral("ig"), trimmed(Instagram)},
@@ -197,7 +197,7 @@ QVariantMap BusinessProfileState::savePayload() const {
     for (const auto &[f, key] : legacySocial)
         if (trimmed(f).isEmpty()) so.insert(QString::fromLatin1(key), docs::FieldValue::deleteField());
     out.insert(QStringLiteral("so"), so);
-    const auto lat = _tryParseDouble(trimmed(Latitude)), lng = _tryParseDouble(trimmed(Longitude));
+    const auto lat = tryParseDouble(trimmed(Latitude)), lng = tryParseDouble(trimmed(Longitude));
     if (lat && lng) {
         out.insert(QStringLiteral("gp"), QVariantList{*lat, *lng});
     } else {
@@ -207,7 +207,7 @@ QVariantMap BusinessProfileState::savePayload() const {
     return out;
 }
 
-QCoro::Task<> BusinessProfileState::_load() {
+QCoro::Task<> BusinessProfileState::load() {
     QPointer<BusinessProfileState> self(this);
     const docs::DocumentReference ref = m_ref;
     QString failure;
@@ -242,8 +242,8 @@ QCoro::Task<> BusinessProfileState::_load() {
             WorkingDay d;
             d.open = base::isBool(open) && open.toBool();
             if (d.open) {
-                d.start = _parseHHmm(day->value(QStringLiteral("start")));
-                d.end = _parseHHmm(day->value(QStringLiteral("end")));
+                d.start = parseHHmm(day->value(QStringLiteral("start")));
+                d.end = parseHHmm(day->value(QStringLiteral("end")));
             }
             m_hours.insert(k, d);
         }
@@ -255,7 +255,7 @@ QCoro::Task<> BusinessProfileState::_load() {
     if (!failure.isEmpty()) emit message(say("Došlo je do problema: ", "There was a problem: ") + failure);
 }
 
-QCoro::Task<> BusinessProfileState::_save() {
+QCoro::Task<> BusinessProfileState::save() {
     if (m_saving) co_return;
     if (const auto problem = validationMessage()) {
         emit message(*problem);
@@ -280,7 +280,7 @@ QCoro::Task<> BusinessProfileState::_save() {
     emit message(failure.isEmpty() ? say("Sačuvano", "Saved") : say("Greška pri snimanju: ", "Error saving: ") + failure);
 }
 
-QCoro::Task<> BusinessProfileState::_toggleActive(bool value) {
+QCoro::Task<> BusinessProfileState::toggleActive(bool value) {
     if (m_toggling) co_return;
     m_toggling = true;
     emit stateChanged();

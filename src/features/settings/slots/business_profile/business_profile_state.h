@@ -46,13 +46,13 @@ public:
     static QMap<QString, WorkingDay> initialHours();
 
     // "H:m" with hour 0..23 and minute 0..59 (trimmed), else none.
-    static std::optional<QTime> _parseHHmm(const QVariant &value);
+    static std::optional<QTime> parseHHmm(const QVariant &value);
     // Trimmed, "," read as "."; none when not a number.
-    static std::optional<double> _tryParseDouble(const QString &text);
-    static bool _validEmail(const QString &text);
-    static bool _validPhone(const QString &text);
-    static bool _validUrlLoose(const QString &text);
-    static QString _fmt(const QTime &time);
+    static std::optional<double> tryParseDouble(const QString &text);
+    static bool validEmail(const QString &text);
+    static bool validPhone(const QString &text);
+    static bool validUrlLoose(const QString &text);
+    static QString fmt(const QTime &time);
     // To the nearest quarter hour; what would pass midnight stays at 23:59.
     static QTime roundToQuarter(const QTime &time);
     static QString dayLabel(const QString &dayKey, const l10n::AppLocalizations &l10n);
@@ -80,17 +80,17 @@ public:
     void setDayTime(const QString &dayKey, bool isStart, const QTime &time);
 
     // The "wh" map to store: all seven short day keys.
-    QVariantMap _workingHoursToFirestore() const;
+    QVariantMap workingHoursToFirestore() const;
     // The first failing check of the form in the save's order, or none.
     std::optional<QString> validationMessage() const;
     // What the save writes, for a form that passed the checks. A field saved empty also deletes
     // its older long key, or the readers' fall-back would show the cleared value again.
     QVariantMap savePayload() const;
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _save();
+    QCoro::Task<> load();
+    QCoro::Task<> save();
     // The owner has confirmed; writes the switch on its own.
-    QCoro::Task<> _toggleActive(bool value);
+    QCoro::Task<> toggleActive(bool value);
 
 signals:
     void stateChanged();

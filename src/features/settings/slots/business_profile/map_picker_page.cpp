@@ -99,8 +99,8 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     col->addLayout(panel);
     m_coordinates = {coords, panelCoords};
 
-    connect(locate, &QToolButton::clicked, this, [s] { s->_goMyLocation(); });
-    connect(useCurrent, &QPushButton::clicked, this, [s] { s->_goMyLocation(); });
+    connect(locate, &QToolButton::clicked, this, [s] { s->goMyLocation(); });
+    connect(useCurrent, &QPushButton::clicked, this, [s] { s->goMyLocation(); });
     connect(confirm, &QPushButton::clicked, this, [self] {
         if (self) platform::Navigator::popPageOf(self, QVariant::fromValue(self->m_state->pos()));
     });

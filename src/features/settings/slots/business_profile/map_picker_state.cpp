@@ -24,8 +24,8 @@ MapPoint MapPoint::normalised(double latitude, double longitude) {
 }
 
 MapPoint MapPoint::fromFields(const QString &latitude, const QString &longitude) {
-    return normalised(BusinessProfileState::_tryParseDouble(latitude).value_or(44.7722),
-                      BusinessProfileState::_tryParseDouble(longitude).value_or(17.191));
+    return normalised(BusinessProfileState::tryParseDouble(latitude).value_or(44.7722),
+                      BusinessProfileState::tryParseDouble(longitude).value_or(17.191));
 }
 
 QString MapPoint::fieldText(double value) { return QString::number(value, 'f', 6); }
@@ -34,7 +34,7 @@ MapPickerState::MapPickerState(MapPoint initial, platform::Geolocation &geolocat
                                QObject *parent)
     : QObject(parent), m_pos(initial), m_geolocation(geolocation), m_l10n(std::move(l10n)) {}
 
-void MapPickerState::_setPos(const MapPoint &point) {
+void MapPickerState::setPos(const MapPoint &point) {
     m_pos = point;
     emit posChanged();
 }
@@ -45,7 +45,7 @@ QString MapPickerState::coordinatesText() const {
                                : QString::fromUtf8("Širina: ") + lat + QString::fromUtf8(", Dužina: ") + lng;
 }
 
-QCoro::Task<> MapPickerState::_goMyLocation() {
+QCoro::Task<> MapPickerState::goMyLocation() {
     using Permission = platform::Geolocation::Permission;
     QPointer<MapPickerState> self(this);
     platform::Geolocation &geo = m_geolocation;
@@ -70,7 +70,7 @@ QCoro::Task<> MapPickerState::_goMyLocation() {
     else if (!failure.isEmpty())
         emit message(m_l10n->text(QString::fromUtf8("GPS greška: "), QStringLiteral("GPS error: ")) + failure);
     else if (found)
-        _setPos(*found);
+        setPos(*found);
 }
 
 }  // namespace settings::detail

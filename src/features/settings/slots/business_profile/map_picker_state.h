@@ -39,12 +39,12 @@ public:
                    QObject *parent = nullptr);
 
     const MapPoint &pos() const { return m_pos; }
-    void _setPos(const MapPoint &point);
+    void setPos(const MapPoint &point);
     // "Širina: …, Dužina: …" / "Lat: …, Lng: …".
     QString coordinatesText() const;
 
     // Asks for the permission once when it is denied, then for the position.
-    QCoro::Task<> _goMyLocation();
+    QCoro::Task<> goMyLocation();
 
 signals:
     void posChanged();

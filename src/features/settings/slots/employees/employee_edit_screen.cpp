@@ -123,14 +123,14 @@ EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, QString cityCo
     m_stack->addWidget(m_loadError);
     v->addWidget(m_stack);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeEditScreen::refreshHero);
-    _load();
+    load();
 }
 
 QString EmployeeEditScreen::tag() const {
     return m_context.locale().localeTag().value_or(m_context.localizations()->localeName());
 }
 
-QCoro::Task<> EmployeeEditScreen::_load() {
+QCoro::Task<> EmployeeEditScreen::load() {
     QPointer<EmployeeEditScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const QString city = m_city;
@@ -209,7 +209,7 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
     m_camera->move(54, 54);
-    connect(m_camera, &QToolButton::clicked, this, [this] { _pickAndUploadImage(); });
+    connect(m_camera, &QToolButton::clicked, this, [this] { pickAndUploadImage(); });
     heroRow->addWidget(avatarBox);
     auto *heroTexts = new QVBoxLayout;
     m_heroName = new QLabel;
@@ -272,7 +272,7 @@ void EmployeeEditScreen::buildEditor() {
     m_colorDot->setFixedSize(22, 22);
     ct->addWidget(m_colorDot);
     colorTile->setMinimumHeight(56);
-    connect(colorTile, &QPushButton::clicked, this, [this] { _pickColor(); });
+    connect(colorTile, &QPushButton::clicked, this, [this] { pickColor(); });
     look->addWidget(colorTile);
     m_active = switchTile(look, l10n->text(QStringLiteral("Aktivan"), QStringLiteral("Active")),
                           l10n->text(T{QStringLiteral("Prikazuje se kao dostupan zaposlenik."), QStringLiteral("Shown as an available employee."),
@@ -299,7 +299,7 @@ void EmployeeEditScreen::buildEditor() {
     m_save = new QPushButton(platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
                              l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
     m_save->setObjectName(QStringLiteral("profileSave"));
-    connect(m_save, &QPushButton::clicked, this, [this] { _save(); });
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_save, 2);
     outer->addLayout(buttons);
@@ -307,25 +307,25 @@ void EmployeeEditScreen::buildEditor() {
     m_stack->setCurrentWidget(m_editor);
 }
 
-QString EmployeeEditScreen::_heroName() const {
+QString EmployeeEditScreen::heroName() const {
     const QString name = profileDisplayName(m_first->text(), m_last->text(), m_display->text());
     return name;
 }
 
-QString EmployeeEditScreen::_initial() const {
-    const QString name = _heroName();
+QString EmployeeEditScreen::initial() const {
+    const QString name = heroName();
     return name.isEmpty() ? QStringLiteral("E") : name.left(1).toUpper();
 }
 
 void EmployeeEditScreen::refreshHero() {
     if (!m_heroName) return;
     const auto l10n = m_context.localizations();
-    const QString name = _heroName();
+    const QString name = heroName();
     m_heroName->setText(name.isEmpty() ? l10n->text(QStringLiteral("Novi zaposleni"), QStringLiteral("New employee"))
                                        : core::formatPersonNameForLocaleTag(name, tag()));
     m_idPill->setText(QStringLiteral("ID: ") + (name.isEmpty() ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
                                                                : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
-    m_avatar->setEmployee(m_color, _initial(), m_photoUrl);
+    m_avatar->setEmployee(m_color, initial(), m_photoUrl);
     m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::rgba(m_color)));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
@@ -337,7 +337,7 @@ void EmployeeEditScreen::refreshHero() {
                              .arg(tokens.surfaceContainerHigh.name(), tokens.onSurface.name()));
 }
 
-void EmployeeEditScreen::_snack(const QString &text) { detail::snack(this, text); }
+void EmployeeEditScreen::snack(const QString &text) { detail::snack(this, text); }
 
 void EmployeeEditScreen::setSaving(bool saving) {
     m_saving = saving;
@@ -349,7 +349,7 @@ void EmployeeEditScreen::setSaving(bool saving) {
                            : l10n->text(QString::fromUtf8("Sačuvaj"), QStringLiteral("Save")));
 }
 
-QCoro::Task<> EmployeeEditScreen::_pickColor() {
+QCoro::Task<> EmployeeEditScreen::pickColor() {
     QPointer<EmployeeEditScreen> self(this);
     const auto chosen = co_await detail::ColorPickerDialog::open(this, m_color, m_context.localizations()->isEnglish());
     if (!self || !chosen) co_return;
@@ -357,7 +357,7 @@ QCoro::Task<> EmployeeEditScreen::_pickColor() {
     refreshHero();
 }
 
-QCoro::Task<> EmployeeEditScreen::_pickAndUploadImage() {
+QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
     if (m_uploading) co_return;
     QPointer<EmployeeEditScreen> self(this);
     const auto l10n = m_context.localizations();
@@ -392,23 +392,23 @@ QCoro::Task<> EmployeeEditScreen::_pickAndUploadImage() {
                 // the old object stays behind; the new photo is stored
             }
         }
-        if (self) _snack(l10n->text(QString::fromUtf8("Slika je sačuvana."), QStringLiteral("Photo has been saved.")));
+        if (self) snack(l10n->text(QString::fromUtf8("Slika je sačuvana."), QStringLiteral("Photo has been saved.")));
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    if (failure) _snack(l10n->text(QStringLiteral("Upload greška: "), QStringLiteral("Upload error: ")) + *failure);
+    if (failure) snack(l10n->text(QStringLiteral("Upload greška: "), QStringLiteral("Upload error: ")) + *failure);
     m_uploading = false;
     refreshHero();
     emit uploadFinished();
 }
 
-QCoro::Task<> EmployeeEditScreen::_save() {
+QCoro::Task<> EmployeeEditScreen::save() {
     if (m_saving || m_loading || !m_loaded) co_return;
     QPointer<EmployeeEditScreen> self(this);
     const auto l10n = m_context.localizations();
     if (m_first->text().trimmed().isEmpty() && m_last->text().trimmed().isEmpty() && m_display->text().trimmed().isEmpty()) {
-        _snack(l10n->text(QStringLiteral("Ime i prezime su obavezni."), QStringLiteral("First and last name are required.")));
+        snack(l10n->text(QStringLiteral("Ime i prezime su obavezni."), QStringLiteral("First and last name are required.")));
         co_return;
     }
     setSaving(true);
@@ -455,7 +455,7 @@ QCoro::Task<> EmployeeEditScreen::_save() {
         failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    if (failure) _snack(l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
+    if (failure) snack(l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     setSaving(false);
 }
 

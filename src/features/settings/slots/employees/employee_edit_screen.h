@@ -52,10 +52,10 @@ public:
     qint64 color() const { return m_color; }
     QString photoUrl() const { return m_photoUrl; }
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _pickColor();
-    QCoro::Task<> _pickAndUploadImage();
-    QCoro::Task<> _save();
+    QCoro::Task<> load();
+    QCoro::Task<> pickColor();
+    QCoro::Task<> pickAndUploadImage();
+    QCoro::Task<> save();
 
 signals:
     void loaded();
@@ -66,9 +66,9 @@ private:
     void buildEditor();
     void refreshHero();
     void setSaving(bool saving);
-    void _snack(const QString &text);
-    QString _heroName() const;
-    QString _initial() const;
+    void snack(const QString &text);
+    QString heroName() const;
+    QString initial() const;
     QString tag() const;
 
     core::AppContext &m_context;

@@ -56,7 +56,7 @@ QStringList cleanedIds(const QVariantList &list) {
     return out;
 }
 
-QMap<QString, ServiceSegmentPermission> _segmentPermissionsMap(const QVariant &value) {
+QMap<QString, ServiceSegmentPermission> segmentPermissionsMap(const QVariant &value) {
     QMap<QString, ServiceSegmentPermission> out;
     const auto map = base::asMap(value);
     if (!map) return out;
@@ -69,7 +69,7 @@ QMap<QString, ServiceSegmentPermission> _segmentPermissionsMap(const QVariant &v
     return out;
 }
 
-QMap<QString, QStringList> _answerSelectionMap(const QVariant &value) {
+QMap<QString, QStringList> answerSelectionMap(const QVariant &value) {
     QMap<QString, QStringList> out;
     const auto map = base::asMap(value);
     if (!map) return out;
@@ -83,7 +83,7 @@ QMap<QString, QStringList> _answerSelectionMap(const QVariant &value) {
     return out;
 }
 
-QMap<QString, ServiceQuestionAnswerOverride> _answerOverridesMap(const QVariant &value) {
+QMap<QString, ServiceQuestionAnswerOverride> answerOverridesMap(const QVariant &value) {
     QMap<QString, ServiceQuestionAnswerOverride> out;
     const auto map = base::asMap(value);
     if (!map) return out;
@@ -168,9 +168,9 @@ ServiceOverride ServiceOverride::fromMap(const QVariantMap &map) {
     if (docs::isInteger(duration)) o.durationMin = duration.toLongLong();
     o.price = strictDouble(map, QStringLiteral("price"));
     o.position = strictTruncated(map, QStringLiteral("position"));
-    o.segmentPermissions = _segmentPermissionsMap(map.value(QStringLiteral("segmentPermissions")));
-    o.allowedAnswerIdsByQuestion = _answerSelectionMap(map.value(QStringLiteral("allowedAnswerIdsByQuestion")));
-    o.answerOverrides = _answerOverridesMap(map.value(QStringLiteral("answerOverrides")));
+    o.segmentPermissions = segmentPermissionsMap(map.value(QStringLiteral("segmentPermissions")));
+    o.allowedAnswerIdsByQuestion = answerSelectionMap(map.value(QStringLiteral("allowedAnswerIdsByQuestion")));
+    o.answerOverrides = answerOverridesMap(map.value(QStringLiteral("answerOverrides")));
     return o;
 }
 
@@ -227,7 +227,7 @@ Employee Employee::fromMap(const QString &id, const QVariantMap &map) {
     e.lastName = textOf(map, QStringLiteral("lastName"));
     e.displayName = textOf(map, QStringLiteral("displayName"));
     e.photoUrl = textOf(map, QStringLiteral("photoUrl"));
-    e.color = detail::_parseColor(map.value(QStringLiteral("color")), id);
+    e.color = detail::parseColor(map.value(QStringLiteral("color")), id);
     e.isActive = trueWhenAbsent(map.value(QStringLiteral("isActive")));
     const QVariant sort = map.value(QStringLiteral("sortOrder"));
     e.sortOrder = docs::isInteger(sort) ? sort.toLongLong() : 0;
@@ -301,7 +301,7 @@ qint64 employeeIdHash31(const QString &id) {
 
 namespace detail {
 
-quint32 _oneAtATimeHash30(const QString &id) {
+quint32 oneAtATimeHash30(const QString &id) {
     quint32 h = 0;
     for (const QChar c : id) {
         h += c.unicode();
@@ -315,16 +315,16 @@ quint32 _oneAtATimeHash30(const QString &id) {
     return h == 0 ? 1 : h;
 }
 
-qint64 _colorFromEmployeeId(const QString &id) { return kPalette[_oneAtATimeHash30(id) % kPalette.size()]; }
+qint64 colorFromEmployeeId(const QString &id) { return kPalette[oneAtATimeHash30(id) % kPalette.size()]; }
 
-qint64 _parseColor(const QVariant &value, const QString &id) {
+qint64 parseColor(const QVariant &value, const QString &id) {
     if (docs::isInteger(value)) return value.toLongLong();
     if (value.typeId() == QMetaType::QString) {
         QString rest = value.toString();
         if (rest.startsWith(QLatin1String("0x"))) rest = rest.mid(2);
         if (const auto parsed = parseHex(rest)) return rest.size() > 6 ? *parsed : (*parsed | 0xff000000LL);
     }
-    return _colorFromEmployeeId(id);
+    return colorFromEmployeeId(id);
 }
 
 }  // namespace detail

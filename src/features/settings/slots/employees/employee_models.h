@@ -101,10 +101,10 @@ const std::array<qint64, 24> &employeeColorPalette();
 qint64 employeeIdHash31(const QString &id);
 
 namespace detail {
-qint64 _parseColor(const QVariant &value, const QString &id);
+qint64 parseColor(const QVariant &value, const QString &id);
 // The palette colour of the 30-bit one-at-a-time hash of the id.
-qint64 _colorFromEmployeeId(const QString &id);
-quint32 _oneAtATimeHash30(const QString &id);
+qint64 colorFromEmployeeId(const QString &id);
+quint32 oneAtATimeHash30(const QString &id);
 }  // namespace detail
 
 }  // namespace settings::employees

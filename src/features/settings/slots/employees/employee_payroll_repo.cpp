@@ -50,7 +50,7 @@ QMap<QString, double> EmployeePayrollSettings::parsePayrollMap(const QVariant &v
     return out;
 }
 
-QMap<QString, double> EmployeePayrollSettings::_normalizedPayrollMap(const QMap<QString, double> &map) {
+QMap<QString, double> EmployeePayrollSettings::normalizedPayrollMap(const QMap<QString, double> &map) {
     QMap<QString, double> out;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QString key = it.key().trimmed();
@@ -69,14 +69,14 @@ EmployeePayrollSettings EmployeePayrollSettings::fromMap(const QVariantMap &map)
 
 QVariantMap EmployeePayrollSettings::toMap() const {
     QVariantMap m{{QStringLiteral("v"), qint64(1)}};
-    const auto categories = _normalizedPayrollMap(payrollByCategory);
-    const auto services = _normalizedPayrollMap(payrollByService);
+    const auto categories = normalizedPayrollMap(payrollByCategory);
+    const auto services = normalizedPayrollMap(payrollByService);
     if (!categories.isEmpty()) m.insert(QStringLiteral("p"), percentsToMap(categories));
     if (!services.isEmpty()) m.insert(QStringLiteral("sp"), percentsToMap(services));
     return m;
 }
 
-docs::DocumentReference EmployeePayrollRepo::_payrollDoc(const QString &cityCollection, const QString &businessId) const {
+docs::DocumentReference EmployeePayrollRepo::payrollDoc(const QString &cityCollection, const QString &businessId) const {
     const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
     if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
     return m_firestore->doc(business.documentPath(QStringLiteral("payroll/list")));
@@ -84,7 +84,7 @@ docs::DocumentReference EmployeePayrollRepo::_payrollDoc(const QString &cityColl
 
 QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(QString cityCollection, QString businessId,
                                                                        QString employeeId) const {
-    const docs::DocumentReference ref = _payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
     const docs::DocumentSnapshot payroll = co_await ref.get();
     const auto emps = base::asMap(payroll.data().value(kEmps));
     if (emps) {
@@ -101,7 +101,7 @@ QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(QString c
 QCoro::Task<> EmployeePayrollRepo::saveEmployee(QString cityCollection, QString businessId, QString employeeId,
                                                 EmployeePayrollSettings settings) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = _payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
     QVariantMap entry = settings.toMap();
     entry.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
     const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, entry}};

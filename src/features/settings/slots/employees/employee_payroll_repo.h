@@ -33,7 +33,7 @@ struct EmployeePayrollSettings {
     QVariantMap toMap() const;
     // Numbers only, keys trimmed, values at or below 0 dropped, the rest clamped to 100.
     static QMap<QString, double> parsePayrollMap(const QVariant &value);
-    static QMap<QString, double> _normalizedPayrollMap(const QMap<QString, double> &map);
+    static QMap<QString, double> normalizedPayrollMap(const QMap<QString, double> &map);
     friend bool operator==(const EmployeePayrollSettings &, const EmployeePayrollSettings &) = default;
 };
 
@@ -41,7 +41,7 @@ class EmployeePayrollRepo {
 public:
     explicit EmployeePayrollRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
-    docs::DocumentReference _payrollDoc(const QString &cityCollection, const QString &businessId) const;
+    docs::DocumentReference payrollDoc(const QString &cityCollection, const QString &businessId) const;
     QCoro::Task<EmployeePayrollSettings> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
     // Replaces the employee's whole entry (stamped with the server time); the first save of a
     // business creates the document with "v" 1.

@@ -54,7 +54,7 @@ EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString 
     connect(m_back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
     m_saveButton = new QPushButton(QString::fromUtf8("Sačuvaj"));
     m_saveButton->setObjectName(QStringLiteral("payrollSave"));
-    connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     buttons->addWidget(m_back, 1);
     buttons->addWidget(m_saveButton, 2);
     v->addLayout(buttons);
@@ -208,7 +208,7 @@ void EmployeePayrollScreen::buildRows() {
     m_stack->setCurrentWidget(scroll);
 }
 
-QCoro::Task<> EmployeePayrollScreen::_save() {
+QCoro::Task<> EmployeePayrollScreen::save() {
     if (m_saving || !m_loaded || !m_services) co_return;
     QPointer<EmployeePayrollScreen> self(this);
     m_saving = true;

@@ -33,7 +33,7 @@ public:
 
     QLineEdit *categoryField(const QString &categoryId) const { return m_categoryFields.value(categoryId); }
     QLineEdit *serviceField(const QString &serviceId) const { return m_serviceFields.value(serviceId); }
-    QCoro::Task<> _save();
+    QCoro::Task<> save();
 
 signals:
     void rowsShown();

@@ -55,15 +55,15 @@ std::optional<QString> employeePhotoAddress(const QString &photoUrl, const QStri
     return base + QLatin1Char('/') + (url.startsWith(QLatin1Char('/')) ? url.mid(1) : url);
 }
 
-QDateTime _dateOnly(const QDateTime &t) { return QDateTime(t.date(), QTime(0, 0)); }
+QDateTime dateOnly(const QDateTime &t) { return QDateTime(t.date(), QTime(0, 0)); }
 
-int _daysInclusive(const QDateTime &from, const QDateTime &to) { return int(from.date().daysTo(to.date())) + 1; }
+int daysInclusive(const QDateTime &from, const QDateTime &to) { return int(from.date().daysTo(to.date())) + 1; }
 
-bool _overlaps(const VacationRange &a, const VacationRange &b) {
+bool overlaps(const VacationRange &a, const VacationRange &b) {
     const QDate as = a.from.date(), ae = a.to.date(), bs = b.from.date(), be = b.to.date();
     return !(ae < bs || be < as);
 }
 
-QString _fmt(const QDateTime &t) { return t.toString(QStringLiteral("dd.MM.yyyy.")); }
+QString fmt(const QDateTime &t) { return t.toString(QStringLiteral("dd.MM.yyyy.")); }
 
 }  // namespace settings::employees

@@ -50,10 +50,10 @@ QList<EmployeesRepo::EntryField> profileSaveFields(const ProfileSaveInput &input
 std::optional<QString> employeePhotoAddress(const QString &photoUrl, const QString &mediaBase);
 
 // Vacation days are calendar dates: both ends belong to the period.
-QDateTime _dateOnly(const QDateTime &t);
-int _daysInclusive(const QDateTime &from, const QDateTime &to);
-bool _overlaps(const VacationRange &a, const VacationRange &b);
+QDateTime dateOnly(const QDateTime &t);
+int daysInclusive(const QDateTime &from, const QDateTime &to);
+bool overlaps(const VacationRange &a, const VacationRange &b);
 // "05.03.2026."
-QString _fmt(const QDateTime &t);
+QString fmt(const QDateTime &t);
 
 }  // namespace settings::employees

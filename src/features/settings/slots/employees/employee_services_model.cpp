@@ -25,7 +25,7 @@ bool absentOrTrue(const QVariant &v) { return base::isNone(v) || base::isTrue(v)
 
 namespace detail {
 
-QList<QuestionnaireQuestionData> _parseQuestionnaire(const QVariant &value) {
+QList<QuestionnaireQuestionData> parseQuestionnaire(const QVariant &value) {
     QList<QuestionnaireQuestionData> out;
     const auto list = base::asList(value);
     if (!list) return out;
@@ -50,9 +50,9 @@ QList<QuestionnaireQuestionData> _parseQuestionnaire(const QVariant &value) {
     return out;
 }
 
-QMap<QString, QStringList> _defaultAllowedAnswerIdsByQuestion(const QVariantMap &serviceEntry) {
+QMap<QString, QStringList> defaultAllowedAnswerIdsByQuestion(const QVariantMap &serviceEntry) {
     QMap<QString, QStringList> out;
-    for (const QuestionnaireQuestionData &q : _parseQuestionnaire(serviceEntry.value(QStringLiteral("questionnaire")))) {
+    for (const QuestionnaireQuestionData &q : parseQuestionnaire(serviceEntry.value(QStringLiteral("questionnaire")))) {
         QStringList ids;
         for (const QuestionnaireAnswerData &a : q.answers) ids.append(a.id);
         out.insert(q.id, ids);
@@ -60,7 +60,7 @@ QMap<QString, QStringList> _defaultAllowedAnswerIdsByQuestion(const QVariantMap 
     return out;
 }
 
-bool _containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
+bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
                        const QString &answerId) {
     for (const QuestionnaireQuestionData &q : questions) {
         if (!allowedByQuestion.value(q.id).contains(answerId)) continue;
@@ -70,7 +70,7 @@ bool _containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const 
     return false;
 }
 
-QString _priceText(double value) {
+QString priceText(double value) {
     if (std::isfinite(value) && std::floor(value) == value) return QString::number(qint64(value));
     return QString::number(value, 'f', 2);
 }
@@ -173,7 +173,7 @@ ServiceRowValues serviceRowValues(const QVariantMap &entry, const Employee &empl
     r.catalogPrice = numberOf(entry.value(QStringLiteral("price")));
     r.effectivePrice = r.override.price ? r.override.price : r.catalogPrice;
     r.effectivePosition = r.override.position ? r.override.position : base::truncatedNumber(entry.value(QStringLiteral("position")));
-    r.effectiveAllowed = r.override.allowedAnswerIdsByQuestion.isEmpty() ? detail::_defaultAllowedAnswerIdsByQuestion(entry)
+    r.effectiveAllowed = r.override.allowedAnswerIdsByQuestion.isEmpty() ? detail::defaultAllowedAnswerIdsByQuestion(entry)
                                                                          : r.override.allowedAnswerIdsByQuestion;
     const QVariant duration = entry.value(QStringLiteral("durationMin"));
     r.defaultDuration = docs::isInteger(duration) ? duration.toLongLong()
@@ -189,7 +189,7 @@ ServiceRowValues serviceRowValues(const QVariantMap &entry, const Employee &empl
     const QVariant segmented = entry.value(QStringLiteral("segmentedEnabled"));
     r.segmented = base::isTrue(segmented) || base::textForm(segmented).toLower() == QLatin1String("true");
     r.showSegments = segmentedServicesEnabled && (!r.segments.isEmpty() || r.segmented);
-    r.questions = detail::_parseQuestionnaire(entry.value(QStringLiteral("questionnaire")));
+    r.questions = detail::parseQuestionnaire(entry.value(QStringLiteral("questionnaire")));
     r.showAnswers = selectiveServicesEnabled && !r.questions.isEmpty();
     return r;
 }
@@ -246,7 +246,7 @@ ServiceRowReport ServiceRowValues::answersSelected(const QString &questionId, co
     }
     QMap<QString, ServiceQuestionAnswerOverride> kept;
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        if (detail::_containsAnswerId(questions, allowed, it.key())) kept.insert(it.key(), it.value());
+        if (detail::containsAnswerId(questions, allowed, it.key())) kept.insert(it.key(), it.value());
     r.allowedAnswerIdsByQuestion = allowed;
     r.answerOverrides = kept;
     return r;
@@ -261,7 +261,7 @@ ServiceRowReport withAnswerOverride(const ServiceRowValues &row, const QString &
     else overrides.insert(answerId, next);
     QMap<QString, ServiceQuestionAnswerOverride> kept;
     for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
-        if (detail::_containsAnswerId(row.questions, row.effectiveAllowed, it.key())) kept.insert(it.key(), it.value());
+        if (detail::containsAnswerId(row.questions, row.effectiveAllowed, it.key())) kept.insert(it.key(), it.value());
     r.allowedAnswerIdsByQuestion = row.effectiveAllowed;
     r.answerOverrides = kept;
     return r;
@@ -287,7 +287,7 @@ std::optional<ServiceRowReport> ServiceRowValues::answerPriceTyped(const QString
     return withAnswerOverride(*this, answerId, next);
 }
 
-Employee _updateOverride(const Employee &employee, const ServiceRowReport &report) {
+Employee updateOverride(const Employee &employee, const ServiceRowReport &report) {
     Employee next = employee;
     if (report.enabled) {
         ServiceOverride o;
@@ -305,7 +305,7 @@ Employee _updateOverride(const Employee &employee, const ServiceRowReport &repor
     return next;
 }
 
-Employee _toggleCategory(const Employee &employee, bool enable, const QList<QVariantMap> &services) {
+Employee toggleCategory(const Employee &employee, bool enable, const QList<QVariantMap> &services) {
     Employee next = employee;
     for (const QVariantMap &entry : services) {
         const QString id = base::textForm(entry.value(QStringLiteral("id")));
@@ -325,7 +325,7 @@ Employee _toggleCategory(const Employee &employee, bool enable, const QList<QVar
             o.allowedAnswerIdsByQuestion = current->allowedAnswerIdsByQuestion;
             o.answerOverrides = current->answerOverrides;
         } else {
-            o.allowedAnswerIdsByQuestion = detail::_defaultAllowedAnswerIdsByQuestion(entry);
+            o.allowedAnswerIdsByQuestion = detail::defaultAllowedAnswerIdsByQuestion(entry);
         }
         next.serviceOverrides.insert(id, o);
     }

@@ -33,12 +33,12 @@ struct QuestionnaireQuestionData {
     QList<QuestionnaireAnswerData> answers;  // never empty
 };
 
-QList<QuestionnaireQuestionData> _parseQuestionnaire(const QVariant &value);
-QMap<QString, QStringList> _defaultAllowedAnswerIdsByQuestion(const QVariantMap &serviceEntry);
-bool _containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
+QList<QuestionnaireQuestionData> parseQuestionnaire(const QVariant &value);
+QMap<QString, QStringList> defaultAllowedAnswerIdsByQuestion(const QVariantMap &serviceEntry);
+bool containsAnswerId(const QList<QuestionnaireQuestionData> &questions, const QMap<QString, QStringList> &allowedByQuestion,
                        const QString &answerId);
 // "12", "12.50", "0": no decimals when whole, else two, "." as the point.
-QString _priceText(double value);
+QString priceText(double value);
 
 // A typed duration: a whole number (blanks around it ignored), else none.
 std::optional<qint64> parseDurationText(const QString &text);
@@ -114,10 +114,10 @@ ServiceRowValues serviceRowValues(const QVariantMap &entry, const Employee &empl
                                   bool selectiveServicesEnabled);
 
 // The employee with the reported service's override set (enabled) or removed (disabled).
-Employee _updateOverride(const Employee &employee, const ServiceRowReport &report);
+Employee updateOverride(const Employee &employee, const ServiceRowReport &report);
 // Every listed service of a category switched on (keeping durations, segment and answer
 // settings, taking the catalog's price and position) or off.
-Employee _toggleCategory(const Employee &employee, bool enable, const QList<QVariantMap> &services);
+Employee toggleCategory(const Employee &employee, bool enable, const QList<QVariantMap> &services);
 // What the save writes as "serviceOverrides": the field-delete marker without overrides.
 QVariant serviceOverridesSaveValue(const Employee &employee);
 

@@ -71,12 +71,12 @@ EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, QStrin
     connect(&m_context.session(), &core::OwnerSession::changed, this, &EmployeeServicesScreen::rebuild);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeServicesScreen::rebuild);
     rebuild();
-    _loadEmp();
+    loadEmp();
 }
 
 QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
 
-QCoro::Task<> EmployeeServicesScreen::_loadEmp() {
+QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     QPointer<EmployeeServicesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const QString city = m_city;
@@ -125,7 +125,7 @@ ServiceRowValues EmployeeServicesScreen::rowFor(const QVariantMap &entry) const 
 
 void EmployeeServicesScreen::apply(const ServiceRowReport &report, bool redraw) {
     if (!m_employee) return;
-    m_employee = _updateOverride(*m_employee, report);
+    m_employee = updateOverride(*m_employee, report);
     if (redraw) rebuild();
 }
 
@@ -164,14 +164,14 @@ void EmployeeServicesScreen::rebuild() {
         back->setProperty("zdVariant", QStringLiteral("outlined"));
         back->setEnabled(!m_saving);
         connect(back, &QPushButton::clicked, this, [this] { platform::Navigator::popPageOf(this); });
-        auto *save = new QPushButton(platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
+        auto *saveButton = new QPushButton(platform::materialIcon(QStringLiteral("save"), platform::ThemeTokens::current().buttonForeground),
                                      m_saving ? l10n->text(T{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QString::fromUtf8("Čuvam..."), QString()})
                                               : t(QString::fromUtf8("Sačuvaj izmjene"), QStringLiteral("Save changes")));
-        save->setObjectName(QStringLiteral("servicesSave"));
-        save->setEnabled(!m_saving);
-        connect(save, &QPushButton::clicked, this, [this] { _save(); });
+        saveButton->setObjectName(QStringLiteral("servicesSave"));
+        saveButton->setEnabled(!m_saving);
+        connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
         buttons->addWidget(back, 1);
-        buttons->addWidget(save, 2);
+        buttons->addWidget(saveButton, 2);
         outer->addLayout(buttons);
     };
     auto stateCard = [&](const QString &name, const QString &icon, const QString &title, const QString &text) {
@@ -295,7 +295,7 @@ void EmployeeServicesScreen::rebuild() {
         toggleAll->setToolTip(full ? t(QString::fromUtf8("Isključi sve"), QStringLiteral("Disable all"))
                                    : t(QString::fromUtf8("Uključi sve"), QStringLiteral("Enable all")));
         const QList<QVariantMap> services = group.services;
-        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { _confirmToggleCategory(!full, services); });
+        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { confirmToggleCategory(!full, services); });
         hl->addWidget(toggleAll);
         hl->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22));
         const QString name = group.name;
@@ -347,7 +347,7 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     QString defaults = l10n->text(T{QStringLiteral("Default trajanje: %1 min"), QStringLiteral("Default duration: %1 min"),
                                     QStringLiteral("Podrazumevano trajanje: %1 min"), QStringLiteral("Podrazumijevano trajanje: %1 min")})
                            .arg(row.defaultDuration);
-    if (row.catalogPrice) defaults += QStringLiteral(" · ") + detail::_priceText(*row.catalogPrice) + QStringLiteral(" KM");
+    if (row.catalogPrice) defaults += QStringLiteral(" · ") + detail::priceText(*row.catalogPrice) + QStringLiteral(" KM");
     auto *defaultsLabel = new QLabel(defaults);
     defaultsLabel->setObjectName(QStringLiteral("serviceDefaults:") + id);
     v->addWidget(defaultsLabel);
@@ -364,9 +364,9 @@ QWidget *EmployeeServicesScreen::buildServiceRow(const QVariantMap &entry) {
     connect(duration, &QLineEdit::editingFinished, this, &EmployeeServicesScreen::redrawAfterTyping);
     fields->addWidget(duration, 1);
     fields->addWidget(new QLabel(QStringLiteral("min")));
-    auto *price = new detail::SyncedTextFormField(row.enabled() && row.effectivePrice ? detail::_priceText(*row.effectivePrice) : QString());
+    auto *price = new detail::SyncedTextFormField(row.enabled() && row.effectivePrice ? detail::priceText(*row.effectivePrice) : QString());
     price->setObjectName(QStringLiteral("servicePrice:") + id);
-    price->setPlaceholderText(row.catalogPrice ? detail::_priceText(*row.catalogPrice) : QString());
+    price->setPlaceholderText(row.catalogPrice ? detail::priceText(*row.catalogPrice) : QString());
     price->setEnabled(row.enabled());
     connect(price, &QLineEdit::textEdited, this, [this, entry](const QString &text) {
         if (const auto report = rowFor(entry).priceTyped(text)) apply(*report, false);
@@ -432,7 +432,7 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             auto *box = new QWidget;
             auto *bv = new QVBoxLayout(box);
             bv->addWidget(new QLabel(a.text));
-            bv->addWidget(new QLabel(QStringLiteral("Bazno: %1 min, %2 KM").arg(a.extraDurationMin).arg(detail::_priceText(a.extraPrice))));
+            bv->addWidget(new QLabel(QStringLiteral("Bazno: %1 min, %2 KM").arg(a.extraDurationMin).arg(detail::priceText(a.extraPrice))));
             auto *fl = new QHBoxLayout;
             auto *d = new detail::SyncedTextFormField(o.extraDurationMin ? QString::number(*o.extraDurationMin) : QString());
             d->setObjectName(QStringLiteral("answerDuration:") + row.id + QLatin1Char(':') + a.id);
@@ -441,9 +441,9 @@ QWidget *EmployeeServicesScreen::buildQuestionnaire(const ServiceRowValues &row,
             d->setEnabled(row.enabled());
             const QString aid = a.id;
             connect(d, &QLineEdit::textEdited, this, [this, entry, aid](const QString &text) { apply(rowFor(entry).answerDurationTyped(aid, text), false); });
-            auto *p = new detail::SyncedTextFormField(o.extraPrice ? detail::_priceText(*o.extraPrice) : QString());
+            auto *p = new detail::SyncedTextFormField(o.extraPrice ? detail::priceText(*o.extraPrice) : QString());
             p->setObjectName(QStringLiteral("answerPrice:") + row.id + QLatin1Char(':') + a.id);
-            p->setPlaceholderText(detail::_priceText(a.extraPrice));
+            p->setPlaceholderText(detail::priceText(a.extraPrice));
             p->setToolTip(QStringLiteral("Cijena odgovora"));
             p->setEnabled(row.enabled());
             connect(p, &QLineEdit::textEdited, this, [this, entry, aid](const QString &text) {
@@ -533,7 +533,7 @@ QWidget *EmployeeServicesScreen::buildSegments(const ServiceRowValues &row, cons
     return w;
 }
 
-QCoro::Task<> EmployeeServicesScreen::_confirmToggleCategory(bool enable, QList<QVariantMap> services) {
+QCoro::Task<> EmployeeServicesScreen::confirmToggleCategory(bool enable, QList<QVariantMap> services) {
     QPointer<EmployeeServicesScreen> self(this);
     const QString title = enable ? QStringLiteral("Dodijeli sve usluge") : QStringLiteral("Oduzmi sve usluge");
     const QString text = enable ? QStringLiteral("Dodijeliti sve usluge ovom radniku?") : QStringLiteral("Oduzeti sve usluge ovom radniku?");
@@ -541,11 +541,11 @@ QCoro::Task<> EmployeeServicesScreen::_confirmToggleCategory(bool enable, QList<
     const QString yes = QStringLiteral("Da");
     const bool confirmed = co_await platform::showConfirm(this, title, text, no, yes);
     if (!self || !confirmed || !m_employee) co_return;
-    m_employee = _toggleCategory(*m_employee, enable, services);
+    m_employee = toggleCategory(*m_employee, enable, services);
     rebuild();
 }
 
-QCoro::Task<> EmployeeServicesScreen::_save() {
+QCoro::Task<> EmployeeServicesScreen::save() {
     if (!m_employee || m_saving) co_return;
     QPointer<EmployeeServicesScreen> self(this);
     m_saving = true;

@@ -46,9 +46,9 @@ public:
     const std::optional<Employee> &employee() const { return m_employee; }
     bool isSaving() const { return m_saving; }
 
-    QCoro::Task<> _loadEmp();
-    QCoro::Task<> _save();
-    QCoro::Task<> _confirmToggleCategory(bool enable, QList<QVariantMap> services);
+    QCoro::Task<> loadEmp();
+    QCoro::Task<> save();
+    QCoro::Task<> confirmToggleCategory(bool enable, QList<QVariantMap> services);
 
 signals:
     void rebuilt();

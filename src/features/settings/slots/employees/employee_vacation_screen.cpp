@@ -39,12 +39,12 @@ ReasonDialog::ReasonDialog(bool english, QWidget *parent) : QWidget(parent), m_e
     setObjectName(QStringLiteral("reasonDialog"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    _ctrl = new QPlainTextEdit;
-    _ctrl->setObjectName(QStringLiteral("reasonText"));
-    _ctrl->setPlaceholderText(english ? QStringLiteral("e.g. Vacation / travel / illness...")
+    m_ctrl = new QPlainTextEdit;
+    m_ctrl->setObjectName(QStringLiteral("reasonText"));
+    m_ctrl->setPlaceholderText(english ? QStringLiteral("e.g. Vacation / travel / illness...")
                                       : QString::fromUtf8("npr. Godišnji odmor / putovanje / bolest..."));
-    _ctrl->setFixedHeight(_ctrl->fontMetrics().lineSpacing() * 4 + 16);
-    v->addWidget(_ctrl);
+    m_ctrl->setFixedHeight(m_ctrl->fontMetrics().lineSpacing() * 4 + 16);
+    v->addWidget(m_ctrl);
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("reasonError"));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().error.name()));
@@ -52,11 +52,11 @@ ReasonDialog::ReasonDialog(bool english, QWidget *parent) : QWidget(parent), m_e
     v->addWidget(m_error);
     v->addWidget(new QLabel(english ? QStringLiteral("Reason is required.") : QStringLiteral("Razlog je obavezan.")));
     setMinimumWidth(380);
-    _ctrl->setFocus();
+    m_ctrl->setFocus();
 }
 
-void ReasonDialog::_submit() {
-    const QString reason = _ctrl->toPlainText().trimmed();
+void ReasonDialog::submit() {
+    const QString reason = m_ctrl->toPlainText().trimmed();
     if (!reason.isEmpty()) {
         platform::ModalOverlay::closeOverlayOf(this, reason);
         return;
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool en
     frame->addAction(QStringLiteral("cancel"), english ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), QVariant());
     QPointer<ReasonDialog> d(dialog);
     frame->addButton(QStringLiteral("save"), english ? QStringLiteral("Save") : QString::fromUtf8("Sačuvaj"), [d] {
-        if (d) d->_submit();
+        if (d) d->submit();
     }, platform::DialogFrame::Look::Filled);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.objectName = QStringLiteral("reasonDialogOverlay");
@@ -93,12 +93,12 @@ EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, QStrin
     m_root->setContentsMargins(0, 0, 0, 0);
     rebuild();
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeVacationScreen::rebuild);
-    _loadEmp();
+    loadEmp();
 }
 
 QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
 
-QCoro::Task<> EmployeeVacationScreen::_loadEmp() {
+QCoro::Task<> EmployeeVacationScreen::loadEmp() {
     QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const QString city = m_city;
@@ -167,7 +167,7 @@ void EmployeeVacationScreen::rebuild() {
                                     }));
     const QList<VacationRange> &periods = m_employee->vacations;
     int days = 0;
-    for (const VacationRange &r : periods) days += _daysInclusive(r.from, r.to);
+    for (const VacationRange &r : periods) days += daysInclusive(r.from, r.to);
 
     QVBoxLayout *summary = nullptr;
     QFrame *summaryCard = detail::sectionCard(QString(), QString(), &summary);
@@ -203,7 +203,7 @@ void EmployeeVacationScreen::rebuild() {
         auto *add = new QPushButton(t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
         add->setObjectName(QStringLiteral("vacationEmptyAdd"));
         add->setEnabled(!m_saving);
-        connect(add, &QPushButton::clicked, this, [this] { _addVacation(); });
+        connect(add, &QPushButton::clicked, this, [this] { addVacation(); });
         empty->addWidget(add, 0, Qt::AlignLeft);
         v->addWidget(card);
     }
@@ -218,7 +218,7 @@ void EmployeeVacationScreen::rebuild() {
         tf.setBold(true);
         title->setFont(tf);
         head->addWidget(title);
-        const int n = _daysInclusive(r.from, r.to);
+        const int n = daysInclusive(r.from, r.to);
         auto *chip = new QLabel(QString::number(n) + (n == 1 ? t(QStringLiteral(" dan"), QStringLiteral(" day")) : t(QStringLiteral(" dana"), QStringLiteral(" days"))));
         chip->setObjectName(QStringLiteral("vacationDays:%1").arg(i));
         chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 10px;")
@@ -230,12 +230,12 @@ void EmployeeVacationScreen::rebuild() {
         del->setIcon(platform::materialIcon(QStringLiteral("delete_outline")));
         del->setToolTip(t(QString::fromUtf8("Obriši"), QStringLiteral("Delete")));
         del->setEnabled(!m_saving);
-        connect(del, &QToolButton::clicked, this, [this, i] { _remove(i); });
+        connect(del, &QToolButton::clicked, this, [this, i] { remove(i); });
         head->addWidget(del);
         body->addLayout(head);
-        auto *from = new QLabel(t(QString::fromUtf8("Početak"), QStringLiteral("Start")) + QStringLiteral(": ") + _fmt(r.from));
+        auto *from = new QLabel(t(QString::fromUtf8("Početak"), QStringLiteral("Start")) + QStringLiteral(": ") + fmt(r.from));
         from->setObjectName(QStringLiteral("vacationFrom:%1").arg(i));
-        auto *to = new QLabel(t(QStringLiteral("Do"), QStringLiteral("To")) + QStringLiteral(": ") + _fmt(r.to));
+        auto *to = new QLabel(t(QStringLiteral("Do"), QStringLiteral("To")) + QStringLiteral(": ") + fmt(r.to));
         to->setObjectName(QStringLiteral("vacationTo:%1").arg(i));
         body->addWidget(from);
         body->addWidget(to);
@@ -264,7 +264,7 @@ void EmployeeVacationScreen::rebuild() {
                                          : t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
     add->setObjectName(QStringLiteral("vacationAdd"));
     add->setEnabled(!m_saving);
-    connect(add, &QPushButton::clicked, this, [this] { _addVacation(); });
+    connect(add, &QPushButton::clicked, this, [this] { addVacation(); });
     buttons->addWidget(back, 1);
     buttons->addWidget(add, 2);
     outer->addLayout(buttons);
@@ -275,7 +275,7 @@ void EmployeeVacationScreen::setSaving(bool saving) {
     rebuild();
 }
 
-QCoro::Task<> EmployeeVacationScreen::_addVacation() {
+QCoro::Task<> EmployeeVacationScreen::addVacation() {
     if (m_saving) co_return;
     QPointer<EmployeeVacationScreen> self(this);
     const bool english = m_context.localizations()->isEnglish();
@@ -291,7 +291,7 @@ QCoro::Task<> EmployeeVacationScreen::_addVacation() {
     if (!self || !reason || !m_employee) co_return;
     const VacationRange added{QDateTime(range->first, QTime(0, 0)), QDateTime(range->second, QTime(0, 0)), *reason};
     for (const VacationRange &r : m_employee->vacations) {
-        if (_overlaps(r, added)) {
+        if (overlaps(r, added)) {
             detail::snack(this, t(QString::fromUtf8("Period se preklapa sa postojećim godišnjim."),
                                   QStringLiteral("The period overlaps with an existing vacation.")));
             co_return;
@@ -303,7 +303,7 @@ QCoro::Task<> EmployeeVacationScreen::_addVacation() {
     std::stable_sort(list.begin(), list.end(), [](const VacationRange &a, const VacationRange &b) { return a.from < b.from; });
     std::optional<QString> failure;
     try {
-        co_await _persist(list);
+        co_await persist(list);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -314,14 +314,14 @@ QCoro::Task<> EmployeeVacationScreen::_addVacation() {
         emit changed();
         co_return;
     }
-    _updateVacationCache(list);
+    updateVacationCache(list);
     m_employee->vacations = list;
     setSaving(false);
     detail::snack(this, t(QString::fromUtf8("Godišnji je dodat."), QStringLiteral("Vacation added.")));
     emit changed();
 }
 
-QCoro::Task<> EmployeeVacationScreen::_remove(int index) {
+QCoro::Task<> EmployeeVacationScreen::remove(int index) {
     if (m_saving || !m_employee || index < 0 || index >= m_employee->vacations.size()) co_return;
     QPointer<EmployeeVacationScreen> self(this);
     const auto l10n = m_context.localizations();
@@ -338,7 +338,7 @@ QCoro::Task<> EmployeeVacationScreen::_remove(int index) {
     list.removeAt(index);
     std::optional<QString> failure;
     try {
-        co_await _persist(list);
+        co_await persist(list);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -349,14 +349,14 @@ QCoro::Task<> EmployeeVacationScreen::_remove(int index) {
         emit changed();
         co_return;
     }
-    _updateVacationCache(list);
+    updateVacationCache(list);
     m_employee->vacations = list;
     setSaving(false);
     detail::snack(this, t(QStringLiteral("Obrisano."), QStringLiteral("Deleted.")));
     emit changed();
 }
 
-QCoro::Task<> EmployeeVacationScreen::_persist(QList<VacationRange> list) {
+QCoro::Task<> EmployeeVacationScreen::persist(QList<VacationRange> list) {
     QVariant value = docs::FieldValue::deleteField();
     if (!list.isEmpty()) {
         QVariantList maps;
@@ -371,7 +371,7 @@ QCoro::Task<> EmployeeVacationScreen::_persist(QList<VacationRange> list) {
     co_await repo.patchEmployee(city, business, id, fields);
 }
 
-void EmployeeVacationScreen::_updateVacationCache(const QList<VacationRange> &list) {
+void EmployeeVacationScreen::updateVacationCache(const QList<VacationRange> &list) {
     auto *cache = m_context.find<core::EmployeesCacheUpdates>();
     if (!cache) return;
     QList<QPair<QDate, QDate>> days;

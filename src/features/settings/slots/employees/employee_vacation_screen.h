@@ -30,12 +30,12 @@ class ReasonDialog : public QWidget {
     Q_OBJECT
 public:
     explicit ReasonDialog(bool english, QWidget *parent = nullptr);
-    void _submit();
+    void submit();
     static QCoro::Task<std::optional<QString>> open(QWidget *context, bool english);
 
 private:
     bool m_english;
-    QPlainTextEdit *_ctrl;
+    QPlainTextEdit *m_ctrl;
     QLabel *m_error;
 };
 }  // namespace detail
@@ -53,17 +53,17 @@ public:
     const std::optional<Employee> &employee() const { return m_employee; }
     bool isSaving() const { return m_saving; }
 
-    QCoro::Task<> _loadEmp();
-    QCoro::Task<> _addVacation();
-    QCoro::Task<> _remove(int index);
+    QCoro::Task<> loadEmp();
+    QCoro::Task<> addVacation();
+    QCoro::Task<> remove(int index);
 
 signals:
     void loaded();
     void changed();  // after each add or delete, written or not
 
 private:
-    QCoro::Task<> _persist(QList<VacationRange> list);
-    void _updateVacationCache(const QList<VacationRange> &list);
+    QCoro::Task<> persist(QList<VacationRange> list);
+    void updateVacationCache(const QList<VacationRange> &list);
     void rebuild();
     void setSaving(bool saving);
     QString t(const QString &bs, const QString &en) const;

@@ -33,14 +33,14 @@ void requireEmployeeId(const QString &employeeId) {
         throw base::AppError::argumentError(QStringLiteral("Neispravna oznaka zaposlenog: \"%1\".").arg(employeeId));
 }
 
-docs::DocumentReference EmployeesRepo::_doc(const QString &cityCollection, const QString &businessId) const {
+docs::DocumentReference EmployeesRepo::doc(const QString &cityCollection, const QString &businessId) const {
     const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
     if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
     return m_firestore->doc(business.documentPath(QStringLiteral("employees/list")));
 }
 
 QCoro::Task<QVariantMap> EmployeesRepo::loadDoc(QString cityCollection, QString businessId) const {
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     co_return snapshot.data();
 }
@@ -56,7 +56,7 @@ QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(QString cityCol
 docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection, const QString &businessId,
                                                    std::function<void(const QVariantMap &)> onData,
                                                    std::function<void(const docs::DocsError &)> onError) const {
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     return ref.addSnapshotListener([onData = std::move(onData)](const docs::DocumentSnapshot &s) { onData(s.data()); },
                                    std::move(onError));
 }
@@ -64,7 +64,7 @@ docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection
 QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString businessId, QString employeeId,
                                             QVariantMap entry) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kEmps, employeeId}, entry}};
     bool updated = true;
     try {
@@ -89,7 +89,7 @@ QCoro::Task<> EmployeesRepo::patchEmployee(QString cityCollection, QString busin
 QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString businessId, QString employeeId,
                                                  QList<EntryField> fields) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     if (fields.isEmpty()) co_return;
     QList<QPair<docs::FieldPath, QVariant>> paths;
     QVariantMap entry;
@@ -114,7 +114,7 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString
 
 QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const {
     for (const QString &id : orderedIds) requireEmployeeId(id);
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     if (orderedIds.isEmpty()) co_return;
     QList<QPair<docs::FieldPath, QVariant>> paths;
     QVariantMap byId;
@@ -136,7 +136,7 @@ QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString bu
 
 QCoro::Task<> EmployeesRepo::deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, docs::FieldValue::deleteField()}};
     co_await ref.update(paths);
 }
@@ -147,7 +147,7 @@ QCoro::Task<> EmployeesRepo::setClientBookingPermission(QString cityCollection, 
     if (hash.isEmpty())
         throw base::AppError::argumentError(QStringLiteral("clientUidHash must not be empty: \"%1\"").arg(clientUidHash));
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = _doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
     const QString filter = QStringLiteral("clientBookingFilter");
     const QList<QPair<docs::FieldPath, QVariant>> paths{
         {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("enabled")}, true},

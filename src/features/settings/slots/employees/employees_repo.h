@@ -67,7 +67,7 @@ public:
 
     // The document of a business; fails with an argument error for a collection or id that do
     // not make a business path.
-    docs::DocumentReference _doc(const QString &cityCollection, const QString &businessId) const;
+    docs::DocumentReference doc(const QString &cityCollection, const QString &businessId) const;
 
 private:
     docs::Firestore *m_firestore;

@@ -80,17 +80,17 @@ EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initia
     auto *field = new QVBoxLayout;
     field->setSpacing(2);
     field->addWidget(new QLabel(QStringLiteral("Ime")));
-    _nameCtrl = new QLineEdit(initialName);
-    _nameCtrl->setObjectName(QStringLiteral("manageName"));
-    field->addWidget(_nameCtrl);
+    m_nameCtrl = new QLineEdit(initialName);
+    m_nameCtrl->setObjectName(QStringLiteral("manageName"));
+    field->addWidget(m_nameCtrl);
     row->addLayout(field, 1);
     auto *activeBox = new QVBoxLayout;
     activeBox->setSpacing(2);
     activeBox->addWidget(new QLabel(QStringLiteral("Aktivan")));
-    _isActive = new platform::Switch;
-    _isActive->setObjectName(QStringLiteral("manageActive"));
-    _isActive->setChecked(initialActive);
-    activeBox->addWidget(_isActive);
+    m_isActive = new platform::Switch;
+    m_isActive->setObjectName(QStringLiteral("manageActive"));
+    m_isActive->setChecked(initialActive);
+    activeBox->addWidget(m_isActive);
     row->addLayout(activeBox);
     v->addLayout(row);
 
@@ -116,23 +116,23 @@ EmployeeManageSheet::EmployeeManageSheet(const QString &initialName, bool initia
             tile->setStyleSheet(e.destructive ? QStringLiteral("text-align: left; color: %1;").arg(error.name())
                                               : QStringLiteral("text-align: left;"));
             const EmployeeSheetAction action = e.action;
-            connect(tile, &QPushButton::clicked, this, [this, action] { _close(action); });
+            connect(tile, &QPushButton::clicked, this, [this, action] { close(action); });
             v->addWidget(tile);
         }
     }
     auto *save = new QPushButton(m_create ? QStringLiteral("Dodaj zaposlenog") : QString::fromUtf8("Sačuvaj"));
     save->setObjectName(QStringLiteral("manageSave"));
     save->setMinimumHeight(44);
-    connect(save, &QPushButton::clicked, this, [this] { _close(EmployeeSheetAction::save); });
-    connect(_nameCtrl, &QLineEdit::returnPressed, save, &QPushButton::click);
+    connect(save, &QPushButton::clicked, this, [this] { close(EmployeeSheetAction::save); });
+    connect(m_nameCtrl, &QLineEdit::returnPressed, save, &QPushButton::click);
     v->addWidget(save);
     setMinimumWidth(420);
 }
 
-void EmployeeManageSheet::_close(EmployeeSheetAction action) {
+void EmployeeManageSheet::close(EmployeeSheetAction action) {
     platform::ModalOverlay::closeOverlayOf(
-        this, QVariantMap{{QStringLiteral("name"), _nameCtrl->text().trimmed()},
-                          {QStringLiteral("active"), _isActive->isChecked()},
+        this, QVariantMap{{QStringLiteral("name"), m_nameCtrl->text().trimmed()},
+                          {QStringLiteral("active"), m_isActive->isChecked()},
                           {QStringLiteral("action"), int(action)}});
 }
 
@@ -274,13 +274,13 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, QString cityCollecti
     addRow->addStretch(1);
     addRow->addWidget(m_add);
     v->addLayout(addRow);
-    connect(m_add, &QPushButton::clicked, this, [this] { _openCreate(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { openCreate(); });
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] {
         if (!m_list->isDragging()) rebuild();
     });
 
     connect(m_list, &platform::ReorderableList::rowMoved, this, [this](int oldIndex, int newIndex) {
-        _reorder(m_employees, oldIndex, newIndex);
+        reorder(m_employees, oldIndex, newIndex);
     });
     connect(m_list, &platform::ReorderableList::dragFinished, this, [this] {
         if (m_pendingData) {
@@ -337,16 +337,16 @@ void EmployeesScreen::rebuild() {
     }
     for (int i = 0; i < m_employees.size(); ++i) {
         const Employee &e = m_employees[i];
-        auto *row = new detail::EmployeeRow(i, e, _displayNameForLocale(e));
+        auto *row = new detail::EmployeeRow(i, e, displayNameForLocale(e));
         const Employee copy = e;
-        connect(row, &detail::EmployeeRow::manageRequested, this, [this, copy] { _openManage(copy); });
+        connect(row, &detail::EmployeeRow::manageRequested, this, [this, copy] { openManage(copy); });
         m_list->addRow(e.id, row, row->handle());
     }
     m_stack->setCurrentWidget(m_scroll);
     emit rebuilt();
 }
 
-QString EmployeesScreen::_displayNameFor(const Employee &employee) {
+QString EmployeesScreen::displayNameFor(const Employee &employee) {
     const QString d = employee.displayName.trimmed();
     if (!d.isEmpty()) return d;
     const QString full = employee.fullName().trimmed();
@@ -354,12 +354,12 @@ QString EmployeesScreen::_displayNameFor(const Employee &employee) {
     return QStringLiteral("Zaposleni");
 }
 
-QString EmployeesScreen::_displayNameForLocale(const Employee &employee) const {
+QString EmployeesScreen::displayNameForLocale(const Employee &employee) const {
     const QString tag = m_context.locale().localeTag().value_or(m_context.localizations()->localeName());
-    return core::formatPersonNameForLocaleTag(_displayNameFor(employee), tag);
+    return core::formatPersonNameForLocaleTag(displayNameFor(employee), tag);
 }
 
-qint64 EmployeesScreen::_defaultColorForId(const QString &id) {
+qint64 EmployeesScreen::defaultColorForId(const QString &id) {
     const auto &palette = employeeColorPalette();
     return palette[employeeIdHash31(id) % palette.size()];
 }
@@ -369,7 +369,7 @@ void EmployeesScreen::push(QWidget *page) {
     else delete page;
 }
 
-QCoro::Task<> EmployeesScreen::_openCreate() {
+QCoro::Task<> EmployeesScreen::openCreate() {
     QPointer<EmployeesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const QString city = m_city;
@@ -388,7 +388,7 @@ QCoro::Task<> EmployeesScreen::_openCreate() {
     if (!self || !result || result->name.trimmed().isEmpty()) co_return;
     Employee e;
     e.id = QStringLiteral("emp_") + QString::number(platform::Clock::nowMs());
-    e.color = _defaultColorForId(e.id);
+    e.color = defaultColorForId(e.id);
     e.displayName = result->name.trimmed();
     e.isActive = result->active;
     e.sortOrder = count;
@@ -401,10 +401,10 @@ QCoro::Task<> EmployeesScreen::_openCreate() {
     }
 }
 
-QCoro::Task<> EmployeesScreen::_openManage(Employee employee) {
+QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
     QPointer<EmployeesScreen> self(this);
     const bool payEnabled = m_context.session().payEnabled();
-    const QString shown = _displayNameFor(employee);
+    const QString shown = displayNameFor(employee);
     const auto result = co_await detail::EmployeeManageSheet::open(this, shown, employee.isActive, payEnabled);
     if (!self || !result) co_return;
     const QString name = result->name.trimmed();
@@ -443,12 +443,12 @@ QCoro::Task<> EmployeesScreen::_openManage(Employee employee) {
         push(new EmployeeVacationScreen(m_context, city, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::remove:
-        co_await _confirmDelete(employee);
+        co_await confirmDelete(employee);
         break;
     }
 }
 
-QCoro::Task<> EmployeesScreen::_reorder(QList<Employee> employees, int oldIndex, int newIndex) {
+QCoro::Task<> EmployeesScreen::reorder(QList<Employee> employees, int oldIndex, int newIndex) {
     if (oldIndex < 0 || oldIndex >= employees.size()) co_return;
     QList<Employee> moved = employees;
     const Employee e = moved.takeAt(oldIndex);
@@ -466,10 +466,10 @@ QCoro::Task<> EmployeesScreen::_reorder(QList<Employee> employees, int oldIndex,
     }
 }
 
-QCoro::Task<> EmployeesScreen::_confirmDelete(Employee employee) {
+QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {
     QPointer<EmployeesScreen> self(this);
     const auto l10n = m_context.localizations();
-    const QString name = _displayNameFor(employee);
+    const QString name = displayNameFor(employee);
     const QString title = QString::fromUtf8("Obriši zaposlenog?");
     const QString text = l10n->text(QString::fromUtf8("Obrisati \"%1\" i njegove slike?").arg(name),
                                     QStringLiteral("Delete \"%1\" and their images?").arg(name));

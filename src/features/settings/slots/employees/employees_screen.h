@@ -54,10 +54,10 @@ public:
                                                                bool showPayroll);
 
 private:
-    void _close(EmployeeSheetAction action);
+    void close(EmployeeSheetAction action);
     bool m_create;
-    QLineEdit *_nameCtrl;
-    platform::Switch *_isActive;
+    QLineEdit *m_nameCtrl;
+    platform::Switch *m_isActive;
 };
 
 // One row: the handle with the position, the avatar, the name, the edit button.
@@ -95,13 +95,13 @@ public:
 
     const QList<Employee> &shownEmployees() const { return m_employees; }
 
-    QCoro::Task<> _openCreate();
-    QCoro::Task<> _openManage(Employee employee);
-    QCoro::Task<> _reorder(QList<Employee> employees, int oldIndex, int newIndex);
-    QCoro::Task<> _confirmDelete(Employee employee);
-    static QString _displayNameFor(const Employee &employee);
-    QString _displayNameForLocale(const Employee &employee) const;
-    static qint64 _defaultColorForId(const QString &id);
+    QCoro::Task<> openCreate();
+    QCoro::Task<> openManage(Employee employee);
+    QCoro::Task<> reorder(QList<Employee> employees, int oldIndex, int newIndex);
+    QCoro::Task<> confirmDelete(Employee employee);
+    static QString displayNameFor(const Employee &employee);
+    QString displayNameForLocale(const Employee &employee) const;
+    static qint64 defaultColorForId(const QString &id);
 
 signals:
     // After each rebuild from a snapshot (tests wait on it).

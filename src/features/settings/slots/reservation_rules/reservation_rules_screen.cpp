@@ -77,21 +77,21 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     setObjectName(QStringLiteral("ReservationRulesScreen"));
     const auto l10n = context.localizations();
     using T = l10n::AppLocalizations::Texts;
-    const auto tr = [&l10n](const char *bs, const char *en, const char *sr = "") {
+    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "") {
         return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
     };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new platform::AppBar(tr("Pravila rezervacija", "Reservation rules")));
+    outer->addWidget(new platform::AppBar(localized("Pravila rezervacija", "Reservation rules")));
 
     m_loadingView = new QWidget;
     m_loadingView->setObjectName(QStringLiteral("rulesLoading"));
     auto *loadingCol = new QVBoxLayout(m_loadingView);
     loadingCol->addStretch(1);
     loadingCol->addWidget(new platform::CircularProgress(28), 0, Qt::AlignHCenter);
-    loadingCol->addWidget(text(QString(), tr("Učitavam pravila...", "Loading rules..."), QString()), 0, Qt::AlignHCenter);
+    loadingCol->addWidget(text(QString(), localized("Učitavam pravila...", "Loading rules..."), QString()), 0, Qt::AlignHCenter);
     loadingCol->addStretch(1);
     outer->addWidget(m_loadingView, 1);
 
@@ -110,10 +110,10 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
 
     auto *header = new QHBoxLayout;
     auto *headerTexts = new QVBoxLayout;
-    headerTexts->addWidget(text(QStringLiteral("rulesHeading"), tr("Pravila rezervacija", "Reservation rules"),
+    headerTexts->addWidget(text(QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
                                 QStringLiteral("font-size: 24px; font-weight: 900;")));
     headerTexts->addWidget(text(QString(),
-                                tr("Odredi kako se rezervacije potvrđuju, koliko unaprijed se mogu praviti i da li klijent može otkazati termin.",
+                                localized("Odredi kako se rezervacije potvrđuju, koliko unaprijed se mogu praviti i da li klijent može otkazati termin.",
                                    "Decide how reservations are confirmed, how far in advance they can be made, and whether clients can cancel.",
                                    "Odredi kako se rezervacije potvrđuju, koliko unapred mogu da se prave i da li klijent može da otkaže termin."),
                                 muted()));
@@ -156,55 +156,55 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     };
 
     QVBoxLayout *c = nullptr;
-    col->addWidget(sectionCard(QStringLiteral("verified"), tr("Potvrda rezervacija", "Reservation confirmation"),
-                               tr("Kontrola načina prihvatanja novih zahtjeva.", "Control how new requests are accepted.",
+    col->addWidget(sectionCard(QStringLiteral("verified"), localized("Potvrda rezervacija", "Reservation confirmation"),
+                               localized("Kontrola načina prihvatanja novih zahtjeva.", "Control how new requests are accepted.",
                                   "Kontrola načina prihvatanja novih zahteva."),
                                c));
-    m_autoAccept = switchRow(c, QStringLiteral("rulesAutoAccept"), tr("Automatski prihvati rezervacije", "Automatically accept reservations"), &m_autoAcceptLine);
-    col->addWidget(sectionCard(QStringLiteral("chat"), tr("Prepiska", "Chat"), QString(), c));
-    m_chat = switchRow(c, QStringLiteral("rulesChat"), tr("Omogući prepisku", "Enable chat"), nullptr);
-    col->addWidget(sectionCard(QStringLiteral("hourglass_empty"), tr("Lista čekanja", "Waiting list"),
-                               tr("Omogući klijentima da se prijave na listu čekanja kada nema odgovarajućeg termina.",
+    m_autoAccept = switchRow(c, QStringLiteral("rulesAutoAccept"), localized("Automatski prihvati rezervacije", "Automatically accept reservations"), &m_autoAcceptLine);
+    col->addWidget(sectionCard(QStringLiteral("chat"), localized("Prepiska", "Chat"), QString(), c));
+    m_chat = switchRow(c, QStringLiteral("rulesChat"), localized("Omogući prepisku", "Enable chat"), nullptr);
+    col->addWidget(sectionCard(QStringLiteral("hourglass_empty"), localized("Lista čekanja", "Waiting list"),
+                               localized("Omogući klijentima da se prijave na listu čekanja kada nema odgovarajućeg termina.",
                                   "Allow clients to join a waiting list when no suitable reservation is available."),
                                c));
-    m_waiting = switchRow(c, QStringLiteral("rulesWaitingList"), tr("Omogući listu čekanja", "Enable waiting list"), &m_waitingLine);
-    col->addWidget(sectionCard(QStringLiteral("timer"), tr("Slotovi i razmaci", "Slots and spacing"),
-                               tr("Ograniči koliko rano i koliko daleko unaprijed klijent može rezervisati.", "Limit how early and how far ahead a client can book.",
+    m_waiting = switchRow(c, QStringLiteral("rulesWaitingList"), localized("Omogući listu čekanja", "Enable waiting list"), &m_waitingLine);
+    col->addWidget(sectionCard(QStringLiteral("timer"), localized("Slotovi i razmaci", "Slots and spacing"),
+                               localized("Ograniči koliko rano i koliko daleko unaprijed klijent može rezervisati.", "Limit how early and how far ahead a client can book.",
                                   "Ograniči koliko rano i koliko daleko unapred klijent može da rezerviše."),
                                c));
-    m_minLead = numberField(c, QStringLiteral("rulesMinLead"), tr("Minimalno unaprijed", "Minimum lead time", "Minimalno unapred"), tr("npr. 60", "e.g. 60"),
+    m_minLead = numberField(c, QStringLiteral("rulesMinLead"), localized("Minimalno unaprijed", "Minimum lead time", "Minimalno unapred"), localized("npr. 60", "e.g. 60"),
                             QStringLiteral("min"),
-                            tr("Broj minuta prije termina kada rezervacija postaje dozvoljena.", "Number of minutes before the appointment when booking becomes allowed.",
+                            localized("Broj minuta prije termina kada rezervacija postaje dozvoljena.", "Number of minutes before the appointment when booking becomes allowed.",
                                "Broj minuta pre termina kada rezervacija postaje dozvoljena."));
-    m_maxDays = numberField(c, QStringLiteral("rulesMaxDays"), tr("Maksimalno dana unaprijed", "Maximum days ahead", "Maksimalno dana unapred"),
-                            tr("npr. 30", "e.g. 30"), tr("dana", "days"),
-                            tr("Koliko dana unaprijed korisnik može odabrati termin.", "How many days in advance the user can choose an appointment.",
+    m_maxDays = numberField(c, QStringLiteral("rulesMaxDays"), localized("Maksimalno dana unaprijed", "Maximum days ahead", "Maksimalno dana unapred"),
+                            localized("npr. 30", "e.g. 30"), localized("dana", "days"),
+                            localized("Koliko dana unaprijed korisnik može odabrati termin.", "How many days in advance the user can choose an appointment.",
                                "Koliko dana unapred korisnik može da odabere termin."));
-    col->addWidget(sectionCard(QStringLiteral("playlist_add_check"), tr("Više usluga", "Multiple services"),
-                               tr("Definiši da li klijent može izabrati jednu ili više usluga prije rezervacije.",
+    col->addWidget(sectionCard(QStringLiteral("playlist_add_check"), localized("Više usluga", "Multiple services"),
+                               localized("Definiši da li klijent može izabrati jednu ili više usluga prije rezervacije.",
                                   "Define whether the client can select one or multiple services before booking.",
                                   "Definiši da li klijent može da izabere jednu ili više usluga pre rezervacije."),
                                c));
-    m_multiServices = switchRow(c, QStringLiteral("rulesMultipleServices"), tr("Dozvoli više usluga", "Allow multiple services"), &m_multiServicesLine);
-    col->addWidget(sectionCard(QStringLiteral("event_repeat"), tr("Više termina", "Multiple appointments"),
-                               tr("Definiši da li jedan klijent može imati više aktivnih termina.", "Define whether one client can have multiple active appointments."),
+    m_multiServices = switchRow(c, QStringLiteral("rulesMultipleServices"), localized("Dozvoli više usluga", "Allow multiple services"), &m_multiServicesLine);
+    col->addWidget(sectionCard(QStringLiteral("event_repeat"), localized("Više termina", "Multiple appointments"),
+                               localized("Definiši da li jedan klijent može imati više aktivnih termina.", "Define whether one client can have multiple active appointments."),
                                c));
-    m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"), tr("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
-    c->addWidget(text(QString(), tr("Postotak praga", "Threshold percentage", "Procenat praga"), QStringLiteral("font-weight: 600;")));
+    m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"), localized("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
+    c->addWidget(text(QString(), localized("Postotak praga", "Threshold percentage", "Procenat praga"), QStringLiteral("font-weight: 600;")));
     m_threshold = new QComboBox;
     m_threshold->setObjectName(QStringLiteral("rulesThreshold"));
-    m_threshold->addItem(tr("Izaberi...", "Select..."), QVariant());
+    m_threshold->addItem(localized("Izaberi...", "Select..."), QVariant());
     for (int v : ReservationRulesState::thresholdChoices()) m_threshold->addItem(QString::number(v) + QStringLiteral("%"), v);
     c->addWidget(m_threshold);
-    c->addWidget(text(QString(), tr("Prag u procentima koji utiče na pravilo više termina.", "Percentage threshold that affects the multiple appointments rule."), muted()));
-    col->addWidget(sectionCard(QStringLiteral("event_busy"), tr("Otkazivanje", "Cancellation"),
-                               tr("Postavi da li klijent može sam otkazati rezervaciju i do kada.", "Set whether the client can cancel a reservation and until when.",
+    c->addWidget(text(QString(), localized("Prag u procentima koji utiče na pravilo više termina.", "Percentage threshold that affects the multiple appointments rule."), muted()));
+    col->addWidget(sectionCard(QStringLiteral("event_busy"), localized("Otkazivanje", "Cancellation"),
+                               localized("Postavi da li klijent može sam otkazati rezervaciju i do kada.", "Set whether the client can cancel a reservation and until when.",
                                   "Postavi da li klijent može sam da otkaže rezervaciju i do kada."),
                                c));
-    m_cancel = switchRow(c, QStringLiteral("rulesAllowCancel"), tr("Klijent može otkazati", "Client can cancel"), &m_cancelLine);
-    m_deadline = numberField(c, QStringLiteral("rulesCancelDeadline"), tr("Rok za otkazivanje", "Cancellation deadline"), tr("npr. 2", "e.g. 2"),
+    m_cancel = switchRow(c, QStringLiteral("rulesAllowCancel"), localized("Klijent može otkazati", "Client can cancel"), &m_cancelLine);
+    m_deadline = numberField(c, QStringLiteral("rulesCancelDeadline"), localized("Rok za otkazivanje", "Cancellation deadline"), localized("npr. 2", "e.g. 2"),
                              QStringLiteral("h"),
-                             tr("Koliko sati prije početka termina klijent još može otkazati.", "How many hours before the appointment starts the client can still cancel.",
+                             localized("Koliko sati prije početka termina klijent još može otkazati.", "How many hours before the appointment starts the client can still cancel.",
                                 "Koliko sati pre početka termina klijent još može otkazati."));
     col->addStretch(1);
 
@@ -242,14 +242,14 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
         const QVariant v = m_threshold->itemData(index);
         if (!m_showing && v.isValid()) m_state->setThreshold(v.toInt());
     });
-    connect(m_save, &QPushButton::clicked, this, [s] { s->_save(); });
+    connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
     connect(s, &ReservationRulesState::stateChanged, this, &ReservationRulesScreen::showState);
     QPointer<ReservationRulesScreen> self(this);
     connect(s, &ReservationRulesState::message, this, [self](const QString &t) {
         if (self) platform::Snackbar::show(self, t);
     });
     showState();
-    s->_load();
+    s->load();
 }
 
 ReservationRulesScreen::~ReservationRulesScreen() = default;
@@ -258,7 +258,7 @@ void ReservationRulesScreen::showState() {
     const ReservationRulesState &s = *m_state;
     const auto l10n = m_context.localizations();
     using T = l10n::AppLocalizations::Texts;
-    const auto tr = [&l10n](const char *bs, const char *en, const char *sr = "") {
+    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "") {
         return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
     };
     m_showing = true;
@@ -278,26 +278,26 @@ void ReservationRulesScreen::showState() {
     setText(m_deadline, s.cancelDeadlineText());
     m_threshold->setCurrentIndex(s.threshold() ? m_threshold->findData(*s.threshold()) : 0);
 
-    m_autoAcceptLine->setText(s.autoAccept() ? tr("Nova rezervacija se odmah potvrđuje bez ručne provjere.",
+    m_autoAcceptLine->setText(s.autoAccept() ? localized("Nova rezervacija se odmah potvrđuje bez ručne provjere.",
                                                   "A new reservation is confirmed immediately without manual review.",
                                                   "Nova rezervacija se odmah potvrđuje bez ručne provere.")
-                                             : tr("Kada je isključeno, rezervacije ostaju na ručnom odobravanju.",
+                                             : localized("Kada je isključeno, rezervacije ostaju na ručnom odobravanju.",
                                                   "When disabled, reservations remain pending manual approval."));
-    m_waitingLine->setText(s.waitingListEnabled() ? tr("Klijenti se mogu prijaviti na listu čekanja za ovaj biznis.",
+    m_waitingLine->setText(s.waitingListEnabled() ? localized("Klijenti se mogu prijaviti na listu čekanja za ovaj biznis.",
                                                        "Clients can join the waiting list for this business.",
                                                        "Klijenti mogu da se prijave na listu čekanja za ovaj biznis.")
-                                                  : tr("Lista čekanja je skrivena klijentima.", "The waiting list is hidden from clients."));
-    m_multiServicesLine->setText(s.allowMultipleServices() ? tr("Klijenti mogu izabrati više usluga u jednoj rezervaciji.",
+                                                  : localized("Lista čekanja je skrivena klijentima.", "The waiting list is hidden from clients."));
+    m_multiServicesLine->setText(s.allowMultipleServices() ? localized("Klijenti mogu izabrati više usluga u jednoj rezervaciji.",
                                                                 "Clients can select multiple services in one reservation.",
                                                                 "Klijenti mogu da izaberu više usluga u jednoj rezervaciji.")
-                                                           : tr("Klijenti mogu izabrati samo jednu uslugu.", "Clients can select only one service.",
+                                                           : localized("Klijenti mogu izabrati samo jednu uslugu.", "Clients can select only one service.",
                                                                 "Klijenti mogu da izaberu samo jednu uslugu."));
-    m_multiSlotLine->setText(s.multiSlot() ? tr("Klijent može imati više rezervacija, uz zadani prag.",
+    m_multiSlotLine->setText(s.multiSlot() ? localized("Klijent može imati više rezervacija, uz zadani prag.",
                                                 "The client can have multiple reservations, with the defined threshold.",
                                                 "Klijent može imati više rezervacija, uz zadati prag.")
-                                           : tr("Klijent može imati samo jedan aktivan termin.", "The client can only have one active appointment."));
-    m_cancelLine->setText(s.allowCancel() ? tr("Otkazivanje je dozvoljeno do definisanog roka.", "Cancellation is allowed until the defined deadline.")
-                                          : tr("Otkazivanje mogu raditi samo owner ili osoblje.", "Only the owner or staff can cancel.",
+                                           : localized("Klijent može imati samo jedan aktivan termin.", "The client can only have one active appointment."));
+    m_cancelLine->setText(s.allowCancel() ? localized("Otkazivanje je dozvoljeno do definisanog roka.", "Cancellation is allowed until the defined deadline.")
+                                          : localized("Otkazivanje mogu raditi samo owner ili osoblje.", "Only the owner or staff can cancel.",
                                                "Otkazivanje mogu da rade samo owner ili osoblje."));
 
     const bool idle = !s.saving();
@@ -308,19 +308,19 @@ void ReservationRulesScreen::showState() {
     m_threshold->setEnabled(idle && s.multiSlot());
     m_deadline->setEnabled(idle && s.allowCancel());
     m_save->setEnabled(s.canSave());
-    m_save->setText(s.saving() ? tr("Spremam...", "Saving...", "Čuvam...") : tr("Sačuvaj pravila", "Save rules"));
+    m_save->setText(s.saving() ? localized("Spremam...", "Saving...", "Čuvam...") : localized("Sačuvaj pravila", "Save rules"));
 
     QString status;
     QColor color;
     const bool dark = platform::ThemeTokens::current().isDark();
     if (s.saving()) {
-        status = tr("Spremam", "Saving", "Čuvam");
+        status = localized("Spremam", "Saving", "Čuvam");
         color = dark ? QColor(0xFF, 0xB5, 0x47) : QColor(0xB7, 0x6A, 0x00);
     } else if (s.changed()) {
-        status = tr("Izmjene", "Changes");
+        status = localized("Izmjene", "Changes");
         color = kAccent;
     } else {
-        status = tr("Sačuvano", "Saved");
+        status = localized("Sačuvano", "Saved");
         color = dark ? QColor(0x44, 0xC2, 0x7D) : QColor(0x17, 0x8A, 0x55);
     }
     m_status->setText(status);

@@ -27,7 +27,7 @@ ReservationRulesState::ReservationRulesState(docs::Firestore &firestore, std::sh
 void ReservationRulesState::edit(const std::function<void()> &change) {
     change();
     emit stateChanged();
-    _onChanged();
+    onChanged();
 }
 
 void ReservationRulesState::setAutoAccept(bool on) { edit([&] { m_autoAccept = on; }); }
@@ -47,13 +47,13 @@ void ReservationRulesState::setMultiSlot(bool on) {
     });
 }
 
-void ReservationRulesState::_onChanged() {
+void ReservationRulesState::onChanged() {
     if (m_loading || m_changed) return;
     m_changed = true;
     emit stateChanged();
 }
 
-std::optional<qint64> ReservationRulesState::_tryParseInt(const QString &text) {
+std::optional<qint64> ReservationRulesState::tryParseInt(const QString &text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return std::nullopt;
     bool ok = false;
@@ -61,15 +61,15 @@ std::optional<qint64> ReservationRulesState::_tryParseInt(const QString &text) {
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-QVariantMap ReservationRulesState::_buildReservationRulesPayload() const {
+QVariantMap ReservationRulesState::buildReservationRulesPayload() const {
     CanonicalBusinessDoc::ReservationRulesInput in;
     in.autoAccept = m_autoAccept;
     in.allowCancel = m_allowCancel;
     in.allowMultipleServices = m_allowMultipleServices;
     in.multiSlot = m_multiSlot;
-    in.minLeadTimeMin = _tryParseInt(m_minLead);
-    in.maxDaysAhead = _tryParseInt(m_maxDays);
-    in.cancelDeadlineHours = _tryParseInt(m_cancelDeadline);
+    in.minLeadTimeMin = tryParseInt(m_minLead);
+    in.maxDaysAhead = tryParseInt(m_maxDays);
+    in.cancelDeadlineHours = tryParseInt(m_cancelDeadline);
     if (m_threshold) in.multiSlotThreshold = *m_threshold;
     QVariantMap rr = CanonicalBusinessDoc::buildCanonicalReservationRules(in);
     if (!in.minLeadTimeMin) rr.insert(QStringLiteral("ml"), docs::FieldValue::deleteField());
@@ -77,7 +77,7 @@ QVariantMap ReservationRulesState::_buildReservationRulesPayload() const {
     return rr;
 }
 
-QCoro::Task<> ReservationRulesState::_load() {
+QCoro::Task<> ReservationRulesState::load() {
     QPointer<ReservationRulesState> self(this);
     const docs::DocumentReference ref = m_bizRef;
     QString failure;
@@ -117,7 +117,7 @@ QCoro::Task<> ReservationRulesState::_load() {
     emit stateChanged();
 }
 
-QCoro::Task<> ReservationRulesState::_save() {
+QCoro::Task<> ReservationRulesState::save() {
     if (m_saving || m_loadFailed) co_return;
     m_saving = true;
     emit stateChanged();
@@ -127,7 +127,7 @@ QCoro::Task<> ReservationRulesState::_save() {
     try {
         if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
         const QVariantMap payload{
-            {QStringLiteral("rr"), _buildReservationRulesPayload()},
+            {QStringLiteral("rr"), buildReservationRulesPayload()},
             {QStringLiteral("ft"), QVariantMap{{QStringLiteral("ch"), m_chat}, {QStringLiteral("wg"), m_waitingList}}},
             {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()},
         };

@@ -67,16 +67,16 @@ public:
     void setCancelDeadlineText(const QString &text);
 
     // Marks the screen changed, unless loading or already changed.
-    void _onChanged();
+    void onChanged();
 
     // The trimmed text as a whole number (a sign allowed); none when empty or not one.
-    static std::optional<qint64> _tryParseInt(const QString &text);
+    static std::optional<qint64> tryParseInt(const QString &text);
     // The "rr" map of the current values. A lead time or days-ahead field without a whole number
     // deletes its stored limit, so a cleared field does not keep the old one in force.
-    QVariantMap _buildReservationRulesPayload() const;
+    QVariantMap buildReservationRulesPayload() const;
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _save();
+    QCoro::Task<> load();
+    QCoro::Task<> save();
 
 signals:
     void stateChanged();

@@ -38,7 +38,7 @@ CategoryFormState CategoryFormState::initial(const std::optional<QString> &name,
     return {name.value_or(QString()), id.value_or(QString()), isActive, false};
 }
 
-QString ServiceFormState::_formatPrice(const std::optional<double> &price) {
+QString ServiceFormState::formatPrice(const std::optional<double> &price) {
     if (!price) return {};
     if (*price == std::round(*price)) return QString::number(qint64(std::round(*price)));
     return QString::number(*price, 'f', 2);
@@ -52,7 +52,7 @@ ServiceFormState ServiceFormState::initial(const std::optional<ServiceFormPayloa
     const ServiceFormPayload &p = *payload;
     s.name = p.name;
     s.duration = p.durationMin ? QString::number(*p.durationMin) : QString();
-    s.price = _formatPrice(p.price);
+    s.price = formatPrice(p.price);
     s.description = p.description;
     s.active = p.isActive;
     s.showPrice = p.showPrice;

@@ -73,7 +73,7 @@ struct ServiceFormState {
     static ServiceFormState initial(const std::optional<ServiceFormPayload> &payload,
                                     const std::optional<QString> &initialCategoryId);
     // "" for none, whole prices without decimals, others with two after a point.
-    static QString _formatPrice(const std::optional<double> &price);
+    static QString formatPrice(const std::optional<double> &price);
 };
 
 struct EquipmentItemDialogState {

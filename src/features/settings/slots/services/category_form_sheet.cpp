@@ -67,7 +67,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
     m_name->setObjectName(QStringLiteral("categoryNameField"));
     m_name->setPlaceholderText(t(QStringLiteral("npr. Kosa"), QStringLiteral("e.g. Hair")));
     connect(m_name, &QLineEdit::returnPressed, this, [self] {
-        if (self) self->_save();
+        if (self) self->save();
     });
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Category, m_name));
     m_nameError = plainLabel(QString(), QStringLiteral("categoryNameError"));
@@ -91,7 +91,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
     m_saveButton->setMinimumHeight(52);
     platform::setButtonVariant(m_saveButton, QStringLiteral("filled"));
     connect(m_saveButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_save();
+        if (self) self->save();
     });
     layout->addWidget(m_saveButton);
     if (m_editMode && m_onDelete) {
@@ -103,7 +103,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
                                                      "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
                                           .arg(error.name(), platform::ThemeTokens::current().outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-            if (self) self->_delete();
+            if (self) self->deleteItem();
         });
         layout->addWidget(m_deleteButton);
     }
@@ -129,7 +129,7 @@ void CategoryFormSheet::closeSheet() {
     if (!platform::ModalOverlay::closeOverlayOf(this)) close();
 }
 
-QCoro::Task<> CategoryFormSheet::_save() {
+QCoro::Task<> CategoryFormSheet::save() {
     if (m_saving) co_return;
     const std::optional<QString> problem = categoryNameError(m_name->text(), m_l10n.get());
     m_nameError->setText(problem.value_or(QString()));
@@ -151,7 +151,7 @@ QCoro::Task<> CategoryFormSheet::_save() {
     setSaving(false);
 }
 
-QCoro::Task<> CategoryFormSheet::_delete() {
+QCoro::Task<> CategoryFormSheet::deleteItem() {
     if (!m_onDelete || m_saving) co_return;
     const QPointer<CategoryFormSheet> self(this);
     const QString text = QString::fromUtf8("Kategorija \"%1\" i sve usluge unutar nje će biti obrisane.").arg(m_name->text().trimmed());

@@ -44,8 +44,8 @@ public:
     const QString &categoryId() const { return m_id; }
     bool saving() const { return m_saving; }
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _delete();
+    QCoro::Task<> save();
+    QCoro::Task<> deleteItem();
 
 private:
     QString t(const QString &bs, const QString &en) const;

@@ -158,7 +158,7 @@ EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<Serv
     m_scroll->setObjectName(QStringLiteral("equipmentScroll"));
     const QPointer<EquipmentScreen> self(this);
     connect(frame.addButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_openEditor(std::nullopt, std::nullopt);
+        if (self) self->openEditor(std::nullopt, std::nullopt);
     });
     connect(m_controller.get(), &ServicesController::changed, this, &EquipmentScreen::refresh, Qt::QueuedConnection);
     connect(&m_context.equipmentColors(), &core::EquipmentColorPreferences::changed, this, &EquipmentScreen::refresh,
@@ -239,17 +239,17 @@ void EquipmentScreen::refresh() {
         remove->setAutoRaise(true);
         const ServiceEquipmentItem copy = item;
         connect(edit, &QToolButton::clicked, this, [self, copy, color] {
-            if (self) self->_openEditor(copy, color);
+            if (self) self->openEditor(copy, color);
         });
         const QString id = item.id;
         connect(remove, &QToolButton::clicked, this, [self, id] {
-            if (self) self->_delete(id);
+            if (self) self->deleteItem(id);
         });
         rowLayout->addWidget(edit);
         rowLayout->addWidget(remove);
         list->addRow(item.id, row, handle);
     }
-    connect(list, &platform::ReorderableList::rowMoved, this, &EquipmentScreen::_drop, Qt::QueuedConnection);
+    connect(list, &platform::ReorderableList::rowMoved, this, &EquipmentScreen::drop, Qt::QueuedConnection);
     contentLayout->addWidget(list);
     contentLayout->addStretch(1);
     if (QWidget *old = m_scroll->takeWidget()) old->deleteLater();
@@ -258,12 +258,12 @@ void EquipmentScreen::refresh() {
     m_stack->setCurrentWidget(m_scroll);
 }
 
-void EquipmentScreen::_drop(int oldIndex, int newIndex) {
+void EquipmentScreen::drop(int oldIndex, int newIndex) {
     const QStringList ids = platform::ReorderableList::movedIds(m_shownIds, oldIndex, newIndex);
     reorderQuietly(this, ids);
 }
 
-QCoro::Task<> EquipmentScreen::_openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt) {
+QCoro::Task<> EquipmentScreen::openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt) {
     const QPointer<EquipmentScreen> self(this);
     const quint32 color = initialColorInt.value_or(core::defaultEquipmentColorInt(initial ? initial->id : QString()));
     QPointer<QWidget> context(this);
@@ -286,7 +286,7 @@ QCoro::Task<> EquipmentScreen::_openEditor(std::optional<ServiceEquipmentItem> i
     }
 }
 
-QCoro::Task<> EquipmentScreen::_delete(QString equipmentId) {
+QCoro::Task<> EquipmentScreen::deleteItem(QString equipmentId) {
     const QPointer<EquipmentScreen> self(this);
     const QString path = businessPath();
     try {

@@ -65,9 +65,9 @@ public:
     QString businessPath() const;
     void refresh();
 
-    QCoro::Task<> _openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt);
-    QCoro::Task<> _delete(QString equipmentId);
-    void _drop(int oldIndex, int newIndex);
+    QCoro::Task<> openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt);
+    QCoro::Task<> deleteItem(QString equipmentId);
+    void drop(int oldIndex, int newIndex);
 
 private:
     core::AppContext &m_context;

@@ -206,7 +206,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     connect(m_switch, &platform::Switch::clicked, this, [self](bool on) {
         if (!self) return;
         self->m_switch->setChecked(self->m_enabled);
-        self->_setEnabled(on);
+        self->setEnabled(on);
     });
 
     // 2. A divider.
@@ -234,7 +234,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     m_editButton->setObjectName(QStringLiteral("healthCardEditButton"));
     m_editButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_editButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_openEditor();
+        if (self) self->openEditor();
     });
     boxLayout->addWidget(m_editButton);
     on->addWidget(box);
@@ -244,7 +244,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     m_deleteButton->setObjectName(QStringLiteral("healthCardDeleteButton"));
     platform::setButtonVariant(m_deleteButton, QStringLiteral("outlined"));
     connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_clearTemplate();
+        if (self) self->clearTemplate();
     });
     on->addWidget(m_deleteButton, 0, Qt::AlignLeft);
     const auto l10n = m_context.localizations();
@@ -327,7 +327,7 @@ void HealthCardSettingsScreen::setBusy(bool busy) {
     m_deleteButton->setEnabled(!busy && !questions().isEmpty());
 }
 
-QCoro::Task<> HealthCardSettingsScreen::_setEnabled(bool value) {
+QCoro::Task<> HealthCardSettingsScreen::setEnabled(bool value) {
     const QPointer<HealthCardSettingsScreen> self(this);
     if (m_busy) {
         refresh();
@@ -365,7 +365,7 @@ QCoro::Task<> HealthCardSettingsScreen::_setEnabled(bool value) {
     if (failure) platform::Snackbar::show(this, QString::fromUtf8("Greška: ") + *failure);
 }
 
-QCoro::Task<> HealthCardSettingsScreen::_openEditor() {
+QCoro::Task<> HealthCardSettingsScreen::openEditor() {
     const QPointer<HealthCardSettingsScreen> self(this);
     if (m_busy) co_return;
     QuestionnaireEditorOptions options;
@@ -392,7 +392,7 @@ QCoro::Task<> HealthCardSettingsScreen::_openEditor() {
                                                      : QString::fromUtf8("Zdravstveni karton je sačuvan."));
 }
 
-QCoro::Task<> HealthCardSettingsScreen::_clearTemplate() {
+QCoro::Task<> HealthCardSettingsScreen::clearTemplate() {
     const QPointer<HealthCardSettingsScreen> self(this);
     if (m_busy) co_return;
     QPointer<QWidget> context(this);

@@ -90,9 +90,9 @@ public:
     QList<ServiceQuestion> questions() const;
     void refresh();
 
-    QCoro::Task<> _setEnabled(bool value);
-    QCoro::Task<> _openEditor();
-    QCoro::Task<> _clearTemplate();
+    QCoro::Task<> setEnabled(bool value);
+    QCoro::Task<> openEditor();
+    QCoro::Task<> clearTemplate();
 
 private:
     void rebuildQuestions();

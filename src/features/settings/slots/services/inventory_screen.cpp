@@ -178,7 +178,7 @@ InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<Serv
     m_scroll = frame.scroll;
     const QPointer<InventoryScreen> self(this);
     connect(frame.addButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_openEditor(std::nullopt);
+        if (self) self->openEditor(std::nullopt);
     });
     connect(m_controller.get(), &ServicesController::changed, this, &InventoryScreen::refresh, Qt::QueuedConnection);
     refresh();
@@ -248,17 +248,17 @@ void InventoryScreen::refresh() {
         remove->setAutoRaise(true);
         const ServiceResourceField copy = field;
         connect(edit, &QToolButton::clicked, this, [self, copy] {
-            if (self) self->_openEditor(copy);
+            if (self) self->openEditor(copy);
         });
         const QString id = field.id;
         connect(remove, &QToolButton::clicked, this, [self, id] {
-            if (self) self->_delete(id);
+            if (self) self->deleteItem(id);
         });
         rowLayout->addWidget(edit);
         rowLayout->addWidget(remove);
         list->addRow(field.id, row, handle);
     }
-    connect(list, &platform::ReorderableList::rowMoved, this, &InventoryScreen::_drop, Qt::QueuedConnection);
+    connect(list, &platform::ReorderableList::rowMoved, this, &InventoryScreen::drop, Qt::QueuedConnection);
     contentLayout->addWidget(list);
     contentLayout->addStretch(1);
     if (QWidget *old = m_scroll->takeWidget()) old->deleteLater();
@@ -267,12 +267,12 @@ void InventoryScreen::refresh() {
     m_stack->setCurrentWidget(m_scroll);
 }
 
-void InventoryScreen::_drop(int oldIndex, int newIndex) {
+void InventoryScreen::drop(int oldIndex, int newIndex) {
     const QStringList ids = platform::ReorderableList::movedIds(m_shownIds, oldIndex, newIndex);
     reorderQuietly(this, ids);
 }
 
-QCoro::Task<> InventoryScreen::_openEditor(std::optional<ServiceResourceField> initial) {
+QCoro::Task<> InventoryScreen::openEditor(std::optional<ServiceResourceField> initial) {
     const QPointer<InventoryScreen> self(this);
     QPointer<QWidget> context(this);
     auto asking = showInventoryItemDialog(context, initial);
@@ -290,7 +290,7 @@ QCoro::Task<> InventoryScreen::_openEditor(std::optional<ServiceResourceField> i
     }
 }
 
-QCoro::Task<> InventoryScreen::_delete(QString itemId) {
+QCoro::Task<> InventoryScreen::deleteItem(QString itemId) {
     try {
         co_await m_controller->deleteInventoryItem(itemId);
     } catch (const std::exception &) {

@@ -63,9 +63,9 @@ public:
     ServicesController &controller() const { return *m_controller; }
     void refresh();
 
-    QCoro::Task<> _openEditor(std::optional<ServiceResourceField> initial);
-    QCoro::Task<> _delete(QString itemId);
-    void _drop(int oldIndex, int newIndex);
+    QCoro::Task<> openEditor(std::optional<ServiceResourceField> initial);
+    QCoro::Task<> deleteItem(QString itemId);
+    void drop(int oldIndex, int newIndex);
 
 private:
     core::AppContext &m_context;

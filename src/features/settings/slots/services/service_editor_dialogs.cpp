@@ -148,7 +148,7 @@ void ServiceSegmentsDialog::rebuild() {
         QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("removeSegment:") + segment.id);
         const ServiceSegment copy = segment;
         connect(edit, &QToolButton::clicked, this, [self, copy] {
-            if (self) self->_editSegment(copy);
+            if (self) self->editSegment(copy);
         });
         const QString id = segment.id;
         connect(remove, &QToolButton::clicked, this, [self, id] {
@@ -179,22 +179,22 @@ void ServiceSegmentsDialog::removeSegment(const QString &id) {
             break;
         }
     }
-    m_segments = _reindexSegments(m_segments);
+    m_segments = reindexSegments(m_segments);
     rebuild();
 }
 
-QCoro::Task<> ServiceSegmentsDialog::_addSegment() {
+QCoro::Task<> ServiceSegmentsDialog::addSegment() {
     const QPointer<ServiceSegmentsDialog> self(this);
     QPointer<QWidget> context(this);
     auto editing = showServiceSegmentEditor(context, std::nullopt, int(m_segments.size()));
     const std::optional<ServiceSegment> added = co_await std::move(editing);
     if (!self || !added) co_return;
     m_segments.append(*added);
-    m_segments = _reindexSegments(m_segments);
+    m_segments = reindexSegments(m_segments);
     rebuild();
 }
 
-QCoro::Task<> ServiceSegmentsDialog::_editSegment(ServiceSegment segment) {
+QCoro::Task<> ServiceSegmentsDialog::editSegment(ServiceSegment segment) {
     const QPointer<ServiceSegmentsDialog> self(this);
     QPointer<QWidget> context(this);
     const int start = segment.position.value_or(0);
@@ -203,7 +203,7 @@ QCoro::Task<> ServiceSegmentsDialog::_editSegment(ServiceSegment segment) {
     if (!self || !edited) co_return;
     for (ServiceSegment &s : m_segments)
         if (s.id == segment.id) s = *edited;
-    m_segments = _reindexSegments(m_segments);
+    m_segments = reindexSegments(m_segments);
     rebuild();
 }
 
@@ -214,14 +214,14 @@ QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWid
     const QPointer<ServiceSegmentsDialog> guard(dialog);
     frame->addAction(QStringLiteral("cancel"), QString::fromUtf8("Otkaži"), QVariant());
     QPushButton *add = frame->addButton(QStringLiteral("addSegment"), QStringLiteral("Dodaj segment"), [guard] {
-        if (guard) guard->_addSegment();
+        if (guard) guard->addSegment();
     });
     add->setIcon(platform::materialIcon(QStringLiteral("add")));
     frame->addButton(
         QStringLiteral("save"), QString::fromUtf8("Sačuvaj"),
         [guard, result] {
             if (!guard) return;
-            *result = _reindexSegments(guard->segments());
+            *result = reindexSegments(guard->segments());
             platform::ModalOverlay::closeOverlayOf(guard, true);
         },
         platform::DialogFrame::Look::Filled);
@@ -343,7 +343,7 @@ ServiceQuestionnaireDialog::ServiceQuestionnaireDialog(const QList<ServiceQuesti
 }
 
 void ServiceQuestionnaireDialog::addQuestion() {
-    m_questions.append(newQuestion(_defaultHealthCardAnswers(m_options.allowTextQuestions)));
+    m_questions.append(newQuestion(defaultHealthCardAnswers(m_options.allowTextQuestions)));
     rebuild();
 }
 
@@ -433,10 +433,10 @@ ServiceTemplateBuilderDialog::ServiceTemplateBuilderDialog(const QList<ServiceRe
     platform::setButtonVariant(custom, QStringLiteral("outlined"));
     const QPointer<ServiceTemplateBuilderDialog> self(this);
     connect(fromInventory, &QPushButton::clicked, this, [self] {
-        if (self) self->_addFromInventory();
+        if (self) self->addFromInventory();
     });
     connect(custom, &QPushButton::clicked, this, [self] {
-        if (self) self->_addCustomText();
+        if (self) self->addCustomText();
     });
     buttons->addWidget(fromInventory, 1);
     buttons->addWidget(custom, 1);
@@ -479,7 +479,7 @@ void ServiceTemplateBuilderDialog::rebuild() {
     }
 }
 
-QCoro::Task<> ServiceTemplateBuilderDialog::_addFromInventory() {
+QCoro::Task<> ServiceTemplateBuilderDialog::addFromInventory() {
     const QPointer<ServiceTemplateBuilderDialog> self(this);
     auto *choices = new QWidget;
     auto *layout = new QVBoxLayout(choices);
@@ -504,7 +504,7 @@ QCoro::Task<> ServiceTemplateBuilderDialog::_addFromInventory() {
     rebuild();
 }
 
-QCoro::Task<> ServiceTemplateBuilderDialog::_addCustomText() {
+QCoro::Task<> ServiceTemplateBuilderDialog::addCustomText() {
     const QPointer<ServiceTemplateBuilderDialog> self(this);
     auto *content = new QWidget;
     auto *layout = new QVBoxLayout(content);
@@ -540,7 +540,7 @@ QCoro::Task<std::optional<QList<ServiceResourceField>>> showServiceTemplateBuild
         QStringLiteral("save"), QString::fromUtf8("Sačuvaj"),
         [guard, result] {
             if (!guard) return;
-            *result = _normalizedFields(guard->fields());
+            *result = normalizedFields(guard->fields());
             platform::ModalOverlay::closeOverlayOf(guard, true);
         },
         platform::DialogFrame::Look::Filled);

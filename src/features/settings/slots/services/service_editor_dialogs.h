@@ -42,8 +42,8 @@ public:
     explicit ServiceSegmentsDialog(const QList<ServiceSegment> &segments, QWidget *parent = nullptr);
     const QList<ServiceSegment> &segments() const { return m_segments; }
 
-    QCoro::Task<> _addSegment();
-    QCoro::Task<> _editSegment(ServiceSegment segment);
+    QCoro::Task<> addSegment();
+    QCoro::Task<> editSegment(ServiceSegment segment);
     void moveSegment(int from, int to);
     void removeSegment(const QString &id);
 
@@ -119,8 +119,8 @@ public:
                                  QWidget *parent = nullptr);
     const QList<ServiceResourceField> &fields() const { return m_fields; }
 
-    QCoro::Task<> _addFromInventory();
-    QCoro::Task<> _addCustomText();
+    QCoro::Task<> addFromInventory();
+    QCoro::Task<> addCustomText();
 
 private:
     void rebuild();

@@ -157,7 +157,7 @@ ServiceFormPayload servicePayloadFrom(const ServiceFormState &s, const ServiceFo
     return p;
 }
 
-QList<ServiceSegment> _reindexSegments(const QList<ServiceSegment> &segments) {
+QList<ServiceSegment> reindexSegments(const QList<ServiceSegment> &segments) {
     QList<ServiceSegment> out = segments;
     for (int i = 0; i < out.size(); ++i) out[i].position = i;
     return out;
@@ -165,12 +165,12 @@ QList<ServiceSegment> _reindexSegments(const QList<ServiceSegment> &segments) {
 
 QList<ServiceSegment> movedSegments(const QList<ServiceSegment> &segments, int from, int to) {
     QList<ServiceSegment> out = segments;
-    if (from < 0 || from >= out.size()) return _reindexSegments(out);
+    if (from < 0 || from >= out.size()) return reindexSegments(out);
     const ServiceSegment moved = out.takeAt(from);
     int at = to > from ? to - 1 : to;
     at = std::clamp(at, 0, int(out.size()));
     out.insert(at, moved);
-    return _reindexSegments(out);
+    return reindexSegments(out);
 }
 
 QString newSegmentId(const QString &name) {
@@ -202,7 +202,7 @@ ServiceQuestion newQuestion(const QList<ServiceQuestionAnswer> &answers) {
     return q;
 }
 
-QList<ServiceQuestionAnswer> _defaultHealthCardAnswers(bool allowTextQuestions) {
+QList<ServiceQuestionAnswer> defaultHealthCardAnswers(bool allowTextQuestions) {
     if (allowTextQuestions) return detail::quickYesNoAnswers();
     return {detail::newAnswer()};
 }
@@ -268,7 +268,7 @@ ServiceResourceField customTextField(const QString &label, int position) {
     return f;
 }
 
-QList<ServiceResourceField> _normalizedFields(const QList<ServiceResourceField> &fields) {
+QList<ServiceResourceField> normalizedFields(const QList<ServiceResourceField> &fields) {
     QList<ServiceResourceField> out;
     for (int i = 0; i < fields.size(); ++i) {
         const ServiceResourceField &f = fields[i];

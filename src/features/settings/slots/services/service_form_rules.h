@@ -73,7 +73,7 @@ ServiceFormPayload servicePayloadFrom(const ServiceFormState &state, const Servi
 // ---- the segments editor ----
 
 // Copies in list order with positions 0 to n-1.
-QList<ServiceSegment> _reindexSegments(const QList<ServiceSegment> &segments);
+QList<ServiceSegment> reindexSegments(const QList<ServiceSegment> &segments);
 // The list after dragging the entry at `from` to the drop place `to` (the entry taken out
 // first, so a later place is one less), reindexed.
 QList<ServiceSegment> movedSegments(const QList<ServiceSegment> &segments, int from, int to);
@@ -89,7 +89,7 @@ std::optional<QString> segmentDurationError(const QString &text);
 ServiceQuestion newQuestion(const QList<ServiceQuestionAnswer> &answers);
 // The answers of a new question: the quick yes/no pair where text questions are allowed (the
 // health card), else one empty answer.
-QList<ServiceQuestionAnswer> _defaultHealthCardAnswers(bool allowTextQuestions);
+QList<ServiceQuestionAnswer> defaultHealthCardAnswers(bool allowTextQuestions);
 
 // The cleaned list "Sačuvaj" returns (texts trimmed, blank answers dropped), or the message of
 // the first question that cannot be saved.
@@ -109,6 +109,6 @@ ServiceResourceField templateFieldFromInventory(const ServiceResourceField &sour
 ServiceResourceField customTextField(const QString &label, int position);
 // What the builder saves: blank labels and lists without options left out, each kept field at
 // its index in the builder.
-QList<ServiceResourceField> _normalizedFields(const QList<ServiceResourceField> &fields);
+QList<ServiceResourceField> normalizedFields(const QList<ServiceResourceField> &fields);
 
 }  // namespace settings

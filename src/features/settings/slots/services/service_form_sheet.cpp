@@ -86,7 +86,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
     const QPointer<ServiceFormSheet> self(this);
-    const bool edit = _isEditMode();
+    const bool edit = isEditMode();
     layout->addWidget(new detail::SheetHeader(
         ui, detail::SheetKind::Service,
         edit ? t(QStringLiteral("Uredi uslugu"), QStringLiteral("Edit service")) : t(QStringLiteral("Dodaj uslugu"), QStringLiteral("Add service")),
@@ -151,7 +151,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
               questionnaireSubtitle());
     m_questionnaireButton = editorButton(QStringLiteral("quiz"), QStringLiteral("questionnaireButton"));
     connect(m_questionnaireButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_editQuestionnaire();
+        if (self) self->editQuestionnaire();
     });
     layout->addWidget(m_questionnaireButton);
     addToggle(layout, ServiceToggle::Segmented, QStringLiteral("segmented"), QStringLiteral("Segmentirana usluga"),
@@ -159,21 +159,21 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
                                 "napredniji slots engine."));
     m_segmentsButton = editorButton(QStringLiteral("timeline"), QStringLiteral("segmentsButton"));
     connect(m_segmentsButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_editSegments();
+        if (self) self->editSegments();
     });
     layout->addWidget(m_segmentsButton);
     addToggle(layout, ServiceToggle::Details, QStringLiteral("details"), QStringLiteral("Detalji usluge"),
               QString::fromUtf8("Omogući unos dodatnih detalja i standardni sablon za ovu uslugu."));
     m_templateButton = editorButton(QStringLiteral("inventory_2"), QStringLiteral("templateButton"));
     connect(m_templateButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_editResources();
+        if (self) self->editResources();
     });
     layout->addWidget(m_templateButton);
     addToggle(layout, ServiceToggle::Equipment, QStringLiteral("equipment"), QStringLiteral("Pribor"),
               QStringLiteral("Veži uslugu za postojeći pribor ili aparaturu koja ograničava broj istovremenih termina."));
     m_equipmentButton = editorButton(QStringLiteral("precision_manufacturing"), QStringLiteral("equipmentButton"));
     connect(m_equipmentButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_editEquipment();
+        if (self) self->editEquipment();
     });
     layout->addWidget(m_equipmentButton);
     addToggle(layout, ServiceToggle::Consultation, QStringLiteral("consultation"), QStringLiteral("Konsultacije obavezne"),
@@ -196,7 +196,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     m_saveButton->setMinimumHeight(52);
     platform::setButtonVariant(m_saveButton, QStringLiteral("filled"));
     connect(m_saveButton, &QPushButton::clicked, this, [self] {
-        if (self) self->_save();
+        if (self) self->save();
     });
     layout->addWidget(m_saveButton);
     if (edit && m_onDelete) {
@@ -208,7 +208,7 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
                                                      "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
                                           .arg(tokens.error.name(), tokens.outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-            if (self) self->_delete();
+            if (self) self->deleteItem();
         });
         layout->addWidget(m_deleteButton);
     }
@@ -339,7 +339,7 @@ bool ServiceFormSheet::validate() {
     return !name && !duration && !price;
 }
 
-QCoro::Task<> ServiceFormSheet::_save() {
+QCoro::Task<> ServiceFormSheet::save() {
     if (m_state.busy) co_return;
     if (!validate()) co_return;
     readTexts();
@@ -363,7 +363,7 @@ QCoro::Task<> ServiceFormSheet::_save() {
     setSaving(false);
 }
 
-QCoro::Task<> ServiceFormSheet::_delete() {
+QCoro::Task<> ServiceFormSheet::deleteItem() {
     if (!m_onDelete || m_state.busy) co_return;
     const QPointer<ServiceFormSheet> self(this);
     const QString text = QStringLiteral("Usluga \"") + m_name->text().trimmed() + QString::fromUtf8("\" će biti obrisana.");
@@ -385,7 +385,7 @@ QCoro::Task<> ServiceFormSheet::_delete() {
     setSaving(false);
 }
 
-QCoro::Task<> ServiceFormSheet::_editQuestionnaire() {
+QCoro::Task<> ServiceFormSheet::editQuestionnaire() {
     const QPointer<ServiceFormSheet> self(this);
     QuestionnaireEditorOptions options;
     if (m_state.segmented) options.availableSegments = m_state.segments;
@@ -398,7 +398,7 @@ QCoro::Task<> ServiceFormSheet::_editQuestionnaire() {
     refresh();
 }
 
-QCoro::Task<> ServiceFormSheet::_editSegments() {
+QCoro::Task<> ServiceFormSheet::editSegments() {
     const QPointer<ServiceFormSheet> self(this);
     QPointer<QWidget> context(this);
     auto editing = showServiceSegmentsEditor(context, m_state.segments);
@@ -409,7 +409,7 @@ QCoro::Task<> ServiceFormSheet::_editSegments() {
     refresh();
 }
 
-QCoro::Task<> ServiceFormSheet::_editResources() {
+QCoro::Task<> ServiceFormSheet::editResources() {
     const QPointer<ServiceFormSheet> self(this);
     QPointer<QWidget> context(this);
     auto editing = showServiceTemplateBuilder(context, m_state.resourceFields, m_inventoryItems);
@@ -420,7 +420,7 @@ QCoro::Task<> ServiceFormSheet::_editResources() {
     refresh();
 }
 
-QCoro::Task<> ServiceFormSheet::_editEquipment() {
+QCoro::Task<> ServiceFormSheet::editEquipment() {
     const QPointer<ServiceFormSheet> self(this);
     QPointer<QWidget> context(this);
     auto editing = showEquipmentPicker(context, m_equipmentItems, m_state.equipmentIds);

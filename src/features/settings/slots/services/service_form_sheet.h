@@ -49,18 +49,18 @@ public:
     // Opens it as a full-height bottom sheet over `context` and completes when it closes.
     static QCoro::Task<> open(QWidget *context, ServiceFormSheet *sheet);
 
-    bool _isEditMode() const { return m_initial.has_value(); }
+    bool isEditMode() const { return m_initial.has_value(); }
     ServiceFormGates gates() const;
     // The values as the fields and switches hold them now.
     ServiceFormState state() const;
     bool saving() const { return m_state.busy; }
 
-    QCoro::Task<> _save();
-    QCoro::Task<> _delete();
-    QCoro::Task<> _editQuestionnaire();
-    QCoro::Task<> _editSegments();
-    QCoro::Task<> _editResources();
-    QCoro::Task<> _editEquipment();
+    QCoro::Task<> save();
+    QCoro::Task<> deleteItem();
+    QCoro::Task<> editQuestionnaire();
+    QCoro::Task<> editSegments();
+    QCoro::Task<> editResources();
+    QCoro::Task<> editEquipment();
 
 private:
     QString t(const QString &bs, const QString &en, const QString &sr = {}) const;

@@ -47,7 +47,7 @@ ServicesController::ServicesController(QString businessId, QString citySlug, Ser
                                        ServicesTranslationService translator, QObject *parent)
     : ChangeNotifier(parent), m_businessId(std::move(businessId)), m_citySlug(std::move(citySlug)),
       m_repository(std::move(repository)), m_translator(std::move(translator)) {
-    _start();
+    start();
 }
 
 ServicesController::~ServicesController() { dispose(); }
@@ -61,7 +61,7 @@ void ServicesController::dispose() {
 
 void ServicesController::setError(const QString &message) { m_error = message; }
 
-void ServicesController::_start() {
+void ServicesController::start() {
     m_loading = true;
     m_error.reset();
     m_listSubscription.reset();
@@ -118,25 +118,25 @@ int ServicesController::nextPosition(const QList<std::optional<int>> &positions)
     return highest + 1;
 }
 
-int ServicesController::_nextCategoryPosition() const {
+int ServicesController::nextCategoryPosition() const {
     QList<std::optional<int>> positions;
     for (const ServiceCategory &c : m_listDoc.categories) positions.append(c.position);
     return nextPosition(positions);
 }
 
-int ServicesController::_nextServicePosition(const std::optional<QString> &categoryId) const {
+int ServicesController::nextServicePosition(const std::optional<QString> &categoryId) const {
     QList<std::optional<int>> positions;
-    for (const ServiceItem &s : _servicesForCategory(categoryId)) positions.append(s.position);
+    for (const ServiceItem &s : servicesForCategory(categoryId)) positions.append(s.position);
     return nextPosition(positions);
 }
 
-int ServicesController::_nextInventoryPosition() const {
+int ServicesController::nextInventoryPosition() const {
     QList<std::optional<int>> positions;
     for (const ServiceResourceField &f : m_inventoryDoc.items) positions.append(f.position);
     return nextPosition(positions);
 }
 
-QList<ServiceItem> ServicesController::_servicesForCategory(const std::optional<QString> &categoryId) const {
+QList<ServiceItem> ServicesController::servicesForCategory(const std::optional<QString> &categoryId) const {
     const QString wanted = categoryId.value_or(QString()).trimmed();
     QList<ServiceItem> out;
     for (const ServiceItem &s : m_listDoc.services)
@@ -144,23 +144,23 @@ QList<ServiceItem> ServicesController::_servicesForCategory(const std::optional<
     return out;
 }
 
-QCoro::Task<LocalizedStrings> ServicesController::_buildLocalizedNames(QString text) const {
+QCoro::Task<LocalizedStrings> ServicesController::buildLocalizedNames(QString text) const {
     if (text.trimmed().isEmpty()) co_return LocalizedStrings();
     LocalizedStrings names = co_await m_translator.translateName(m_businessId, m_citySlug, text);
     co_return names;
 }
 
-QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionnaire(
+QCoro::Task<QList<ServiceQuestion>> ServicesController::buildLocalizedQuestionnaire(
     QList<ServiceQuestion> questions) const {
     const QPointer<const ServicesController> self(this);
     QList<ServiceQuestion> out;
     for (const ServiceQuestion &question : questions) {
         ServiceQuestion q = question;
-        q.textLocalized = co_await _buildLocalizedNames(question.text);
+        q.textLocalized = co_await buildLocalizedNames(question.text);
         alive(self);
         q.descriptionLocalized.clear();
         if (!question.description.trimmed().isEmpty()) {
-            q.descriptionLocalized = co_await _buildLocalizedNames(question.description);
+            q.descriptionLocalized = co_await buildLocalizedNames(question.description);
             alive(self);
         }
         QList<ServiceQuestionAnswer> answers;
@@ -168,10 +168,10 @@ QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionn
             ServiceQuestionAnswer a = answer;
             a.detailsPromptLocalized.clear();
             if (!answer.detailsPrompt.trimmed().isEmpty()) {
-                a.detailsPromptLocalized = co_await _buildLocalizedNames(answer.detailsPrompt);
+                a.detailsPromptLocalized = co_await buildLocalizedNames(answer.detailsPrompt);
                 alive(self);
             }
-            a.textLocalized = co_await _buildLocalizedNames(answer.text);
+            a.textLocalized = co_await buildLocalizedNames(answer.text);
             alive(self);
             answers.append(a);
         }
@@ -183,7 +183,7 @@ QCoro::Task<QList<ServiceQuestion>> ServicesController::_buildLocalizedQuestionn
 
 // ---- health card ----
 
-QList<ServiceQuestion> ServicesController::_cleanHealthCardQuestions(const QList<ServiceQuestion> &questions) {
+QList<ServiceQuestion> ServicesController::cleanHealthCardQuestions(const QList<ServiceQuestion> &questions) {
     QList<ServiceQuestion> out;
     for (const ServiceQuestion &question : questions) {
         QList<ServiceQuestionAnswer> answers;
@@ -202,14 +202,14 @@ QList<ServiceQuestion> ServicesController::_cleanHealthCardQuestions(const QList
 
 QCoro::Task<> ServicesController::saveHealthCardTemplate(QList<ServiceQuestion> questions) {
     const QPointer<const ServicesController> self(this);
-    const QList<ServiceQuestion> cleaned = _cleanHealthCardQuestions(questions);
+    const QList<ServiceQuestion> cleaned = cleanHealthCardQuestions(questions);
     std::optional<HealthCardTemplate> tpl;
     if (!cleaned.isEmpty()) {
         HealthCardTemplate t;
         t.title = kHealthCardTitle;
-        t.questions = co_await _buildLocalizedQuestionnaire(cleaned);
+        t.questions = co_await buildLocalizedQuestionnaire(cleaned);
         alive(self);
-        t.titleLocalized = co_await _buildLocalizedNames(t.title);
+        t.titleLocalized = co_await buildLocalizedNames(t.title);
         alive(self);
         tpl = t;
     }
@@ -229,8 +229,8 @@ QCoro::Task<QString> ServicesController::addCategory(QString name) {
     if (id.isEmpty()) throw invalid(QStringLiteral("Naziv kategorije nije validan za ID."));
     const QStringList taken = m_listDoc.categories.keys();
     id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
-    const int position = _nextCategoryPosition();
-    const LocalizedStrings localized = co_await _buildLocalizedNames(trimmed);
+    const int position = nextCategoryPosition();
+    const LocalizedStrings localized = co_await buildLocalizedNames(trimmed);
     alive(self);
     const ServiceCategory category = ServiceCategory::create(id, trimmed).copyWith(localized, std::nullopt, position);
     co_await m_repository.upsertCategory(m_businessId, m_citySlug, category);
@@ -246,17 +246,17 @@ QCoro::Task<> ServicesController::updateCategoryName(QString categoryId, QString
     const ServiceCategory current = m_listDoc.categories.value(categoryId);
     LocalizedStrings localized = current.nameLocalized;
     if (trimmed != current.name || localized.isEmpty()) {
-        localized = co_await _buildLocalizedNames(trimmed);
+        localized = co_await buildLocalizedNames(trimmed);
         alive(self);
     }
     const ServiceCategory updated = current.copyWith(localized, trimmed);
     co_await m_repository.upsertCategory(m_businessId, m_citySlug, updated);
     alive(self);
-    co_await _syncCategoryNameToServices(categoryId, trimmed, localized);
+    co_await syncCategoryNameToServices(categoryId, trimmed, localized);
     alive(self);
 }
 
-QCoro::Task<> ServicesController::_syncCategoryNameToServices(QString categoryId, QString name,
+QCoro::Task<> ServicesController::syncCategoryNameToServices(QString categoryId, QString name,
                                                               LocalizedStrings localized) {
     const QPointer<const ServicesController> self(this);
     QList<ServiceItem> services;
@@ -317,11 +317,11 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     }
     const std::optional<QString> categoryId = category ? std::optional<QString>(category->id) : std::nullopt;
     const std::optional<QString> categoryName = category ? std::optional<QString>(category->name) : std::nullopt;
-    const int position = _nextServicePosition(categoryId);
+    const int position = nextServicePosition(categoryId);
     const QList<ServiceQuestion> questions = v.questionnaire;
-    const LocalizedStrings localized = co_await _buildLocalizedNames(name);
+    const LocalizedStrings localized = co_await buildLocalizedNames(name);
     alive(self);
-    const QList<ServiceQuestion> questionnaire = co_await _buildLocalizedQuestionnaire(questions);
+    const QList<ServiceQuestion> questionnaire = co_await buildLocalizedQuestionnaire(questions);
     alive(self);
 
     ServiceItemChanges changes;
@@ -376,14 +376,14 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
                                         : clearing ? std::nullopt
                                                    : stored.categoryId;
     const bool categoryChanged = target.value_or(QString()) != stored.categoryId.value_or(QString());
-    const int nextPosition = _nextServicePosition(target);
+    const int nextPosition = nextServicePosition(target);
 
     const QList<ServiceQuestion> questions = questionnaire;
-    const QList<ServiceQuestion> localizedQuestions = co_await _buildLocalizedQuestionnaire(questions);
+    const QList<ServiceQuestion> localizedQuestions = co_await buildLocalizedQuestionnaire(questions);
     alive(self);
     LocalizedStrings localizedName = stored.nameLocalized;
     if (name != stored.name || localizedName.isEmpty()) {
-        localizedName = co_await _buildLocalizedNames(name);
+        localizedName = co_await buildLocalizedNames(name);
         alive(self);
     }
 
@@ -440,7 +440,7 @@ QCoro::Task<> ServicesController::deleteServiceWithTemplate(QString serviceId) {
 QCoro::Task<> ServicesController::reorderServicesInCategory(QString categoryId, QStringList orderedIds) {
     const QPointer<const ServicesController> self(this);
     QSet<QString> ids;
-    for (const ServiceItem &s : _servicesForCategory(categoryId)) ids.insert(s.id);
+    for (const ServiceItem &s : servicesForCategory(categoryId)) ids.insert(s.id);
     if (!isPermutationOf(orderedIds, ids)) throw invalid(QStringLiteral("Lista usluga za sortiranje nije validna."));
     co_await m_repository.reorderServices(m_businessId, m_citySlug, orderedIds);
     alive(self);
@@ -482,7 +482,7 @@ QCoro::Task<> ServicesController::deleteTemplateForService(QString serviceId) {
 
 // ---- equipment ----
 
-int ServicesController::_nextEquipmentPosition() const {
+int ServicesController::nextEquipmentPosition() const {
     QList<std::optional<int>> positions;
     for (const ServiceEquipmentItem &e : m_listDoc.equipment) positions.append(e.position);
     return nextPosition(positions);
@@ -502,7 +502,7 @@ QCoro::Task<QString> ServicesController::addEquipmentItem(QString name, int capa
     item.name = trimmed;
     item.capacity = capacity;
     item.isActive = isActive;
-    item.position = _nextEquipmentPosition();
+    item.position = nextEquipmentPosition();
     co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
     alive(self);
     co_return id;
@@ -526,7 +526,7 @@ QCoro::Task<> ServicesController::reorderEquipment(QStringList orderedIds) {
     alive(self);
 }
 
-bool ServicesController::_isSupportedInventoryType(const QString &type) {
+bool ServicesController::isSupportedInventoryType(const QString &type) {
     return type == QLatin1String("select") || type == QLatin1String("text") || type == QLatin1String("subcategory");
 }
 
@@ -541,7 +541,7 @@ QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<S
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
     const QString kind = type.trimmed().toLower();
-    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    if (!isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
     QString id = slugifyNameToId(trimmed);
     if (id.isEmpty()) throw invalid(QStringLiteral("Naziv inventar stavke nije validan za ID."));
     const QStringList taken = m_inventoryDoc.items.keys();
@@ -551,7 +551,7 @@ QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<S
     field.label = trimmed;
     field.type = kind;
     field.sourceInventoryId = id;
-    field.position = _nextInventoryPosition();
+    field.position = nextInventoryPosition();
     if (kind == QLatin1String("select")) field.options = options;
     co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, true);
     alive(self);
@@ -565,7 +565,7 @@ QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString la
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv inventar stavke ne može biti prazan."));
     const QString kind = type.trimmed().toLower();
-    if (!_isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
+    if (!isSupportedInventoryType(kind)) throw invalid(QStringLiteral("Tip inventar stavke mora biti select, text ili subcategory."));
     ServiceResourceField field = m_inventoryDoc.items.value(itemId);
     field.label = trimmed;
     field.type = kind;

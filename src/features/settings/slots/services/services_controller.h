@@ -121,7 +121,7 @@ public:
     QCoro::Task<QString> addEquipmentItem(QString name, int capacity, bool isActive = true);
     QCoro::Task<> updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive);
     QCoro::Task<> reorderEquipment(QStringList orderedIds);
-    int _nextEquipmentPosition() const;
+    int nextEquipmentPosition() const;
     QCoro::Task<> deleteEquipmentItem(QString equipmentId);
 
     // The inventory field library. The type is trimmed and lower-cased before it is tested and
@@ -130,28 +130,28 @@ public:
     QCoro::Task<> updateInventoryItem(QString itemId, QString label, QList<ServiceResourceOption> options, QString type);
     QCoro::Task<> deleteInventoryItem(QString itemId);
     QCoro::Task<> reorderInventory(QStringList orderedIds);
-    static bool _isSupportedInventoryType(const QString &type);
+    static bool isSupportedInventoryType(const QString &type);
 
     // The health-card questionnaire: texts trimmed, blank answers, blank questions and choice
     // questions left without an answer dropped, the rest translated and stored under the title
     // "Zdravstveni karton"; cleared when no question is left.
     QCoro::Task<> saveHealthCardTemplate(QList<ServiceQuestion> questions);
-    static QList<ServiceQuestion> _cleanHealthCardQuestions(const QList<ServiceQuestion> &questions);
+    static QList<ServiceQuestion> cleanHealthCardQuestions(const QList<ServiceQuestion> &questions);
 
     // Rules the operations (and the screens) share.
-    int _nextCategoryPosition() const;
-    int _nextServicePosition(const std::optional<QString> &categoryId) const;
-    int _nextInventoryPosition() const;
-    QList<ServiceItem> _servicesForCategory(const std::optional<QString> &categoryId) const;
+    int nextCategoryPosition() const;
+    int nextServicePosition(const std::optional<QString> &categoryId) const;
+    int nextInventoryPosition() const;
+    QList<ServiceItem> servicesForCategory(const std::optional<QString> &categoryId) const;
     // 1 + the largest position, an entry without one counting as -1 (0 for none).
     static int nextPosition(const QList<std::optional<int>> &positions);
 
-    QCoro::Task<LocalizedStrings> _buildLocalizedNames(QString text) const;
-    QCoro::Task<QList<ServiceQuestion>> _buildLocalizedQuestionnaire(QList<ServiceQuestion> questions) const;
+    QCoro::Task<LocalizedStrings> buildLocalizedNames(QString text) const;
+    QCoro::Task<QList<ServiceQuestion>> buildLocalizedQuestionnaire(QList<ServiceQuestion> questions) const;
 
 private:
-    void _start();
-    QCoro::Task<> _syncCategoryNameToServices(QString categoryId, QString name, LocalizedStrings localized);
+    void start();
+    QCoro::Task<> syncCategoryNameToServices(QString categoryId, QString name, LocalizedStrings localized);
     void setError(const QString &message);
 
     QString m_businessId;

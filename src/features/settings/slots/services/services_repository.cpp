@@ -99,7 +99,7 @@ private:
                     const docs::DocumentReference ref = m_translations;
                     const std::optional<QVariantMap> translations = co_await m_read(ref);
                     if (!self || m_cancelled) co_return;
-                    if (translations) ServicesRepository::_applyTranslationsOverlay(copy, *translations);
+                    if (translations) ServicesRepository::applyTranslationsOverlay(copy, *translations);
                     doc = ServicesListDoc::fromMap(copy);
                 } catch (...) {
                     if (!self || m_cancelled) co_return;
@@ -126,7 +126,7 @@ private:
 
 QVariantList primaryQuestions(const QList<ServiceQuestion> &questions) {
     QVariantList out;
-    for (const ServiceQuestion &q : questions) out.append(ServicesRepository::_primaryQuestionMap(q));
+    for (const ServiceQuestion &q : questions) out.append(ServicesRepository::primaryQuestionMap(q));
     return out;
 }
 
@@ -134,15 +134,15 @@ QVariantList primaryQuestions(const QList<ServiceQuestion> &questions) {
 // screen closed meanwhile takes its repository with it).
 QCoro::Task<> ensureList(docs::Firestore *fs, docs::DocumentReference ref) {
     const QVariantMap initial = skeleton({"categories", "services", "equipment"});
-    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+    co_await ServicesRepository::ensureDocumentExists(*fs, std::move(ref), initial);
 }
 QCoro::Task<> ensureTranslations(docs::Firestore *fs, docs::DocumentReference ref) {
     const QVariantMap initial = skeleton({"categories", "services"});
-    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+    co_await ServicesRepository::ensureDocumentExists(*fs, std::move(ref), initial);
 }
 QCoro::Task<> ensureInventory(docs::Firestore *fs, docs::DocumentReference ref) {
     const QVariantMap initial = skeleton({"items"});
-    co_await ServicesRepository::_ensureDocumentExists(*fs, std::move(ref), initial);
+    co_await ServicesRepository::ensureDocumentExists(*fs, std::move(ref), initial);
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ docs::DocumentReference ServicesRepository::inventoryRef(const QString &business
 
 // ---- creation when missing ----
 
-QCoro::Task<> ServicesRepository::_ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
+QCoro::Task<> ServicesRepository::ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
                                                         QVariantMap initial, std::function<void()> afterRead) {
     std::function<QCoro::Task<>(docs::Transaction &)> body = [ref, initial, afterRead](docs::Transaction &t) {
         return ensureStep(t, ref, initial, afterRead);
@@ -203,7 +203,7 @@ QCoro::Task<> ServicesRepository::ensureInventoryDocExists(QString businessId, Q
 
 // ---- map builders ----
 
-QVariantMap ServicesRepository::_pickLocales(const LocalizedStrings &localized, const QStringList &allowed) {
+QVariantMap ServicesRepository::pickLocales(const LocalizedStrings &localized, const QStringList &allowed) {
     QVariantMap out;
     for (auto it = localized.cbegin(); it != localized.cend(); ++it) {
         const QString key = it.key().trimmed();
@@ -213,30 +213,30 @@ QVariantMap ServicesRepository::_pickLocales(const LocalizedStrings &localized, 
     return out;
 }
 
-QVariantMap ServicesRepository::_primaryAnswerMap(const ServiceQuestionAnswer &a) {
+QVariantMap ServicesRepository::primaryAnswerMap(const ServiceQuestionAnswer &a) {
     return {{QStringLiteral("id"), a.id},
             {QStringLiteral("text"), a.text},
-            {QStringLiteral("textLocalized"), _pickLocales(a.textLocalized, primaryLocales())},
+            {QStringLiteral("textLocalized"), pickLocales(a.textLocalized, primaryLocales())},
             {QStringLiteral("extraDurationMin"), qint64(a.extraDurationMin)},
             {QStringLiteral("extraPrice"), double(a.extraPrice)},
             {QStringLiteral("targetSegmentId"),
              a.targetSegmentId ? QVariant(*a.targetSegmentId) : QVariant::fromValue(nullptr)}};
 }
 
-QVariantMap ServicesRepository::_primaryQuestionMap(const ServiceQuestion &q) {
+QVariantMap ServicesRepository::primaryQuestionMap(const ServiceQuestion &q) {
     QVariantList answers;
-    for (const ServiceQuestionAnswer &a : q.answers) answers.append(_primaryAnswerMap(a));
+    for (const ServiceQuestionAnswer &a : q.answers) answers.append(primaryAnswerMap(a));
     return {{QStringLiteral("id"), q.id},
             {QStringLiteral("text"), q.text},
-            {QStringLiteral("textLocalized"), _pickLocales(q.textLocalized, primaryLocales())},
+            {QStringLiteral("textLocalized"), pickLocales(q.textLocalized, primaryLocales())},
             {QStringLiteral("description"), q.description},
-            {QStringLiteral("descriptionLocalized"), _pickLocales(q.descriptionLocalized, primaryLocales())},
+            {QStringLiteral("descriptionLocalized"), pickLocales(q.descriptionLocalized, primaryLocales())},
             {QStringLiteral("questionVisible"), q.questionVisible},
             {QStringLiteral("allowMultiple"), q.allowMultiple},
             {QStringLiteral("answers"), answers}};
 }
 
-QVariantMap ServicesRepository::_primaryResourceFieldMap(const ServiceResourceField &f) {
+QVariantMap ServicesRepository::primaryResourceFieldMap(const ServiceResourceField &f) {
     QVariantList options;
     for (const ServiceResourceOption &o : f.options)
         options.append(QVariantMap{{QStringLiteral("id"), o.id}, {QStringLiteral("label"), o.label}});
@@ -246,10 +246,10 @@ QVariantMap ServicesRepository::_primaryResourceFieldMap(const ServiceResourceFi
             {QStringLiteral("options"), options}};
 }
 
-QVariantMap ServicesRepository::_primaryServiceMap(const ServiceItem &item) {
+QVariantMap ServicesRepository::primaryServiceMap(const ServiceItem &item) {
     QVariantMap entry = item.toMap();
-    const QVariantMap name = _pickLocales(item.nameLocalized, primaryLocales());
-    const QVariantMap category = _pickLocales(item.categoryNameLocalized, primaryLocales());
+    const QVariantMap name = pickLocales(item.nameLocalized, primaryLocales());
+    const QVariantMap category = pickLocales(item.categoryNameLocalized, primaryLocales());
     if (name.isEmpty()) entry.remove(QStringLiteral("nameLocalized"));
     else entry.insert(QStringLiteral("nameLocalized"), name);
     if (category.isEmpty()) entry.remove(QStringLiteral("categoryNameLocalized"));
@@ -257,27 +257,27 @@ QVariantMap ServicesRepository::_primaryServiceMap(const ServiceItem &item) {
     if (!item.questionnaire.isEmpty()) entry.insert(QStringLiteral("questionnaire"), primaryQuestions(item.questionnaire));
     if (!item.resourceFields.isEmpty()) {
         QVariantList fields;
-        for (const ServiceResourceField &f : item.resourceFields) fields.append(_primaryResourceFieldMap(f));
+        for (const ServiceResourceField &f : item.resourceFields) fields.append(primaryResourceFieldMap(f));
         entry.insert(QStringLiteral("resourceFields"), fields);
     }
     return entry;
 }
 
-QVariantMap ServicesRepository::_externalAnswerMap(const ServiceQuestionAnswer &a) {
-    const QVariantMap text = _pickLocales(a.textLocalized, externalLocales());
+QVariantMap ServicesRepository::externalAnswerMap(const ServiceQuestionAnswer &a) {
+    const QVariantMap text = pickLocales(a.textLocalized, externalLocales());
     if (text.isEmpty()) return {};
     return {{QStringLiteral("id"), a.id}, {QStringLiteral("textLocalized"), text}};
 }
 
-QVariantMap ServicesRepository::_externalQuestionMap(const ServiceQuestion &q) {
+QVariantMap ServicesRepository::externalQuestionMap(const ServiceQuestion &q) {
     QVariantMap out;
-    const QVariantMap text = _pickLocales(q.textLocalized, externalLocales());
-    const QVariantMap description = _pickLocales(q.descriptionLocalized, externalLocales());
+    const QVariantMap text = pickLocales(q.textLocalized, externalLocales());
+    const QVariantMap description = pickLocales(q.descriptionLocalized, externalLocales());
     if (!text.isEmpty()) out.insert(QStringLiteral("textLocalized"), text);
     if (!description.isEmpty()) out.insert(QStringLiteral("descriptionLocalized"), description);
     QVariantList answers;
     for (const ServiceQuestionAnswer &a : q.answers) {
-        const QVariantMap answer = _externalAnswerMap(a);
+        const QVariantMap answer = externalAnswerMap(a);
         if (!answer.isEmpty()) answers.append(answer);
     }
     if (!answers.isEmpty()) out.insert(QStringLiteral("answers"), answers);
@@ -286,24 +286,24 @@ QVariantMap ServicesRepository::_externalQuestionMap(const ServiceQuestion &q) {
     return out;
 }
 
-QVariantMap ServicesRepository::_externalServiceMap(const ServiceItem &item) {
+QVariantMap ServicesRepository::externalServiceMap(const ServiceItem &item) {
     QVariantMap out;
-    const QVariantMap name = _pickLocales(item.nameLocalized, externalLocales());
-    const QVariantMap category = _pickLocales(item.categoryNameLocalized, externalLocales());
+    const QVariantMap name = pickLocales(item.nameLocalized, externalLocales());
+    const QVariantMap category = pickLocales(item.categoryNameLocalized, externalLocales());
     if (!name.isEmpty()) out.insert(QStringLiteral("nameLocalized"), name);
     if (!category.isEmpty()) out.insert(QStringLiteral("categoryNameLocalized"), category);
     QVariantList questions;
     for (const ServiceQuestion &q : item.questionnaire) {
-        const QVariantMap question = _externalQuestionMap(q);
+        const QVariantMap question = externalQuestionMap(q);
         if (!question.isEmpty()) questions.append(question);
     }
     if (!questions.isEmpty()) out.insert(QStringLiteral("questionnaire"), questions);
     return out;
 }
 
-QVariantMap ServicesRepository::_templateMap(const ServiceTemplate &tpl) {
+QVariantMap ServicesRepository::templateMap(const ServiceTemplate &tpl) {
     QVariantList fields;
-    for (const ServiceResourceField &f : tpl.fields) fields.append(_primaryResourceFieldMap(f));
+    for (const ServiceResourceField &f : tpl.fields) fields.append(primaryResourceFieldMap(f));
     return {{QStringLiteral("serviceId"), tpl.serviceId},
             {QStringLiteral("serviceName"), tpl.serviceName},
             {QStringLiteral("fields"), fields}};
@@ -317,11 +317,11 @@ QCoro::Task<> ServicesRepository::upsertService(QString businessId, QString city
     const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await ensureList(fs, list);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
-                            {path({QStringLiteral("services"), item.id}), _primaryServiceMap(item)}};
+                            {path({QStringLiteral("services"), item.id}), primaryServiceMap(item)}};
     co_await list.update(listFields);
 
     co_await ensureTranslations(fs, tr);
-    const QVariantMap external = _externalServiceMap(item);
+    const QVariantMap external = externalServiceMap(item);
     const Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
                           {path({QStringLiteral("updatedAt")}), now()},
                           {path({QStringLiteral("services"), item.id}), external.isEmpty() ? gone() : QVariant(external)}};
@@ -334,7 +334,7 @@ QCoro::Task<> ServicesRepository::upsertCategory(QString businessId, QString cit
     const docs::DocumentReference tr = translationsRef(businessId, citySlug);
     co_await ensureList(fs, list);
     QVariantMap entry = category.toMap();
-    const QVariantMap primary = _pickLocales(category.nameLocalized, primaryLocales());
+    const QVariantMap primary = pickLocales(category.nameLocalized, primaryLocales());
     if (primary.isEmpty()) entry.remove(QStringLiteral("nameLocalized"));
     else entry.insert(QStringLiteral("nameLocalized"), primary);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
@@ -342,7 +342,7 @@ QCoro::Task<> ServicesRepository::upsertCategory(QString businessId, QString cit
     co_await list.update(listFields);
 
     co_await ensureTranslations(fs, tr);
-    const QVariantMap external = _pickLocales(category.nameLocalized, externalLocales());
+    const QVariantMap external = pickLocales(category.nameLocalized, externalLocales());
     const Fields trFields{
         {path({QStringLiteral("version")}), qint64(1)},
         {path({QStringLiteral("updatedAt")}), now()},
@@ -426,7 +426,7 @@ QCoro::Task<> ServicesRepository::deleteEquipmentItem(QString businessId, QStrin
     co_await list.update(fields);
 }
 
-QVariantMap ServicesRepository::_equipmentMap(const ServiceEquipmentItem &item) {
+QVariantMap ServicesRepository::equipmentMap(const ServiceEquipmentItem &item) {
     QVariantMap m{{QStringLiteral("name"), item.name}};
     if (item.capacity != 1) m.insert(QStringLiteral("capacity"), qint64(item.capacity));
     if (!item.isActive) m.insert(QStringLiteral("isActive"), false);
@@ -439,7 +439,7 @@ QCoro::Task<> ServicesRepository::upsertEquipmentItem(QString businessId, QStrin
     const docs::DocumentReference list = listRef(businessId, citySlug);
     co_await ensureList(fs, list);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
-                        {path({QStringLiteral("equipment"), item.id}), _equipmentMap(item)}};
+                        {path({QStringLiteral("equipment"), item.id}), equipmentMap(item)}};
     co_await list.update(fields);
 }
 
@@ -494,7 +494,7 @@ QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QStr
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
     co_await ensureInventory(fs, inventory);
-    QVariantMap entry = _templateMap(tpl);
+    QVariantMap entry = templateMap(tpl);
     entry.insert(QStringLiteral("updatedAt"), now());
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("templates"), tpl.serviceId}), entry}};
@@ -597,7 +597,7 @@ std::unique_ptr<CatalogSubscription> ServicesRepository::watchHealthCardTemplate
 
 // ---- overlay ----
 
-void ServicesRepository::_mergeLocalizedField(QVariantMap &target, const QVariantMap &source, const QString &field) {
+void ServicesRepository::mergeLocalizedField(QVariantMap &target, const QVariantMap &source, const QString &field) {
     const auto from = base::asMap(source.value(field));
     if (!from) return;
     QVariantMap merged = base::asMap(target.value(field)).value_or(QVariantMap());
@@ -623,7 +623,7 @@ QString trimmedId(const QVariantMap &m) { return base::textForm(m.value(QStringL
 
 }  // namespace
 
-void ServicesRepository::_applyTranslationsOverlay(QVariantMap &list, const QVariantMap &tr) {
+void ServicesRepository::applyTranslationsOverlay(QVariantMap &list, const QVariantMap &tr) {
     const QString kCategories = QStringLiteral("categories");
     const QString kServices = QStringLiteral("services");
     const QString kQuestionnaire = QStringLiteral("questionnaire");
@@ -635,7 +635,7 @@ void ServicesRepository::_applyTranslationsOverlay(QVariantMap &list, const QVar
             auto category = base::asMap(categories->value(it.key()));
             const auto value = base::asMap(it.value());
             if (!category || !value) continue;
-            _mergeLocalizedField(*category, *value, QStringLiteral("nameLocalized"));
+            mergeLocalizedField(*category, *value, QStringLiteral("nameLocalized"));
             categories->insert(it.key(), *category);
         }
         list.insert(kCategories, *categories);
@@ -647,8 +647,8 @@ void ServicesRepository::_applyTranslationsOverlay(QVariantMap &list, const QVar
             auto service = base::asMap(services->value(it.key()));
             const auto value = base::asMap(it.value());
             if (!service || !value) continue;
-            _mergeLocalizedField(*service, *value, QStringLiteral("nameLocalized"));
-            _mergeLocalizedField(*service, *value, QStringLiteral("categoryNameLocalized"));
+            mergeLocalizedField(*service, *value, QStringLiteral("nameLocalized"));
+            mergeLocalizedField(*service, *value, QStringLiteral("categoryNameLocalized"));
             const auto questions = base::asList(service->value(kQuestionnaire));
             const auto trQuestions = base::asList(value->value(kQuestionnaire));
             if (questions && trQuestions) {
@@ -660,8 +660,8 @@ void ServicesRepository::_applyTranslationsOverlay(QVariantMap &list, const QVar
                     const QString id = trimmedId(*question);
                     if (id.isEmpty() || !byId.contains(id)) continue;
                     const QVariantMap &trQuestion = byId[id];
-                    _mergeLocalizedField(*question, trQuestion, QStringLiteral("textLocalized"));
-                    _mergeLocalizedField(*question, trQuestion, QStringLiteral("descriptionLocalized"));
+                    mergeLocalizedField(*question, trQuestion, QStringLiteral("textLocalized"));
+                    mergeLocalizedField(*question, trQuestion, QStringLiteral("descriptionLocalized"));
                     const auto answers = base::asList(question->value(kAnswers));
                     const auto trAnswers = base::asList(trQuestion.value(kAnswers));
                     if (answers && trAnswers) {
@@ -672,7 +672,7 @@ void ServicesRepository::_applyTranslationsOverlay(QVariantMap &list, const QVar
                             if (!answer) continue;
                             const QString answerId = trimmedId(*answer);
                             if (answerId.isEmpty() || !answersById.contains(answerId)) continue;
-                            _mergeLocalizedField(*answer, answersById[answerId], QStringLiteral("textLocalized"));
+                            mergeLocalizedField(*answer, answersById[answerId], QStringLiteral("textLocalized"));
                             av = *answer;
                         }
                         question->insert(kAnswers, mergedAnswers);

@@ -84,7 +84,7 @@ public:
     QCoro::Task<> upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const;
     // Positions 0 to n-1 in the given order, in one update.
     QCoro::Task<> reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const;
-    static QVariantMap _equipmentMap(const ServiceEquipmentItem &item);
+    static QVariantMap equipmentMap(const ServiceEquipmentItem &item);
     // Library fields of the inventory document: the entry replaced whole ("createdAt" only for
     // a new one), deleted, or given positions 0 to n-1 in one update.
     QCoro::Task<> upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field, bool isNew = false) const;
@@ -114,25 +114,25 @@ public:
     // transaction: a document someone else created meanwhile makes the creation fail and be
     // read again, so it stays as it is. `afterRead` runs between the read and the write of each
     // attempt (for tests).
-    static QCoro::Task<> _ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
+    static QCoro::Task<> ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
                                                QVariantMap initial, std::function<void()> afterRead = {});
 
     // The map builders (pure).
-    static QVariantMap _pickLocales(const LocalizedStrings &localized, const QStringList &allowed);
-    static QVariantMap _primaryQuestionMap(const ServiceQuestion &question);
-    static QVariantMap _primaryAnswerMap(const ServiceQuestionAnswer &answer);
-    static QVariantMap _primaryResourceFieldMap(const ServiceResourceField &field);
+    static QVariantMap pickLocales(const LocalizedStrings &localized, const QStringList &allowed);
+    static QVariantMap primaryQuestionMap(const ServiceQuestion &question);
+    static QVariantMap primaryAnswerMap(const ServiceQuestionAnswer &answer);
+    static QVariantMap primaryResourceFieldMap(const ServiceResourceField &field);
     // The entry stored under "services.<id>" of the list.
-    static QVariantMap _primaryServiceMap(const ServiceItem &item);
-    static QVariantMap _externalServiceMap(const ServiceItem &item);
-    static QVariantMap _externalQuestionMap(const ServiceQuestion &question);
-    static QVariantMap _externalAnswerMap(const ServiceQuestionAnswer &answer);
+    static QVariantMap primaryServiceMap(const ServiceItem &item);
+    static QVariantMap externalServiceMap(const ServiceItem &item);
+    static QVariantMap externalQuestionMap(const ServiceQuestion &question);
+    static QVariantMap externalAnswerMap(const ServiceQuestionAnswer &answer);
     // The entry stored under "templates.<serviceId>" of the inventory (without its time).
-    static QVariantMap _templateMap(const ServiceTemplate &tpl);
+    static QVariantMap templateMap(const ServiceTemplate &tpl);
 
     // Lays the translations over a list map (in place).
-    static void _applyTranslationsOverlay(QVariantMap &list, const QVariantMap &translations);
-    static void _mergeLocalizedField(QVariantMap &target, const QVariantMap &source, const QString &field);
+    static void applyTranslationsOverlay(QVariantMap &list, const QVariantMap &translations);
+    static void mergeLocalizedField(QVariantMap &target, const QVariantMap &source, const QString &field);
 
 private:
     docs::DocumentReference listRef(const QString &businessId, const QString &citySlug) const;

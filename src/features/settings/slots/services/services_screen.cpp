@@ -120,7 +120,7 @@ InfoChip::InfoChip(const QString &text, QWidget *parent) : platform::Pill(text, 
 CategoryIndexBadge::CategoryIndexBadge(int place, const QString &categoryId, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("categoryHandle"));
     setFixedWidth(48);
-    fillBadge(this, _toRoman(place), QStringLiteral("categoryBadge:") + categoryId);
+    fillBadge(this, toRoman(place), QStringLiteral("categoryBadge:") + categoryId);
 }
 
 ServiceIndexBadge::ServiceIndexBadge(int place, const QString &serviceId, QWidget *parent) : QWidget(parent) {
@@ -343,7 +343,7 @@ QWidget *ServicesScreen::buildCategoryBlock(const ServiceCategory &category, int
     titles->setSpacing(2);
     QLabel *name = label(category.name, QStringLiteral("categoryName:") + id, true, 16);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QList<ServiceItem> services = detail::_servicesForCategory(m_controller->listDoc(), id);
+    const QList<ServiceItem> services = detail::servicesForCategory(m_controller->listDoc(), id);
     QLabel *count = label(QString::number(services.size()) + QStringLiteral(" usluga"), QStringLiteral("categoryCount:") + id);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
     titles->addWidget(name);
@@ -419,7 +419,7 @@ QWidget *ServicesScreen::buildServiceRow(const ServiceItem &service, int index) 
     QStringList chipTexts;
     chipTexts << (service.durationMin ? QString::number(*service.durationMin) + QStringLiteral(" min")
                                       : l10n->text(QStringLiteral("Bez trajanja"), QStringLiteral("No duration")));
-    chipTexts << (service.price ? detail::_formatPrice(*service.price) + QStringLiteral(" BAM")
+    chipTexts << (service.price ? detail::formatPrice(*service.price) + QStringLiteral(" BAM")
                                 : l10n->text({QStringLiteral("Bez cijene"), QStringLiteral("No price"),
                                               QStringLiteral("Bez cene"), QString()}));
     if (service.questionnaireEnabled) chipTexts << l10n->text(QStringLiteral("Upitnik"), QStringLiteral("Questionnaire"));

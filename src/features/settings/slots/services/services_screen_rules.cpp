@@ -14,39 +14,39 @@ bool compareEntries(const T &a, const T &b) {
     const int pa = a.position.value_or(kMissingPosition);
     const int pb = b.position.value_or(kMissingPosition);
     if (pa != pb) return pa < pb;
-    const qint64 ta = _dateOrMin(a.createdAt);
-    const qint64 tb = _dateOrMin(b.createdAt);
+    const qint64 ta = dateOrMin(a.createdAt);
+    const qint64 tb = dateOrMin(b.createdAt);
     if (ta != tb) return ta < tb;
     return a.name.toLower() < b.name.toLower();
 }
 
 }  // namespace
 
-qint64 _dateOrMin(const std::optional<QDateTime> &time) { return time ? time->toMSecsSinceEpoch() : 0; }
+qint64 dateOrMin(const std::optional<QDateTime> &time) { return time ? time->toMSecsSinceEpoch() : 0; }
 
-bool _compareCategories(const ServiceCategory &a, const ServiceCategory &b) { return compareEntries(a, b); }
-bool _compareServices(const ServiceItem &a, const ServiceItem &b) { return compareEntries(a, b); }
+bool compareCategories(const ServiceCategory &a, const ServiceCategory &b) { return compareEntries(a, b); }
+bool compareServices(const ServiceItem &a, const ServiceItem &b) { return compareEntries(a, b); }
 
 QList<ServiceCategory> sortedCategories(const ServicesListDoc &doc) {
     QList<ServiceCategory> out = doc.categories.values();
-    std::stable_sort(out.begin(), out.end(), _compareCategories);
+    std::stable_sort(out.begin(), out.end(), compareCategories);
     return out;
 }
 
-QList<ServiceItem> _servicesForCategory(const ServicesListDoc &doc, const QString &categoryId) {
+QList<ServiceItem> servicesForCategory(const ServicesListDoc &doc, const QString &categoryId) {
     QList<ServiceItem> out;
     for (const ServiceItem &s : doc.services)
         if (s.categoryId.value_or(QString()).trimmed() == categoryId) out.append(s);
-    std::stable_sort(out.begin(), out.end(), _compareServices);
+    std::stable_sort(out.begin(), out.end(), compareServices);
     return out;
 }
 
-QString _formatPrice(double value) {
+QString formatPrice(double value) {
     if (value == std::round(value)) return QString::number(qint64(std::round(value)));
     return QString::number(value, 'f', 2);
 }
 
-QString _toRoman(int n) {
+QString toRoman(int n) {
     static const std::pair<int, const char *> pairs[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
                                                          {90, "XC"},  {50, "L"},   {40, "XL"},  {10, "X"},   {9, "IX"},
                                                          {5, "V"},    {4, "IV"},   {1, "I"}};

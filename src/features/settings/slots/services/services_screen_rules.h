@@ -18,18 +18,18 @@ namespace settings::detail {
 
 // Position ascending (none counts as 1048576), then creation time (none counts as the epoch),
 // then the lower-cased name. True when `a` comes first.
-bool _compareCategories(const ServiceCategory &a, const ServiceCategory &b);
-bool _compareServices(const ServiceItem &a, const ServiceItem &b);
-qint64 _dateOrMin(const std::optional<QDateTime> &time);
+bool compareCategories(const ServiceCategory &a, const ServiceCategory &b);
+bool compareServices(const ServiceItem &a, const ServiceItem &b);
+qint64 dateOrMin(const std::optional<QDateTime> &time);
 
 QList<ServiceCategory> sortedCategories(const ServicesListDoc &doc);
 // The services whose trimmed category id is `categoryId`, in screen order.
-QList<ServiceItem> _servicesForCategory(const ServicesListDoc &doc, const QString &categoryId);
+QList<ServiceItem> servicesForCategory(const ServicesListDoc &doc, const QString &categoryId);
 
 // Whole prices without decimals (25), others with two (12.50).
-QString _formatPrice(double value);
+QString formatPrice(double value);
 // Greedy Roman numerals (10 -> X, 14 -> XIV); "" for 0 or less.
-QString _toRoman(int n);
+QString toRoman(int n);
 
 // The open categories: when none is open, every current one opens (so all start open, and
 // closing the last one opens them all again).

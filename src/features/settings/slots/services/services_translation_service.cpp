@@ -33,22 +33,22 @@ QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(QString 
     try {
         const QVariantMap result = co_await m_call(name, args);
         const QVariant translations = result.value(QStringLiteral("translations"));
-        if (const auto map = base::asMap(translations)) co_return _normalizeMap(*map);
+        if (const auto map = base::asMap(translations)) co_return normalizeMap(*map);
     } catch (const std::exception &e) {
         qDebug().noquote() << "ServicesTranslationService.translateName failed: " +
                                   base::AppError::textOf(e) + QLatin1Char('\n');
     }
-    co_return _fallbackTranslations(trimmed);
+    co_return fallbackTranslations(trimmed);
 }
 
-LocalizedStrings ServicesTranslationService::_fallbackTranslations(const QString &text) {
+LocalizedStrings ServicesTranslationService::fallbackTranslations(const QString &text) {
     LocalizedStrings out;
     for (const char *tag : {"bs", "hr", "sr-Latn", "en", "de", "ru", "hu"}) out.insert(QString::fromLatin1(tag), text);
     out.insert(QStringLiteral("sr-Cyrl"), base::serbianLatinToCyrillic(text));
     return out;
 }
 
-LocalizedStrings ServicesTranslationService::_normalizeMap(const QVariantMap &map) {
+LocalizedStrings ServicesTranslationService::normalizeMap(const QVariantMap &map) {
     LocalizedStrings out;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const QString key = it.key().trimmed();

@@ -26,9 +26,9 @@ public:
     QCoro::Task<LocalizedStrings> translateName(QString businessId, QString citySlug, QString text) const;
 
     // The eight tags, the text in each; "sr-Cyrl" in Serbian Cyrillic.
-    static LocalizedStrings _fallbackTranslations(const QString &text);
+    static LocalizedStrings fallbackTranslations(const QString &text);
     // Keys and values as trimmed texts; entries with an empty key or value dropped.
-    static LocalizedStrings _normalizeMap(const QVariantMap &map);
+    static LocalizedStrings normalizeMap(const QVariantMap &map);
 
 private:
     Caller m_call;

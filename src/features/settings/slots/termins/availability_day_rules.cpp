@@ -56,13 +56,13 @@ QString issueText(const DayIssue &issue, const l10n::AppLocalizations &l10n) {
     return {};
 }
 
-QStringList _validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n) {
+QStringList validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n) {
     QStringList out;
-    for (const DayIssue &issue : booking::detail::_validateDayMap(day)) out.append(issueText(issue, l10n));
+    for (const DayIssue &issue : booking::detail::validateDayMap(day)) out.append(issueText(issue, l10n));
     return out;
 }
 
-QString _subtitleForDay(bool enabled, bool manual, const QString &start, const QString &end, int periodMin, int slotCount,
+QString subtitleForDay(bool enabled, bool manual, const QString &start, const QString &end, int periodMin, int slotCount,
                         const l10n::AppLocalizations &l10n) {
     if (!enabled) return l10n.text(QStringLiteral("Ne radi"), QStringLiteral("Does not work"));
     if (manual) return l10n.text(QStringLiteral("Ručni slotovi • "), QStringLiteral("Manual slots • ")) + num(slotCount);
@@ -81,9 +81,9 @@ QString subtitleForDayMap(const QVariantMap &day, const l10n::AppLocalizations &
     const QVariant start = shift.value(QStringLiteral("start"));
     const QVariant end = shift.value(QStringLiteral("end"));
     const int count = manual ? int(base::asList(day.value(QStringLiteral("slots"))).value_or(QVariantList{}).size())
-                             : int(_generateAutoSlotsForDayMap(day).size());
-    return _subtitleForDay(enabled, manual, base::isNone(start) ? QStringLiteral("09:00") : base::textForm(start),
-                           base::isNone(end) ? QStringLiteral("17:00") : base::textForm(end), _periodOf(day, 30), count, l10n);
+                             : int(generateAutoSlotsForDayMap(day).size());
+    return subtitleForDay(enabled, manual, base::isNone(start) ? QStringLiteral("09:00") : base::textForm(start),
+                           base::isNone(end) ? QStringLiteral("17:00") : base::textForm(end), periodOf(day, 30), count, l10n);
 }
 
 QString dayName(const QString &dayKey, const l10n::AppLocalizations &l10n) {

@@ -12,20 +12,20 @@
 
 namespace settings::detail {
 
-using booking::detail::_compactAvailabilityPayload;
-using booking::detail::_employeeLabel;
-using booking::detail::_fromMinutes;
-using booking::detail::_generateAutoSlotsForDayMap;
-using booking::detail::_normalizeAvailability;
-using booking::detail::_overrideDateKey;
-using booking::detail::_periodOf;
-using booking::detail::_sortAndUniqueSlots;
-using booking::detail::_sortedEmployeeEntries;
-using booking::detail::_specialShiftOverride;
-using booking::detail::_syncSpecialFields;
-using booking::detail::_toMinutes;
-using booking::detail::_toTimeOfDay;
-using booking::detail::_weekdayKey;
+using booking::detail::compactAvailabilityPayload;
+using booking::detail::employeeLabel;
+using booking::detail::fromMinutes;
+using booking::detail::generateAutoSlotsForDayMap;
+using booking::detail::normalizeAvailability;
+using booking::detail::overrideDateKey;
+using booking::detail::periodOf;
+using booking::detail::sortAndUniqueSlots;
+using booking::detail::sortedEmployeeEntries;
+using booking::detail::specialShiftOverride;
+using booking::detail::syncSpecialFields;
+using booking::detail::toMinutes;
+using booking::detail::toTimeOfDay;
+using booking::detail::weekdayKey;
 using booking::detail::DayIssue;
 using booking::detail::SpecialFields;
 using booking::detail::TimeOfDay;
@@ -33,12 +33,12 @@ using Range = booking::detail::Range;
 using NamedRange = booking::detail::NamedRange;
 
 // The messages of one day of the working copy, in the order the checks find them.
-QStringList _validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n);
+QStringList validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n);
 QString issueText(const DayIssue &issue, const l10n::AppLocalizations &l10n);
 QString rangeName(const NamedRange &range, const l10n::AppLocalizations &l10n);
 
 // "Ne radi", "Ručni slotovi • 3" or "09:00–17:00 • 30 min • 16 slotova".
-QString _subtitleForDay(bool enabled, bool manual, const QString &start, const QString &end, int periodMin,
+QString subtitleForDay(bool enabled, bool manual, const QString &start, const QString &end, int periodMin,
                         int slotCount, const l10n::AppLocalizations &l10n);
 // The summary of one editor day map.
 QString subtitleForDayMap(const QVariantMap &day, const l10n::AppLocalizations &l10n);

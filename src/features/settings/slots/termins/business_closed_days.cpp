@@ -29,7 +29,7 @@ QCoro::Task<> removeStep(docs::Transaction &transaction, docs::DocumentReference
     const docs::DocumentSnapshot snap = co_await transaction.get(ref);
     if (!snap.exists()) co_return;
     const QVariantMap data = snap.data();
-    const QStringList ids = _loadEmpIdsFromSnap(data);
+    const QStringList ids = loadEmpIdsFromSnap(data);
     if (ids.isEmpty()) co_return;
     const QVariantMap emps = mapOrEmpty(data.value(QStringLiteral("emps")));
     Fields fields;
@@ -46,7 +46,7 @@ QCoro::Task<> removeStep(docs::Transaction &transaction, docs::DocumentReference
 
 }  // namespace
 
-QList<ClosedDayItem> _extractClosedDays(const QVariantMap &data) {
+QList<ClosedDayItem> extractClosedDays(const QVariantMap &data) {
     QList<ClosedDayItem> out;
     QSet<QString> seen;
     const QVariantMap emps = mapOrEmpty(data.value(QStringLiteral("emps")));
@@ -59,7 +59,7 @@ QList<ClosedDayItem> _extractClosedDays(const QVariantMap &data) {
             if (!isClosedType(v.value()) || seen.contains(v.key())) continue;
             seen.insert(v.key());
             const QVariant reason = v.value().toMap().value(QStringLiteral("reason"));
-            out.append({v.key(), base::isNone(reason) ? QString() : base::textForm(reason), _parseKeyToDate(v.key())});
+            out.append({v.key(), base::isNone(reason) ? QString() : base::textForm(reason), parseKeyToDate(v.key())});
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const ClosedDayItem &a, const ClosedDayItem &b) {
@@ -70,7 +70,7 @@ QList<ClosedDayItem> _extractClosedDays(const QVariantMap &data) {
     return out;
 }
 
-std::optional<QDate> _parseKeyToDate(const QString &key) {
+std::optional<QDate> parseKeyToDate(const QString &key) {
     const QStringList parts = key.split(QLatin1Char('-'));
     if (parts.size() != 3) return std::nullopt;
     qint64 n[3];
@@ -84,16 +84,16 @@ std::optional<QDate> _parseKeyToDate(const QString &key) {
     return date;
 }
 
-QString _dateKey(const QDate &day) {
+QString dateKey(const QDate &day) {
     return QString::number(day.year()) + QLatin1Char('-') + QStringLiteral("%1").arg(day.month(), 2, 10, QLatin1Char('0')) +
            QLatin1Char('-') + QStringLiteral("%1").arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-QString _fmtDate(const QDate &day) {
+QString fmtDate(const QDate &day) {
     return QStringLiteral("%1.%2.%3").arg(day.day(), 2, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.year());
 }
 
-QStringList _loadEmpIdsFromSnap(const QVariantMap &data) {
+QStringList loadEmpIdsFromSnap(const QVariantMap &data) {
     const auto emps = base::asMap(data.value(QStringLiteral("emps")));
     return emps ? emps->keys() : QStringList{};
 }
@@ -106,12 +106,12 @@ QVariantMap closedDayEntry(const QDate &day, const QString &reason) {
             {QStringLiteral("createdAt"), docs::FieldValue::serverTimestamp()}};
 }
 
-QCoro::Task<> _applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason) {
+QCoro::Task<> applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason) {
     const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
-    const QStringList ids = _loadEmpIdsFromSnap(snap.data());
+    const QStringList ids = loadEmpIdsFromSnap(snap.data());
     if (ids.isEmpty()) throw base::AppError::exception(QStringLiteral("Nema emps u employees/list dokumentu."));
-    const QString key = _dateKey(day);
+    const QString key = dateKey(day);
     const QVariantMap entry = closedDayEntry(day, reason);
     Fields fields;
     for (const QString &id : ids) {
@@ -122,7 +122,7 @@ QCoro::Task<> _applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate d
     co_await ref.update(fields);
 }
 
-QCoro::Task<> _removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key) {
+QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key) {
     auto body = [ref, key](docs::Transaction &t) { return removeStep(t, ref, key); };
     co_await firestore.runTransaction(std::move(body));
 }

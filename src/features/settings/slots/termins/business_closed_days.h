@@ -33,24 +33,24 @@ struct ClosedDayItem {
 // One row per date key that any employee holds with the "type" "closed" (the reason of the
 // first employee read); dated rows first by date, then the others by key. Employee values and
 // "vacationsMap" values that are not maps are skipped.
-QList<ClosedDayItem> _extractClosedDays(const QVariantMap &data);
+QList<ClosedDayItem> extractClosedDays(const QVariantMap &data);
 // "y-m-d" with three whole numbers; a month or day beyond its range carries over.
-std::optional<QDate> _parseKeyToDate(const QString &key);
+std::optional<QDate> parseKeyToDate(const QString &key);
 // The year as a plain number, the month and the day in two digits ("2026-03-08").
-QString _dateKey(const QDate &day);
+QString dateKey(const QDate &day);
 // "08.03.2026".
-QString _fmtDate(const QDate &day);
+QString fmtDate(const QDate &day);
 // The keys of "emps" (none without one).
-QStringList _loadEmpIdsFromSnap(const QVariantMap &data);
+QStringList loadEmpIdsFromSnap(const QVariantMap &data);
 
 // The entry written for a day: its "date" the day's local midnight.
 QVariantMap closedDayEntry(const QDate &day, const QString &reason);
 
 // Writes the closed day for every employee of the document now; fails with
 // "employees/list ne postoji." or "Nema emps u employees/list dokumentu.".
-QCoro::Task<> _applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason);
+QCoro::Task<> applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason);
 // Removes the closed-day entry under `key` from every employee; an entry of another type
 // under the same key stays. A missing document or one without employees writes nothing.
-QCoro::Task<> _removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key);
+QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key);
 
 }  // namespace settings::detail

@@ -80,7 +80,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     m_dateButton = new QPushButton(platform::materialIcon(QStringLiteral("calendar_month")), QString());
     m_dateButton->setObjectName(QStringLiteral("closedDayPickDate"));
     platform::setButtonVariant(m_dateButton, QStringLiteral("outlined"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { _pickDate(); });
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
     form->addWidget(m_dateButton);
     auto *reasonLabel = new QLabel(l10n->text(QStringLiteral("Razlog"), QStringLiteral("Reason")));
     reasonLabel->setStyleSheet(TerminUi::secondaryStyle());
@@ -95,7 +95,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     m_add->setObjectName(QStringLiteral("closedDayAdd"));
     TerminUi::styleAccentButton(m_add);
     m_add->setMinimumHeight(44);
-    connect(m_add, &QPushButton::clicked, this, [this] { _save(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { save(); });
     form->addWidget(m_add);
     body->addWidget(addCard);
 
@@ -133,7 +133,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
 
 void BusinessClosedDaysInListDocScreen::refreshForm() {
     const auto l10n = m_context.localizations();
-    m_dateButton->setText(m_picked ? detail::_fmtDate(*m_picked) : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Pick a date")));
+    m_dateButton->setText(m_picked ? detail::fmtDate(*m_picked) : l10n->text(QStringLiteral("Izaberi datum"), QStringLiteral("Pick a date")));
     m_add->setText(m_busy ? l10n->text(Texts{QStringLiteral("Spremam..."), QStringLiteral("Saving..."), QStringLiteral("Čuvam..."), {}})
                           : l10n->text(QStringLiteral("Dodaj neradni dan"), QStringLiteral("Add closed day")));
     m_dateButton->setEnabled(!m_busy);
@@ -157,7 +157,7 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         }
         delete item;
     }
-    const QList<detail::ClosedDayItem> rows = detail::_extractClosedDays(m_data);
+    const QList<detail::ClosedDayItem> rows = detail::extractClosedDays(m_data);
     if (rows.isEmpty()) {
         auto *empty = new QLabel(l10n->text(QStringLiteral("Nema definisanih neradnih dana."), QStringLiteral("No closed days defined.")));
         empty->setObjectName(QStringLiteral("closedDaysEmpty"));
@@ -173,7 +173,7 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         h->addWidget(TerminUi::iconTile(QStringLiteral("event_busy"), true));
         auto *col = new QVBoxLayout;
         col->setSpacing(1);
-        auto *title = new QLabel(item.day ? detail::_fmtDate(*item.day) : item.key);
+        auto *title = new QLabel(item.day ? detail::fmtDate(*item.day) : item.key);
         title->setObjectName(QStringLiteral("closedDayTitle"));
         title->setStyleSheet(QStringLiteral("font-weight: 700;"));
         auto *sub = new QLabel(item.reason.isEmpty() ? QStringLiteral("—") : item.reason);
@@ -191,14 +191,14 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         del->setToolTip(l10n->text(QStringLiteral("Obriši"), QStringLiteral("Delete")));
         del->setEnabled(!m_busy);
         const QString key = item.key;
-        connect(del, &QToolButton::clicked, this, [this, key] { _confirmDelete(key); });
+        connect(del, &QToolButton::clicked, this, [this, key] { confirmDelete(key); });
         h->addWidget(del);
         m_listLayout->addWidget(row);
     }
     m_listLayout->addStretch(1);
 }
 
-QCoro::Task<> BusinessClosedDaysInListDocScreen::_pickDate() {
+QCoro::Task<> BusinessClosedDaysInListDocScreen::pickDate() {
     QPointer<BusinessClosedDaysInListDocScreen> self(this);
     const auto l10n = m_context.localizations();
     const QDate today = platform::Clock::now().date();
@@ -214,7 +214,7 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::_pickDate() {
     refreshForm();
 }
 
-QCoro::Task<> BusinessClosedDaysInListDocScreen::_save() {
+QCoro::Task<> BusinessClosedDaysInListDocScreen::save() {
     const auto l10n = m_context.localizations();
     if (m_busy) co_return;
     if (!m_picked) {
@@ -231,7 +231,7 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::_save() {
     QString failure;
     try {
         if (!m_listDocRef.isValid()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
-        auto write = detail::_applyClosedDayToAllEmployees(m_listDocRef, *m_picked, reason);
+        auto write = detail::applyClosedDayToAllEmployees(m_listDocRef, *m_picked, reason);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
@@ -248,7 +248,7 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::_save() {
     setBusy(false);
 }
 
-QCoro::Task<> BusinessClosedDaysInListDocScreen::_confirmDelete(QString key) {
+QCoro::Task<> BusinessClosedDaysInListDocScreen::confirmDelete(QString key) {
     const auto l10n = m_context.localizations();
     if (m_busy) co_return;
     QPointer<BusinessClosedDaysInListDocScreen> self(this);
@@ -266,7 +266,7 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::_confirmDelete(QString key) {
     QString failure;
     try {
         if (m_listDocRef.isValid()) {
-            auto removal = detail::_removeClosedDayFromAllEmployeesByKey(m_context.firestore(), m_listDocRef, key);
+            auto removal = detail::removeClosedDayFromAllEmployeesByKey(m_context.firestore(), m_listDocRef, key);
             co_await std::move(removal);
         }
     } catch (const std::exception &e) {

@@ -34,9 +34,9 @@ public:
     const std::optional<QDate> &pickedDay() const { return m_picked; }
     bool busy() const { return m_busy; }
 
-    QCoro::Task<> _pickDate();
-    QCoro::Task<> _save();
-    QCoro::Task<> _confirmDelete(QString key);
+    QCoro::Task<> pickDate();
+    QCoro::Task<> save();
+    QCoro::Task<> confirmDelete(QString key);
 
 private:
     void refreshList();

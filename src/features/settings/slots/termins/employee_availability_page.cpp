@@ -259,7 +259,7 @@ QWidget *EmployeeAvailabilityPage::buildControlsCard() {
     layout->addWidget(label);
     auto *picker = new QComboBox;
     picker->setObjectName(QStringLiteral("employeePicker"));
-    for (const auto &[key, entry] : m_state->entries()) picker->addItem(detail::_employeeLabel(entry, key), key);
+    for (const auto &[key, entry] : m_state->entries()) picker->addItem(detail::employeeLabel(entry, key), key);
     picker->setCurrentIndex(picker->findData(m_state->empKey().value_or(QString())));
     connect(picker, &QComboBox::activated, this, [this, picker](int index) {
         m_state->chooseEmployee(picker->itemData(index).toString());
@@ -271,7 +271,7 @@ QWidget *EmployeeAvailabilityPage::buildControlsCard() {
     if (m_state->dirty()) TerminUi::styleAccentButton(save);
     else platform::setButtonVariant(save, QStringLiteral("outlined"));
     save->setMinimumHeight(50);
-    connect(save, &QPushButton::clicked, this, [this] { m_state->_save(); });
+    connect(save, &QPushButton::clicked, this, [this] { m_state->save(); });
     layout->addWidget(save);
     return card;
 }
@@ -316,7 +316,7 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
     dateButton->setObjectName(QStringLiteral("specialDateButton"));
     platform::setButtonVariant(dateButton, QStringLiteral("outlined"));
     dateButton->setEnabled(!m_state->specialSaving());
-    connect(dateButton, &QPushButton::clicked, this, [this] { _pickSpecialDate(); });
+    connect(dateButton, &QPushButton::clicked, this, [this] { pickSpecialDate(); });
     layout->addWidget(dateButton);
     if (!date) return card;
 
@@ -340,7 +340,7 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
     connect(period, &QComboBox::activated, this, [this, period](int i) { m_state->setSpecialPeriodMin(period->itemData(i).toInt()); });
     layout->addWidget(TerminUi::labelled(QStringLiteral("Period (min)"), period));
 
-    if (detail::_toMinutes(m_state->specialStart()) >= detail::_toMinutes(m_state->specialEnd())) {
+    if (detail::toMinutes(m_state->specialStart()) >= detail::toMinutes(m_state->specialEnd())) {
         auto *order = new QLabel(l10n->text(Texts{QStringLiteral("Smjena: kraj mora biti poslije početka."), QStringLiteral("Shift: end must be after start."),
                                                   QStringLiteral("Smena: kraj mora biti posle početka."), {}}));
         order->setObjectName(QStringLiteral("specialOrderError"));
@@ -358,11 +358,11 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
                                    l10n->text(Texts{QStringLiteral("Primijeni na sve"), QStringLiteral("Apply to all"), QStringLiteral("Primeni na sve"), {}}));
     forAll->setObjectName(QStringLiteral("specialApplyToAll"));
     TerminUi::styleAccentButton(forAll);
-    const bool can = m_state->_canSaveSpecialShift();
+    const bool can = m_state->canSaveSpecialShift();
     forOne->setEnabled(can);
     forAll->setEnabled(can);
-    connect(forOne, &QPushButton::clicked, this, [this] { m_state->_saveSpecialShift(false); });
-    connect(forAll, &QPushButton::clicked, this, [this] { m_state->_saveSpecialShift(true); });
+    connect(forOne, &QPushButton::clicked, this, [this] { m_state->saveSpecialShift(false); });
+    connect(forAll, &QPushButton::clicked, this, [this] { m_state->saveSpecialShift(true); });
     buttons->addWidget(forOne, 1);
     buttons->addWidget(forAll, 1);
     layout->addLayout(buttons);
@@ -381,8 +381,8 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
             b->setEnabled(!saving);
             removes->addWidget(b);
         }
-        connect(removeOne, &QPushButton::clicked, this, [this] { m_state->_removeSpecialShift(false); });
-        connect(removeAll, &QPushButton::clicked, this, [this] { m_state->_removeSpecialShift(true); });
+        connect(removeOne, &QPushButton::clicked, this, [this] { m_state->removeSpecialShift(false); });
+        connect(removeAll, &QPushButton::clicked, this, [this] { m_state->removeSpecialShift(true); });
         removes->addStretch(1);
         layout->addLayout(removes);
     }
@@ -518,7 +518,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     layout->addLayout(times);
 
     auto *periodRow = new QHBoxLayout;
-    const int currentPeriod = detail::_periodOf(day, 30);
+    const int currentPeriod = detail::periodOf(day, 30);
     auto *period = TerminUi::periodPicker(EmployeeAvailabilityPageState::periodChoices(currentPeriod), currentPeriod);
     period->setObjectName(QStringLiteral("period:") + key);
     connect(period, &QComboBox::activated, this, [this, key, period](int i) { m_state->setPeriod(key, period->itemData(i).toInt()); });
@@ -557,7 +557,7 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
         layout->addWidget(TerminUi::subBlock(l10n->text(QStringLiteral("Pauze"), QStringLiteral("Breaks")), QString(), content, QStringLiteral("breaksBlock:") + key));
     }
 
-    const QVariantList generated = detail::_generateAutoSlotsForDayMap(day);
+    const QVariantList generated = detail::generateAutoSlotsForDayMap(day);
     auto *preview = new QWidget;
     auto *pcol = new QVBoxLayout(preview);
     pcol->setContentsMargins(0, 0, 0, 0);
@@ -575,8 +575,8 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     return card;
 }
 
-QCoro::Task<std::optional<QString>> EmployeeAvailabilityPage::_pickTime(QString current) {
-    const detail::TimeOfDay t = detail::_toTimeOfDay(current);
+QCoro::Task<std::optional<QString>> EmployeeAvailabilityPage::pickTime(QString current) {
+    const detail::TimeOfDay t = detail::toTimeOfDay(current);
     const auto l10n = m_context.localizations();
     platform::PickerTexts texts{l10n->text(QStringLiteral("Izaberi vrijeme"), QStringLiteral("Select time")),
                                 l10n->text(QStringLiteral("Otkaži"), QStringLiteral("Cancel")), QStringLiteral("OK")};
@@ -591,7 +591,7 @@ QCoro::Task<> EmployeeAvailabilityPage::pickShiftTime(QString dayKey, bool end) 
     QPointer<EmployeeAvailabilityPage> self(this);
     const QVariantMap shift = base::asMap(m_state->day(dayKey).value(QStringLiteral("shift"))).value_or(QVariantMap{});
     const QString current = textOf(shift, end ? QStringLiteral("end") : QStringLiteral("start"), end ? QStringLiteral("17:00") : QStringLiteral("09:00"));
-    auto picking = _pickTime(current);
+    auto picking = pickTime(current);
     const std::optional<QString> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     m_state->setShiftTime(dayKey, end, *picked);
@@ -602,7 +602,7 @@ QCoro::Task<> EmployeeAvailabilityPage::pickBreakTime(QString dayKey, int index,
     const QVariantList breaks = listOf(m_state->day(dayKey).value(QStringLiteral("breaks")));
     const QVariantMap b = base::asMap(breaks.value(index)).value_or(QVariantMap{});
     const QString current = textOf(b, end ? QStringLiteral("end") : QStringLiteral("start"), QStringLiteral("00:00"));
-    auto picking = _pickTime(current);
+    auto picking = pickTime(current);
     const std::optional<QString> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     m_state->setBreakTime(dayKey, index, end, *picked);
@@ -611,14 +611,14 @@ QCoro::Task<> EmployeeAvailabilityPage::pickBreakTime(QString dayKey, int index,
 QCoro::Task<> EmployeeAvailabilityPage::pickSpecialTime(bool end) {
     QPointer<EmployeeAvailabilityPage> self(this);
     const QString current = end ? m_state->specialEnd() : m_state->specialStart();
-    auto picking = _pickTime(current);
+    auto picking = pickTime(current);
     const std::optional<QString> picked = co_await std::move(picking);
     if (!self || !picked) co_return;
     if (end) m_state->setSpecialEnd(*picked);
     else m_state->setSpecialStart(*picked);
 }
 
-QCoro::Task<> EmployeeAvailabilityPage::_pickSpecialDate() {
+QCoro::Task<> EmployeeAvailabilityPage::pickSpecialDate() {
     QPointer<EmployeeAvailabilityPage> self(this);
     const auto l10n = m_context.localizations();
     const QDate today = platform::Clock::now().date();
@@ -636,7 +636,7 @@ QCoro::Task<> EmployeeAvailabilityPage::_pickSpecialDate() {
 
 QCoro::Task<> EmployeeAvailabilityPage::addManualSlot(QString dayKey) {
     QPointer<EmployeeAvailabilityPage> self(this);
-    auto asking = _pickManualSlotDialog();
+    auto asking = pickManualSlotDialog();
     const std::optional<QVariantMap> slot = co_await std::move(asking);
     if (!self || !slot) co_return;
     m_state->addManualSlot(dayKey, slot->value(QStringLiteral("start")).toString(), slot->value(QStringLiteral("end")).toString());
@@ -668,11 +668,11 @@ public:
         connect(m_endField, &QPushButton::clicked, this, [this] { pick(true); });
         update();
     }
-    bool valid() const { return detail::_toMinutes(m_start) < detail::_toMinutes(m_end); }
+    bool valid() const { return detail::toMinutes(m_start) < detail::toMinutes(m_end); }
     QVariantMap slot() const { return {{QStringLiteral("start"), m_start}, {QStringLiteral("end"), m_end}}; }
     void setStart(const QString &hm) {
         m_start = hm;
-        if (!valid()) m_end = detail::_fromMinutes(detail::_toMinutes(hm) + 30);
+        if (!valid()) m_end = detail::fromMinutes(detail::toMinutes(hm) + 30);
         update();
     }
     void setEnd(const QString &hm) {
@@ -690,7 +690,7 @@ private:
     static QCoro::Task<> pickInto(QPointer<ManualSlotForm> form, QPointer<EmployeeAvailabilityPage> page, bool end) {
         if (!form || !page) co_return;
         const QString current = end ? form->m_end : form->m_start;
-        auto picking = page->_pickTime(current);
+        auto picking = page->pickTime(current);
         const std::optional<QString> picked = co_await std::move(picking);
         if (!form || !picked) co_return;
         if (end) form->setEnd(*picked);
@@ -707,7 +707,7 @@ private:
 
 }  // namespace
 
-QCoro::Task<std::optional<QVariantMap>> EmployeeAvailabilityPage::_pickManualSlotDialog() {
+QCoro::Task<std::optional<QVariantMap>> EmployeeAvailabilityPage::pickManualSlotDialog() {
     const auto l10n = m_context.localizations();
     auto *form = new ManualSlotForm(this, *l10n);
     QPointer<ManualSlotForm> guard(form);

@@ -34,9 +34,9 @@ public:
     void setInputs(const QString &cityCollection, const QString &businessId, const QString &initialEmployeeKey);
 
     // Asks for one manual slot (start before end): {"start", "end"} or none.
-    QCoro::Task<std::optional<QVariantMap>> _pickManualSlotDialog();
+    QCoro::Task<std::optional<QVariantMap>> pickManualSlotDialog();
     // Asks for a time in 24-hour form, opened at `current`: "HH:mm" or none.
-    QCoro::Task<std::optional<QString>> _pickTime(QString current);
+    QCoro::Task<std::optional<QString>> pickTime(QString current);
 
 private:
     void scheduleRefresh();
@@ -53,7 +53,7 @@ private:
     QCoro::Task<> pickBreakTime(QString dayKey, int index, bool end);
     QCoro::Task<> addManualSlot(QString dayKey);
     QCoro::Task<> pickSpecialTime(bool end);
-    QCoro::Task<> _pickSpecialDate();
+    QCoro::Task<> pickSpecialDate();
 
     core::AppContext &m_context;
     std::unique_ptr<detail::EmployeeAvailabilityPageState> m_state;

@@ -115,7 +115,7 @@ EmployeeAvailabilityPageState::Screen EmployeeAvailabilityPageState::screen() co
 }
 
 void EmployeeAvailabilityPageState::applySnapshot() {
-    m_entries = _sortedEmployeeEntries(m_data.value(QStringLiteral("emps")));
+    m_entries = sortedEmployeeEntries(m_data.value(QStringLiteral("emps")));
     const auto has = [this](const QString &key) {
         return std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry &e) { return e.first == key; });
     };
@@ -132,11 +132,11 @@ void EmployeeAvailabilityPageState::applySnapshot() {
         for (const Entry &e : m_entries) {
             if (e.first == *m_empKey) entry = e.second;
         }
-        m_draft = _normalizeAvailability(base::asMap(entry.value(QStringLiteral("availability"))));
+        m_draft = normalizeAvailability(base::asMap(entry.value(QStringLiteral("availability"))));
         m_draft.insert(kEmpKey, *m_empKey);
-        _syncSpecialFieldsFromDraft();
+        syncSpecialFieldsFromDraft();
         m_dirty = false;
-        _revalidateAll();
+        revalidateAll();
     }
 }
 
@@ -177,7 +177,7 @@ void EmployeeAvailabilityPageState::editDay(const QString &dayKey, const std::fu
     days.insert(dayKey, d);
     m_draft.insert(kDays, days);
     m_dirty = true;
-    _revalidateDay(dayKey);
+    revalidateDay(dayKey);
     emit changed();
 }
 
@@ -239,7 +239,7 @@ void EmployeeAvailabilityPageState::addManualSlot(const QString &dayKey, const Q
     editDay(dayKey, [start, end](QVariantMap &d) {
         QVariantList list = listOrEmpty(d.value(QStringLiteral("slots")));
         list.append(QVariantMap{{QStringLiteral("start"), start}, {QStringLiteral("end"), end}});
-        d.insert(QStringLiteral("slots"), _sortAndUniqueSlots(list));
+        d.insert(QStringLiteral("slots"), sortAndUniqueSlots(list));
     });
 }
 
@@ -259,20 +259,20 @@ void EmployeeAvailabilityPageState::refreshDay(const QString &dayKey) {
     editDay(dayKey, [](QVariantMap &) {});
 }
 
-void EmployeeAvailabilityPageState::_revalidateAll() {
+void EmployeeAvailabilityPageState::revalidateAll() {
     QHash<QString, QStringList> errors;
-    for (const QString &key : booking::availabilityWeekdayKeys()) errors.insert(key, _validateDay(day(key), *m_l10n));
+    for (const QString &key : booking::availabilityWeekdayKeys()) errors.insert(key, validateDay(day(key), *m_l10n));
     m_errors = errors;
 }
 
-void EmployeeAvailabilityPageState::_revalidateDay(const QString &dayKey) {
-    m_errors.insert(dayKey, _validateDay(day(dayKey), *m_l10n));
+void EmployeeAvailabilityPageState::revalidateDay(const QString &dayKey) {
+    m_errors.insert(dayKey, validateDay(day(dayKey), *m_l10n));
 }
 
-QCoro::Task<> EmployeeAvailabilityPageState::_save() {
+QCoro::Task<> EmployeeAvailabilityPageState::save() {
     if (!m_empKey) co_return;
     m_saving = true;
-    _revalidateAll();
+    revalidateAll();
     if (hasErrors()) {
         m_saving = false;
         emit changed();
@@ -283,7 +283,7 @@ QCoro::Task<> EmployeeAvailabilityPageState::_save() {
     emit changed();
     QVariantMap copy = m_draft;
     copy.remove(kEmpKey);
-    const QVariantMap payload = _compactAvailabilityPayload(copy);
+    const QVariantMap payload = compactAvailabilityPayload(copy);
     const QString employeeId = *m_empKey;
     const docs::DocumentReference ref = m_docRef;
     QPointer<EmployeeAvailabilityPageState> self(this);
@@ -306,10 +306,10 @@ QCoro::Task<> EmployeeAvailabilityPageState::_save() {
     }
 }
 
-void EmployeeAvailabilityPageState::_syncSpecialFieldsFromDraft() {
+void EmployeeAvailabilityPageState::syncSpecialFieldsFromDraft() {
     if (!m_specialDate) return;
     const SpecialFields now{m_special.start, m_special.end, m_special.periodMin};
-    const SpecialFields next = _syncSpecialFields(m_draft, *m_specialDate, now);
+    const SpecialFields next = syncSpecialFields(m_draft, *m_specialDate, now);
     m_special.start = next.start;
     m_special.end = next.end;
     m_special.periodMin = next.periodMin;
@@ -318,7 +318,7 @@ void EmployeeAvailabilityPageState::_syncSpecialFieldsFromDraft() {
 void EmployeeAvailabilityPageState::setSpecialDate(const QDate &date) {
     if (!date.isValid()) return;
     m_specialDate = date;
-    _syncSpecialFieldsFromDraft();
+    syncSpecialFieldsFromDraft();
     emit changed();
 }
 
@@ -337,14 +337,14 @@ void EmployeeAvailabilityPageState::setSpecialPeriodMin(int periodMin) {
     emit changed();
 }
 
-bool EmployeeAvailabilityPageState::_canSaveSpecialShift() const {
+bool EmployeeAvailabilityPageState::canSaveSpecialShift() const {
     return !m_specialSaving && m_specialDate && m_empKey && m_special.periodMin > 0 &&
-           _toMinutes(m_special.start) < _toMinutes(m_special.end);
+           toMinutes(m_special.start) < toMinutes(m_special.end);
 }
 
 bool EmployeeAvailabilityPageState::hasSpecialOverride() const {
     if (!m_specialDate) return false;
-    return base::asMap(mapOrEmpty(m_draft.value(QStringLiteral("dateOverrides"))).value(_overrideDateKey(*m_specialDate))).has_value();
+    return base::asMap(mapOrEmpty(m_draft.value(QStringLiteral("dateOverrides"))).value(overrideDateKey(*m_specialDate))).has_value();
 }
 
 QStringList EmployeeAvailabilityPageState::specialTargets(bool forAll, bool activeOnly) const {
@@ -357,12 +357,12 @@ QStringList EmployeeAvailabilityPageState::specialTargets(bool forAll, bool acti
     return out;
 }
 
-QCoro::Task<> EmployeeAvailabilityPageState::_saveSpecialShift(bool forAll) {
-    if (!m_specialDate || !m_empKey || !_canSaveSpecialShift()) co_return;
+QCoro::Task<> EmployeeAvailabilityPageState::saveSpecialShift(bool forAll) {
+    if (!m_specialDate || !m_empKey || !canSaveSpecialShift()) co_return;
     const QStringList targets = specialTargets(forAll, true);
     if (targets.isEmpty()) co_return;
-    const QVariantMap override = _specialShiftOverride(m_special.start, m_special.end, m_special.periodMin);
-    const QString key = _overrideDateKey(*m_specialDate);
+    const QVariantMap override = specialShiftOverride(m_special.start, m_special.end, m_special.periodMin);
+    const QString key = overrideDateKey(*m_specialDate);
     QList<QPair<docs::FieldPath, QVariant>> fields;
     for (const QString &id : targets) {
         fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"), QStringLiteral("dateOverrides"), key}, override});
@@ -380,10 +380,10 @@ QCoro::Task<> EmployeeAvailabilityPageState::_saveSpecialShift(bool forAll) {
     co_await writeSpecial(std::move(fields), done);
 }
 
-QCoro::Task<> EmployeeAvailabilityPageState::_removeSpecialShift(bool forAll) {
+QCoro::Task<> EmployeeAvailabilityPageState::removeSpecialShift(bool forAll) {
     if (!m_specialDate || !m_empKey || m_specialSaving) co_return;
     const QStringList targets = specialTargets(forAll, false);
-    const QString key = _overrideDateKey(*m_specialDate);
+    const QString key = overrideDateKey(*m_specialDate);
     QList<QPair<docs::FieldPath, QVariant>> fields;
     for (const QString &id : targets) {
         fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("availability"), QStringLiteral("dateOverrides"), key},

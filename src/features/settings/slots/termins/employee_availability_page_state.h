@@ -79,9 +79,9 @@ public:
     void clearManualSlots(const QString &dayKey);
     void refreshDay(const QString &dayKey);
 
-    void _revalidateAll();
-    void _revalidateDay(const QString &dayKey);
-    QCoro::Task<> _save();
+    void revalidateAll();
+    void revalidateDay(const QString &dayKey);
+    QCoro::Task<> save();
 
     // The special shift of one date.
     const std::optional<QDate> &specialDate() const { return m_specialDate; }
@@ -93,11 +93,11 @@ public:
     void setSpecialStart(const QString &hm);
     void setSpecialEnd(const QString &hm);
     void setSpecialPeriodMin(int periodMin);
-    bool _canSaveSpecialShift() const;
+    bool canSaveSpecialShift() const;
     // The selected employee has an override on the chosen date, as loaded.
     bool hasSpecialOverride() const;
-    QCoro::Task<> _saveSpecialShift(bool forAll);
-    QCoro::Task<> _removeSpecialShift(bool forAll);
+    QCoro::Task<> saveSpecialShift(bool forAll);
+    QCoro::Task<> removeSpecialShift(bool forAll);
 
     // The choices of a period picker: 5, 10, 15, 20, 30, 45, 60 and `current`, ascending, once each.
     static QList<int> periodChoices(int current);
@@ -112,7 +112,7 @@ private:
     void applySnapshot();
     void resetSelection(bool clearKey);
     void editDay(const QString &dayKey, const std::function<void(QVariantMap &)> &change);
-    void _syncSpecialFieldsFromDraft();
+    void syncSpecialFieldsFromDraft();
     QStringList specialTargets(bool forAll, bool activeOnly) const;
     QCoro::Task<> writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QString successText);
 

@@ -46,7 +46,7 @@ QStringList callIds(const QList<DesktopManualCallEntry> &entries) {
 }
 
 QCoro::Task<> storeMark(docs::Firestore *firestore, QString docId, bool completed) {
-    co_await _setManualCallCompleted(*firestore, kCity, kBusiness, docId, completed);
+    co_await setManualCallCompleted(*firestore, kCity, kBusiness, docId, completed);
 }
 
 }  // namespace
@@ -68,17 +68,17 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
 
     DesktopHubLists lists;
-    QVERIFY(lists._refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"fri"});
     QCOMPARE(lists.derivedDayKey(), std::optional<QString>("2025-3-13"));
     const QList<DesktopManualCallEntry> thursdayCalls = lists.manualCalls();
 
     // The same version on the same day, later in the day: the very same lists.
-    QVERIFY(!lists._refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday.addSecs(8 * 3600)));
+    QVERIFY(!lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday.addSecs(8 * 3600)));
     QVERIFY(lists.manualCalls().isSharedWith(thursdayCalls));
 
     // The same version on the next day: the calls are now Monday's.
-    QVERIFY(lists._refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"mon"});
 
     // A new snapshot on the same day computes again and brings the new chat.
@@ -89,14 +89,14 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     cloud.seed(pathOf("chat"), chat);
     QVERIFY(waitFor([&] { return listener.version() > version; }));
     QVERIFY(lists.activeChats().isEmpty());
-    QVERIFY(lists._refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
     QCOMPARE(lists.activeChats().size(), 1);
     QCOMPARE(lists.activeChats().first().reservationPath, pathOf("chat"));
     QCOMPARE(lists.counts(listener).chatsUnread, 1);
 
     // Another business (the listener serves this one) gets nothing of it.
     lists.reset();
-    QVERIFY(lists._refreshDerivedReservationViews(listener, kCity, QStringLiteral("b2"), kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, QStringLiteral("b2"), kFriday));
     QVERIFY(lists.activeChats().isEmpty());
     QVERIFY(lists.manualCalls().isEmpty());
 }
@@ -143,7 +143,7 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     SlotGlobalListener listener(cloud.firestore());
     listener.attach(kBusiness, kCity, kThursday.addDays(-1));
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
-    QList<DesktopManualCallEntry> entries = _manualCallEntries(listener.activeDocs(), listener.blocks(), kThursday);
+    QList<DesktopManualCallEntry> entries = manualCallEntries(listener.activeDocs(), listener.blocks(), kThursday);
     QCOMPARE(entries.size(), 2);
     // Two entries of one reservation: the later one's mark counts.
     DesktopManualCallEntry again = entries[1];
@@ -159,7 +159,7 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     QSignalSpy failures(&state, &ManualCallsSheetState::saveFailed);
 
     // Stored: the entry moves at once and stays.
-    QCoro::Task<> tick = state._setCompleted(entries[0], true);
+    QCoro::Task<> tick = state.setCompleted(entries[0], true);
     QVERIFY(state.isSaving("a"));
     QVERIFY(state.called().size() == 3);
     await(std::move(tick));
@@ -170,9 +170,9 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     // The document is gone: the entry goes back to its tab and the failure is told once; a
     // second change while the first is under way is ignored.
     cloud.commit({docs::WriteBuilder::remove(pathOf("b"))});
-    QCoro::Task<> untick = state._setCompleted(entries[1], false);
+    QCoro::Task<> untick = state.setCompleted(entries[1], false);
     QVERIFY(!state.isCompleted("b"));
-    QCoro::Task<> ignored = state._setCompleted(entries[1], true);
+    QCoro::Task<> ignored = state.setCompleted(entries[1], true);
     QVERIFY(!state.isCompleted("b"));
     await(std::move(ignored));
     await(std::move(untick));

@@ -21,7 +21,7 @@ const QDateTime kNow(QDate(2025, 3, 13), QTime(10, 0));  // a Thursday
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
 GlobalReservationDoc docOf(const QString &id, const QVariantMap &data) {
-    return *detail::_parseDoc(id, data, std::nullopt);
+    return *detail::parseDoc(id, data, std::nullopt);
 }
 
 QVariantMap chatReservation(QVariantMap extra = {}) {
@@ -59,7 +59,7 @@ QList<DesktopManualCallEntry> callsOf(const QList<QPair<QString, QVariantMap>> &
         blocks += ReservationBlock::fromDocMany(id, docs.last().data);
     }
     std::stable_sort(blocks.begin(), blocks.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
-    return _manualCallEntries(docs, blocks, now);
+    return manualCallEntries(docs, blocks, now);
 }
 
 }  // namespace
@@ -107,8 +107,8 @@ void TestDesktopHubRows::chatRowKinds() {
     QFETCH(QString, list);
     QFETCH(int, unread);
     const QList<GlobalReservationDoc> docs{docOf("r1", data)};
-    const auto active = _chatEntries(docs, kCity, kBusiness, false, kNow);
-    const auto archived = _chatEntries(docs, kCity, kBusiness, true, kNow);
+    const auto active = chatEntries(docs, kCity, kBusiness, false, kNow);
+    const auto archived = chatEntries(docs, kCity, kBusiness, true, kNow);
     QCOMPARE(active.size(), list == "active" ? 1 : 0);
     QCOMPARE(archived.size(), list == "archived" ? 1 : 0);
     if (list != "none") QCOMPARE((list == "active" ? active : archived).first().unread, unread);
@@ -131,7 +131,7 @@ void TestDesktopHubRows::ownerUnread() {
     QFETCH(int, count);
     QVariantMap data;
     if (chatUnread.isValid()) data.insert("chat_unread", chatUnread);
-    QCOMPARE(_ownerUnreadCount(data), count);
+    QCOMPARE(ownerUnreadCount(data), count);
 }
 
 void TestDesktopHubRows::readDateTime_data() {
@@ -148,7 +148,7 @@ void TestDesktopHubRows::readDateTime_data() {
 void TestDesktopHubRows::readDateTime() {
     QFETCH(QVariant, value);
     QFETCH(QDateTime, expected);
-    const auto read = _readDateTime(value);
+    const auto read = calendar::detail::readDateTime(value);
     QCOMPARE(read.has_value(), expected.isValid());
     if (read) QCOMPARE(*read, expected);
 }
@@ -164,7 +164,7 @@ void TestDesktopHubRows::chatRowLines() {
     QVariantMap nobody = chatReservation({{"clientName", "  "}});
     nobody.remove("startAt");
     nobody.remove("employeeName");
-    const auto rows = _chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kCity,
+    const auto rows = chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kCity,
                                    kBusiness, false, kNow);
     QCOMPARE(rows.size(), 3);
     QHash<QString, DesktopActiveChatEntry> byId;
@@ -186,9 +186,9 @@ void TestDesktopHubRows::rowsOrderUnreadThenLatest() {
         docOf("older", chatReservation({{"chat_updatedAt", at(8)}})),
         docOf("newer", chatReservation({{"chat_updatedAt", at(11)}})),
         docOf("unread", chatReservation({{"chat_updatedAt", at(6)}, {"chat_unread", QVariantMap{{"owner", 1}}}}))};
-    const auto rows = _chatEntries(docs, kCity, kBusiness, false, kNow);
+    const auto rows = chatEntries(docs, kCity, kBusiness, false, kNow);
     QCOMPARE(ids(rows), (QStringList{"unread", "newer", "older"}));
-    QCOMPARE(_unreadChatCount(rows), 1);
+    QCOMPARE(unreadChatCount(rows), 1);
 
     const QList<GlobalReservationDoc> consultations{
         docOf("c-old", {{"consultation", true}, {"consultationStatus", "consultation_active"}, {"updatedAt", at(8)}}),
@@ -197,7 +197,7 @@ void TestDesktopHubRows::rowsOrderUnreadThenLatest() {
                            {"consultationStatus", "consultation_active"},
                            {"updatedAt", at(7)},
                            {"chat_unread", QVariantMap{{"owner", "2"}}}})};
-    QCOMPARE(ids(_consultationEntriesFromGlobal(consultations, kCity, kBusiness, kNow)),
+    QCOMPARE(ids(consultationEntriesFromGlobal(consultations, kCity, kBusiness, kNow)),
              (QStringList{"c-unread", "c-new", "c-old"}));
 }
 
@@ -239,12 +239,12 @@ void TestDesktopHubRows::consultationRows() {
     QFETCH(QVariantMap, data);
     QFETCH(QString, subtitle);
     QFETCH(bool, open);
-    const auto rows = _consultationEntriesFromGlobal({docOf("c1", data)}, kCity, kBusiness, kNow);
+    const auto rows = consultationEntriesFromGlobal({docOf("c1", data)}, kCity, kBusiness, kNow);
     QCOMPARE(rows.size(), subtitle.isEmpty() ? 0 : 1);
     if (rows.isEmpty()) return;
     QCOMPARE(rows.first().subtitle, subtitle);
     QCOMPARE(rows.first().title, QStringLiteral("Lejla"));
-    QCOMPARE(_activeConsultationEntries(rows).size(), open ? 1 : 0);
+    QCOMPARE(activeConsultationEntries(rows).size(), open ? 1 : 0);
 }
 
 void TestDesktopHubRows::chatHubLanguage_data() {
@@ -313,7 +313,7 @@ void TestDesktopHubRows::manualCallDays() {
     QStringList got;
     for (const auto &e : entries) got << e.block.docId;
     QCOMPARE(got, listed);
-    QCOMPARE(_manualCallDayLabel(entries.first().block.start, now), heading);
+    QCOMPARE(manualCallDayLabel(entries.first().block.start, now), heading);
 }
 
 void TestDesktopHubRows::manualCallEntryLines() {
@@ -343,7 +343,7 @@ void TestDesktopHubRows::manualCallEntryLines() {
     QCOMPARE(entries[2].phone, QStringLiteral("38761"));
     QCOMPARE(entries[3].phone, QStringLiteral("062 5"));
     QCOMPARE(manualCallsToCall(entries), 3);
-    QCOMPARE(_manualCallDayLabel(friday, friday), QString::fromUtf8("Danas · 14.03.2025."));
+    QCOMPARE(manualCallDayLabel(friday, friday), QString::fromUtf8("Danas · 14.03.2025."));
 }
 
 ZD_REGISTER_TEST(TestDesktopHubRows)

@@ -103,7 +103,7 @@ void TestClientsRepo::fromRaw_data() {
 
 void TestClientsRepo::fromRaw() {
     QFETCH(QVariantMap, entry);
-    const ExistingClientPick p = detail::_fromRaw(entry, QStringLiteral("fallback"));
+    const ExistingClientPick p = detail::fromRaw(entry, QStringLiteral("fallback"));
     QTEST(p.key, "key");
     QTEST(p.name, "name");
     QTEST(p.isManualClient, "manual");

@@ -132,7 +132,7 @@ void TestManualReserveState::parseServices() {
     ManualReserveSheetConfig c = config();
     c.localeTag = tag;
     ManualReserveSheetState state(c);
-    const QList<ServicePick> picks = state._parseServices(data);
+    const QList<ServicePick> picks = state.parseServices(data);
     QStringList names;
     for (const auto &p : picks) names << p.name;
     QTEST(names, "names");
@@ -145,11 +145,11 @@ void TestManualReserveState::parseServices() {
 
 void TestManualReserveState::parseOrderAndSegments() {
     ManualReserveSheetState plain(config());
-    const QList<ServicePick> picks = plain._parseServices(catalog());
+    const QList<ServicePick> picks = plain.parseServices(catalog());
     QCOMPARE(ids(picks), (QStringList{"ananas", "brada", "dual", "seg"}));
     // Without the business's two-employee switch no service is dual.
     QVERIFY(!byId(picks, "dual").dualEmployee);
-    QVERIFY(ManualReserveSheetState(config(withDual()))._parseServices(catalog())[2].dualEmployee);
+    QVERIFY(ManualReserveSheetState(config(withDual())).parseServices(catalog())[2].dualEmployee);
     const ServicePick seg = byId(picks, "seg");
     QVERIFY(seg.isSegmented());
     QCOMPARE(seg.segments[0].id, QStringLiteral("s1"));
@@ -164,40 +164,40 @@ void TestManualReserveState::parseOrderAndSegments() {
 
 void TestManualReserveState::tapTwiceToggles() {
     ManualReserveSheetState state(config());
-    const ServicePick brada = byId(state._parseServices(catalog()), "brada");
-    QCOMPARE(state._handleServiceTap(brada).kind, ServiceTapOutcome::Kind::Toggled);
+    const ServicePick brada = byId(state.parseServices(catalog()), "brada");
+    QCOMPARE(state.handleServiceTap(brada).kind, ServiceTapOutcome::Kind::Toggled);
     QCOMPARE(ids(state.selected()), QStringList{"brada"});
-    QVERIFY(state._canSave());
-    state._handleServiceTap(brada);
+    QVERIFY(state.canSave());
+    state.handleServiceTap(brada);
     QVERIFY(state.selected().isEmpty());
-    QVERIFY(!state._canSave());
+    QVERIFY(!state.canSave());
 }
 
 void TestManualReserveState::dualRefusal() {
     ManualReserveSheetState state(config(withDual()));
-    const QList<ServicePick> picks = state._parseServices(catalog());
-    state._handleServiceTap(byId(picks, "brada"));
-    ServiceTapOutcome o = state._handleServiceTap(byId(picks, "dual"));
+    const QList<ServicePick> picks = state.parseServices(catalog());
+    state.handleServiceTap(byId(picks, "brada"));
+    ServiceTapOutcome o = state.handleServiceTap(byId(picks, "dual"));
     QCOMPARE(o.kind, ServiceTapOutcome::Kind::Refused);
     QCOMPARE(o.snackText, QStringLiteral("Dualna usluga mora se rezervisati zasebno."));
     QCOMPARE(ids(state.selected()), QStringList{"brada"});
 
-    state._removeSelectedService("brada");
-    state._handleServiceTap(byId(picks, "dual"));
-    QVERIFY(state._canSave());  // a dual service alone
-    QCOMPARE(state._handleServiceTap(byId(picks, "brada")).kind, ServiceTapOutcome::Kind::Refused);
-    QCOMPARE(state._handleServiceTap(byId(picks, "ananas")).kind, ServiceTapOutcome::Kind::Refused);
+    state.removeSelectedService("brada");
+    state.handleServiceTap(byId(picks, "dual"));
+    QVERIFY(state.canSave());  // a dual service alone
+    QCOMPARE(state.handleServiceTap(byId(picks, "brada")).kind, ServiceTapOutcome::Kind::Refused);
+    QCOMPARE(state.handleServiceTap(byId(picks, "ananas")).kind, ServiceTapOutcome::Kind::Refused);
     QCOMPARE(ids(state.selected()), QStringList{"dual"});
     // Handed in together by a caller, the pair cannot be saved.
     ManualReserveSheetOptions o2 = withDual();
     o2.initialSelectedServices = {byId(picks, "dual"), byId(picks, "brada")};
-    QVERIFY(!ManualReserveSheetState(config(o2))._canSave());
+    QVERIFY(!ManualReserveSheetState(config(o2)).canSave());
 }
 
 void TestManualReserveState::questionnaireTapAndAnswers() {
     ManualReserveSheetState state(config());
-    const ServicePick ananas = byId(state._parseServices(catalog()), "ananas");
-    ServiceTapOutcome o = state._handleServiceTap(ananas);
+    const ServicePick ananas = byId(state.parseServices(catalog()), "ananas");
+    ServiceTapOutcome o = state.handleServiceTap(ananas);
     QCOMPARE(o.kind, ServiceTapOutcome::Kind::OpenQuestionnaire);
     QVERIFY(o.answersSoFar.isEmpty());
     QVERIFY(state.selected().isEmpty());  // nothing until the dialog answers
@@ -205,7 +205,7 @@ void TestManualReserveState::questionnaireTapAndAnswers() {
     QCOMPARE(state.selected().first().durationMin, 30);
     QCOMPARE(state.selected().first().price, 15);
     // Tapped again: the dialog opens with the answers so far; the service stays selected.
-    o = state._handleServiceTap(ananas);
+    o = state.handleServiceTap(ananas);
     QCOMPARE(o.kind, ServiceTapOutcome::Kind::OpenQuestionnaire);
     QCOMPARE(o.answersSoFar.value("q1"), QStringList{"a2"});
     QCOMPARE(state.selected().size(), 1);
@@ -220,23 +220,23 @@ void TestManualReserveState::noGuestAndPlaceholder() {
     ManualReserveSheetOptions o;
     o.noGuestEnabled = true;
     ManualReserveSheetState state(config(o));
-    state._handleServiceTap(byId(state._parseServices(catalog()), "brada"));
-    QVERIFY(!state._canSave());  // existing mode, nobody chosen
+    state.handleServiceTap(byId(state.parseServices(catalog()), "brada"));
+    QVERIFY(!state.canSave());  // existing mode, nobody chosen
     state.setClientMode(ManualReserveSheetState::Guest);
-    QVERIFY(!state._canSave());
+    QVERIFY(!state.canSave());
     ExistingClientPick ana;
     ana.key = "ana@x.ba";
     ana.name = "Ana";
     state.setClientMode(ManualReserveSheetState::ExistingClient);
     state.selectExistingClient(ana);
-    QVERIFY(state._canSave());
+    QVERIFY(state.canSave());
     state.setClientMode(ManualReserveSheetState::NewClient);
     QVERIFY(!state.selectedExistingClient());  // other modes clear the choice
-    QVERIFY(!state._canSave());
+    QVERIFY(!state.canSave());
     state.setNewClientName(QString::fromUtf8("Đorđe Čavić"));
     QCOMPARE(state.newClientEmail(), booking::zentavoEmailForClientName(QString::fromUtf8("Đorđe Čavić")));
-    QVERIFY(state._canSave());
-    const auto draft = state._confirm();
+    QVERIFY(state.canSave());
+    const auto draft = state.confirm();
     QVERIFY(draft);
     const auto *client = std::get_if<NewClientPick>(&draft->client);
     QVERIFY(client);
@@ -247,16 +247,16 @@ void TestManualReserveState::noGuestAndPlaceholder() {
 
 void TestManualReserveState::cyrillicNameNeedsEmail() {
     ManualReserveSheetState state(config());
-    state._handleServiceTap(byId(state._parseServices(catalog()), "brada"));
+    state.handleServiceTap(byId(state.parseServices(catalog()), "brada"));
     state.setClientMode(ManualReserveSheetState::NewClient);
     state.setNewClientName(QString::fromUtf8("Ђорђе"));
     QCOMPARE(state.newClientEmail(), QString());
-    QVERIFY(!state._canSave());
-    QVERIFY(std::holds_alternative<GuestPick>(state._buildClientPickOrGuest()));
+    QVERIFY(!state.canSave());
+    QVERIFY(std::holds_alternative<GuestPick>(state.buildClientPickOrGuest()));
     state.setNewClientEmail(" Djordje@Mail.BA ");
     state.setNewClientPhone(" 061 ");
-    QVERIFY(state._canSave());
-    const auto client = std::get<NewClientPick>(state._confirm()->client);
+    QVERIFY(state.canSave());
+    const auto client = std::get<NewClientPick>(state.confirm()->client);
     QCOMPARE(client.email, QStringLiteral("djordje@mail.ba"));
     QCOMPARE(client.phone.value_or(""), QStringLiteral("061"));
 }
@@ -281,11 +281,11 @@ void TestManualReserveState::autoEmailStopsAndResumes() {
 
 void TestManualReserveState::catalogSync() {
     ManualReserveSheetState state(config());
-    const QList<ServicePick> first = state._parseServices(catalog());
-    state._handleServiceTap(byId(first, "brada"));
+    const QList<ServicePick> first = state.parseServices(catalog());
+    state.handleServiceTap(byId(first, "brada"));
     state.applyQuestionnaireAnswers(byId(first, "ananas"), {{"q1", {"a2"}}});
-    QVERIFY(!state._syncSelectedServicesWithCatalog(first));  // nothing changed
-    state._toggleServiceAffectsDuration("brada", false);
+    QVERIFY(!state.syncSelectedServicesWithCatalog(first));  // nothing changed
+    state.toggleServiceAffectsDuration("brada", false);
 
     // The catalog's price and minutes of Brada change; "dual" is not selected.
     QVariantMap changed = catalog(25);
@@ -294,7 +294,7 @@ void TestManualReserveState::catalogSync() {
     brada.insert("durationMin", i64(45));
     services.insert("brada", brada);
     changed.insert("services", services);
-    const auto refreshed = state._syncSelectedServicesWithCatalog(state._parseServices(changed));
+    const auto refreshed = state.syncSelectedServicesWithCatalog(state.parseServices(changed));
     QVERIFY(refreshed);
     QCOMPARE(state.selectedPick("brada")->price, 20);  // nothing applied until the sheet does
     state.applySyncedSelection(*refreshed);
@@ -303,12 +303,12 @@ void TestManualReserveState::catalogSync() {
     QCOMPARE(state.selectedPick("brada")->durationMin, 30);
     QCOMPARE(state.selectedPick("brada")->affectsDuration, false);
     QCOMPARE(state.selectedPick("ananas")->price, 15);
-    QVERIFY(!state._syncSelectedServicesWithCatalog(state._parseServices(changed)));  // settles
+    QVERIFY(!state.syncSelectedServicesWithCatalog(state.parseServices(changed)));  // settles
 
     // Deleted from the catalog: the service stays with its values.
     services.remove("brada");
     changed.insert("services", services);
-    QVERIFY(!state._syncSelectedServicesWithCatalog(state._parseServices(changed)));
+    QVERIFY(!state.syncSelectedServicesWithCatalog(state.parseServices(changed)));
     QCOMPARE(state.selectedPick("brada")->price, 25);
 
     // A pick handed in by an editing caller takes over the catalog's questionnaire.
@@ -321,20 +321,20 @@ void TestManualReserveState::catalogSync() {
     o.servicesOnly = true;
     o.initialSelectedServices = {stored};
     ManualReserveSheetState editing(config(o));
-    const auto taken = editing._syncSelectedServicesWithCatalog(editing._parseServices(catalog()));
+    const auto taken = editing.syncSelectedServicesWithCatalog(editing.parseServices(catalog()));
     QVERIFY(taken);
     QCOMPARE(taken->first().questions.size(), 1);
     QCOMPARE(taken->first().durationMin, 40);
 }
 
 void TestManualReserveState::primaryLabel() {
-    const QList<ServicePick> picks = ManualReserveSheetState(config())._parseServices(catalog());
+    const QList<ServicePick> picks = ManualReserveSheetState(config()).parseServices(catalog());
     ManualReserveSheetOptions only;
     only.servicesOnly = true;
     only.initialSelectedServices = {byId(picks, "seg")};
     ManualReserveSheetState editing(config(only));
     QCOMPARE(editing.primaryLabel(), QStringLiteral("Dalje"));
-    QVERIFY(editing._confirm()->requestGeneratedTimes);
+    QVERIFY(editing.confirm()->requestGeneratedTimes);
     only.initialSelectedServices = {byId(picks, "brada")};
     QCOMPARE(ManualReserveSheetState(config(only)).primaryLabel(), QString::fromUtf8("Sačuvaj usluge"));
 
@@ -342,7 +342,7 @@ void TestManualReserveState::primaryLabel() {
     booking.initialSelectedServices = {byId(picks, "seg")};
     ManualReserveSheetState off(config(booking, false));
     QCOMPARE(off.primaryLabel(), QString::fromUtf8("Sačuvaj"));
-    QVERIFY(!off._confirm()->requestGeneratedTimes);
+    QVERIFY(!off.confirm()->requestGeneratedTimes);
     ManualReserveSheetConfig en = config(booking, false);
     en.english = true;
     QCOMPARE(ManualReserveSheetState(en).primaryLabel(), QStringLiteral("Save"));
@@ -353,27 +353,27 @@ void TestManualReserveState::primaryLabel() {
 
 void TestManualReserveState::durationEditAndTotals() {
     ManualReserveSheetState state(config());
-    const QList<ServicePick> picks = state._parseServices(catalog());
-    state._handleServiceTap(byId(picks, "brada"));
-    state._handleServiceTap(byId(picks, "seg"));
-    QCOMPARE(state._totalDuration(), 120);
-    state._toggleServiceAffectsDuration("brada", false);
-    QCOMPARE(state._totalDuration(), 90);
-    QCOMPARE(state._totalPrice(), 20.0);
+    const QList<ServicePick> picks = state.parseServices(catalog());
+    state.handleServiceTap(byId(picks, "brada"));
+    state.handleServiceTap(byId(picks, "seg"));
+    QCOMPARE(state.totalDuration(), 120);
+    state.toggleServiceAffectsDuration("brada", false);
+    QCOMPARE(state.totalDuration(), 90);
+    QCOMPARE(state.totalPrice(), 20.0);
     state.applyEditedDuration(*state.selectedPick("brada"), 45);
     QCOMPARE(state.selectedPick("brada")->affectsDuration, true);
-    QCOMPARE(state._totalDuration(), 135);
+    QCOMPARE(state.totalDuration(), 135);
     QCOMPARE(state.selectedPick("brada")->price, 20);
     QCOMPARE(ids(state.selected()), (QStringList{"brada", "seg"}));  // replaced in place
 }
 
 void TestManualReserveState::confirmSortsAndBuildsClient() {
     ManualReserveSheetState state(config());
-    const QList<ServicePick> picks = state._parseServices(catalog());
-    state._handleServiceTap(byId(picks, "brada"));
+    const QList<ServicePick> picks = state.parseServices(catalog());
+    state.handleServiceTap(byId(picks, "brada"));
     state.applyQuestionnaireAnswers(byId(picks, "ananas"), {{"q1", {"a1"}}});
     state.setNoteText("  kasni 5 min  ");
-    auto draft = state._confirm();
+    auto draft = state.confirm();
     QVERIFY(draft);
     QCOMPARE(ids(draft->services), (QStringList{"ananas", "brada"}));
     QVERIFY(std::holds_alternative<GuestPick>(draft->client));  // existing mode, nobody chosen
@@ -383,9 +383,9 @@ void TestManualReserveState::confirmSortsAndBuildsClient() {
     ana.key = "k";
     ana.name = "Ana";
     state.selectExistingClient(ana);
-    QCOMPARE(std::get<ExistingClientPick>(state._confirm()->client).key, QStringLiteral("k"));
+    QCOMPARE(std::get<ExistingClientPick>(state.confirm()->client).key, QStringLiteral("k"));
     state.setClientMode(ManualReserveSheetState::Guest);
-    QVERIFY(std::holds_alternative<GuestPick>(state._confirm()->client));
+    QVERIFY(std::holds_alternative<GuestPick>(state.confirm()->client));
 
     ManualReserveSheetOptions only;
     only.servicesOnly = true;
@@ -393,14 +393,14 @@ void TestManualReserveState::confirmSortsAndBuildsClient() {
     ManualReserveSheetState editing(config(only));
     editing.setClientMode(ManualReserveSheetState::NewClient);  // no client rules in this mode
     editing.setNoteText("x");
-    draft = editing._confirm();
+    draft = editing.confirm();
     QVERIFY(draft);
     QVERIFY(std::holds_alternative<GuestPick>(draft->client));
     QCOMPARE(draft->note, QString());
 }
 
 void TestManualReserveState::searches() {
-    const QList<ServicePick> picks = ManualReserveSheetState(config())._parseServices(catalog());
+    const QList<ServicePick> picks = ManualReserveSheetState(config()).parseServices(catalog());
     const ServicePick ananas = byId(picks, "ananas");
     QVERIFY(serviceMatchesSearch(ananas, "  DUGA "));  // an answer's text
     QVERIFY(serviceMatchesSearch(ananas, QString::fromUtf8("dužina")));
@@ -496,23 +496,23 @@ void TestManualReserveState::duration() {
     QFETCH(QString, field);
     QFETCH(int, minutes);
     QFETCH(QString, error);
-    const auto result = _submitDuration(field);
+    const auto result = submitDuration(field);
     if (minutes > 0) QCOMPARE(std::get<int>(result), minutes);
     else QCOMPARE(std::get<QString>(result), error);
 }
 
 void TestManualReserveState::blockDraft() {
     BlockReasonSheetState bs(blockReasons(false));
-    BlockDraft d = bs._done();
+    BlockDraft d = bs.done();
     QCOMPARE(d.reason, QStringLiteral("Pauza"));
     QCOMPARE(d.note, QString());
     QCOMPARE(d.displayText, QString());
     QCOMPARE(d.color, 0xFF374151u);
-    QCOMPARE(BlockReasonSheetState(blockReasons(true))._done().reason, QStringLiteral("Break"));
+    QCOMPARE(BlockReasonSheetState(blockReasons(true)).done().reason, QStringLiteral("Break"));
     bs.note = "   ";
     bs.displayText = " \t ";
-    bs._reason = " Drugo ";
-    d = bs._done();
+    bs.m_reason = " Drugo ";
+    d = bs.done();
     QCOMPARE(d.note, QString());
     QCOMPARE(d.displayText, QString());
     QCOMPARE(d.reason, QStringLiteral("Drugo"));

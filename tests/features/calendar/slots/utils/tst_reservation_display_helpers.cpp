@@ -96,25 +96,25 @@ private slots:
 
     void timestampLike() {
         const QDateTime local(QDate(2025, 3, 30), QTime(8, 15, 0, 250));
-        QCOMPARE(detail::_timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local))),
+        QCOMPARE(detail::timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local))),
                  std::optional<QDateTime>(local));
         // The local wall clock of that instant.
-        QCOMPARE(fmtHm(*detail::_timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local)))),
+        QCOMPARE(fmtHm(*detail::timestampLikeToDateTime(QVariant::fromValue(docs::Timestamp::fromDateTime(local)))),
                  QStringLiteral("08:15"));
         const QDateTime utc(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
-        QCOMPARE(detail::_timestampLikeToDateTime(utc)->timeSpec(), Qt::UTC);  // taken unchanged
-        QCOMPARE(detail::_timestampLikeToDateTime(QVariant("2025-01-01T00:00:00Z")), std::nullopt);
-        QCOMPARE(detail::_timestampLikeToDateTime(QVariant::fromValue<qint64>(1735689600000)), std::nullopt);
-        QCOMPARE(detail::_timestampLikeToDateTime(docs::nullValue()), std::nullopt);
+        QCOMPARE(detail::timestampLikeToDateTime(utc)->timeSpec(), Qt::UTC);  // taken unchanged
+        QCOMPARE(detail::timestampLikeToDateTime(QVariant("2025-01-01T00:00:00Z")), std::nullopt);
+        QCOMPARE(detail::timestampLikeToDateTime(QVariant::fromValue<qint64>(1735689600000)), std::nullopt);
+        QCOMPARE(detail::timestampLikeToDateTime(docs::nullValue()), std::nullopt);
     }
 
     void stringList() {
-        QCOMPARE(detail::_parseStringList(QVariantList{" eq_b", "eq_b", "eq_b", "  ", docs::nullValue()}),
+        QCOMPARE(detail::parseStringList(QVariantList{" eq_b", "eq_b", "eq_b", "  ", docs::nullValue()}),
                  QStringList{"eq_b"});
-        QCOMPARE(detail::_parseStringList(QVariantList{"b", QVariant::fromValue<qint64>(10), "a", "B"}),
+        QCOMPARE(detail::parseStringList(QVariantList{"b", QVariant::fromValue<qint64>(10), "a", "B"}),
                  (QStringList{"10", "B", "a", "b"}));
-        QCOMPARE(detail::_parseStringList(QVariant("eq_a")), QStringList());
-        QCOMPARE(detail::_parseStringList(QVariant()), QStringList());
+        QCOMPARE(detail::parseStringList(QVariant("eq_a")), QStringList());
+        QCOMPARE(detail::parseStringList(QVariant()), QStringList());
     }
 };
 

@@ -36,7 +36,7 @@ QString firstText(const QVariantMap &data, std::initializer_list<const char *> k
 
 std::optional<QDateTime> firstTime(const QVariantMap &data, std::initializer_list<const char *> keys) {
     for (const char *key : keys) {
-        if (auto t = _readDateTime(data.value(QLatin1String(key)))) return t;
+        if (auto t = readDateTime(data.value(QLatin1String(key)))) return t;
     }
     return std::nullopt;
 }
@@ -61,12 +61,12 @@ const QString kBullet = QString::fromUtf8(" \u2022 ");
 
 }  // namespace
 
-std::optional<QDateTime> _readDateTime(const QVariant &value) {
+std::optional<QDateTime> readDateTime(const QVariant &value) {
     if (isInteger(value)) return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
-    return _toDate(value);
+    return toDate(value);
 }
 
-int _ownerUnreadCount(const QVariantMap &data) {
+int ownerUnreadCount(const QVariantMap &data) {
     const QVariant unread = data.value(QStringLiteral("chat_unread"));
     if (unread.typeId() != QMetaType::QVariantMap) return 0;
     const QVariant owner = unread.toMap().value(QStringLiteral("owner"));
@@ -80,17 +80,17 @@ int _ownerUnreadCount(const QVariantMap &data) {
     return 0;
 }
 
-bool _isActiveConsultationStatus(const QString &status) {
+bool isActiveConsultationStatus(const QString &status) {
     const QString s = status.trimmed().toLower();
     return s == QLatin1String("consultation_pending") || s == QLatin1String("consultation_active");
 }
 
-bool _isCompletedConsultationStatus(const QString &status) {
+bool isCompletedConsultationStatus(const QString &status) {
     const QString s = status.trimmed().toLower();
     return s == QLatin1String("consultation_done") || s == QLatin1String("consultation_cancelled");
 }
 
-QList<DesktopActiveChatEntry> _chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
                                            const QString &businessId, bool archived, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
@@ -101,7 +101,7 @@ QList<DesktopActiveChatEntry> _chatEntries(const QList<GlobalReservationDoc> &do
         if (isFalse(data.value(QStringLiteral("chat")))) continue;
         const QVariant messages = data.value(QStringLiteral("chat_messages"));
         if (messages.typeId() != QMetaType::QVariantMap || messages.toMap().isEmpty()) continue;
-        const int unread = _ownerUnreadCount(data);
+        const int unread = ownerUnreadCount(data);
         // A message the owner has not read brings an archived chat back among the active ones.
         const QVariant state = data.value(QStringLiteral("chat_state"));
         const bool ownerArchived =
@@ -114,13 +114,13 @@ QList<DesktopActiveChatEntry> _chatEntries(const QList<GlobalReservationDoc> &do
         QString subtitle = shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
         if (!employee.isEmpty()) subtitle += kBullet + employee;
         rows.append({doc.id, pathOf(cityCollection, businessId, doc.id), clientTitle(data), subtitle, unread,
-                     _readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown), data});
+                     readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown), data});
     }
     sortRows(rows);
     return rows;
 }
 
-QList<DesktopActiveChatEntry> _consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
+QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
                                                              const QString &cityCollection, const QString &businessId,
                                                              const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
@@ -129,9 +129,9 @@ QList<DesktopActiveChatEntry> _consultationEntriesFromGlobal(const QList<GlobalR
         if (!isTrue(data.value(QStringLiteral("consultation")))) continue;
         QString status = firstText(data, {"consultationStatus", "status"});
         const QDateTime last = firstTime(data, {"updatedAt", "chat_updatedAt", "createdAt"}).value_or(now);
-        const bool open = _isActiveConsultationStatus(status);
+        const bool open = isActiveConsultationStatus(status);
         // A finished consultation stays for the rest of the day it last changed on.
-        if (!open && !(_isCompletedConsultationStatus(status) && last.date() == now.date())) continue;
+        if (!open && !(isCompletedConsultationStatus(status) && last.date() == now.date())) continue;
 
         QString service = QStringLiteral("Konsultacije");
         const QVariantList services = data.value(QStringLiteral("services")).toList();
@@ -144,21 +144,21 @@ QList<DesktopActiveChatEntry> _consultationEntriesFromGlobal(const QList<GlobalR
         if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) parts << QStringLiteral("Upit");
         parts << (open ? QStringLiteral("Aktivno") : QStringLiteral("Zavrseno"));
         rows.append({doc.id, pathOf(cityCollection, businessId, doc.id), clientTitle(data), parts.join(kBullet),
-                     _ownerUnreadCount(data), last, data});
+                     ownerUnreadCount(data), last, data});
     }
     sortRows(rows);
     return rows;
 }
 
-QList<DesktopActiveChatEntry> _activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries) {
+QList<DesktopActiveChatEntry> activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries) {
     QList<DesktopActiveChatEntry> out;
     for (const DesktopActiveChatEntry &e : entries) {
-        if (_isActiveConsultationStatus(firstText(e.data, {"status", "consultationStatus"}))) out.append(e);
+        if (isActiveConsultationStatus(firstText(e.data, {"status", "consultationStatus"}))) out.append(e);
     }
     return out;
 }
 
-int _unreadChatCount(const QList<DesktopActiveChatEntry> &entries) {
+int unreadChatCount(const QList<DesktopActiveChatEntry> &entries) {
     return int(std::count_if(entries.cbegin(), entries.cend(), [](const DesktopActiveChatEntry &e) { return e.unread > 0; }));
 }
 

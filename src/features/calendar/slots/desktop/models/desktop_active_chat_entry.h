@@ -32,22 +32,22 @@ struct DesktopActiveChatEntry {
 
 // A stored time stamp as local time, a date-time unchanged, an integer as milliseconds since the
 // epoch; anything else (texts too) none.
-std::optional<QDateTime> _readDateTime(const QVariant &value);
+std::optional<QDateTime> readDateTime(const QVariant &value);
 // The owner's unread count in "chat_unread": an integer, a truncated number or a text holding an
 // integer; 0 otherwise.
-int _ownerUnreadCount(const QVariantMap &data);
-bool _isActiveConsultationStatus(const QString &status);
-bool _isCompletedConsultationStatus(const QString &status);
+int ownerUnreadCount(const QVariantMap &data);
+bool isActiveConsultationStatus(const QString &status);
+bool isCompletedConsultationStatus(const QString &status);
 
 // `docs` in the listener's order; `now` decides "today" and stands in for a missing time.
-QList<DesktopActiveChatEntry> _chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
                                            const QString &businessId, bool archived, const QDateTime &now);
-QList<DesktopActiveChatEntry> _consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
+QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
                                                              const QString &cityCollection, const QString &businessId,
                                                              const QDateTime &now);
-QList<DesktopActiveChatEntry> _activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries);
+QList<DesktopActiveChatEntry> activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries);
 // Rows with unread messages (a number of conversations, not of messages).
-int _unreadChatCount(const QList<DesktopActiveChatEntry> &entries);
+int unreadChatCount(const QList<DesktopActiveChatEntry> &entries);
 
 // The chats hub and its snack bars speak the local language for "sr", "bs" and "hr" and English
 // for every other language code.

@@ -20,20 +20,20 @@ bool servesBusiness(const SlotGlobalListener &listener, const QString &cityColle
 QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener, const QString &cityCollection,
                                                          const QString &businessId, bool archived, const QDateTime &now) {
     if (!servesBusiness(listener, cityCollection, businessId)) return {};
-    return _chatEntries(listener.activeDocs(), cityCollection, businessId, archived, now);
+    return chatEntries(listener.activeDocs(), cityCollection, businessId, archived, now);
 }
 
-bool DesktopHubLists::_refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
+bool DesktopHubLists::refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
                                                       const QString &businessId, const QDateTime &now) {
     const QString today = dayKey(now.date());
     if (m_derivedVersion == listener.version() && m_derivedDayKey == today) return false;
     const bool ours = servesBusiness(listener, cityCollection, businessId);
     const QList<GlobalReservationDoc> docs = ours ? listener.activeDocs() : QList<GlobalReservationDoc>();
     const QList<ReservationBlock> blocks = ours ? listener.blocks() : QList<ReservationBlock>();
-    m_cachedActiveChats = _chatEntries(docs, cityCollection, businessId, false, now);
-    m_cachedManualCalls = _manualCallEntries(docs, blocks, now);
-    m_cachedConsultations = _consultationEntriesFromGlobal(docs, cityCollection, businessId, now);
-    m_cachedActiveConsultations = _activeConsultationEntries(m_cachedConsultations);
+    m_cachedActiveChats = chatEntries(docs, cityCollection, businessId, false, now);
+    m_cachedManualCalls = manualCallEntries(docs, blocks, now);
+    m_cachedConsultations = consultationEntriesFromGlobal(docs, cityCollection, businessId, now);
+    m_cachedActiveConsultations = activeConsultationEntries(m_cachedConsultations);
     m_derivedVersion = listener.version();
     m_derivedDayKey = today;
     return true;
@@ -46,10 +46,10 @@ DesktopHubCounts DesktopHubLists::counts(const SlotGlobalListener &listener) con
     c.manualCalls = manualCallsToCall(m_cachedManualCalls);
     c.consultations = bookingApprovalPendingCount(listener, QStringLiteral("consultation")) +
                       int(m_cachedActiveConsultations.size());
-    c.consultationsUnread = _unreadChatCount(m_cachedActiveConsultations);
+    c.consultationsUnread = unreadChatCount(m_cachedActiveConsultations);
     c.healthCards = bookingApprovalPendingCount(listener, QStringLiteral("health_card"));
     c.chats = int(m_cachedActiveChats.size());
-    c.chatsUnread = _unreadChatCount(m_cachedActiveChats);
+    c.chatsUnread = unreadChatCount(m_cachedActiveChats);
     return c;
 }
 

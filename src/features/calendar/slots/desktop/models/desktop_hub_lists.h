@@ -36,7 +36,7 @@ class DesktopHubLists {
 public:
     // Computes the four lists again when the listener's version or `now`'s day differs from the
     // last time; true when it did. A listener serving another business gives empty lists.
-    bool _refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
+    bool refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
                                          const QString &businessId, const QDateTime &now);
     // Forgets everything (another business): the next refresh computes.
     void reset();

@@ -47,7 +47,7 @@ QString servicesTextOf(const QVariantMap &data, const ReservationBlock &block) {
 
 }  // namespace
 
-QList<DesktopManualCallEntry> _manualCallEntries(const QList<GlobalReservationDoc> &docs,
+QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
                                                  const QList<ReservationBlock> &blocks, const QDateTime &now) {
     const QDate target = manualCallTargetDay(now);
     // Blocks come by start: a document's first block is its earliest, the first of equal starts.
@@ -79,9 +79,9 @@ QList<DesktopManualCallEntry> _manualCallEntries(const QList<GlobalReservationDo
     return out;
 }
 
-bool _sameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
+bool sameCalendarDay(const QDateTime &a, const QDateTime &b) { return a.date() == b.date(); }
 
-QString _manualCallDayLabel(const QDateTime &day, const QDateTime &now) {
+QString manualCallDayLabel(const QDateTime &day, const QDateTime &now) {
     const QString date = day.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('.');
     const QString sep = QString::fromUtf8(" \u00B7 ");
     if (day.date() == now.date()) return QStringLiteral("Danas") + sep + date;
@@ -93,7 +93,7 @@ int manualCallsToCall(const QList<DesktopManualCallEntry> &entries) {
     return int(std::count_if(entries.cbegin(), entries.cend(), [](const DesktopManualCallEntry &e) { return !e.completed; }));
 }
 
-QCoro::Task<> _setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
                                       QString reservationDocId, bool completed) {
     const docs::DocumentReference ref =
         firestore.doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/reservations_slots/") + reservationDocId);

@@ -32,17 +32,17 @@ struct DesktopManualCallEntry {
 
 // `docs` in the listener's order and `blocks` as it cuts them (by start); `now` gives today and
 // so the target day. Ordered by start.
-QList<DesktopManualCallEntry> _manualCallEntries(const QList<GlobalReservationDoc> &docs,
+QList<DesktopManualCallEntry> manualCallEntries(const QList<GlobalReservationDoc> &docs,
                                                  const QList<ReservationBlock> &blocks, const QDateTime &now);
 // "08.03.2025.", with "Danas · " or "Sutra · " in front for today and tomorrow.
-QString _manualCallDayLabel(const QDateTime &day, const QDateTime &now);
-bool _sameCalendarDay(const QDateTime &a, const QDateTime &b);
+QString manualCallDayLabel(const QDateTime &day, const QDateTime &now);
+bool sameCalendarDay(const QDateTime &a, const QDateTime &b);
 // The entries not yet called.
 int manualCallsToCall(const QList<DesktopManualCallEntry> &entries);
 
 // Marks the reservation as called (with the server's time) or not (the time removed); nothing
 // else of the document changes. Fails with the store's error, "not-found" for a missing one.
-QCoro::Task<> _setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
                                       QString reservationDocId, bool completed);
 
 }  // namespace calendar::detail

@@ -8,7 +8,7 @@ ManualCallsSheetState::ManualCallsSheetState(QList<DesktopManualCallEntry> entri
                                              QObject *parent)
     : ChangeNotifier(parent), m_entries(std::move(entries)), m_onSetCompleted(std::move(onSetCompleted)) {
     // A later entry of the same reservation decides its mark.
-    for (const DesktopManualCallEntry &e : m_entries) _completedById.insert(e.block.docId, e.completed);
+    for (const DesktopManualCallEntry &e : m_entries) m_completedById.insert(e.block.docId, e.completed);
 }
 
 QList<DesktopManualCallEntry> ManualCallsSheetState::toCall() const {
@@ -25,11 +25,11 @@ QList<DesktopManualCallEntry> ManualCallsSheetState::called() const {
     return out;
 }
 
-QCoro::Task<> ManualCallsSheetState::_setCompleted(DesktopManualCallEntry entry, bool completed) {
+QCoro::Task<> ManualCallsSheetState::setCompleted(DesktopManualCallEntry entry, bool completed) {
     const QString id = entry.block.docId;
     if (savingIds.contains(id)) co_return;
-    const bool previous = _completedById.value(id, false);
-    _completedById.insert(id, completed);
+    const bool previous = m_completedById.value(id, false);
+    m_completedById.insert(id, completed);
     savingIds.insert(id);
     notifyListeners();
     QPointer<ManualCallsSheetState> self(this);
@@ -42,7 +42,7 @@ QCoro::Task<> ManualCallsSheetState::_setCompleted(DesktopManualCallEntry entry,
     }
     if (!self) co_return;
     if (failed) {
-        _completedById.insert(id, previous);
+        m_completedById.insert(id, previous);
         notifyListeners();
         emit saveFailed();
     }

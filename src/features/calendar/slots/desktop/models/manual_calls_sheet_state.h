@@ -28,12 +28,12 @@ public:
     // The entries in their order, split by their current mark.
     QList<DesktopManualCallEntry> toCall() const;
     QList<DesktopManualCallEntry> called() const;
-    bool isCompleted(const QString &docId) const { return _completedById.value(docId, false); }
+    bool isCompleted(const QString &docId) const { return m_completedById.value(docId, false); }
     bool isSaving(const QString &docId) const { return savingIds.contains(docId); }
 
     // Ignored while the same reservation's change is under way. Safe to await after the state is
     // gone (the sheet closed): it then stops without touching it.
-    QCoro::Task<> _setCompleted(DesktopManualCallEntry entry, bool completed);
+    QCoro::Task<> setCompleted(DesktopManualCallEntry entry, bool completed);
 
 signals:
     // A change was not stored (the mark is back where it was).
@@ -42,7 +42,7 @@ signals:
 private:
     QList<DesktopManualCallEntry> m_entries;
     SetCompleted m_onSetCompleted;
-    QHash<QString, bool> _completedById;
+    QHash<QString, bool> m_completedById;
     QSet<QString> savingIds;
 };
 

@@ -60,7 +60,7 @@ QColor blend(const QColor &from, const QColor &to, double t) {
 }
 }  // namespace
 
-QString DesktopDayChip::weekdayText() const { return _weekdayShort(m_day.dayOfWeek(), m_english); }
+QString DesktopDayChip::weekdayText() const { return weekdayShort(m_day.dayOfWeek(), m_english); }
 
 QSize DesktopDayChip::sizeHint() const { return m_dense ? QSize(49, 36) : QSize(54, 40); }
 
@@ -382,7 +382,7 @@ void CalendarHeaderStrip::setHubs(CalendarHeaderHubs hubs) {
     m_hubs[2]->setCounts(m_hubValues.chats, m_hubValues.chatsUnread);
 }
 
-bool CalendarHeaderStrip::_handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta) {
+bool CalendarHeaderStrip::handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta) {
     if (!m_controller || !m_controller->dayStripScrollController.hasClients()) return false;
     // Pixels when the device gives them (trackpads), else the wheel's steps; the wheel's
     // "down" is a move towards later days.
@@ -399,7 +399,7 @@ bool CalendarHeaderStrip::eventFilter(QObject *watched, QEvent *event) {
                          qobject_cast<detail::DesktopDayChip *>(watched);
     if (inStrip && event->type() == QEvent::Wheel) {
         const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (_handlePointerSignal(wheel->angleDelta(), wheel->pixelDelta())) return true;
+        if (handlePointerSignal(wheel->angleDelta(), wheel->pixelDelta())) return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -434,7 +434,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
             QPointer<CalendarHeaderStrip> self(this);
             QTimer::singleShot(0, this, [self] {
                 if (self && self->m_controller)
-                    detail::_ensureSelectedDayVisible(*self->m_controller, self->m_dense, false);
+                    detail::ensureSelectedDayVisible(*self->m_controller, self->m_dense, false);
             });
         });
         connect(m_today, &QPushButton::clicked, this, [ctl] {
@@ -509,7 +509,7 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
         QTimer::singleShot(0, this, [self, jump, dense] {
             if (!self || !self->m_controller) return;
             self->bindScroll();
-            detail::_ensureSelectedDayVisible(*self->m_controller, dense, jump);
+            detail::ensureSelectedDayVisible(*self->m_controller, dense, jump);
         });
     }
 }

@@ -124,7 +124,7 @@ public:
     void setHubs(CalendarHeaderHubs hubs);
     // A scroll of the mouse wheel or the trackpad over the day strip moves it sideways by the
     // horizontal amount, else the vertical one; true when it moved it.
-    bool _handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta);
+    bool handlePointerSignal(const QPoint &angleDelta, const QPoint &pixelDelta);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -135,7 +135,7 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
 
     connect(m_expand, &QToolButton::clicked, this, [this] { if (m_controller) m_controller->toggleSideCollapsed(); });
     connect(m_collapse, &QToolButton::clicked, this, [this] { if (m_controller) m_controller->toggleSideCollapsed(); });
-    connect(m_searchToggle, &QToolButton::clicked, this, &CalendarSidePanel::_toggleSearch);
+    connect(m_searchToggle, &QToolButton::clicked, this, &CalendarSidePanel::toggleSearch);
     connect(m_search, &QLineEdit::textChanged, this, &CalendarSidePanel::requestRebuild);
     connect(m_clear, &QToolButton::clicked, this, [this] {
         m_search->clear();
@@ -164,7 +164,7 @@ void CalendarSidePanel::setController(CalendarSlotsDesktopController &controller
     requestRebuild();
 }
 
-void CalendarSidePanel::_toggleSearch() {
+void CalendarSidePanel::toggleSearch() {
     m_searchOpen = !m_searchOpen;
     if (!m_searchOpen) {
         const QSignalBlocker quiet(m_search);
@@ -244,7 +244,7 @@ void CalendarSidePanel::rebuild() {
     m_pendingTab->setSelectedLook(look, c->sideTab == DesktopSideTab::pending);
     m_confirmedTab->setSelectedLook(look, c->sideTab == DesktopSideTab::confirmed);
     m_shown = detail::filterByClientSearch(c->listForTab(c->sideTab), m_search->text());
-    const bool noResults = !detail::_normalizeClientSearch(m_search->text()).isEmpty() && m_shown.isEmpty();
+    const bool noResults = !detail::normalizeClientSearch(m_search->text()).isEmpty() && m_shown.isEmpty();
     m_noResults->setVisible(noResults);
     m_listScroll->setVisible(!noResults);
     rebuildList();
@@ -285,7 +285,7 @@ void CalendarSidePanel::rebuildList() {
         const QString client = b.clientLine.trimmed().isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
                                                                 : b.clientLine;
         auto *first = detail::panelLabel(look,
-                                         detail::_formatReservationCardDate(b.start) + QString::fromUtf8(" • ") + fmtHm(b.start) +
+                                         detail::formatReservationCardDate(b.start) + QString::fromUtf8(" • ") + fmtHm(b.start) +
                                              QString::fromUtf8(" • ") + client,
                                          13, 800, look.text, QStringLiteral("sidePanelEntryTitle"));
         first->setMaximumHeight(first->fontMetrics().lineSpacing() * 2 + 4);

@@ -37,7 +37,7 @@ public:
     void setController(CalendarSlotsDesktopController &controller, bool dense);
     CalendarSlotsDesktopController *controller() const { return m_controller; }
 
-    void _toggleSearch();
+    void toggleSearch();
     bool searchOpen() const { return m_searchOpen; }
     QString searchText() const;
     // The entries shown now (the tab's list through the search).

@@ -13,7 +13,7 @@ bool isTrueAt(const QVariantMap &m, const char *key) { return base::isTrue(m.val
 
 }  // namespace
 
-QString _normalizeClientSearch(const QString &text) {
+QString normalizeClientSearch(const QString &text) {
     QString out = text.toLower().trimmed();
     for (QChar &c : out) {
         switch (c.unicode()) {
@@ -37,20 +37,20 @@ QString _normalizeClientSearch(const QString &text) {
     return out;
 }
 
-QString _formatReservationCardDate(const QDateTime &dateTime) {
+QString formatReservationCardDate(const QDateTime &dateTime) {
     return dateTime.date().toString(QStringLiteral("dd.MM.yyyy."));
 }
 
 QList<ReservationBlock> filterByClientSearch(const QList<ReservationBlock> &blocks, const QString &searchText) {
-    const QString q = _normalizeClientSearch(searchText);
+    const QString q = normalizeClientSearch(searchText);
     if (q.isEmpty()) return blocks;
     QList<ReservationBlock> out;
     for (const ReservationBlock &b : blocks)
-        if (_normalizeClientSearch(b.clientLine).contains(q)) out.append(b);
+        if (normalizeClientSearch(b.clientLine).contains(q)) out.append(b);
     return out;
 }
 
-QString _statusLabel(const l10n::AppLocalizations &l10n, const QString &status) {
+QString statusLabel(const l10n::AppLocalizations &l10n, const QString &status) {
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("pending")) return l10n.text(QString::fromUtf8("Na čekanju"), QStringLiteral("Pending"));
     if (s == QLatin1String("approval_pending")) return QString::fromUtf8("Čeka odobrenje");
@@ -63,7 +63,7 @@ QString _statusLabel(const l10n::AppLocalizations &l10n, const QString &status) 
     return status;
 }
 
-QString _workAllocationLabel(const QVariantMap &raw) {
+QString workAllocationLabel(const QVariantMap &raw) {
     const QString base = QStringLiteral("Podjela rada");
     const auto list = base::asList(raw.value(QStringLiteral("workAllocations")));
     if (!list || list->isEmpty()) return base;
@@ -85,20 +85,12 @@ QString _workAllocationLabel(const QVariantMap &raw) {
     return base + QString::fromUtf8(" · ") + QString::number(sum, 'f', 2) + QStringLiteral(" KM");
 }
 
-QList<ReservationSegmentViewItem> _parseReservationSegmentPlan(const QVariantMap &raw) {
-    return parseReservationSegmentPlan(raw);
-}
-
-std::optional<ReservationSaleSummary> _parseReservationSaleSummary(const QVariant &sale) {
-    return parseReservationSaleSummary(sale);
-}
-
 DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, const DetailsViewSwitches &switches,
                                      const QString &cityCollection, const QString &businessId) {
     const QVariantMap &raw = details.raw;
     DetailsViewDerived d;
     d.status = details.status().trimmed().toLower();
-    d.plan = _parseReservationSegmentPlan(raw);
+    d.plan = parseReservationSegmentPlan(raw);
     d.segmentSwitch = switches.segmentedServices;
     d.isSegmented = isTrueAt(raw, "segmentedservices") || isTrueAt(raw, "segmentedServices") || !d.plan.isEmpty();
     d.segmentedDoc = reservationIsSegmented(raw);
@@ -111,14 +103,14 @@ DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, c
         if (isTrueAt(s, "inventory")) inventoryService = true;
     d.detailsAllowed = inventoryService && (switches.inventory || switches.inventoryFeature);
     d.saleAllowed = switches.magacin && d.active();
-    d.summary = _parseReservationSaleSummary(raw.value(QStringLiteral("sale")));
+    d.summary = parseReservationSaleSummary(raw.value(QStringLiteral("sale")));
     d.hasSale = d.summary.has_value();
     d.reservationPath = cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/reservations_slots/") +
                         details.block.docId;
     return d;
 }
 
-QList<DetailsActionButton> _actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
+QList<DetailsActionButton> actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
                                           const DetailsViewDerived &derived, const QDateTime &now, const QDate &today) {
     using Kind = DetailsActionButton::Kind;
     const QString &s = derived.status;
@@ -163,7 +155,7 @@ QList<DetailsActionButton> _actionButtons(const l10n::AppLocalizations &l10n, co
         tail(Kind::sale, derived.hasSale ? QStringLiteral("Dodaj prodaju") : QStringLiteral("Prodaja"));
         group = true;
     }
-    if (derived.workAllocationAllowed) tail(Kind::workAllocation, _workAllocationLabel(details.raw));
+    if (derived.workAllocationAllowed) tail(Kind::workAllocation, workAllocationLabel(details.raw));
     if (!derived.segmentedDoc) tail(Kind::editServices, QStringLiteral("Uredi usluge"));
     if (derived.segmentSwitch && derived.segmentedDoc && !derived.plan.isEmpty())
         tail(Kind::segmentPlan, QStringLiteral("Uredi / premjesti segmente"));

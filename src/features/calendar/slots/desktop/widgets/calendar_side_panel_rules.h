@@ -28,17 +28,15 @@ struct CalendarSlotsDesktopConstants {
 namespace detail {
 
 // Lower case, trimmed, with č, ć, ž, š and đ read as c, c, z, s and d; nothing else changes.
-QString _normalizeClientSearch(const QString &text);
+QString normalizeClientSearch(const QString &text);
 // "05.03.2025." for 5 March 2025.
-QString _formatReservationCardDate(const QDateTime &dateTime);
+QString formatReservationCardDate(const QDateTime &dateTime);
 // The blocks whose client line, in search form, holds the search text in search form; all of
 // them for a blank search.
 QList<ReservationBlock> filterByClientSearch(const QList<ReservationBlock> &blocks, const QString &searchText);
 
-QString _statusLabel(const l10n::AppLocalizations &l10n, const QString &status);
-QString _workAllocationLabel(const QVariantMap &raw);
-QList<ReservationSegmentViewItem> _parseReservationSegmentPlan(const QVariantMap &raw);
-std::optional<ReservationSaleSummary> _parseReservationSaleSummary(const QVariant &sale);
+QString statusLabel(const l10n::AppLocalizations &l10n, const QString &status);
+QString workAllocationLabel(const QVariantMap &raw);
 
 // The selected store's switches and the session's features the view reads (all off without a
 // selected store).
@@ -85,7 +83,7 @@ struct DetailsActionButton {
 
 // `now`: the moment the list is built (finishing and no-show wait for the start); `today`: the
 // local day a finished reservation must carry to be reopened.
-QList<DetailsActionButton> _actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
+QList<DetailsActionButton> actionButtons(const l10n::AppLocalizations &l10n, const DesktopReservationDetails &details,
                                           const DetailsViewDerived &derived, const QDateTime &now, const QDate &today);
 
 // The client page's id: only one plain path segment names a client of this business.

@@ -45,7 +45,7 @@ void CalendarTimelinePanel::refresh(CalendarSlotsDesktopController &controller, 
     };
     callbacks.onStatusTap = in.onStatusTap;
     callbacks.onMoveToEmployee = [self](const ReservationBlock &b, const EmployeeMini &e, bool) {
-        if (self) self->_onMoveToEmployee(b, e);
+        if (self) self->onMoveToEmployee(b, e);
     };
     callbacks.onTapEmpty = in.onTapEmpty;
     callbacks.onLongPressEmpty = in.onLongPressEmpty;
@@ -77,7 +77,7 @@ void CalendarTimelinePanel::refresh(CalendarSlotsDesktopController &controller, 
     m_view->setData(std::move(d));
 }
 
-QCoro::Task<> CalendarTimelinePanel::_onMoveToEmployee(ReservationBlock block, EmployeeMini employee) {
+QCoro::Task<> CalendarTimelinePanel::onMoveToEmployee(ReservationBlock block, EmployeeMini employee) {
     QPointer<CalendarTimelinePanel> self(this);
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     if (!controller) co_return;

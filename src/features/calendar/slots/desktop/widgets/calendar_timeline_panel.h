@@ -43,7 +43,7 @@ public:
     const QString &currentIdentityKey() const { return m_identity; }
 
 private:
-    QCoro::Task<> _onMoveToEmployee(ReservationBlock block, EmployeeMini employee);
+    QCoro::Task<> onMoveToEmployee(ReservationBlock block, EmployeeMini employee);
 
     QPointer<CalendarSlotsDesktopController> m_controller;
     TimelineDayView *m_view;

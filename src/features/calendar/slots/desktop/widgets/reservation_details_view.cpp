@@ -231,7 +231,7 @@ void ReservationDetailsView::rebuild() {
             col->addWidget(progress, 0, Qt::AlignHCenter);
         } else {
             using Kind = DetailsActionButton::Kind;
-            const QList<DetailsActionButton> buttons = _actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
+            const QList<DetailsActionButton> buttons = actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
             const QList<ReservationSegmentViewItem> plan = d.plan;
             for (int i = 0; i < buttons.size(); ++i) {
                 const DetailsActionButton &b = buttons[i];
@@ -249,23 +249,23 @@ void ReservationDetailsView::rebuild() {
                 case Kind::sale:
                     name = QStringLiteral("sideActionSale");
                     icon = QStringLiteral("point_of_sale");
-                    run = [this] { _openReservationSale(); };
+                    run = [this] { openReservationSale(); };
                     break;
                 case Kind::workAllocation:
                     name = QStringLiteral("sideActionWorkAllocation");
                     icon = QStringLiteral("call_split");
-                    run = [this] { _editWorkAllocations(); };
+                    run = [this] { editWorkAllocations(); };
                     break;
                 case Kind::editServices:
                     name = QStringLiteral("sideActionEditServices");
                     icon = QStringLiteral("content_cut");
-                    run = [this] { _openEditServicesSheet(); };
+                    run = [this] { openEditServicesSheet(); };
                     break;
                 case Kind::segmentPlan:
                     name = QStringLiteral("sideActionSegmentPlan");
                     icon = QStringLiteral("timeline");
                     filled = true;
-                    run = [this, plan] { _showSegmentActionsDialog(plan); };
+                    run = [this, plan] { showSegmentActionsDialog(plan); };
                     break;
                 case Kind::move:
                     name = QStringLiteral("sideActionMove");
@@ -275,7 +275,7 @@ void ReservationDetailsView::rebuild() {
                 case Kind::addDetails:
                     name = QStringLiteral("sideActionAddDetails");
                     icon = QStringLiteral("inventory_2");
-                    run = [this] { _openResourcesEditor(); };
+                    run = [this] { openResourcesEditor(); };
                     break;
                 }
                 QPushButton *button = panelButton(look, name, icon, b.label, filled);
@@ -303,12 +303,12 @@ void ReservationDetailsView::rebuild() {
                                                 "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
                                      .arg(cssColor(look.primary))
                                      .arg(look.px(20)));
-            connect(title, &QPushButton::clicked, this, [this] { later([this] { _openClientDetails(); }); });
+            connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
             cv->addWidget(title, 0, Qt::AlignLeft);
         } else {
             cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
         }
-        const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(_statusLabel(l10n, block.status));
+        const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(statusLabel(l10n, block.status));
         const QString tag = m_context.localizations()->locale().bcp47Name();
         cv->addWidget(new WrapRow({pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
                                    pill(look, QStringLiteral("sidePillEmployee"),
@@ -325,9 +325,9 @@ void ReservationDetailsView::rebuild() {
         if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
         if (d.summary) {
             std::function<void()> addMore;
-            if (d.saleAllowed) addMore = [this] { later([this] { _openReservationSale(); }); };
+            if (d.saleAllowed) addMore = [this] { later([this] { openReservationSale(); }); };
             cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore,
-                                               [this] { later([this] { _deleteReservationSale(); }); }));
+                                               [this] { later([this] { deleteReservationSale(); }); }));
         }
         if (d.segmentSectionShown()) {
             auto *header = new QPushButton(platform::materialIcon(m_segmentsExpanded ? QStringLiteral("expand_less")
@@ -350,9 +350,9 @@ void ReservationDetailsView::rebuild() {
                 std::function<void(const ReservationSegmentViewItem &)> onMove;
                 if (d.segmentActionsGiven()) {
                     const QList<ReservationSegmentViewItem> plan = d.plan;
-                    onEdit = [this, plan] { later([this, plan] { _editSegmentPlan(plan); }); };
-                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { _moveSegmentFromDetails(s); }); };
-                    onWhole = [this] { later([this] { _moveWholeReservationFromDetails(); }); };
+                    onEdit = [this, plan] { later([this, plan] { editSegmentPlan(plan); }); };
+                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { moveSegmentFromDetails(s); }); };
+                    onWhole = [this] { later([this] { moveWholeReservationFromDetails(); }); };
                 }
                 cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
             }
@@ -432,7 +432,7 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
         message = blockRemovedText(*l10n);
     } else {
         message = (l10n->isEnglish() ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
-                  _statusLabel(*l10n, key);
+                  statusLabel(*l10n, key);
     }
     platform::Snackbar::show(messageTo, message);
     if (self) setBusy(false);
@@ -448,7 +448,7 @@ QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     co_await showReservationMoveFlow(this, businessPath, docId);
 }
 
-QCoro::Task<> ReservationDetailsView::_showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments) {
+QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments) {
     QPointer<ReservationDetailsView> self(this);
     const SidePanelLook look = SidePanelLook::current(m_dense);
     auto *scroll = new QScrollArea;
@@ -475,20 +475,20 @@ QCoro::Task<> ReservationDetailsView::_showSegmentActionsDialog(QList<Reservatio
     if (!self) co_return;
     const QString chosen = answer.toString();
     if (chosen == QLatin1String("edit")) {
-        co_await _editSegmentPlan(segments);
+        co_await editSegmentPlan(segments);
     } else if (chosen == QLatin1String("whole")) {
-        co_await _moveWholeReservationFromDetails();
+        co_await moveWholeReservationFromDetails();
     } else if (chosen.startsWith(QLatin1String("segment:"))) {
         const int index = chosen.mid(8).toInt();
         for (const ReservationSegmentViewItem &s : segments) {
             if (s.index != index) continue;
-            co_await _moveSegmentFromDetails(s);
+            co_await moveSegmentFromDetails(s);
             break;
         }
     }
 }
 
-QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::_pickTargetEmployee(QString excludedEmployeeId) {
+QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmployee(QString excludedEmployeeId) {
     QPointer<ReservationDetailsView> self(this);
     QList<EmployeeMini> candidates;
     if (m_controller)
@@ -504,13 +504,13 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::_pickTargetEmpl
     co_return std::optional<EmployeeMini>(chosen);
 }
 
-QCoro::Task<> ReservationDetailsView::_moveWholeReservationFromDetails() {
+QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock block = details->block;
-    const std::optional<EmployeeMini> target = co_await _pickTargetEmployee(block.employeeId);
+    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(block.employeeId);
     if (!self || !target) co_return;
     setBusy(true);
     core::AppContext *ctx = &m_context;
@@ -528,12 +528,12 @@ QCoro::Task<> ReservationDetailsView::_moveWholeReservationFromDetails() {
     setBusy(false);
 }
 
-QCoro::Task<> ReservationDetailsView::_moveSegmentFromDetails(ReservationSegmentViewItem segment) {
+QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const std::optional<EmployeeMini> target = co_await _pickTargetEmployee(segment.employeeId);
+    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(segment.employeeId);
     if (!self || !target) co_return;
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
@@ -552,7 +552,7 @@ QCoro::Task<> ReservationDetailsView::_moveSegmentFromDetails(ReservationSegment
     setBusy(false);
 }
 
-QCoro::Task<> ReservationDetailsView::_editSegmentPlan(QList<ReservationSegmentViewItem> segments) {
+QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentViewItem> segments) {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller || segments.isEmpty()) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
@@ -579,7 +579,7 @@ QCoro::Task<> ReservationDetailsView::_editSegmentPlan(QList<ReservationSegmentV
     setBusy(false);
 }
 
-QCoro::Task<> ReservationDetailsView::_editWorkAllocations() {
+QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
@@ -608,7 +608,7 @@ QCoro::Task<> ReservationDetailsView::_editWorkAllocations() {
     setBusy(false);
 }
 
-QCoro::Task<> ReservationDetailsView::_openResourcesEditor() {
+QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
@@ -646,7 +646,7 @@ QCoro::Task<> ReservationDetailsView::_openResourcesEditor() {
     setBusy(false);
 }
 
-QCoro::Task<> ReservationDetailsView::_openReservationSale() {
+QCoro::Task<> ReservationDetailsView::openReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
@@ -658,7 +658,7 @@ QCoro::Task<> ReservationDetailsView::_openReservationSale() {
     co_await magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
 }
 
-QCoro::Task<> ReservationDetailsView::_deleteReservationSale() {
+QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
@@ -667,7 +667,7 @@ QCoro::Task<> ReservationDetailsView::_deleteReservationSale() {
     co_await deleteReservationSaleWithConfirm(from, m_context, path);
 }
 
-QCoro::Task<> ReservationDetailsView::_openClientDetails() {
+QCoro::Task<> ReservationDetailsView::openClientDetails() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
@@ -680,7 +680,7 @@ QCoro::Task<> ReservationDetailsView::_openClientDetails() {
     navigator->push(maker->make(m_context, m_city, m_business, *clientId));
 }
 
-QCoro::Task<> ReservationDetailsView::_openEditServicesSheet() {
+QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     QPointer<ReservationDetailsView> self(this);
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();

@@ -43,17 +43,17 @@ public:
     // The owner's actions; each completes when its work and its message are done and never
     // fails towards its caller.
     QCoro::Task<> act(QString key);
-    QCoro::Task<> _showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments);
-    QCoro::Task<> _moveWholeReservationFromDetails();
-    QCoro::Task<> _moveSegmentFromDetails(ReservationSegmentViewItem segment);
-    QCoro::Task<std::optional<EmployeeMini>> _pickTargetEmployee(QString excludedEmployeeId);
-    QCoro::Task<> _editSegmentPlan(QList<ReservationSegmentViewItem> segments);
-    QCoro::Task<> _editWorkAllocations();
-    QCoro::Task<> _openResourcesEditor();
-    QCoro::Task<> _openReservationSale();
-    QCoro::Task<> _deleteReservationSale();
-    QCoro::Task<> _openClientDetails();
-    QCoro::Task<> _openEditServicesSheet();
+    QCoro::Task<> showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments);
+    QCoro::Task<> moveWholeReservationFromDetails();
+    QCoro::Task<> moveSegmentFromDetails(ReservationSegmentViewItem segment);
+    QCoro::Task<std::optional<EmployeeMini>> pickTargetEmployee(QString excludedEmployeeId);
+    QCoro::Task<> editSegmentPlan(QList<ReservationSegmentViewItem> segments);
+    QCoro::Task<> editWorkAllocations();
+    QCoro::Task<> openResourcesEditor();
+    QCoro::Task<> openReservationSale();
+    QCoro::Task<> deleteReservationSale();
+    QCoro::Task<> openClientDetails();
+    QCoro::Task<> openEditServicesSheet();
     QCoro::Task<> openMoveFlow();
 
 signals:

@@ -117,10 +117,10 @@ OwnerReservationChatView::OwnerReservationChatView(core::AppContext &context, Ow
     if (m_spec.ownerUnread > 0) {
         QPointer<OwnerReservationChatView> self(this);
         QTimer::singleShot(0, this, [self] {
-            if (self) self->_markAsRead();
+            if (self) self->markAsRead();
         });
     }
-    _applyReservationData(m_spec.reservationData);
+    applyReservationData(m_spec.reservationData);
 }
 
 OwnerReservationChatView::~OwnerReservationChatView() = default;
@@ -265,10 +265,10 @@ void OwnerReservationChatView::build() {
     v->addWidget(composer);
 
     m_title->setText(m_spec.title);
-    _refreshComposer();
+    refreshComposer();
 }
 
-void OwnerReservationChatView::_refreshComposer() {
+void OwnerReservationChatView::refreshComposer() {
     m_title->setText(m_title->fontMetrics().elidedText(m_spec.title, Qt::ElideRight, std::max(m_title->width(), 200)));
     m_title->setToolTip(m_spec.title);
     const QString subtitle = m_spec.subtitle.trimmed();
@@ -294,20 +294,20 @@ void OwnerReservationChatView::updateView(OwnerReservationChatViewSpec spec) {
         if (m_spec.ownerUnread > 0) {
             QPointer<OwnerReservationChatView> self(this);
             QTimer::singleShot(0, this, [self] {
-                if (self) self->_markAsRead();
+                if (self) self->markAsRead();
             });
         }
     }
-    _refreshComposer();
-    _applyReservationData(m_spec.reservationData);
+    refreshComposer();
+    applyReservationData(m_spec.reservationData);
 }
 
-void OwnerReservationChatView::_markAsRead() {
+void OwnerReservationChatView::markAsRead() {
     if (!m_readMark.take(m_spec.reservationPath, m_spec.ownerUnread)) return;
     markReadQuietly(m_spec.reservationPath);
 }
 
-void OwnerReservationChatView::_applyReservationData(const QVariantMap &data) {
+void OwnerReservationChatView::applyReservationData(const QVariantMap &data) {
     m_data = data;
     QList<ChatMsg> next = OwnerChatMessages::read(data);
     const qsizetype previous = m_lastMessageCount;
@@ -315,25 +315,25 @@ void OwnerReservationChatView::_applyReservationData(const QVariantMap &data) {
     // The rows are made again only when what they show changed.
     const bool rowsChanged = next != m_messages;
     m_messages = std::move(next);
-    _rebuildConsultationRow();
-    if (rowsChanged) _rebuildList();
+    rebuildConsultationRow();
+    if (rowsChanged) rebuildList();
     QPointer<OwnerReservationChatView> self(this);
     if (!m_didInitialScroll && !m_messages.isEmpty()) {
         m_didInitialScroll = true;
         QTimer::singleShot(0, this, [self] {
-            if (self) self->_scrollToBottom(false);
+            if (self) self->scrollToBottom(false);
         });
     } else if (m_lastMessageCount > previous) {
         QTimer::singleShot(0, this, [self] {
             if (!self) return;
             QScrollBar *bar = self->m_scroll->verticalScrollBar();
-            if (bar->maximum() - bar->value() < 240) self->_scrollToBottom(true);
+            if (bar->maximum() - bar->value() < 240) self->scrollToBottom(true);
         });
     }
     emit applied();
 }
 
-void OwnerReservationChatView::_rebuildList() {
+void OwnerReservationChatView::rebuildList() {
     m_area->setCurrentIndex(m_messages.isEmpty() ? 0 : 1);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("chatMessages"));
@@ -363,7 +363,7 @@ void OwnerReservationChatView::_rebuildList() {
     m_scroll->verticalScrollBar()->setValue(position);
 }
 
-void OwnerReservationChatView::_rebuildConsultationRow() {
+void OwnerReservationChatView::rebuildConsultationRow() {
     const bool consultation = OwnerChatMessages::isConsultation(m_data, m_spec.reservationData);
     const int kind = !consultation ? 0 : OwnerChatMessages::isServiceOnDemand(m_data, m_spec.reservationData) ? 2 : 1;
     // The same row stays while the kind of reservation stays.
@@ -408,11 +408,11 @@ void OwnerReservationChatView::_rebuildConsultationRow() {
     m_consultationLayout->addWidget(divider());
 }
 
-void OwnerReservationChatView::_refreshConsultationButtons() {
+void OwnerReservationChatView::refreshConsultationButtons() {
     for (QPushButton *b : m_consultationRow->findChildren<QPushButton *>()) b->setEnabled(!m_busy);
 }
 
-void OwnerReservationChatView::_scrollToBottom(bool animated) {
+void OwnerReservationChatView::scrollToBottom(bool animated) {
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (!bar) return;
     m_atEnd = true;
@@ -445,14 +445,14 @@ void OwnerReservationChatView::setPendingImage(core::PreparedUploadImage image) 
         m_pendingThumb->setPixmap(rounded);
     }
     m_pendingImage = std::move(image);
-    _refreshComposer();
+    refreshComposer();
 }
 
 void OwnerReservationChatView::clearPendingImage() {
     if (!m_pendingImage) return;
     m_pendingImage.reset();
     m_pendingThumb->clear();
-    _refreshComposer();
+    refreshComposer();
 }
 
 QCoro::Task<void> OwnerReservationChatView::pickImage() {
@@ -483,7 +483,7 @@ QCoro::Task<void> OwnerReservationChatView::send() {
     if ((text.isEmpty() && !m_pendingImage) || m_sending) co_return;
     QPointer<OwnerReservationChatView> self(this);
     m_sending = true;
-    _refreshComposer();
+    refreshComposer();
     const OwnerChatSendPipeline pipeline{core::R2MediaService()};
     const QString path = m_spec.reservationPath;
     const std::optional<core::PreparedUploadImage> image = m_pendingImage;
@@ -499,13 +499,13 @@ QCoro::Task<void> OwnerReservationChatView::send() {
         m_input->clear();
         m_input->setFocus();
         QTimer::singleShot(0, this, [self] {
-            if (self) self->_scrollToBottom(true);
+            if (self) self->scrollToBottom(true);
         });
     } else {
         showSnack(errorPrefix() + outcome.error);
     }
     m_sending = false;
-    _refreshComposer();
+    refreshComposer();
     emit sendFinished();
 }
 
@@ -555,7 +555,7 @@ QCoro::Task<void> OwnerReservationChatView::setConsultationStatus(QString status
     if (m_busy) co_return;
     QPointer<OwnerReservationChatView> self(this);
     m_busy = true;
-    _refreshConsultationButtons();
+    refreshConsultationButtons();
     std::exception_ptr failure;
     try {
         const OwnerChatConsultation actions(m_context.firestore(), core::R2MediaService(), m_spec.reservationPath,
@@ -567,7 +567,7 @@ QCoro::Task<void> OwnerReservationChatView::setConsultationStatus(QString status
     }
     if (!self) co_return;
     m_busy = false;
-    _refreshConsultationButtons();
+    refreshConsultationButtons();
     if (failure) {
         showSnack(QStringLiteral("Ne mogu promijeniti status konsultacije: ") + textOf(failure));
     } else {
@@ -628,7 +628,7 @@ QCoro::Task<void> OwnerReservationChatView::finishServiceOnDemand() {
     if (m_busy) co_return;
     QPointer<OwnerReservationChatView> self(this);
     m_busy = true;
-    _refreshConsultationButtons();
+    refreshConsultationButtons();
     std::exception_ptr failure;
     bool existed = true;
     try {
@@ -640,7 +640,7 @@ QCoro::Task<void> OwnerReservationChatView::finishServiceOnDemand() {
     }
     if (!self) co_return;
     m_busy = false;
-    _refreshConsultationButtons();
+    refreshConsultationButtons();
     if (failure) {
         showSnack(QString::fromUtf8("Ne mogu završiti upit: ") + textOf(failure));
     } else {

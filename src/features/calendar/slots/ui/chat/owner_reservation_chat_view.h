@@ -77,13 +77,13 @@ signals:
 
 private:
     void build();
-    void _applyReservationData(const QVariantMap &data);
-    void _rebuildList();
-    void _rebuildConsultationRow();
-    void _refreshConsultationButtons();
-    void _scrollToBottom(bool animated = true);
-    void _markAsRead();
-    void _refreshComposer();
+    void applyReservationData(const QVariantMap &data);
+    void rebuildList();
+    void rebuildConsultationRow();
+    void refreshConsultationButtons();
+    void scrollToBottom(bool animated = true);
+    void markAsRead();
+    void refreshComposer();
     void showSnack(const QString &text);
     QString errorPrefix() const;
     QVariantMap currentData() const;

@@ -138,8 +138,8 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     v->setSpacing(0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(16, 4, 8, 8);
-    header->addWidget(new platform::Icon(_isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
-    header->addWidget(plainLabel(_isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
+    header->addWidget(new platform::Icon(isHealth() ? QStringLiteral("medical_information") : QStringLiteral("help_outline"), 24));
+    header->addWidget(plainLabel(isHealth() ? QStringLiteral("Medicinski kartoni") : QStringLiteral("Konsultacije"),
                             QStringLiteral("approvalQueueTitle"), QStringLiteral("font-size:18px;font-weight:700;")), 1);
     auto *close = new QPushButton(platform::materialIcon(QStringLiteral("close")), QString());
     close->setObjectName(QStringLiteral("approvalQueueClose"));
@@ -148,7 +148,7 @@ BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, Slot
     connect(close, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     header->addWidget(close);
     v->addLayout(header);
-    if (!_isHealth() && m_legacy > 0) {
+    if (!isHealth() && m_legacy > 0) {
         auto *legacy = new QPushButton(platform::materialIcon(QStringLiteral("forum")),
                                        QStringLiteral("Stare konsultacije i upiti (") + QString::number(m_legacy) + QStringLiteral(")"));
         legacy->setObjectName(QStringLiteral("approvalQueueLegacy"));
@@ -201,7 +201,7 @@ void BookingApprovalQueueSheet::rebuild() {
     v->setSpacing(10);
     const QList<ApprovalEntry> entries = pendingApprovalEntries(m_listener, m_type);
     if (entries.isEmpty()) {
-        auto *empty = plainLabel(_isHealth() ? QStringLiteral("Nema medicinskih kartona za odobravanje.")
+        auto *empty = plainLabel(isHealth() ? QStringLiteral("Nema medicinskih kartona za odobravanje.")
                                         : QStringLiteral("Nema konsultacija za odobravanje."),
                             QStringLiteral("approvalQueueEmpty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -238,12 +238,12 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     if (!services.isEmpty()) v->addWidget(plainLabel(services, QStringLiteral("approvalServices")));
     const QString technical = approvalTechnicalContextLabel(data);
     if (!technical.isEmpty()) v->addWidget(plainLabel(technical, QStringLiteral("approvalTechnical")));
-    const QString context = approvalContextLabel(data, _isHealth());
+    const QString context = approvalContextLabel(data, isHealth());
     if (!context.isEmpty()) v->addWidget(plainLabel(context, QStringLiteral("approvalContext")));
     const QVariant notesValue = data.value(QStringLiteral("notes"));
     const QString notes = base::isNone(notesValue) ? QString() : base::textForm(notesValue).trimmed();
     if (!notes.isEmpty()) v->addWidget(plainLabel(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
-    if (_isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_city, m_business, id));
+    if (isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_city, m_business, id));
     QPointer<BookingApprovalQueueSheet> self(this);
     if (base::isTrue(data.value(QStringLiteral("chat")))) {
         auto *chat = new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
@@ -262,7 +262,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
         });
         v->addWidget(chat, 0, Qt::AlignLeft);
     }
-    const bool busy = _busyIds.contains(id);
+    const bool busy = m_busyIds.contains(id);
     auto *row = new QHBoxLayout;
     auto *reject = new QPushButton(QStringLiteral("Odbij"));
     reject->setObjectName(QStringLiteral("approvalReject"));
@@ -276,10 +276,10 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     approve->setEnabled(!busy);
     if (busy) platform::setButtonBusy(approve, true);
     connect(reject, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->_review(id, false); });
+        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, false); });
     });
     connect(approve, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->_review(id, true); });
+        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, true); });
     });
     row->addWidget(reject, 1);
     row->addWidget(approve, 1);
@@ -323,7 +323,7 @@ QCoro::Task<std::optional<QString>> BookingApprovalQueueSheet::askRejectReason()
     co_return reason;
 }
 
-QCoro::Task<> BookingApprovalQueueSheet::_review(QString reservationId, bool approve) {
+QCoro::Task<> BookingApprovalQueueSheet::review(QString reservationId, bool approve) {
     QPointer<BookingApprovalQueueSheet> self(this);
     QString reason;
     if (!approve) {
@@ -331,7 +331,7 @@ QCoro::Task<> BookingApprovalQueueSheet::_review(QString reservationId, bool app
         if (!self || !given) co_return;
         reason = *given;
     }
-    _busyIds.insert(reservationId);
+    m_busyIds.insert(reservationId);
     rebuild();
     const QString business = m_business, city = m_city, type = m_type;
     std::optional<QString> failure;
@@ -344,7 +344,7 @@ QCoro::Task<> BookingApprovalQueueSheet::_review(QString reservationId, bool app
     if (!self) co_return;
     platform::Snackbar::show(this, failure ? *failure
                                            : (approve ? QStringLiteral("Zahtjev je odobren.") : QStringLiteral("Zahtjev je odbijen.")));
-    _busyIds.remove(reservationId);
+    m_busyIds.remove(reservationId);
     rebuild();
 }
 

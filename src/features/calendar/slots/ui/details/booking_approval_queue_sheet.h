@@ -54,8 +54,8 @@ public:
                               QString businessId, QString approvalType, int legacyConsultationCount,
                               std::function<void()> onOpenLegacyConsultations, QWidget *parent = nullptr);
 
-    bool _isHealth() const { return m_type == QLatin1String("health_card"); }
-    QCoro::Task<> _review(QString reservationId, bool approve);
+    bool isHealth() const { return m_type == QLatin1String("health_card"); }
+    QCoro::Task<> review(QString reservationId, bool approve);
     // Asks why the owner rejects; none when the dialog ends without a reason.
     QCoro::Task<std::optional<QString>> askRejectReason();
 
@@ -74,7 +74,7 @@ private:
     QString m_type;
     int m_legacy;
     std::function<void()> m_onLegacy;
-    QSet<QString> _busyIds;
+    QSet<QString> m_busyIds;
     QVBoxLayout *m_list = nullptr;
     QPointer<QWidget> m_body;
     bool m_rebuildPending = false;

@@ -196,8 +196,8 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     actions.hasSale = v.sale.has_value();
     actions.english = en;
     actions.now = QDateTime::currentDateTime();
-    if (v.canSell) actions.onSell = [self] { if (self) self->_openReservationSale(); };
-    if (v.block) actions.onDeleteBlock = [self] { if (self) self->_deleteBlockedReservation(); };
+    if (v.canSell) actions.onSell = [self] { if (self) self->openReservationSale(); };
+    if (v.block) actions.onDeleteBlock = [self] { if (self) self->deleteBlockedReservation(); };
     actions.onStatus = [self](const QString &target) {
         // After the click has been handled: the flow outlives the button that started it.
         QTimer::singleShot(0, self, [self, target] { if (self) self->onStatus(target); });
@@ -222,18 +222,18 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         if (v.workAllocationOffered())
             card(QStringLiteral("detailsWorkAllocationCard"), QStringLiteral("call_split"), QStringLiteral("Podjela rada"),
                  workAllocationSummary(data), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_editWorkAllocations(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->editWorkAllocations(); }); });
         if (!v.segmented)
             card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
                  QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_openEditServicesSheet(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openEditServicesSheet(); }); });
         card(QStringLiteral("detailsMoveCard"), QStringLiteral("open_with"), QStringLiteral("Premjesti"),
              QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0,
              [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openMoveFlow(); }); });
         if (v.hasDetailsServices)
             card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"), QStringLiteral("Dodaj detalje"),
                  QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->_openResourcesEditor(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openResourcesEditor(); }); });
     }
 
     // 4. The summary.
@@ -266,10 +266,10 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
                 new detail::ReservationEquipmentPlanSection(theme, v.equipmentPlan));
     if (v.sale) {
         std::function<void()> onEdit;
-        if (v.canSell) onEdit = [self] { if (self) self->_openReservationSale(); };
+        if (v.canSell) onEdit = [self] { if (self) self->openReservationSale(); };
         section(QStringLiteral("detailsSaleCard"), QStringLiteral("Prodaja"),
                 new detail::ReservationSaleSection(theme, *v.sale, onEdit, [self] {
-                    if (self) QTimer::singleShot(0, self, [self] { if (self) self->_deleteReservationSale(); });
+                    if (self) QTimer::singleShot(0, self, [self] { if (self) self->deleteReservationSale(); });
                 }));
     }
     if (!v.segmentPlan.isEmpty()) {
@@ -278,13 +278,13 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         std::function<void()> onEditPlan;
         if (v.segmentActionsOffered()) {
             onEditPlan = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) self->_editSegmentPlan(); });
+                QTimer::singleShot(0, self, [self] { if (self) self->editSegmentPlan(); });
             };
             onMoveSegment = [self](const ReservationSegmentViewItem &s) {
-                QTimer::singleShot(0, self, [self, s] { if (self) self->_moveSegmentFromDetails(s); });
+                QTimer::singleShot(0, self, [self, s] { if (self) self->moveSegmentFromDetails(s); });
             };
             onMoveWhole = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) self->_moveWholeReservationFromDetails(); });
+                QTimer::singleShot(0, self, [self] { if (self) self->moveWholeReservationFromDetails(); });
             };
         }
         section(QStringLiteral("detailsSegmentsCard"), QStringLiteral("Plan segmenata"),
@@ -310,7 +310,7 @@ QCoro::Task<> ReservationDetailsPage::onStatus(QString target) {
     const QString from = textOf(*data, "status").isEmpty() ? QStringLiteral("pending")
                                                            : textOf(*data, "status").toLower().trimmed();
     QPointer<ReservationDetailsPage> self(this);
-    const bool confirmed = co_await _confirmStatusChange(from, target);
+    const bool confirmed = co_await confirmStatusChange(from, target);
     if (!self || !confirmed) co_return;
     const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
     ReservationDetailsFlags flags;
@@ -318,16 +318,16 @@ QCoro::Task<> ReservationDetailsPage::onStatus(QString target) {
     const ReservationDetailsValues values = readReservationDetails(*data, flags, QString(), QDate::currentDate());
     if (target == QLatin1String("done") && values.workAllocationOffered()) {
         // The parts are settled before the reservation counts as finished.
-        const bool saved = co_await _editWorkAllocations();
+        const bool saved = co_await editWorkAllocations();
         if (!self || !saved) co_return;
     }
     const std::chrono::milliseconds pause(10);
     co_await QCoro::sleepFor(pause);
     if (!self) co_return;
-    co_await self->_setStatus(from, target);
+    co_await self->setStatus(from, target);
 }
 
-QCoro::Task<bool> ReservationDetailsPage::_confirmStatusChange(QString from, QString to) {
+QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QString to) {
     const bool en = english();
     auto *text = new QLabel((en ? QStringLiteral("From ") : QStringLiteral("Sa ")) + reservationStatusLabel(from, en) +
                             (en ? QStringLiteral(" to ") : QStringLiteral(" na ")) + reservationStatusLabel(to, en));
@@ -345,7 +345,7 @@ QCoro::Task<bool> ReservationDetailsPage::_confirmStatusChange(QString from, QSt
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
 }
 
-QCoro::Task<> ReservationDetailsPage::_setStatus(QString from, QString to) {
+QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     QPointer<ReservationDetailsPage> self(this);
     const bool en = english();
     core::AppContext *ctx = &m_context;
@@ -383,7 +383,7 @@ QCoro::Task<> ReservationDetailsPage::_setStatus(QString from, QString to) {
     if (to == QLatin1String("cancelled") || to == QLatin1String("denied")) leavePage();
 }
 
-QCoro::Task<> ReservationDetailsPage::_deleteBlockedReservation() {
+QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
     QPointer<ReservationDetailsPage> self(this);
     const auto l10n = m_context.localizations();
     const bool en = l10n->isEnglish();
@@ -406,7 +406,7 @@ QCoro::Task<> ReservationDetailsPage::_deleteBlockedReservation() {
     leavePage();
 }
 
-QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::_pickTargetEmployee(QString currentEmployeeId,
+QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmployee(QString currentEmployeeId,
                                                                                       QString title) {
     QPointer<ReservationDetailsPage> self(this);
     docs::Firestore *firestore = &m_context.firestore();
@@ -450,7 +450,7 @@ ReservationBlock blockOf(const QString &docId, const QVariantMap &data, const Re
 
 }  // namespace
 
-QCoro::Task<> ReservationDetailsPage::_moveWholeReservationFromDetails() {
+QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
@@ -463,7 +463,7 @@ QCoro::Task<> ReservationDetailsPage::_moveWholeReservationFromDetails() {
         const QString mainEmployee = textOf(*data, "employeeId").trimmed();
         if (mainEmployee.isEmpty()) throw base::AppError::stateError(QStringLiteral("Rezervacija nema glavnog zaposlenog."));
         const QString title = QStringLiteral("Premjesti kompletnu uslugu");
-        const std::optional<EmployeeMini> target = co_await _pickTargetEmployee(mainEmployee, title);
+        const std::optional<EmployeeMini> target = co_await pickTargetEmployee(mainEmployee, title);
         if (!self || !target) co_return;
         ReservationBlock block = blockOf(docId, *data, v);
         block.employeeId = mainEmployee;
@@ -478,7 +478,7 @@ QCoro::Task<> ReservationDetailsPage::_moveWholeReservationFromDetails() {
                       : QString::fromUtf8("Kompletna usluga je premještena na ") + targetName + QLatin1Char('.'));
 }
 
-QCoro::Task<> ReservationDetailsPage::_moveSegmentFromDetails(ReservationSegmentViewItem segment) {
+QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
@@ -491,7 +491,7 @@ QCoro::Task<> ReservationDetailsPage::_moveSegmentFromDetails(ReservationSegment
         if (segment.isPassive()) throw base::AppError::stateError(QString::fromUtf8("Pasivni segment se ne premješta zasebno."));
         const QString title = QStringLiteral("Premjesti segment");
         const QString current = segment.employeeId;
-        const std::optional<EmployeeMini> target = co_await _pickTargetEmployee(current, title);
+        const std::optional<EmployeeMini> target = co_await pickTargetEmployee(current, title);
         if (!self || !target) co_return;
         ReservationBlock block = blockOf(docId, *data, v);
         block.start = segment.start;
@@ -513,7 +513,7 @@ QCoro::Task<> ReservationDetailsPage::_moveSegmentFromDetails(ReservationSegment
                       : QString::fromUtf8("Segment je premješten na ") + targetName + QLatin1Char('.'));
 }
 
-QCoro::Task<> ReservationDetailsPage::_editSegmentPlan() {
+QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
@@ -538,7 +538,7 @@ QCoro::Task<> ReservationDetailsPage::_editSegmentPlan() {
     showSnack(failure ? QString::fromUtf8("Greška: ") + *failure : QString::fromUtf8("Plan segmenata je ažuriran."));
 }
 
-QCoro::Task<bool> ReservationDetailsPage::_editWorkAllocations() {
+QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return false;
@@ -564,7 +564,7 @@ QCoro::Task<bool> ReservationDetailsPage::_editWorkAllocations() {
     co_return !failure;
 }
 
-QCoro::Task<> ReservationDetailsPage::_openReservationSale() {
+QCoro::Task<> ReservationDetailsPage::openReservationSale() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
     const QString reservationId = textOf(*data, "reservationId").isEmpty() ? m_docId : textOf(*data, "reservationId");
@@ -576,13 +576,13 @@ QCoro::Task<> ReservationDetailsPage::_openReservationSale() {
     co_await magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
 }
 
-QCoro::Task<> ReservationDetailsPage::_deleteReservationSale() {
+QCoro::Task<> ReservationDetailsPage::deleteReservationSale() {
     const QPointer<QWidget> from(this);
     const QString path = reservationPath();
     co_await deleteReservationSaleWithConfirm(from, m_context, path);
 }
 
-QCoro::Task<> ReservationDetailsPage::_openResourcesEditor() {
+QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
@@ -612,7 +612,7 @@ QCoro::Task<> ReservationDetailsPage::_openResourcesEditor() {
 }
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
-ReservationDetailsPage::_previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
+ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
     docs::Firestore *firestore = &m_context.firestore();
     const QString business = m_business;
     const QString pageSlug = m_city.startsWith(QStringLiteral("business_")) ? m_city.mid(9) : QString();
@@ -635,7 +635,7 @@ ReservationDetailsPage::_previewEditedServicesPlan(QVariantMap data, QList<booki
     co_return booking::planEditedServices(data, used.data(), maps, *start);
 }
 
-QCoro::Task<> ReservationDetailsPage::_openEditServicesSheet() {
+QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     QPointer<ReservationDetailsPage> self(this);
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
@@ -651,7 +651,7 @@ QCoro::Task<> ReservationDetailsPage::_openEditServicesSheet() {
         const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
         if (!self || !draft) co_return;
         const QList<booking::ServicePick> services = draft->services;
-        const std::optional<booking::EquipmentPlanV2Result> plan = co_await _previewEditedServicesPlan(*data, services);
+        const std::optional<booking::EquipmentPlanV2Result> plan = co_await previewEditedServicesPlan(*data, services);
         if (!self) co_return;  // gone before the owner could see the new plan: nothing is saved
         if (plan) {
             const QVariantMap planData{{QStringLiteral("equipmentPlanVersion"), qint64(2)},

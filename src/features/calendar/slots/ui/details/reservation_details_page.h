@@ -43,21 +43,21 @@ public:
 
     // The actions (each reports its outcome in a snack bar and stops when the page is gone).
     QCoro::Task<> onStatus(QString target);
-    QCoro::Task<bool> _confirmStatusChange(QString from, QString to);
-    QCoro::Task<> _setStatus(QString from, QString to);
-    QCoro::Task<> _deleteBlockedReservation();
-    QCoro::Task<std::optional<EmployeeMini>> _pickTargetEmployee(QString currentEmployeeId, QString title);
-    QCoro::Task<> _moveWholeReservationFromDetails();
-    QCoro::Task<> _moveSegmentFromDetails(ReservationSegmentViewItem segment);
-    QCoro::Task<> _editSegmentPlan();
+    QCoro::Task<bool> confirmStatusChange(QString from, QString to);
+    QCoro::Task<> setStatus(QString from, QString to);
+    QCoro::Task<> deleteBlockedReservation();
+    QCoro::Task<std::optional<EmployeeMini>> pickTargetEmployee(QString currentEmployeeId, QString title);
+    QCoro::Task<> moveWholeReservationFromDetails();
+    QCoro::Task<> moveSegmentFromDetails(ReservationSegmentViewItem segment);
+    QCoro::Task<> editSegmentPlan();
     // True only when the allocations were saved.
-    QCoro::Task<bool> _editWorkAllocations();
-    QCoro::Task<> _openReservationSale();
-    QCoro::Task<> _deleteReservationSale();
-    QCoro::Task<> _openResourcesEditor();
-    QCoro::Task<> _openEditServicesSheet();
+    QCoro::Task<bool> editWorkAllocations();
+    QCoro::Task<> openReservationSale();
+    QCoro::Task<> deleteReservationSale();
+    QCoro::Task<> openResourcesEditor();
+    QCoro::Task<> openEditServicesSheet();
     // The new plan when the business uses equipment, none otherwise.
-    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> _previewEditedServicesPlan(QVariantMap data,
+    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> previewEditedServicesPlan(QVariantMap data,
                                                                                           QList<booking::ServicePick> services);
     QCoro::Task<> openChat();
     QCoro::Task<> openMoveFlow();

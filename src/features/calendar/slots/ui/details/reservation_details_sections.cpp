@@ -94,7 +94,7 @@ TopBar::TopBar(const DetailsTheme &theme, const QString &title, std::function<vo
     h->addWidget(label(title, theme.textPrimary, 24, 800, QStringLiteral("detailsTitle")), 1);
 }
 
-QString HeroCard::_statusLabel(const QString &status) {
+QString HeroCard::statusLabel(const QString &status) {
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("pending")) return QString::fromUtf8("NA ČEKANJU");
     if (s == QLatin1String("approval_pending")) return QString::fromUtf8("ČEKA ODOBRENJE");
@@ -153,7 +153,7 @@ HeroCard::HeroCard(const DetailsTheme &theme, const Values &v, QWidget *parent) 
     if (!v.clientPhone.trimmed().isEmpty())
         infoRow(QStringLiteral("phone"), v.clientPhone, {}, QStringLiteral("detailsPhone"));
     h->addLayout(col, 1);
-    const QString pillText = v.approvalLabel ? *v.approvalLabel : _statusLabel(v.status);
+    const QString pillText = v.approvalLabel ? *v.approvalLabel : statusLabel(v.status);
     auto *pill = label(pillText, v.statusColor, 11, 800, QStringLiteral("detailsStatusPill"));
     pill->setWordWrap(false);
     pill->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:4px 10px;"
@@ -302,7 +302,7 @@ QWidget *ActionsSection::build(const DetailsTheme &theme, const Values &v) {
     return card;
 }
 
-QString ReservationServicesSection::_durationLine(const ReservationServiceDetail &service) {
+QString ReservationServicesSection::durationLine(const ReservationServiceDetail &service) {
     if (service.durationMin && *service.durationMin >= 1) return QString::number(*service.durationMin) + QStringLiteral(" min");
     return {};
 }
@@ -343,7 +343,7 @@ ReservationServicesSection::ReservationServicesSection(const DetailsTheme &theme
         row->addWidget(label(s.name, theme.textPrimary, 15, 800, QStringLiteral("detailsServiceName")), 1);
         if (base::isNumber(s.price)) row->addWidget(label(km(s.price.toDouble()), theme.textPrimary, 15, 700, QStringLiteral("detailsServicePrice")));
         v->addLayout(row);
-        const QString duration = _durationLine(s);
+        const QString duration = durationLine(s);
         if (!duration.isEmpty()) v->addWidget(label(duration, theme.textSecondary, 13, 500, QStringLiteral("detailsServiceDuration")));
         for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
             auto *answer = label(s.name + QString::fromUtf8(" – ") + a.answer, theme.textSecondary, 13, 500,

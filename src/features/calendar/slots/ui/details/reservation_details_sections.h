@@ -55,7 +55,7 @@ public:
         bool english = false;
     };
     HeroCard(const DetailsTheme &theme, const Values &values, QWidget *parent = nullptr);
-    static QString _statusLabel(const QString &status);
+    static QString statusLabel(const QString &status);
 };
 
 class SecondaryActionCard : public QFrame {
@@ -107,7 +107,7 @@ class ReservationServicesSection : public QWidget {
 public:
     ReservationServicesSection(const DetailsTheme &theme, const QList<ReservationServiceDetail> &services,
                                QWidget *parent = nullptr);
-    static QString _durationLine(const ReservationServiceDetail &service);
+    static QString durationLine(const ReservationServiceDetail &service);
 };
 
 class ReservationEquipmentPlanSection : public QWidget {

@@ -99,7 +99,7 @@ void ReservationsOverviewPage::applySelection(const QSet<QString> &ids) {
     requestRebuild();
 }
 
-void ReservationsOverviewPage::_ensureDefaultEmployeeSelection(const QList<EmployeeMini> &catalogue) {
+void ReservationsOverviewPage::ensureDefaultEmployeeSelection(const QList<EmployeeMini> &catalogue) {
     if (!m_prefsLoaded || m_defaultSelectionDone || !m_selected.isEmpty() || catalogue.isEmpty()) return;
     m_defaultSelectionDone = true;
     QSet<QString> all;
@@ -131,7 +131,7 @@ void ReservationsOverviewPage::openReservation(const QString &id) {
     navigator->push(new ReservationDetailsPage(m_context, m_city, m_business, id, m_listener));
 }
 
-QCoro::Task<> ReservationsOverviewPage::_openEmployeesSheet() {
+QCoro::Task<> ReservationsOverviewPage::openEmployeesSheet() {
     QPointer<ReservationsOverviewPage> self(this);
     QHash<QString, EmployeeMini> catalogue;
     for (const EmployeeMini &e : m_catalogue) catalogue.insert(e.id, e);
@@ -151,7 +151,7 @@ void ReservationsOverviewPage::rebuild() {
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
     const ReservationsOverviewLists lists = buildOverviewLists(docs, m_selected);
     m_catalogue = lists.employees;
-    _ensureDefaultEmployeeSelection(m_catalogue);
+    ensureDefaultEmployeeSelection(m_catalogue);
     QPointer<ReservationsOverviewPage> self(this);
 
     auto *body = new QWidget;
@@ -180,7 +180,7 @@ void ReservationsOverviewPage::rebuild() {
         filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
                                   .arg(css(theme.cardAlt), css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
-            QTimer::singleShot(0, self, [self] { if (self) self->_openEmployeesSheet(); });
+            QTimer::singleShot(0, self, [self] { if (self) self->openEmployeesSheet(); });
         });
         hh->addWidget(filter);
     }

@@ -34,7 +34,7 @@ public:
     void setTab(int tab);
     // Replaces the selection and stores it.
     void applySelection(const QSet<QString> &ids);
-    QCoro::Task<> _openEmployeesSheet();
+    QCoro::Task<> openEmployeesSheet();
     void openReservation(const QString &id);
 
 signals:
@@ -43,7 +43,7 @@ signals:
 private:
     void loadStoredSelection();
     void storeSelection();
-    void _ensureDefaultEmployeeSelection(const QList<EmployeeMini> &catalogue);
+    void ensureDefaultEmployeeSelection(const QList<EmployeeMini> &catalogue);
     void requestRebuild();
     void rebuild();
     QWidget *tabView(const QList<OverviewDayGroup> &groups, bool pending);

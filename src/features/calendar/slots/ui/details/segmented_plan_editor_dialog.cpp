@@ -73,8 +73,8 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     m_plus = new QPushButton(platform::materialIcon(QStringLiteral("add")), QString());
     m_plus->setObjectName(QStringLiteral("segmentEditorPlus"));
     m_plus->setToolTip(QStringLiteral("Produži za ") + QString::number(m_range.step) + QStringLiteral(" min"));
-    connect(m_minus, &QPushButton::clicked, this, [this] { _changeDuration(-1); });
-    connect(m_plus, &QPushButton::clicked, this, [this] { _changeDuration(1); });
+    connect(m_minus, &QPushButton::clicked, this, [this] { changeDuration(-1); });
+    connect(m_plus, &QPushButton::clicked, this, [this] { changeDuration(1); });
     steps->addWidget(m_minus);
     steps->addWidget(plainLabel(QStringLiteral("Korak ") + QString::number(m_range.step) + QStringLiteral(" min"),
                            QStringLiteral("segmentEditorStep")), 1);
@@ -100,38 +100,38 @@ SegmentedPlanEditorDialog::SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem
     m_save = new QPushButton(platform::materialIcon(QStringLiteral("save")), QStringLiteral("Sačuvaj plan"));
     m_save->setObjectName(QStringLiteral("segmentEditorSave"));
     connect(m_save, &QPushButton::clicked, this, [this] {
-        platform::ModalOverlay::closeOverlayOf(this, QVariantList{_selectedIndex, _durationMin});
+        platform::ModalOverlay::closeOverlayOf(this, QVariantList{m_selectedIndex, m_durationMin});
     });
     actions->addWidget(cancel);
     actions->addWidget(m_save);
     outer->addLayout(actions);
-    _selectedIndex = m_items.first().index;
-    _durationMin = m_items.first().lengthMin();
+    m_selectedIndex = m_items.first().index;
+    m_durationMin = m_items.first().lengthMin();
     refresh();
 }
 
 int SegmentedPlanEditorDialog::currentLength() const {
     for (const SegmentPlanEditorItem &item : m_items)
-        if (item.index == _selectedIndex) return item.lengthMin();
+        if (item.index == m_selectedIndex) return item.lengthMin();
     return 0;
 }
 
-void SegmentedPlanEditorDialog::_select(int index) {
-    _selectedIndex = index;
-    _durationMin = currentLength();
+void SegmentedPlanEditorDialog::select(int index) {
+    m_selectedIndex = index;
+    m_durationMin = currentLength();
     refresh();
 }
 
-void SegmentedPlanEditorDialog::_changeDuration(int direction) {
+void SegmentedPlanEditorDialog::changeDuration(int direction) {
     if (!m_range.editable()) return;
-    _durationMin = m_range.clamp(_durationMin + direction * m_range.step);
+    m_durationMin = m_range.clamp(m_durationMin + direction * m_range.step);
     refresh();
 }
 
 void SegmentedPlanEditorDialog::refresh() {
     clear(m_rows);
     for (const SegmentPlanEditorItem &item : m_items) {
-        const bool selected = item.index == _selectedIndex;
+        const bool selected = item.index == m_selectedIndex;
         QString subtitle = hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QString::fromUtf8(" • ") +
                            QString::number(item.lengthMin()) + QStringLiteral(" min");
         if (!item.employeeName.isEmpty()) subtitle += QString::fromUtf8(" • ") + item.employeeName;
@@ -145,14 +145,14 @@ void SegmentedPlanEditorDialog::refresh() {
                                .arg(selected ? QStringLiteral("#FF9800") : QStringLiteral("rgba(128,128,128,0.35)"),
                                     selected ? QStringLiteral("rgba(255,152,0,0.14)") : QStringLiteral("transparent")));
         const int index = item.index;
-        connect(row, &QPushButton::clicked, this, [this, index] { _select(index); });
+        connect(row, &QPushButton::clicked, this, [this, index] { select(index); });
         m_rows->addWidget(row);
     }
-    m_newLength->setText(QStringLiteral("Novo trajanje: ") + QString::number(_durationMin) + QStringLiteral(" min"));
-    m_minus->setEnabled(m_range.canShorten(_durationMin));
+    m_newLength->setText(QStringLiteral("Novo trajanje: ") + QString::number(m_durationMin) + QStringLiteral(" min"));
+    m_minus->setEnabled(m_range.canShorten(m_durationMin));
     m_plus->setEnabled(m_range.editable());
-    m_save->setEnabled(m_range.editable() && _durationMin != currentLength());
-    const QList<SegmentPlanEditorItem> preview = previewSegmentDurationChange(m_items, _durationMin, _selectedIndex);
+    m_save->setEnabled(m_range.editable() && m_durationMin != currentLength());
+    const QList<SegmentPlanEditorItem> preview = previewSegmentDurationChange(m_items, m_durationMin, m_selectedIndex);
     clear(m_preview);
     for (const SegmentPlanEditorItem &item : preview)
         m_preview->addWidget(plainLabel(hm(item.start) + QString::fromUtf8("–") + hm(item.end) + QStringLiteral("  ") + item.title() +

@@ -28,10 +28,10 @@ class SegmentedPlanEditorDialog : public QWidget {
 public:
     SegmentedPlanEditorDialog(QList<SegmentPlanEditorItem> items, int step, QWidget *parent = nullptr);
 
-    int selectedIndex() const { return _selectedIndex; }
-    int durationMin() const { return _durationMin; }
-    void _select(int index);
-    void _changeDuration(int direction);
+    int selectedIndex() const { return m_selectedIndex; }
+    int durationMin() const { return m_durationMin; }
+    void select(int index);
+    void changeDuration(int direction);
     QPushButton *saveButton() const { return m_save; }
 
 private:
@@ -40,8 +40,8 @@ private:
 
     QList<SegmentPlanEditorItem> m_items;
     SegmentLengthRange m_range;
-    int _selectedIndex = 0;
-    int _durationMin = 0;
+    int m_selectedIndex = 0;
+    int m_durationMin = 0;
     QVBoxLayout *m_rows = nullptr;
     QVBoxLayout *m_preview = nullptr;
     QLabel *m_newLength = nullptr;

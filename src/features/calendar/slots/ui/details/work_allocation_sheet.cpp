@@ -58,8 +58,8 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     : QWidget(parent),
       m_employees(std::move(employees)),
       m_reservation(std::move(reservation)),
-      _targets(buildAllocationTargets(m_reservation)),
-      _allocations(std::move(initial)) {
+      m_targets(buildAllocationTargets(m_reservation)),
+      m_allocations(std::move(initial)) {
     setObjectName(QStringLiteral("workAllocationSheet"));
     setMinimumWidth(560);
     auto *v = new QVBoxLayout(this);
@@ -91,14 +91,14 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     add->setObjectName(QStringLiteral("workAllocationAdd"));
     QPointer<WorkAllocationSheet> self(this);
     connect(add, &QPushButton::clicked, this, [self] {
-        QTimer::singleShot(0, self, [self] { if (self) self->_add(); });
+        QTimer::singleShot(0, self, [self] { if (self) self->add(); });
     });
     auto *cancel = new QPushButton(QStringLiteral("Odustani"));
     cancel->setObjectName(QStringLiteral("workAllocationCancel"));
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     auto *save = new QPushButton(QStringLiteral("Sačuvaj"));
     save->setObjectName(QStringLiteral("workAllocationSave"));
-    connect(save, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this, encode(_allocations)); });
+    connect(save, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this, encode(m_allocations)); });
     buttons->addWidget(add);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -113,9 +113,9 @@ void WorkAllocationSheet::refresh() {
         delete item;
     }
     double total = 0;
-    if (_allocations.isEmpty()) m_rows->addWidget(plainLabel(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
-    for (int i = 0; i < _allocations.size(); ++i) {
-        const ReservationWorkAllocation &a = _allocations[i];
+    if (m_allocations.isEmpty()) m_rows->addWidget(plainLabel(QStringLiteral("Nema evidentirane asistencije."), QStringLiteral("workAllocationEmpty")));
+    for (int i = 0; i < m_allocations.size(); ++i) {
+        const ReservationWorkAllocation &a = m_allocations[i];
         total += a.amount;
         auto *row = new QWidget;
         row->setObjectName(QStringLiteral("workAllocationRow_%1").arg(i));
@@ -130,9 +130,9 @@ void WorkAllocationSheet::refresh() {
         remove->setObjectName(QStringLiteral("workAllocationRemove_%1").arg(i));
         remove->setToolTip(QStringLiteral("Ukloni"));
         connect(remove, &QPushButton::clicked, this, [this, i] {
-            QList<ReservationWorkAllocation> next = _allocations;
+            QList<ReservationWorkAllocation> next = m_allocations;
             next.removeAt(i);
-            _allocations = next;
+            m_allocations = next;
             QTimer::singleShot(0, this, [this] { refresh(); });
         });
         h->addWidget(remove);
@@ -141,24 +141,24 @@ void WorkAllocationSheet::refresh() {
     m_total->setText(QString::fromUtf8("Ukupno pomoćnim radnicima: ") + money(total));
 }
 
-QCoro::Task<> WorkAllocationSheet::_add() {
+QCoro::Task<> WorkAllocationSheet::add() {
     if (m_employees.isEmpty()) {
         platform::Snackbar::show(this, QStringLiteral("Nema drugog aktivnog radnika."));
         co_return;
     }
-    if (_targets.isEmpty()) {
+    if (m_targets.isEmpty()) {
         platform::Snackbar::show(this, QStringLiteral("Rezervacija nema uslugu sa cijenom."));
         co_return;
     }
     QPointer<WorkAllocationSheet> self(this);
-    auto *dialog = new AddAllocationDialog(m_employees, _targets, _allocations);
+    auto *dialog = new AddAllocationDialog(m_employees, m_targets, m_allocations);
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.width = 520;
     const QVariant result = co_await platform::showModalDialog(this, dialog, options);
     if (!self || result.typeId() != QMetaType::QVariantMap) co_return;
-    QList<ReservationWorkAllocation> next = _allocations;
+    QList<ReservationWorkAllocation> next = m_allocations;
     next.append(ReservationWorkAllocation::fromMap(result.toMap()));
-    _allocations = next;
+    m_allocations = next;
     refresh();
 }
 
@@ -199,17 +199,17 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     auto *add = new QPushButton(QStringLiteral("Dodaj"));
     add->setObjectName(QStringLiteral("allocationSubmit"));
-    connect(add, &QPushButton::clicked, this, &AddAllocationDialog::_submit);
-    connect(m_amount, &QLineEdit::returnPressed, this, &AddAllocationDialog::_submit);
+    connect(add, &QPushButton::clicked, this, &AddAllocationDialog::submit);
+    connect(m_amount, &QLineEdit::returnPressed, this, &AddAllocationDialog::submit);
     buttons->addWidget(cancel);
     buttons->addWidget(add);
     v->addLayout(buttons);
     connect(m_target, &QComboBox::currentIndexChanged, this, [this] {
         m_error->clear();
         m_error->setVisible(false);
-        _applySuggestion();
+        applySuggestion();
     });
-    _applySuggestion();
+    applySuggestion();
 }
 
 double AddAllocationDialog::remaining() const {
@@ -221,14 +221,14 @@ void AddAllocationDialog::refreshHelp() {
     m_help->setText(QStringLiteral("Preostalo na usluzi: ") + money(remaining()));
 }
 
-void AddAllocationDialog::_applySuggestion() {
+void AddAllocationDialog::applySuggestion() {
     const int i = m_target->currentIndex();
     const double suggestion = i < 0 ? 0 : suggestedAllocationAmount(m_targets[i], remaining());
     m_amount->setText(suggestion > 0 ? QString::number(suggestion, 'f', 2) : QString());
     refreshHelp();
 }
 
-void AddAllocationDialog::_submit() {
+void AddAllocationDialog::submit() {
     const int ti = m_target->currentIndex();
     const int ei = m_employee->currentIndex();
     if (ti < 0 || ei < 0) return;

@@ -31,10 +31,10 @@ class AddAllocationDialog : public QWidget {
 public:
     AddAllocationDialog(QList<EmployeeMini> employees, QList<AllocationTarget> targets,
                         QList<ReservationWorkAllocation> current, QWidget *parent = nullptr);
-    void _submit();
+    void submit();
 
 private:
-    void _applySuggestion();
+    void applySuggestion();
     void refreshHelp();
     double remaining() const;
 
@@ -53,16 +53,16 @@ class WorkAllocationSheet : public QWidget {
 public:
     WorkAllocationSheet(QList<EmployeeMini> employees, QVariantMap reservation, QList<ReservationWorkAllocation> initial,
                         QWidget *parent = nullptr);
-    const QList<ReservationWorkAllocation> &allocations() const { return _allocations; }
-    QCoro::Task<> _add();
+    const QList<ReservationWorkAllocation> &allocations() const { return m_allocations; }
+    QCoro::Task<> add();
 
 private:
     void refresh();
 
     QList<EmployeeMini> m_employees;
     QVariantMap m_reservation;
-    QList<AllocationTarget> _targets;
-    QList<ReservationWorkAllocation> _allocations;
+    QList<AllocationTarget> m_targets;
+    QList<ReservationWorkAllocation> m_allocations;
     QVBoxLayout *m_rows;
     QLabel *m_total;
 };

@@ -25,7 +25,7 @@ QColor over(const QColor &top, const QColor &base) {
 
 }  // namespace
 
-QColor EquipmentBackgroundPainter::_color(const QString &equipmentId) const {
+QColor EquipmentBackgroundPainter::color(const QString &equipmentId) const {
     const auto it = colorsById.constFind(equipmentId);
     QColor c = QColor::fromRgba(it != colorsById.cend() ? it.value() : core::defaultEquipmentColorInt(equipmentId));
     c.setAlphaF(float(alpha));
@@ -39,12 +39,12 @@ void EquipmentBackgroundPainter::paint(QPainter &painter, const QSizeF &size) co
     if (span <= 0 || size.height() <= 0 || size.width() <= 0) return;
     if (segments.isEmpty()) {
         if (legacyEquipmentIds.size() == 1) {
-            painter.fillRect(area, _color(legacyEquipmentIds.first()));
+            painter.fillRect(area, color(legacyEquipmentIds.first()));
         } else if (legacyEquipmentIds.size() > 1) {
             QLinearGradient g(area.topLeft(), area.bottomRight());
             const int n = legacyEquipmentIds.size();
             for (int k = 0; k < n; ++k) {
-                const QColor c = _color(legacyEquipmentIds[k]);
+                const QColor c = color(legacyEquipmentIds[k]);
                 // Both stops of a band carry its colour, nudged apart so neighbours meet hard.
                 g.setColorAt(k == 0 ? 0.0 : double(k) / n + 1e-6, c);
                 g.setColorAt(double(k + 1) / n, c);
@@ -63,7 +63,7 @@ void EquipmentBackgroundPainter::paint(QPainter &painter, const QSizeF &size) co
         if (s >= e) continue;
         const double y0 = double(s - startMin) / span * size.height();
         const double y1 = double(e - startMin) / span * size.height();
-        painter.fillRect(QRectF(0, y0, size.width(), y1 - y0), _color(seg.equipmentId));
+        painter.fillRect(QRectF(0, y0, size.width(), y1 - y0), color(seg.equipmentId));
     }
 }
 

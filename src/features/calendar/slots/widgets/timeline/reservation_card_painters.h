@@ -27,7 +27,7 @@ struct EquipmentBackgroundPainter {
     void paint(QPainter &painter, const QSizeF &size) const;
     bool shouldRepaint(const EquipmentBackgroundPainter &old) const;
     // An equipment's colour at `alpha`, composited over the base colour.
-    QColor _color(const QString &equipmentId) const;
+    QColor color(const QString &equipmentId) const;
 };
 
 // The stripes of a manual client's or an imported reservation.

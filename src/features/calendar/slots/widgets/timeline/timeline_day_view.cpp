@@ -566,8 +566,8 @@ TimelineDayView::Hit TimelineDayView::hitTest(const QPointF &pos) const {
 std::optional<int> TimelineDayView::emptyMinuteAt(const Hit &hit) const {
     if (hit.kind != Hit::Kind::LaneEmpty) return std::nullopt;
     const auto &lane = m_overlay.lanes()[hit.lane];
-    const int minute = lane.geometry._minuteFromDy(hit.laneY);
-    if (lane.geometry._isMinuteInsideAnyReservation(minute, lane.reservations)) return std::nullopt;
+    const int minute = lane.geometry.minuteFromDy(hit.laneY);
+    if (lane.geometry.isMinuteInsideAnyReservation(minute, lane.reservations)) return std::nullopt;
     return minute;
 }
 

@@ -66,20 +66,20 @@ int minuteOnDay(const QDateTime &dateTime, const QDate &day) {
     return t.hour() * 60 + t.minute();
 }
 
-int EmployeeLaneGeometry::_clampMinute(int minute) const { return std::clamp(minute, _startMin(), _endMin()); }
+int EmployeeLaneGeometry::clampMinute(int minute) const { return std::clamp(minute, startMin(), endMin()); }
 
-int EmployeeLaneGeometry::_snapFloor(int minute, int step) const {
+int EmployeeLaneGeometry::snapFloor(int minute, int step) const {
     if (step > 1) minute = (minute / step) * step;
-    return _clampMinute(minute);
+    return clampMinute(minute);
 }
 
-int EmployeeLaneGeometry::_minuteFromDy(double y) const {
-    const int raw = _startMin() + int(std::round(y / _pxPerMinute()));
+int EmployeeLaneGeometry::minuteFromDy(double y) const {
+    const int raw = startMin() + int(std::round(y / pxPerMinute()));
     const int step = snapMinutes > 0 ? snapMinutes : 15;
-    return _snapFloor(raw, step);
+    return snapFloor(raw, step);
 }
 
-bool EmployeeLaneGeometry::_isMinuteInsideAnyReservation(int minute, const QList<ReservationBlock> &blocks) const {
+bool EmployeeLaneGeometry::isMinuteInsideAnyReservation(int minute, const QList<ReservationBlock> &blocks) const {
     for (const ReservationBlock &b : blocks) {
         const int s = minuteOnDay(b.start, day);
         const int e = minuteOnDay(b.end, day);
@@ -91,7 +91,7 @@ bool EmployeeLaneGeometry::_isMinuteInsideAnyReservation(int minute, const QList
 QList<ReservationBlock> EmployeeLaneGeometry::visibleBlocks(const QList<ReservationBlock> &blocks) const {
     QList<ReservationBlock> out;
     for (const ReservationBlock &b : blocks) {
-        if (_startMin() < minuteOnDay(b.end, day) && minuteOnDay(b.start, day) < _endMin()) out.append(b);
+        if (startMin() < minuteOnDay(b.end, day) && minuteOnDay(b.start, day) < endMin()) out.append(b);
     }
     return out;
 }

@@ -35,13 +35,13 @@ struct EmployeeLaneGeometry {
     int snapMinutes = 15;
     QDate day;
 
-    int _startMin() const { return visibleStartHour * 60; }
-    int _endMin() const { return visibleEndHour * 60; }
-    double _pxPerMinute() const { return hourHeight / 60.0; }
-    int _clampMinute(int minute) const;
-    int _snapFloor(int minute, int step) const;
-    int _minuteFromDy(double y) const;
-    bool _isMinuteInsideAnyReservation(int minute, const QList<ReservationBlock> &blocks) const;
+    int startMin() const { return visibleStartHour * 60; }
+    int endMin() const { return visibleEndHour * 60; }
+    double pxPerMinute() const { return hourHeight / 60.0; }
+    int clampMinute(int minute) const;
+    int snapFloor(int minute, int step) const;
+    int minuteFromDy(double y) const;
+    bool isMinuteInsideAnyReservation(int minute, const QList<ReservationBlock> &blocks) const;
     // The blocks that reach into the window.
     QList<ReservationBlock> visibleBlocks(const QList<ReservationBlock> &blocks) const;
 };

@@ -21,21 +21,21 @@ namespace {
 // Free coroutines over values: what the sheets' callbacks start.
 QCoro::Task<> openChatOf(QPointer<DesktopReservationHubs> hubs, DesktopActiveChatEntry entry) {
     if (!hubs) co_return;
-    co_await hubs->_openChat(std::move(entry));
+    co_await hubs->openChat(std::move(entry));
 }
 
 QCoro::Task<> archiveOf(QPointer<DesktopReservationHubs> hubs, DesktopActiveChatEntry entry, bool archived) {
     if (!hubs) co_return;
-    co_await hubs->_setChatArchived(std::move(entry), archived);
+    co_await hubs->setChatArchived(std::move(entry), archived);
 }
 
 QCoro::Task<> consultationsOf(QPointer<DesktopReservationHubs> hubs, QList<DesktopActiveChatEntry> entries) {
     if (!hubs) co_return;
-    co_await hubs->_openConsultationsSheet(std::move(entries));
+    co_await hubs->openConsultationsSheet(std::move(entries));
 }
 
 QCoro::Task<> storeMark(docs::Firestore *firestore, QString city, QString business, QString id, bool completed) {
-    co_await _setManualCallCompleted(*firestore, std::move(city), std::move(business), std::move(id), completed);
+    co_await setManualCallCompleted(*firestore, std::move(city), std::move(business), std::move(id), completed);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &l
     const QList<DesktopActiveChatEntry> consultations = lists.consultations();
     const QList<DesktopActiveChatEntry> open = lists.activeConsultations();
     hubs.onManualCalls = [self, calls] {
-        if (self) self->_openManualCallsSheet(calls);
+        if (self) self->openManualCallsSheet(calls);
     };
     hubs.onConsultations = [self, consultations, open] {
         if (self) self->openConsultations(consultations, open);
@@ -72,14 +72,14 @@ CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &l
         if (self) self->openHealthCards();
     };
     hubs.onChats = [self] {
-        if (self) self->_openActiveChatsSheet();
+        if (self) self->openActiveChatsSheet();
     };
     return hubs;
 }
 
 SlotGlobalListener &DesktopReservationHubs::listener() const { return m_context.get<SlotGlobalListener>(); }
 
-QCoro::Task<> DesktopReservationHubs::_openActiveChatsSheet() {
+QCoro::Task<> DesktopReservationHubs::openActiveChatsSheet() {
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
     // The language is the locale's, taken once as the hub opens.
@@ -93,13 +93,13 @@ QCoro::Task<> DesktopReservationHubs::_openActiveChatsSheet() {
     co_await platform::showSheet(screen, sheet, options);
 }
 
-QCoro::Task<bool> DesktopReservationHubs::_setChatArchived(DesktopActiveChatEntry entry, bool archived) {
+QCoro::Task<bool> DesktopReservationHubs::setChatArchived(DesktopActiveChatEntry entry, bool archived) {
     QPointer<DesktopReservationHubs> self(this);
     const ChatHubTexts texts = chatHubTexts(QLocale());
     // The time of the chat as the owner saw it lets the server refuse an archive that a newer
     // message would hide.
     std::optional<QDateTime> expected;
-    if (archived) expected = _readDateTime(entry.data.value(QStringLiteral("chat_updatedAt")));
+    if (archived) expected = readDateTime(entry.data.value(QStringLiteral("chat_updatedAt")));
     const QString path = entry.reservationPath;
     bool ok = true;
     try {
@@ -137,10 +137,10 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
                                                int(activeConsultations.size()), std::move(openOlder));
         co_return;
     }
-    co_await _openConsultationsSheet(std::move(consultations));
+    co_await openConsultationsSheet(std::move(consultations));
 }
 
-QCoro::Task<> DesktopReservationHubs::_openConsultationsSheet(QList<DesktopActiveChatEntry> entries) {
+QCoro::Task<> DesktopReservationHubs::openConsultationsSheet(QList<DesktopActiveChatEntry> entries) {
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
     auto *sheet = new DesktopConsultationsSheet(std::move(entries),
@@ -158,7 +158,7 @@ QCoro::Task<> DesktopReservationHubs::openHealthCards() {
     co_await showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type);
 }
 
-QCoro::Task<> DesktopReservationHubs::_openChat(DesktopActiveChatEntry entry) {
+QCoro::Task<> DesktopReservationHubs::openChat(DesktopActiveChatEntry entry) {
     if (!m_screen) co_return;
     // The chat sheet follows the live reservation itself and keeps the row's data once the
     // reservation is no longer live.
@@ -173,14 +173,14 @@ QCoro::Task<> DesktopReservationHubs::_openChat(DesktopActiveChatEntry entry) {
     co_await OwnerReservationChatSheet::open(m_context, screen, std::move(request));
 }
 
-QCoro::Task<> DesktopReservationHubs::_openManualCallsSheet(QList<DesktopManualCallEntry> entries) {
+QCoro::Task<> DesktopReservationHubs::openManualCallsSheet(QList<DesktopManualCallEntry> entries) {
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
     docs::Firestore *firestore = &m_context.firestore();
     const QString city = m_city;
     const QString business = m_business;
     auto *sheet = new ManualCallsSheet(
-        std::move(entries), [](const QDateTime &day) { return _manualCallDayLabel(day, platform::Clock::now()); },
+        std::move(entries), [](const QDateTime &day) { return manualCallDayLabel(day, platform::Clock::now()); },
         [self](const DesktopManualCallEntry &entry) {
             if (self && self->m_screen && self->onOpenReservation) self->onOpenReservation(entry.block);
         },
@@ -195,7 +195,7 @@ QCoro::Task<> DesktopReservationHubs::_openManualCallsSheet(QList<DesktopManualC
     co_await platform::showSheet(screen, sheet, options);
 }
 
-QCoro::Task<> DesktopReservationHubs::_setManualCallCompleted(QString reservationDocId, bool completed) {
+QCoro::Task<> DesktopReservationHubs::setManualCallCompleted(QString reservationDocId, bool completed) {
     co_await storeMark(&m_context.firestore(), m_city, m_business, std::move(reservationDocId), completed);
 }
 

@@ -44,17 +44,17 @@ public:
     // presses that open what each hub opens with those lists.
     CalendarHeaderHubs headerValues(const DesktopHubLists &lists);
 
-    QCoro::Task<> _openActiveChatsSheet();
+    QCoro::Task<> openActiveChatsSheet();
     // True when the server took the change.
-    QCoro::Task<bool> _setChatArchived(DesktopActiveChatEntry entry, bool archived);
+    QCoro::Task<bool> setChatArchived(DesktopActiveChatEntry entry, bool archived);
     // `consultations` and `activeConsultations` as the screen last computed them.
     QCoro::Task<> openConsultations(QList<DesktopActiveChatEntry> consultations,
                                     QList<DesktopActiveChatEntry> activeConsultations);
-    QCoro::Task<> _openConsultationsSheet(QList<DesktopActiveChatEntry> entries);
+    QCoro::Task<> openConsultationsSheet(QList<DesktopActiveChatEntry> entries);
     QCoro::Task<> openHealthCards();
-    QCoro::Task<> _openChat(DesktopActiveChatEntry entry);
-    QCoro::Task<> _openManualCallsSheet(QList<DesktopManualCallEntry> entries);
-    QCoro::Task<> _setManualCallCompleted(QString reservationDocId, bool completed);
+    QCoro::Task<> openChat(DesktopActiveChatEntry entry);
+    QCoro::Task<> openManualCallsSheet(QList<DesktopManualCallEntry> entries);
+    QCoro::Task<> setManualCallCompleted(QString reservationDocId, bool completed);
 
 private:
     SlotGlobalListener &listener() const;

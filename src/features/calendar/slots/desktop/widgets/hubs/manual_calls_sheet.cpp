@@ -121,12 +121,12 @@ void ManualCallsSheet::rebuild() {
     const QList<DesktopManualCallEntry> called = m_state->called();
     m_tabs->setTabText(0, QStringLiteral("Za pozvati (") + QString::number(toCall.size()) + QLatin1Char(')'));
     m_tabs->setTabText(1, QStringLiteral("Pozvani (") + QString::number(called.size()) + QLatin1Char(')'));
-    _buildList(m_toCallList, toCall, false);
-    _buildList(m_calledList, called, true);
+    buildList(m_toCallList, toCall, false);
+    buildList(m_calledList, called, true);
     emit rebuilt();
 }
 
-void ManualCallsSheet::_buildList(QVBoxLayout *list, const QList<DesktopManualCallEntry> &entries, bool calledTab) {
+void ManualCallsSheet::buildList(QVBoxLayout *list, const QList<DesktopManualCallEntry> &entries, bool calledTab) {
     while (QLayoutItem *item = list->takeAt(0)) {
         if (QWidget *w = item->widget()) w->deleteLater();
         delete item;
@@ -143,7 +143,7 @@ void ManualCallsSheet::_buildList(QVBoxLayout *list, const QList<DesktopManualCa
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const DesktopManualCallEntry &e = entries[i];
-        if (i == 0 || !_sameCalendarDay(entries[i - 1].block.start, e.block.start)) {
+        if (i == 0 || !sameCalendarDay(entries[i - 1].block.start, e.block.start)) {
             auto *heading = plainLabel(m_dayLabel ? m_dayLabel(e.block.start) : QString(), QStringLiteral("manualCallsDay"),
                                        QStringLiteral("font-weight:700;margin-top:6px;"));
             list->addWidget(heading);
@@ -205,7 +205,7 @@ QWidget *ManualCallsSheet::card(const DesktopManualCallEntry &entry, bool called
         QPointer<ManualCallsSheetState> state(m_state);
         const DesktopManualCallEntry e = entry;
         connect(check, &QCheckBox::toggled, this, [state, e](bool on) {
-            if (state) state->_setCompleted(e, on);
+            if (state) state->setCompleted(e, on);
         });
         row->addWidget(check);
     }

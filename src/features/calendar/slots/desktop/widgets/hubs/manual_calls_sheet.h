@@ -35,7 +35,7 @@ signals:
 private:
     void requestRebuild();
     void rebuild();
-    void _buildList(QVBoxLayout *list, const QList<DesktopManualCallEntry> &entries, bool calledTab);
+    void buildList(QVBoxLayout *list, const QList<DesktopManualCallEntry> &entries, bool calledTab);
     QWidget *card(const DesktopManualCallEntry &entry, bool calledTab);
 
     ManualCallsSheetState *m_state;
