@@ -6,7 +6,6 @@
 #include "features/calendar/slots/desktop/widgets/calendar_side_panel_rules.h"
 #include "features/calendar/slots/desktop/widgets/desktop_detail_blocks.h"
 #include "features/calendar/slots/manual/manual_reserve_sheet.h"
-#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
 #include "features/calendar/slots/ui/details/owner_reservation_actions.h"
 #include "features/calendar/slots/ui/details/reservation_action_dialogs.h"
@@ -48,8 +47,6 @@ QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;
 }
-
-QString errorText(const std::exception &e) { return base::AppError::textOf(e); }
 
 DetailsViewSwitches switchesOf(const core::OwnerSession &session) {
     DetailsViewSwitches s;
@@ -589,7 +586,7 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
             saved = !failure;
         }
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(errorPrefix() + *failure);
@@ -624,11 +621,10 @@ QCoro::Task<> ReservationDetailsView::openClientDetails() {
     if (!details) co_return;
     const std::optional<QString> clientId = clientPageId(*details);
     if (!clientId) co_return;
-    // The client book offers its page through the context (it reads the calendar itself).
-    const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!maker || !maker->make || !navigator) co_return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    if (!navigator) co_return;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    if (QWidget *page = actions.makeClientPage(*clientId)) navigator->push(page);
 }
 
 QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
@@ -656,7 +652,7 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
             saved = !failure;
         }
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(errorPrefix() + *failure);

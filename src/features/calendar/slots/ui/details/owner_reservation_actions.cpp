@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
+#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
@@ -118,6 +119,13 @@ QCoro::Task<std::optional<QString>> OwnerReservationActions::updateServices(QLis
     auto write = ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
+}
+
+QWidget *OwnerReservationActions::makeClientPage(const QString &clientId) const {
+    // The client book offers its page through the context (it reads the calendar itself).
+    const OwnerChatClientPageMaker *maker = m_context->find<OwnerChatClientPageMaker>();
+    if (!maker || !maker->make) return nullptr;
+    return maker->make(*m_context, m_city, m_business, clientId);
 }
 
 QString OwnerReservationActions::failedText(const QString &failure) { return QString::fromUtf8("Greška: ") + failure; }

@@ -19,6 +19,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace core {
 class AppContext;
 }
@@ -45,6 +47,10 @@ public:
     QCoro::Task<std::optional<QString>> setWorkAllocations(QList<ReservationWorkAllocation> allocations) const;
     QCoro::Task<std::optional<QString>> saveInventory(QList<settings::ReservationInventoryEntry> entries) const;
     QCoro::Task<std::optional<QString>> updateServices(QList<booking::ServicePick> services) const;
+
+    // The client's own page, as the client book makes it through the context; null when the
+    // desk offers none.
+    QWidget *makeClientPage(const QString &clientId) const;
 
     // The messages both screens show alike.
     static QString failedText(const QString &failure);                    // "Greška: <failure>"

@@ -5,7 +5,6 @@
 #include "features/calendar/slots/manual/manual_reserve_sheet.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
-#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
 #include "features/calendar/slots/ui/details/owner_reservation_actions.h"
 #include "features/calendar/slots/ui/details/reservation_action_dialogs.h"
@@ -50,11 +49,6 @@
 namespace calendar {
 
 namespace {
-
-QString errorText(const std::exception &e) {
-    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
-}
 
 QString textOf(const QVariantMap &m, const char *key) {
     const QVariant v = m.value(QLatin1String(key));
@@ -450,7 +444,7 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
         const EmployeeMini to = *target;
         failure = co_await actions.moveWhole(block, to);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(targetName));
@@ -484,7 +478,7 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
         const EmployeeMini to = *target;
         failure = co_await actions.moveSegment(block, to);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(targetName));
@@ -526,7 +520,7 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
         const QList<ReservationWorkAllocation> allocations = *chosen;
         failure = co_await actions.setWorkAllocations(allocations);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return !failure;
     showSnack(OwnerReservationActions::workAllocationText(failure));
@@ -573,7 +567,7 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
         const QList<settings::ReservationInventoryEntry> chosen = *edited;
         failure = co_await actions.saveInventory(chosen);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
@@ -643,7 +637,7 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
         }
         failure = co_await actions.updateServices(services);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
@@ -676,11 +670,9 @@ void ReservationDetailsPage::openClient() {
     if (!data) return;
     const std::optional<QString> clientId = reservationClientId(*data);
     if (!clientId) return;
-    // The client book offers its page through the context (it reads the calendar itself).
-    const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!maker || !maker->make || !navigator) return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    if (!navigator) return;
+    if (QWidget *page = reservationActions().makeClientPage(*clientId)) navigator->push(page);
 }
 
 }  // namespace calendar
