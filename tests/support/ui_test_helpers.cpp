@@ -87,6 +87,22 @@ QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove)
     const QPointer<QWidget> alive(widget);
     QCoreApplication::processEvents();
     if (!alive) return {};
+    const QSize ownSize = widget->size();
+    const bool page = widget->isWindow() && !qobject_cast<platform::ModalOverlay *>(widget) && ownSize.width() >= 600;
+    if (page && ownSize != kWindowFirstSize) {
+        widget->resize(kWindowFirstSize);
+        // Twice: the overlays place their cards in queued calls after the window's layout ran.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        if (!alive) return {};
+    }
+    struct SizeBack {
+        QPointer<QWidget> w;
+        QSize size;
+        ~SizeBack() {
+            if (w && w->size() != size) w->resize(size);
+        }
+    } sizeBack{page ? alive : QPointer<QWidget>(), ownSize};
     QPixmap picture = widget->grab();
     if (picture.isNull()) return {};
     if (withWindowsAbove && widget->isWindow()) {
