@@ -28,6 +28,7 @@ platform::ThemeTokens base(platform::Brightness brightness) {
     t.snackbarBackground = argb(0xFF1E1E1E);
     t.snackbarForeground = argb(0xFFFFFFFF);
     t.snackbarAction = AppTheme::accent();
+    t.onAccent = argb(0xFF111111);  // the screens put near-black on the orange accent
     t.snackbarRadius = 14;
     return t;
 }

@@ -2,6 +2,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/ui/tonal_palette.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
@@ -118,6 +119,32 @@ private slots:
         QCOMPARE(pixelAt(image, sample.divider, {sample.divider->width() / 2, 0}), tokens.divider.rgba());
         // The two looks differ where the table says.
         QVERIFY(AppTheme::dark().background != AppTheme::light().background);
+    }
+
+    void stateAndStatusColoursReadOnTheirLook_data() {
+        testsupport::addLookRows();
+    }
+    void stateAndStatusColoursReadOnTheirLook() {
+        // A status pill's text and a state's mark sit on the page or a card: each must stand out
+        // there in both looks (the blocked status was near-black on the dark page).
+        QFETCH(bool, dark);
+        const platform::ThemeTokens t = AppTheme::forDark(dark);
+        const std::pair<const char *, QColor> roles[] = {
+            {"success", t.success},          {"warning", t.warning},
+            {"error", t.error},              {"confirmed", t.statusConfirmed},
+            {"pending", t.statusPending},    {"blocked", t.statusBlocked},
+            {"done", t.statusDone},          {"no-show", t.statusNoShow},
+            {"cancelled", t.statusCancelled}};
+        for (const auto &[name, colour] : roles)
+            for (const QColor &under : {t.background, t.cardColor}) {
+                QColor flat = colour;
+                flat.setAlpha(255);
+                const double contrast = platform::TonalPalette::contrast(flat, under);
+                QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1 %2 on %3: %4").arg(QLatin1String(name), colour.name(),
+                                                                                        under.name()).arg(contrast)));
+            }
+        QVERIFY(t.onAccent.isValid());
+        QVERIFY(platform::TonalPalette::contrast(t.onAccent, t.primary) >= 4.5);
     }
 
     void failedWriteKeepsTheValueAndReachesTheCaller() {
