@@ -81,6 +81,16 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (widget) QTest::keyClick(widget, key, modifiers);
 }
 
+bool shownWhole(const QWidget *widget) {
+    if (!widget || !widget->isVisible()) return false;
+    QRect r = widget->rect();
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        r.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(r)) return false;
+    }
+    return true;
+}
+
 QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove) {
     if (!widget) return {};
     // A page may rebuild its parts while the queued events run; a part gone by then has no picture.

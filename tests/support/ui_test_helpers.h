@@ -66,6 +66,10 @@ bool typeText(const QString &objectName, const QString &text, QWidget *root = nu
 // A key press on the widget (or the focus widget of the active window when null).
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Whether the whole of `widget` is on screen: shown, inside its window, and not cut off by a
+// parent (a scroll area that scrolled it away, a frame too small for it).
+bool shownWhole(const QWidget *widget);
+
 // The desk window's first size: pages and windows are pictured at it.
 inline constexpr QSize kWindowFirstSize{1280, 720};
 

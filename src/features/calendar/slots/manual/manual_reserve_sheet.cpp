@@ -30,6 +30,12 @@ namespace detail {
 
 namespace {
 
+class TabArea : public SurfaceCard {
+public:
+    TabArea(const ReserveUiTokens &t, QWidget *parent) : SurfaceCard(t, 12, parent) {}
+    QSize sizeHint() const override { return {SurfaceCard::sizeHint().width(), ManualReserveSheet::kTabAreaHeight}; }
+};
+
 QString css(const QColor &c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
@@ -119,10 +125,11 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
         card->body()->addWidget(m_tabs);
         col->addWidget(card);
     }
-    // The tab area keeps one height whatever the tab shows (its lists scroll inside), so the
+    // The tab area asks for one height whatever the tab shows (its lists scroll inside), so the
     // sheet is laid out once at its full size rather than growing as the catalog arrives.
-    auto *tabCard = new SurfaceCard(m_t, 12, this);
-    tabCard->setFixedHeight(kTabAreaHeight);
+    auto *tabCard = new TabArea(m_t, this);
+    tabCard->setMinimumHeight(kTabAreaMinHeight);
+    tabCard->setMaximumHeight(kTabAreaHeight);
     m_tabHost = tabCard->body();
     col->addWidget(tabCard, 1);
 
