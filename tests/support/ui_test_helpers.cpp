@@ -101,9 +101,8 @@ QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove)
     const bool page = widget->isWindow() && !qobject_cast<platform::ModalOverlay *>(widget) && ownSize.width() >= 600;
     if (page && ownSize != kWindowFirstSize) {
         widget->resize(kWindowFirstSize);
-        // Twice: the overlays place their cards in queued calls after the window's layout ran.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        // A few rounds: layouts and the overlays' cards settle in queued events, one after another.
+        for (int i = 0; i < 3; ++i) processQueued();
         if (!alive) return {};
     }
     struct SizeBack {
