@@ -83,6 +83,9 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
 
 bool shownWhole(const QWidget *widget) {
     if (!widget || !widget->isVisible()) return false;
+    // Squeezed below what it needs is cut off too (a button drawn without its lower edge).
+    const QSize needed = widget->minimumSizeHint();
+    if (widget->height() < needed.height() || widget->width() < needed.width()) return false;
     QRect r = widget->rect();
     for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         r.translate(w->pos());

@@ -66,8 +66,8 @@ bool typeText(const QString &objectName, const QString &text, QWidget *root = nu
 // A key press on the widget (or the focus widget of the active window when null).
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
-// Whether the whole of `widget` is on screen: shown, inside its window, and not cut off by a
-// parent (a scroll area that scrolled it away, a frame too small for it).
+// Whether the whole of `widget` is on screen: shown, at least its minimum size hint, inside its
+// window, and not cut off by a parent (a scroll area that scrolled it away, a frame too small).
 bool shownWhole(const QWidget *widget);
 
 // The desk window's first size: pages and windows are pictured at it.
