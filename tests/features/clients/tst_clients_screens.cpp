@@ -215,6 +215,9 @@ private slots:
         QVERIFY(shownWhole(tag));
         QVERIFY(tag->width() >= tag->sizeHint().width());
         QCOMPARE(findWidget<QPushButton>("editLoyaltyButton", details)->property("zdVariant").toString(), QStringLiteral("text"));
+        // The client cards narrow with their column.
+        auto *list = findWidget<QListView>("clientsList", page);
+        QVERIFY(waitFor([&] { return list->visualRect(list->model()->index(0, 0)).width() <= list->viewport()->width(); }));
     }
 
     void standAloneDetailsHistoryAndPictures_data() { addLookRows(); }
