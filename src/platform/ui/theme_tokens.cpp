@@ -93,6 +93,13 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.snackbarForeground = k.onInverseSurface;
     k.snackbarAction = k.inversePrimary;
     k.onAccent = k.onPrimary;
+    k.timelineChip = k.surfaceContainerHigh;
+    k.timelineLanes = k.surfaceContainerLow;
+    k.timelineWorking = k.surfaceContainerLowest;
+    k.timelineOffHours = k.surfaceContainer;
+    k.timelineFrame = k.outlineVariant;
+    k.timelineLines = k.outlineVariant;
+    k.timelineLabel = k.onSurfaceVariant;
 
     // Fixed hues, as people know them (green is done well, red went wrong); the dark look takes
     // lighter tones of the same hues so that they read on near-black.

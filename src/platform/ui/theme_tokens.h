@@ -50,6 +50,11 @@ struct ThemeTokens {
     // Reservation statuses, each readable on its look's background and as a pill's text.
     QColor statusConfirmed, statusPending, statusBlocked, statusDone, statusNoShow, statusCancelled;
 
+    // A painted day timeline: hour chips, the lanes' ground, working and off hours, the frame,
+    // hour lines and the hour labels.
+    QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines,
+        timelineLabel;
+
     // Shapes (logical pixels).
     int cardRadius = 12;
     int inputRadius = 4;
