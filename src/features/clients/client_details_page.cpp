@@ -130,11 +130,11 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityColl
 
     const base::BusinessPath business = base::BusinessPath::fromCityCollection(m_city, m_business);
     if (m_usableId && business.isValid()) {
-        docs::Firestore &fs = context.firestore();
-        m_record.follow(fs.doc(business.documentPath(QStringLiteral("clients/") + m_clientId)));
-        m_businessDoc.follow(fs.doc(business.path()));
-        m_whitelist.follow(fs.doc(business.documentPath(QStringLiteral("meta/whitelisted_clients"))));
-        m_healthCard.follow(fs.doc(business.documentPath(QStringLiteral("health_cards/") + m_clientId)));
+        const ClientOwnerActions documents(context.firestore(), m_city, m_business, m_clientId);
+        m_record.follow(documents.recordRef());
+        m_businessDoc.follow(documents.businessRef());
+        m_whitelist.follow(documents.whitelistRef());
+        m_healthCard.follow(documents.healthCardRef());
     }
     for (LiveDocument *doc : {&m_record, &m_businessDoc, &m_whitelist, &m_healthCard})
         connect(doc, &LiveDocument::changed, this, &ClientDetailsPage::requestRebuild);

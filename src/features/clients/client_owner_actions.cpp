@@ -76,6 +76,9 @@ docs::DocumentReference ClientOwnerActions::businessRef() const { return m_fires
 docs::DocumentReference ClientOwnerActions::whitelistRef() const {
     return m_firestore.doc(m_business.documentPath(QStringLiteral("meta/whitelisted_clients")));
 }
+docs::DocumentReference ClientOwnerActions::healthCardRef() const {
+    return m_firestore.doc(m_business.documentPath(QStringLiteral("health_cards/") + m_clientId));
+}
 
 QString ClientOwnerActions::indexKey(const QString &email) const {
     // One key rule for every writer and reader: the index's own (an id without "@" keeps its

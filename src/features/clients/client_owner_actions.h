@@ -46,11 +46,15 @@ public:
 
     static QString staleBalanceMessage(bool english);
 
-private:
+    // The documents the client's page follows: the record, the business, its whitelisted
+    // clients and the client's health card.
     docs::DocumentReference recordRef() const;
-    docs::DocumentReference indexRef() const;
     docs::DocumentReference businessRef() const;
     docs::DocumentReference whitelistRef() const;
+    docs::DocumentReference healthCardRef() const;
+
+private:
+    docs::DocumentReference indexRef() const;
     void checkClientId() const;
     QCoro::Task<> checkIndexRoom(QVariantMap indexFields) const;
     QCoro::Task<> setExemption(QString flag, bool exempt);

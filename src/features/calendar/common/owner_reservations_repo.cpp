@@ -3,6 +3,7 @@
 #include "features/calendar/common/owner_segment_edits_repo.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "platform/desktop/clock.h"
+#include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -44,6 +45,24 @@ QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QSt
     const QString reason = QStringLiteral("owner_denied");
     const QString status = QStringLiteral("denied");
     co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::setReservationStatus(QString businessId, QString cityCollection,
+                                                              QString reservationId, QString status) {
+    const QVariantMap change{{QStringLiteral("status"), status},
+                             {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
+    const docs::DocumentReference ref = m_firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    QCoro::Task<> update = ref.update(change);
+    co_await std::move(update);
+}
+
+QCoro::Task<void> OwnerReservationsRepo::saveReservationInventory(QString businessId, QString cityCollection,
+                                                                  QString reservationId,
+                                                                  QList<settings::ReservationInventoryEntry> entries) {
+    const QVariantMap change = settings::reservationInventoryUpdate(entries);
+    const docs::DocumentReference ref = m_firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    QCoro::Task<> update = ref.update(change);
+    co_await std::move(update);
 }
 
 void OwnerReservationsRepo::checkServicesForUpdate(const QList<booking::ServicePick> &services) {

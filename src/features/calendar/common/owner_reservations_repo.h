@@ -5,6 +5,7 @@
 // read first and commit once.
 
 #include "features/calendar/common/reservation_block.h"
+#include "features/settings/services/reservation_inventory_entry.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
@@ -32,6 +33,13 @@ public:
     QCoro::Task<void> cancelReservation(QString businessId, QString cityCollection, QString reason,
                                         QString reservationId);
     QCoro::Task<void> denyReservation(QString businessId, QString cityCollection, QString reservationId);
+    // Any other status the owner picks ("confirmed", "done", ...): the reservation's own
+    // "status" and "updatedAt", in one update; fails when the reservation does not exist.
+    QCoro::Task<void> setReservationStatus(QString businessId, QString cityCollection, QString reservationId,
+                                           QString status);
+    // Stores the edited details entries on the reservation, in one update.
+    QCoro::Task<void> saveReservationInventory(QString businessId, QString cityCollection, QString reservationId,
+                                               QList<settings::ReservationInventoryEntry> entries);
     // Asks the server to replace the reservation's services by `services`, in order.
     QCoro::Task<void> updateReservationServices(QString businessId, QString cityCollection, QString reservationId,
                                                 QList<booking::ServicePick> services);

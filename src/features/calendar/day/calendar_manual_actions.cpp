@@ -18,7 +18,6 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
-#include "platform/docs/model/value.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -78,9 +77,10 @@ QString CalendarSlotsDesktopShell::businessDocPath() const {
 }
 
 QCoro::Task<QVariantMap> CalendarSlotsDesktopShell::readDoc(QString path) {
-    const docs::DocumentReference ref = m_context.firestore().doc(path);
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    co_return snapshot.exists() ? snapshot.data() : QVariantMap();
+    const ReservationRepo repo(m_context.firestore());
+    QCoro::Task<QVariantMap> read = repo.fetchDocumentData(std::move(path));
+    QVariantMap data = co_await std::move(read);
+    co_return data;
 }
 
 QCoro::Task<detail::DesktopBusinessBookingMeta> CalendarSlotsDesktopShell::loadBusinessBookingMeta() {
@@ -443,12 +443,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
             QCoro::Task<void> deny = owner.denyReservation(businessId, city, block.docId);
             co_await std::move(deny);
         } else {
-            const QString path = base::BusinessPath::fromCityCollection(city, businessId)
-                                     .documentPath(QStringLiteral("reservations_slots/") + block.docId);
-            const QVariantMap fields{{QStringLiteral("status"), action.status},
-                                     {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-            const docs::DocumentReference ref = m_context.firestore().doc(path);
-            QCoro::Task<> update = ref.update(fields);
+            QCoro::Task<void> update = owner.setReservationStatus(businessId, city, block.docId, action.status);
             co_await std::move(update);
         }
     } catch (const std::exception &e) {

@@ -21,9 +21,7 @@
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
-#include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
-#include "platform/docs/model/value.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -412,11 +410,8 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
         } else if (key == QLatin1String("confirmed") && status == QLatin1String("done")) {
             co_await repo.reopenTodayFinishedReservation(business, city, docId);
         } else {
-            const QVariantMap change{{QStringLiteral("status"), key},
-                                     {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-            const docs::DocumentReference ref =
-                ctx->firestore().doc(city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + docId);
-            co_await ref.update(change);
+            QCoro::Task<void> change = repo.setReservationStatus(business, city, docId, key);
+            co_await std::move(change);
         }
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -615,8 +610,8 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     if (!details) co_return;
     setBusy(true);
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business;
-    const QString path = city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    OwnerReservationsRepo *repo = &m_context.get<OwnerReservationsRepo>();
+    const QString city = m_city, business = m_business, docId = details->block.docId;
     const QVariantMap data = details->raw;
     std::optional<QString> failure;
     bool saved = false;
@@ -632,9 +627,8 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
         const auto edited = co_await showReservationResourcesEditor(this, entries);
         if (!self) co_return;
         if (edited) {
-            const QVariantMap update = settings::reservationInventoryUpdate(*edited);
-            const docs::DocumentReference ref = firestore->doc(path);
-            co_await ref.update(update);
+            QCoro::Task<void> save = repo->saveReservationInventory(business, city, docId, *edited);
+            co_await std::move(save);
             saved = true;
         }
     } catch (const std::exception &e) {

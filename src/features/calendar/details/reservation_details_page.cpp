@@ -19,12 +19,9 @@
 #include "features/magacin/magacin_repository.h"
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
-#include "platform/docs/document_reference.h"
-#include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
-#include "platform/docs/model/value.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -36,7 +33,6 @@
 #include "shared/booking/edited_services_plan.h"
 
 #include <QCoro/QCoroTimer>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -349,7 +345,7 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     QPointer<ReservationDetailsPage> self(this);
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId, path = reservationPath();
+    const QString city = m_city, business = m_business, docId = m_docId;
     std::optional<QString> reason;
     if (to == QLatin1String("cancelled")) {
         reason = co_await showOwnerCancellationReasonPicker(this);
@@ -365,10 +361,8 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
         } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
             co_await repo.reopenTodayFinishedReservation(business, city, docId);
         } else {
-            const QVariantMap change{{QStringLiteral("status"), to},
-                                     {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-            const docs::DocumentReference ref = ctx->firestore().doc(path);
-            co_await ref.update(change);
+            QCoro::Task<void> change = repo.setReservationStatus(business, city, docId, to);
+            co_await std::move(change);
         }
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -588,7 +582,8 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
     if (!data) co_return;
     const bool en = english();
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business, path = reservationPath();
+    OwnerReservationsRepo *repo = &m_context.get<OwnerReservationsRepo>();
+    const QString city = m_city, business = m_business, docId = m_docId;
     std::optional<QString> failure;
     try {
         const QList<settings::ReservationInventoryEntry> entries =
@@ -600,9 +595,8 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
         }
         const auto edited = co_await showReservationResourcesEditor(this, entries);
         if (!self || !edited) co_return;
-        const QVariantMap update = settings::reservationInventoryUpdate(*edited);
-        const docs::DocumentReference ref = firestore->doc(path);
-        co_await ref.update(update);
+        QCoro::Task<void> save = repo->saveReservationInventory(business, city, docId, *edited);
+        co_await std::move(save);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -613,26 +607,10 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
 ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
-    docs::Firestore *firestore = &m_context.firestore();
-    const QString business = m_business;
-    const QString pageSlug = m_city.startsWith(QStringLiteral("business_")) ? m_city.mid(9) : QString();
-    const docs::DocumentReference businessRef = firestore->doc(m_city + QLatin1Char('/') + business);
-    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
-    if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
-    const std::optional<QDateTime> start = readStoredDateTime(data.value(QStringLiteral("startAt")));
-    const QString citySlug = textOf(data, "citySlug").trimmed();
-    QString dayId = textOf(data, "usedSlotsDocId").trimmed();
-    if (dayId.isEmpty()) dayId = textOf(data, "dateYmd").trimmed();
-    // The stored day and city only ever name this business's own used slots.
-    static const QRegularExpression dayPattern(QStringLiteral("^\\d{4}-\\d{2}(-\\d{2})?$"));
-    if (!start || citySlug.isEmpty() || dayId.isEmpty() || citySlug != pageSlug || !dayPattern.match(dayId).hasMatch())
-        throw base::AppError::stateError(QStringLiteral("Nedostaju podaci za pregled plana pribora."));
-    const docs::DocumentReference usedRef =
-        firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') + business + QStringLiteral("/used_slots/") + dayId);
-    const docs::DocumentSnapshot used = co_await usedRef.get();
-    QList<QVariantMap> maps;
-    for (const booking::ServicePick &p : services) maps.append(p.toReservationMap());
-    co_return booking::planEditedServices(data, used.data(), maps, *start);
+    QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> preview =
+        loadEditedServicesPlan(&m_context.firestore(), m_city, m_business, std::move(data), std::move(services));
+    std::optional<booking::EquipmentPlanV2Result> plan = co_await std::move(preview);
+    co_return plan;
 }
 
 QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {

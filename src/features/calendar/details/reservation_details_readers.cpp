@@ -7,8 +7,12 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
+#include "shared/booking/edited_services_plan.h"
 #include "shared/booking/stored_value.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 
@@ -347,6 +351,34 @@ QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventory
     const std::optional<QVariantMap> doc = snapshot.exists() ? std::optional(snapshot.data()) : std::nullopt;
     const settings::ServicesInventoryDoc inventory = settings::ServicesInventoryDoc::fromMap(doc);
     co_return settings::reservationInventoryFromTemplates(data, inventory);
+}
+
+QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(docs::Firestore *firestore,
+                                                                                  QString cityCollection,
+                                                                                  QString businessId, QVariantMap data,
+                                                                                  QList<booking::ServicePick> services) {
+    const QString pageSlug = cityCollection.startsWith(QStringLiteral("business_")) ? cityCollection.mid(9) : QString();
+    const docs::DocumentReference businessRef = firestore->doc(cityCollection + QLatin1Char('/') + businessId);
+    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
+    if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
+    const auto storedText = [&data](const char *key) {
+        const QVariant v = data.value(QLatin1String(key));
+        return base::isNone(v) ? QString() : base::textForm(v).trimmed();
+    };
+    const std::optional<QDateTime> start = readStoredDateTime(data.value(QStringLiteral("startAt")));
+    const QString citySlug = storedText("citySlug");
+    QString dayId = storedText("usedSlotsDocId");
+    if (dayId.isEmpty()) dayId = storedText("dateYmd");
+    // The stored day and city only ever name this business's own used slots.
+    static const QRegularExpression dayPattern(QStringLiteral("^\\d{4}-\\d{2}(-\\d{2})?$"));
+    if (!start || citySlug.isEmpty() || dayId.isEmpty() || citySlug != pageSlug || !dayPattern.match(dayId).hasMatch())
+        throw base::AppError::stateError(QStringLiteral("Nedostaju podaci za pregled plana pribora."));
+    const docs::DocumentReference usedRef = firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') +
+                                                           businessId + QStringLiteral("/used_slots/") + dayId);
+    const docs::DocumentSnapshot used = co_await usedRef.get();
+    QList<QVariantMap> maps;
+    for (const booking::ServicePick &p : services) maps.append(p.toReservationMap());
+    co_return booking::planEditedServices(data, used.data(), maps, *start);
 }
 
 }  // namespace calendar

@@ -9,6 +9,7 @@
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/reservation_service_details.h"
 #include "features/settings/services/reservation_inventory_entry.h"
+#include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QDate>
@@ -135,5 +136,13 @@ QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventory
                                                                                         QString cityCollection,
                                                                                         QString businessId,
                                                                                         QVariantMap data);
+// The equipment plan the reservation would get with `services` in place of its own, from the
+// business document and the reservation's day of used slots (two reads); none for a business
+// without equipment. Fails with a state error when the reservation names no day of this
+// business's used slots.
+QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(docs::Firestore *firestore,
+                                                                                  QString cityCollection,
+                                                                                  QString businessId, QVariantMap data,
+                                                                                  QList<booking::ServicePick> services);
 
 }  // namespace calendar

@@ -1,6 +1,9 @@
 #include "features/calendar/hubs/booking_approval_queue.h"
 
 #include "features/calendar/common/slot_global_listener.h"
+#include "platform/docs/document_reference.h"
+#include "platform/docs/document_snapshot.h"
+#include "platform/docs/firestore.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
 
@@ -111,6 +114,19 @@ QString approvalContextLabel(const QVariantMap &data, bool isHealth) {
 QString approvalClientText(const QVariantMap &data) {
     const QVariant v = base::firstNonNull(data, {"clientName", "clientEmail"});
     return base::isNone(v) ? QStringLiteral("Klijent") : base::textForm(v);
+}
+
+QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, QString cityCollection, QString businessId,
+                                                QString reservationId) {
+    const docs::DocumentReference ref = firestore.doc(cityCollection + QLatin1Char('/') + businessId +
+                                                      QStringLiteral("/health_card_submissions/") + reservationId);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    QVariantList answers;
+    if (snapshot.exists())
+        if (const auto list = base::asList(snapshot.data().value(QStringLiteral("answers"))))
+            for (const QVariant &e : *list)
+                if (base::asMap(e)) answers.append(e);
+    co_return answers;
 }
 
 }  // namespace calendar

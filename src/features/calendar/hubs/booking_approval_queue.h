@@ -8,6 +8,12 @@
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+namespace docs {
+class Firestore;
+}
+
 namespace calendar {
 
 class SlotGlobalListener;
@@ -28,5 +34,10 @@ QString approvalTechnicalContextLabel(const QVariantMap &data);
 // The state of the reservation's other approval; empty when it needs none.
 QString approvalContextLabel(const QVariantMap &data, bool isHealth);
 QString approvalClientText(const QVariantMap &data);
+
+// The answers (maps) of the reservation's health card submission, in their order; empty when
+// there is none. One read; its failure passes through.
+QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, QString cityCollection, QString businessId,
+                                                QString reservationId);
 
 }  // namespace calendar

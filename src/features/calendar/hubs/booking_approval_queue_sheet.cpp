@@ -5,8 +5,6 @@
 #include "features/calendar/chat/owner_reservation_chat_sheet.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
 #include "features/calendar/common/owner_reservation_server_mutations.h"
-#include "platform/docs/document_reference.h"
-#include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/ui/controls.h"
@@ -58,8 +56,8 @@ namespace detail {
 HealthCardAnswers::HealthCardAnswers(core::AppContext &app, QString cityCollection, QString businessId,
                                      QString reservationId, QWidget *parent)
     : QWidget(parent),
-      m_app(app),
-      m_path(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/health_card_submissions/") + reservationId) {
+      m_app(app), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+      m_reservationId(std::move(reservationId)) {
     setObjectName(QStringLiteral("healthCardAnswers"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -76,12 +74,8 @@ QCoro::Task<> HealthCardAnswers::load() {
     QPointer<HealthCardAnswers> self(this);
     QVariantList answers;
     try {
-        const docs::DocumentReference ref = m_app.firestore().doc(m_path);
-        const docs::DocumentSnapshot snapshot = co_await ref.get();
-        if (snapshot.exists())
-            if (const auto list = base::asList(snapshot.data().value(QStringLiteral("answers"))))
-                for (const QVariant &e : *list)
-                    if (base::asMap(e)) answers.append(e);
+        QCoro::Task<QVariantList> read = loadHealthCardAnswers(m_app.firestore(), m_city, m_business, m_reservationId);
+        answers = co_await std::move(read);
     } catch (const std::exception &) {
         answers.clear();  // a failed read shows as a card without answers
     }

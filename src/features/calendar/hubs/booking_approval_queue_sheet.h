@@ -43,7 +43,7 @@ signals:
 private:
     QCoro::Task<> load();
     core::AppContext &m_app;
-    QString m_path;
+    QString m_city, m_business, m_reservationId;
     QVBoxLayout *m_layout;
 };
 

@@ -1,6 +1,6 @@
 #include "features/calendar/manual/manual_reserve_sheet_views.h"
 
-#include "features/settings/services/services_firestore_paths.h"
+#include "features/settings/services/services_repository.h"
 #include "platform/docs/firestore.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/icon.h"
@@ -353,10 +353,10 @@ ServicesTab::ServicesTab(const ReserveUiTokens &t, docs::Firestore &firestore, M
     m_layout->addWidget(m_search);
 
     const auto &config = state.config();
-    const docs::DocumentReference ref =
-        settings::ServicesFirestorePaths::servicesListDocRef(config.businessId, cityToSlug(config.cityCollection), firestore);
+    const settings::ServicesRepository services(firestore);
     QPointer<ServicesTab> self(this);
-    m_registration = ref.addSnapshotListener(
+    m_registration = services.watchServicesListDocument(
+        config.businessId, cityToSlug(config.cityCollection),
         [self](const docs::DocumentSnapshot &snap) {
             if (!self) return;
             self->m_phase = snap.exists() ? Phase::Ready : Phase::Missing;

@@ -4,6 +4,8 @@
 #include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "features/settings/services/catalog_ids.h"
 #include "platform/docs/collection_reference.h"
+#include "platform/docs/document_reference.h"
+#include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -83,6 +85,12 @@ QCoro::Task<void> ReservationRepo::createReservation(booking::ReservationPayload
 QCoro::Task<booking::UsedSlotMonthData> ReservationRepo::fetchUsedMonthData(QString businessId, QString citySlug,
                                                                             QString usedSlotsDocId) const {
     return UsedSlotsRepo(*m_firestore).fetchMonthData(businessId, citySlug, usedSlotsDocId);
+}
+
+QCoro::Task<QVariantMap> ReservationRepo::fetchDocumentData(QString path) const {
+    const docs::DocumentReference ref = m_firestore->doc(path);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    co_return snapshot.exists() ? snapshot.data() : QVariantMap();
 }
 
 }  // namespace calendar

@@ -43,6 +43,9 @@ public:
     // The used slots of "business_<citySlug>/<businessId>/used_slots/<usedSlotsDocId>".
     QCoro::Task<booking::UsedSlotMonthData> fetchUsedMonthData(QString businessId, QString citySlug,
                                                                QString usedSlotsDocId) const;
+    // One document the booking reads (the business, its employees list), one read; empty when
+    // the document does not exist.
+    QCoro::Task<QVariantMap> fetchDocumentData(QString path) const;
 
     // The collision rule, from the document that carries `reservationId` (read once): none, or
     // one at the same start of the same employee that is not cancelled or denied, keeps the id

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/settings/employees/employee_views.h"
+#include "features/settings/services/services_repository.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
@@ -87,11 +88,11 @@ QCoro::Task<> EmployeePayrollScreen::load() {
         m_stack->setCurrentWidget(error);
         co_return;
     }
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(city, business);
-    const docs::DocumentReference ref = m_context.firestore().doc(path.documentPath(QStringLiteral("services/list")));
-    m_listen = ref.addSnapshotListener([self](const docs::DocumentSnapshot &s) {
-        if (self) self->onServices(s.data());
-    });
+    const ServicesRepository services(m_context.firestore());
+    m_listen = services.watchServicesListDocument(business, base::BusinessPath::citySlugOf(city),
+                                                  [self](const docs::DocumentSnapshot &s) {
+                                                      if (self) self->onServices(s.data());
+                                                  });
 }
 
 void EmployeePayrollScreen::onServices(const QVariantMap &data) {

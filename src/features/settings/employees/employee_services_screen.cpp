@@ -4,6 +4,7 @@
 #include "core/auth/owner_session.h"
 #include "features/settings/employees/employee_views.h"
 #include "features/settings/employees/employees_repo.h"
+#include "features/settings/services/services_repository.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
@@ -94,9 +95,9 @@ QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     m_employee = found;
     m_loading = false;
     try {
-        const base::BusinessPath path = base::BusinessPath::fromCityCollection(city, business);
-        const docs::DocumentReference ref = m_context.firestore().doc(path.documentPath(QStringLiteral("services/list")));
-        m_listen = ref.addSnapshotListener(
+        const ServicesRepository services(m_context.firestore());
+        m_listen = services.watchServicesListDocument(
+            business, base::BusinessPath::citySlugOf(city),
             [self](const docs::DocumentSnapshot &s) {
                 if (self) self->onCatalog(s.data());
             },

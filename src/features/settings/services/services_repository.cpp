@@ -541,6 +541,12 @@ std::unique_ptr<CatalogSubscription> ServicesRepository::watchServicesList(
     return sub;
 }
 
+docs::ListenerRegistration ServicesRepository::watchServicesListDocument(QString businessId, QString citySlug,
+                                                                        docs::DocumentListener onNext,
+                                                                        docs::ErrorListener onError) const {
+    return listRef(businessId, citySlug).addSnapshotListener(std::move(onNext), std::move(onError));
+}
+
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchInventory(
     QString businessId, QString citySlug, std::function<void(const ServicesInventoryDoc &)> onData,
     ErrorHandler onError) const {

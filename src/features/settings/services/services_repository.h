@@ -105,6 +105,11 @@ public:
     std::unique_ptr<CatalogSubscription> watchInventory(QString businessId, QString citySlug,
                                                         std::function<void(const ServicesInventoryDoc &)> onData,
                                                         ErrorHandler onError) const;
+    // The services list document's snapshots as they come, unparsed (for screens that read a
+    // few fields of it); the stream lives as long as the registration.
+    docs::ListenerRegistration watchServicesListDocument(QString businessId, QString citySlug,
+                                                         docs::DocumentListener onNext,
+                                                         docs::ErrorListener onError = {}) const;
     // None for a missing document, one without data, or a template that is not enabled.
     std::unique_ptr<CatalogSubscription> watchHealthCardTemplate(
         QString businessId, QString citySlug, std::function<void(const std::optional<HealthCardTemplate> &)> onData,

@@ -1,10 +1,10 @@
 #include "features/settings/termins/business_closed_days_in_list_doc_screen.h"
 
 #include "core/app_context.h"
+#include "features/settings/employees/employees_repo.h"
 #include "features/settings/termins/business_closed_days.h"
 #include "features/settings/termins/termin_ui.h"
 #include "platform/desktop/clock.h"
-#include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/ui/app_bar.h"
@@ -44,7 +44,8 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     setObjectName(QStringLiteral("BusinessClosedDaysInListDocScreen"));
     const auto l10n = context.localizations();
     const base::BusinessPath path = base::BusinessPath::fromCityCollection(cityCollection, businessId);
-    if (path.isValid()) m_listDocRef = context.firestore().doc(path.documentPath(QStringLiteral("employees/list")));
+    const employees::EmployeesRepo employeesList(context.firestore());
+    if (path.isValid()) m_listDocRef = employeesList.doc(cityCollection, businessId);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -116,10 +117,11 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     refreshForm();
     refreshList();
     if (m_listDocRef.isValid()) {
-        m_registration = m_listDocRef.addSnapshotListener(
-            [self](const docs::DocumentSnapshot &snap) {
+        m_registration = employeesList.watchDoc(
+            cityCollection, businessId,
+            [self](const QVariantMap &data) {
                 if (!self) return;
-                self->m_data = snap.exists() ? snap.data() : QVariantMap{};
+                self->m_data = data;
                 self->refreshList();
             },
             [self](const docs::DocsError &) {
