@@ -1,11 +1,13 @@
 // The owner's client-side status edits on the real backend: deleting a time block with its slot
-// entries in one batch, and reopening a reservation finished today in a transaction.
+// entries in one batch, reopening a reservation finished today in a transaction, and the plain
+// status and details-entry updates that never create a reservation.
 
 #include "owner_backend.h"
 #include "shared/base/app_error.h"
 #include "shared/booking/used_slot_month_data.h"
 
 #include "features/calendar/common/owner_reservations_repo.h"
+#include "features/settings/services/reservation_inventory_entry.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
@@ -50,6 +52,8 @@ private slots:
     void deleteBlock();
     void reopen_data();
     void reopen();
+    void plainUpdates_data();
+    void plainUpdates();
 };
 
 void TestOwnerEdits::deleteBlock_data() {
@@ -147,6 +151,42 @@ void TestOwnerEdits::reopen() {
     QVariantMap restBefore = before;
     restBefore.remove("status");
     QCOMPARE(rest, restBefore);
+}
+
+void TestOwnerEdits::plainUpdates_data() {
+    QTest::addColumn<bool>("inventory");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("status") << false << true;
+    QTest::newRow("status of a missing reservation") << false << false;
+    QTest::newRow("details entries") << true << true;
+    QTest::newRow("details entries of a missing reservation") << true << false;
+}
+
+void TestOwnerEdits::plainUpdates() {
+    QFETCH(bool, inventory);
+    QFETCH(bool, exists);
+    OwnerBackend b;
+    if (exists) b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
+    settings::ReservationInventoryFieldValue field;
+    field.id = QStringLiteral("f1");
+    field.label = QStringLiteral("Boja");
+    field.textValue = QStringLiteral("plava");
+    const QList<settings::ReservationInventoryEntry> entries{{QStringLiteral("s1"), QStringLiteral("Šišanje"), {field}}};
+    const QString failure =
+        inventory ? failureOf(b.repo().saveReservationInventory(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1", entries))
+                  : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1", "done"));
+    const std::optional<QVariantMap> stored = b.fields(b.reservationPath("R1"));
+    if (!exists) {
+        QVERIFY2(!failure.isEmpty(), "an update of a missing reservation fails");
+        QVERIFY2(!stored, "and creates nothing");
+        return;
+    }
+    QCOMPARE(failure, QString());
+    QVERIFY(stored);
+    QVERIFY(stored->contains("updatedAt"));
+    QCOMPARE(stored->value("employeeId").toString(), QStringLiteral("A"));
+    QCOMPARE(stored->value("status").toString(), inventory ? QStringLiteral("confirmed") : QStringLiteral("done"));
+    if (inventory) QCOMPARE(settings::storedReservationInventory(*stored), std::optional(entries));
 }
 
 ZD_REGISTER_TEST(TestOwnerEdits)
