@@ -390,11 +390,13 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     const bool removeBlock = key == QLatin1String("__delete_block__");
     std::optional<QString> reason;
     if (key == QLatin1String("cancelled")) {
-        reason = co_await showOwnerCancellationReasonPicker(this);
+        auto picking = showOwnerCancellationReasonPicker(this);
+        reason = co_await std::move(picking);
         if (!self || !reason) co_return;
     }
     if (removeBlock) {
-        const bool confirmed = co_await confirmBlockRemoval(this, *l10n);
+        auto confirming = confirmBlockRemoval(this, *l10n);
+        const bool confirmed = co_await std::move(confirming);
         if (!self || !confirmed) co_return;
     }
     const QPointer<QWidget> host(window());
@@ -404,19 +406,24 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     try {
         OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
         if (removeBlock) {
-            co_await repo.deleteBlockedReservation(business, city, docId);
+            auto removal = repo.deleteBlockedReservation(business, city, docId);
+            co_await std::move(removal);
         } else if (key == QLatin1String("cancelled")) {
-            co_await repo.cancelReservation(business, city, *reason, docId);
+            auto cancellation = repo.cancelReservation(business, city, *reason, docId);
+            co_await std::move(cancellation);
         } else if (key == QLatin1String("denied")) {
-            co_await repo.denyReservation(business, city, docId);
+            auto denial = repo.denyReservation(business, city, docId);
+            co_await std::move(denial);
         } else if (key == QLatin1String("confirmed") && status == QLatin1String("done")) {
-            co_await repo.reopenTodayFinishedReservation(business, city, docId);
+            auto reopening = repo.reopenTodayFinishedReservation(business, city, docId);
+            co_await std::move(reopening);
         } else {
             const QVariantMap change{{QStringLiteral("status"), key},
                                      {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
             const docs::DocumentReference ref =
                 ctx->firestore().doc(city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + docId);
-            co_await ref.update(change);
+            auto write = ref.update(change);
+            co_await std::move(write);
         }
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -445,7 +452,8 @@ QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     if (!details) co_return;
     const QString businessPath = m_city + QLatin1Char('/') + m_business;
     const QString docId = details->block.docId;
-    co_await showReservationMoveFlow(this, businessPath, docId);
+    auto moving = showReservationMoveFlow(this, businessPath, docId);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments) {
@@ -471,18 +479,22 @@ QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<Reservation
     frame->addAction(QStringLiteral("close"), QStringLiteral("Zatvori"), QVariant());
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.maxWidth = 560 + 2 * 24 + 8;  // the block's 560 inside the dialog's padding
-    const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
+    auto dialog = platform::showDialogFrame(this, frame, options);
+    const QVariant answer = co_await std::move(dialog);
     if (!self) co_return;
     const QString chosen = answer.toString();
     if (chosen == QLatin1String("edit")) {
-        co_await editSegmentPlan(segments);
+        auto editing = editSegmentPlan(segments);
+        co_await std::move(editing);
     } else if (chosen == QLatin1String("whole")) {
-        co_await moveWholeReservationFromDetails();
+        auto moving = moveWholeReservationFromDetails();
+        co_await std::move(moving);
     } else if (chosen.startsWith(QLatin1String("segment:"))) {
         const int index = chosen.mid(8).toInt();
         for (const ReservationSegmentViewItem &s : segments) {
             if (s.index != index) continue;
-            co_await moveSegmentFromDetails(s);
+            auto moving = moveSegmentFromDetails(s);
+            co_await std::move(moving);
             break;
         }
     }
@@ -499,7 +511,8 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmplo
         co_return std::nullopt;
     }
     const QString untitled;
-    const std::optional<EmployeeMini> chosen = co_await showTargetEmployeeSheet(this, candidates, untitled);
+    auto picking = showTargetEmployeeSheet(this, candidates, untitled);
+    const std::optional<EmployeeMini> chosen = co_await std::move(picking);
     if (!self) co_return std::nullopt;
     co_return std::optional<EmployeeMini>(chosen);
 }
@@ -510,15 +523,17 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock block = details->block;
-    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(block.employeeId);
+    auto picking = pickTargetEmployee(block.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
     if (!self || !target) co_return;
     setBusy(true);
     core::AppContext *ctx = &m_context;
     const QString city = m_city, business = m_business, docId = block.docId;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
+        auto move = ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
             block, business, city, docId, target->color, target->id, target->displayName);
+        co_await std::move(move);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -533,7 +548,8 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(segment.employeeId);
+    auto picking = pickTargetEmployee(segment.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
     if (!self || !target) co_return;
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
@@ -541,8 +557,9 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     const QString city = m_city, business = m_business, docId = block.docId;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId,
-                                                                                   target->id, target->displayName);
+        auto move = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(
+            block, business, city, docId, target->id, target->displayName);
+        co_await std::move(move);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -561,7 +578,8 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     for (const ReservationSegmentViewItem &s : segments)
         items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
     const int step = inferSegmentEditPeriodMin(details->raw, items);
-    const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
+    auto editing = showSegmentedPlanEditor(this, items, step);
+    const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
     if (!self || !request) co_return;
     setBusy(true);
     core::AppContext *ctx = &m_context;
@@ -569,8 +587,9 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     const int minutes = request->newDurationMin, index = request->segmentIndex;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
+        auto write = ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
                                                                                           docId, index);
+        co_await std::move(write);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -589,8 +608,8 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     if (primary.isEmpty()) primary = details->block.employeeId.trimmed();
     const QList<EmployeeMini> employees = m_controller->employees;
     const QVariantMap data = details->raw;
-    const std::optional<QList<ReservationWorkAllocation>> chosen =
-        co_await showWorkAllocationSheet(this, employees, primary, data);
+    auto allocating = showWorkAllocationSheet(this, employees, primary, data);
+    const std::optional<QList<ReservationWorkAllocation>> chosen = co_await std::move(allocating);
     if (!self || !chosen) co_return;
     setBusy(true);
     QList<QVariantMap> maps;
@@ -599,7 +618,8 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     std::optional<QString> failure;
     try {
         const OwnerReservationServerMutations mutations;
-        co_await mutations.setWorkAllocations(business, city, docId, maps);
+        auto write = mutations.setWorkAllocations(business, city, docId, maps);
+        co_await std::move(write);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -621,20 +641,22 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, city, business, data);
+        auto loading = loadReservationInventoryEntries(firestore, city, business, data);
+        const QList<settings::ReservationInventoryEntry> entries = co_await std::move(loading);
         if (!self) co_return;
         if (entries.isEmpty()) {
             platform::Snackbar::show(this, QStringLiteral("Za ovu rezervaciju nema inventory sablona."), 4000);
             setBusy(false);
             co_return;
         }
-        const auto edited = co_await showReservationResourcesEditor(this, entries);
+        auto editing = showReservationResourcesEditor(this, entries);
+        const auto edited = co_await std::move(editing);
         if (!self) co_return;
         if (edited) {
             const QVariantMap update = settings::reservationInventoryUpdate(*edited);
             const docs::DocumentReference ref = firestore->doc(path);
-            co_await ref.update(update);
+            auto write = ref.update(update);
+            co_await std::move(write);
             saved = true;
         }
     } catch (const std::exception &e) {
@@ -655,7 +677,8 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
     // The opener takes the store from the session, does nothing without one and reports the sale.
     const QPointer<QWidget> from(this);
-    co_await magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    auto sale = magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    co_await std::move(sale);
 }
 
 QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
@@ -664,7 +687,8 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!details) co_return;
     const QString path = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
     const QPointer<QWidget> from(this);
-    co_await deleteReservationSaleWithConfirm(from, m_context, path);
+    auto removal = deleteReservationSaleWithConfirm(from, m_context, path);
+    co_await std::move(removal);
 }
 
 QCoro::Task<> ReservationDetailsView::openClientDetails() {
@@ -696,11 +720,13 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
+        auto editing = showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await std::move(editing);
         if (!self) co_return;
         if (draft) {
             const QList<booking::ServicePick> services = draft->services;
-            co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+            auto write = ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+            co_await std::move(write);
             saved = true;
         }
     } catch (const std::exception &e) {
