@@ -4,6 +4,7 @@
 // bookings run at once, each with its capacity, active flag and calendar colour (kept on this
 // device), in the owner's order; added and edited in a dialog, reordered by dragging.
 
+#include "features/settings/slots/services/catalog_list_frame.h"
 #include "features/settings/slots/services/service_equipment_item.h"
 
 #include <QCoro/QCoroTask>
@@ -14,8 +15,6 @@
 #include <optional>
 
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 
 namespace core {
 class AppContext;
@@ -72,10 +71,7 @@ public:
 private:
     core::AppContext &m_context;
     std::unique_ptr<ServicesController> m_controller;
-    QStringList m_shownIds;
-    QStackedWidget *m_stack;
-    QWidget *m_emptyPage;
-    QScrollArea *m_scroll;
+    detail::CatalogList m_list;
 };
 
 }  // namespace settings

@@ -4,6 +4,7 @@
 // from, a free text, a subcategory) that service templates copy, in the owner's order; added
 // and edited in a dialog, reordered by dragging, deleted at once.
 
+#include "features/settings/slots/services/catalog_list_frame.h"
 #include "features/settings/slots/services/service_resource_field.h"
 
 #include <QCoro/QCoroTask>
@@ -15,8 +16,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace core {
@@ -70,10 +69,7 @@ public:
 private:
     core::AppContext &m_context;
     std::unique_ptr<ServicesController> m_controller;
-    QStringList m_shownIds;
-    QStackedWidget *m_stack;
-    QWidget *m_emptyPage;
-    QScrollArea *m_scroll;
+    detail::CatalogList m_list;
 };
 
 }  // namespace settings
