@@ -79,8 +79,7 @@ void TestOwnerEdits::deleteBlock() {
     if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kDay))});
     const auto usedBefore = b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusinessId,
-                                                                                  OwnerBackend::kCity, "BL")),
+    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusiness, "BL")),
              failure);
     if (!failure.isEmpty()) {
         QCOMPARE(b.fields(b.reservationPath("BL")).has_value(), !status.isEmpty());
@@ -130,8 +129,7 @@ void TestOwnerEdits::reopen() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusinessId,
-                                                                                        OwnerBackend::kCity, "R1")),
+    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusiness, "R1")),
              failure);
     const QVariantMap after = *b.fields(b.reservationPath("R1"));
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);  // locks are never touched

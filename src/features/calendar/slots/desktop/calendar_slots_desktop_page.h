@@ -7,6 +7,7 @@
 #include "features/calendar/slots/desktop/manual_booking_values.h"
 #include "features/calendar/slots/desktop/desktop_layout_rules.h"
 #include "features/calendar/slots/desktop/manual_selection_rules.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -36,8 +37,7 @@ class DesktopReservationHubs;
 class CalendarToolbar;
 
 struct CalendarSlotsDesktopValues {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString businessName;
     QString categorySlug;
     QString categoryName;

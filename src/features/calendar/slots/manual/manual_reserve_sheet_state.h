@@ -8,6 +8,7 @@
 #include "features/calendar/slots/manual/clients_repo.h"
 #include "platform/ui/change_notifier.h"
 #include "shared/booking/manual_reserve_draft.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSet>
@@ -36,8 +37,7 @@ struct ManualReserveSheetOptions {
 
 // The sheet's fixed configuration.
 struct ManualReserveSheetConfig {
-    QString businessId;
-    QString cityCollection;  // "business_" and the city slug
+    base::BusinessPath business;  // "business_<citySlug>/<businessId>"
     bool segmentedServicesEnabled = false;
     ManualReserveSheetOptions options;
     // The locale tag the catalog's localised texts are chosen by.

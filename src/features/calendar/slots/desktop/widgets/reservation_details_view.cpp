@@ -30,6 +30,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
@@ -93,8 +94,7 @@ ReservationDetailsView::ReservationDetailsView(core::AppContext &context, Calend
     : QWidget(parent),
       m_context(context),
       m_controller(&controller),
-      m_city(controller.cityCollection),
-      m_business(controller.businessId),
+      m_business(controller.business),
       m_dense(dense) {
     setObjectName(QStringLiteral("reservationDetailsView"));
     auto *outer = new QVBoxLayout(this);
@@ -163,7 +163,7 @@ void ReservationDetailsView::updateChat(const std::optional<DesktopReservationDe
         return;
     }
     OwnerReservationChatViewSpec spec;
-    spec.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    spec.reservationPath = base::BusinessDocs::reservation(m_business, details->block.docId);
     spec.title = english() ? QStringLiteral("Chat") : QStringLiteral("Prepiska");
     spec.subtitle = timeRange(details->block);
     spec.ownerUnread = details->block.ownerUnreadCount;
@@ -200,7 +200,7 @@ void ReservationDetailsView::rebuild() {
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty);
     } else {
-        const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_city, m_business);
+        const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_business);
         const ReservationBlock &block = details->block;
         if (m_lastReservationDocId != block.docId) {
             m_lastReservationDocId = block.docId;
@@ -384,7 +384,7 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     if (!details) co_return;
     const QString status = details->status().trimmed().toLower();
     const QString docId = details->block.docId;
-    const QString city = m_city, business = m_business;
+    const base::BusinessPath business = m_business;
     const std::shared_ptr<const l10n::AppLocalizations> l10n = m_context.localizations();
     core::AppContext *ctx = &m_context;
     const bool removeBlock = key == QLatin1String("__delete_block__");
@@ -404,18 +404,18 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     try {
         OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
         if (removeBlock) {
-            co_await repo.deleteBlockedReservation(business, city, docId);
+            co_await repo.deleteBlockedReservation(business, docId);
         } else if (key == QLatin1String("cancelled")) {
-            co_await repo.cancelReservation(business, city, *reason, docId);
+            co_await repo.cancelReservation(business, *reason, docId);
         } else if (key == QLatin1String("denied")) {
-            co_await repo.denyReservation(business, city, docId);
+            co_await repo.denyReservation(business, docId);
         } else if (key == QLatin1String("confirmed") && status == QLatin1String("done")) {
-            co_await repo.reopenTodayFinishedReservation(business, city, docId);
+            co_await repo.reopenTodayFinishedReservation(business, docId);
         } else {
             const QVariantMap change{{QStringLiteral("status"), key},
                                      {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
             const docs::DocumentReference ref =
-                ctx->firestore().doc(city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + docId);
+                ctx->firestore().doc(base::BusinessDocs::reservation(business, docId));
             co_await ref.update(change);
         }
     } catch (const std::exception &e) {
@@ -443,7 +443,7 @@ QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString businessPath = m_business.path();
     const QString docId = details->block.docId;
     co_await showReservationMoveFlow(this, businessPath, docId);
 }
@@ -514,11 +514,12 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     if (!self || !target) co_return;
     setBusy(true);
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = block.docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = block.docId;
     std::optional<QString> failure;
     try {
         co_await ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, city, docId, target->color, target->id, target->displayName);
+            block, business, docId, target->color, target->id, target->displayName);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -538,10 +539,11 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = block.docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = block.docId;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId,
+        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, docId,
                                                                                    target->id, target->displayName);
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -565,11 +567,12 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     if (!self || !request) co_return;
     setBusy(true);
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = details->block.docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = details->block.docId;
     const int minutes = request->newDurationMin, index = request->segmentIndex;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
+        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, minutes, step,
                                                                                           docId, index);
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -595,11 +598,12 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     setBusy(true);
     QList<QVariantMap> maps;
     for (const ReservationWorkAllocation &a : *chosen) maps.append(a.toMap());
-    const QString city = m_city, business = m_business, docId = details->block.docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = details->block.docId;
     std::optional<QString> failure;
     try {
         const OwnerReservationServerMutations mutations;
-        co_await mutations.setWorkAllocations(business, city, docId, maps);
+        co_await mutations.setWorkAllocations(business, docId, maps);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -615,14 +619,14 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     if (!details) co_return;
     setBusy(true);
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business;
-    const QString path = city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    const base::BusinessPath business = m_business;
+    const QString path = base::BusinessDocs::reservation(business, details->block.docId);
     const QVariantMap data = details->raw;
     std::optional<QString> failure;
     bool saved = false;
     try {
         const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, city, business, data);
+            co_await loadReservationInventoryEntries(firestore, business, data);
         if (!self) co_return;
         if (entries.isEmpty()) {
             platform::Snackbar::show(this, QStringLiteral("Za ovu rezervaciju nema inventory sablona."), 4000);
@@ -651,7 +655,7 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock &b = details->block;
-    const QString path = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + b.docId;
+    const QString path = base::BusinessDocs::reservation(m_business, b.docId);
     const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
     // The opener takes the store from the session, does nothing without one and reports the sale.
     const QPointer<QWidget> from(this);
@@ -662,7 +666,7 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString path = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    const QString path = base::BusinessDocs::reservation(m_business, details->block.docId);
     const QPointer<QWidget> from(this);
     co_await deleteReservationSaleWithConfirm(from, m_context, path);
 }
@@ -677,7 +681,7 @@ QCoro::Task<> ReservationDetailsView::openClientDetails() {
     const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!maker || !maker->make || !navigator) co_return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    navigator->push(maker->make(m_context, m_business, *clientId));
 }
 
 QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
@@ -688,7 +692,8 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     setBusy(true);
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = details->block.docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = details->block.docId;
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
     options.initialSelectedServices = servicePicksFromReservation(details->raw);
@@ -696,11 +701,11 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, true, options);
         if (!self) co_return;
         if (draft) {
             const QList<booking::ServicePick> services = draft->services;
-            co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+            co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, docId, services);
             saved = true;
         }
     } catch (const std::exception &e) {

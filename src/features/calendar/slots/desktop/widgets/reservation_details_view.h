@@ -9,6 +9,7 @@
 #include "features/calendar/slots/desktop/calendar_slots_desktop_controller.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -76,8 +77,7 @@ private:
 
     core::AppContext &m_context;
     QPointer<CalendarSlotsDesktopController> m_controller;
-    const QString m_city;
-    const QString m_business;
+    const base::BusinessPath m_business;
     bool m_dense;
     bool m_busy = false;
     bool m_segmentsExpanded = false;

@@ -30,7 +30,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
@@ -64,12 +64,11 @@ QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
-ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, QString citySlugCollection, QString businessId,
+ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, base::BusinessPath business,
                                                QString docId, SlotGlobalListener *listener, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(citySlugCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_docId(std::move(docId)),
       m_listener(listener ? listener : &context.get<SlotGlobalListener>()) {
     setObjectName(QStringLiteral("reservationDetailsPage"));
@@ -83,16 +82,18 @@ ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, QStrin
 }
 
 QString ReservationDetailsPage::reservationPath() const {
-    return m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + m_docId;
+    return base::BusinessDocs::reservation(m_business, m_docId);
 }
 
 std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
     // An id that is not one plain path segment names no reservation of this business, and data
     // of another business's query is never acted on here.
-    if (!base::BusinessPath::isValidSegment(m_city) || !base::BusinessPath::isValidSegment(m_business) ||
+    if (!base::BusinessPath::isValidSegment(m_business.cityCollection()) ||
+        !base::BusinessPath::isValidSegment(m_business.businessId()) ||
         !docs::ResourcePath::isSafePathSegment(m_docId))
         return std::nullopt;
-    if (m_listener->cityCollection() != m_city || m_listener->businessId() != m_business) return std::nullopt;
+    if (m_listener->cityCollection() != m_business.cityCollection() || m_listener->businessId() != m_business.businessId())
+        return std::nullopt;
     return m_listener->dataById(m_docId);
 }
 
@@ -349,7 +350,8 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     QPointer<ReservationDetailsPage> self(this);
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId, path = reservationPath();
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId, path = reservationPath();
     std::optional<QString> reason;
     if (to == QLatin1String("cancelled")) {
         reason = co_await showOwnerCancellationReasonPicker(this);
@@ -359,11 +361,11 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     try {
         OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
         if (to == QLatin1String("cancelled")) {
-            co_await repo.cancelReservation(business, city, *reason, docId);
+            co_await repo.cancelReservation(business, *reason, docId);
         } else if (to == QLatin1String("denied")) {
-            co_await repo.denyReservation(business, city, docId);
+            co_await repo.denyReservation(business, docId);
         } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
-            co_await repo.reopenTodayFinishedReservation(business, city, docId);
+            co_await repo.reopenTodayFinishedReservation(business, docId);
         } else {
             const QVariantMap change{{QStringLiteral("status"), to},
                                      {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
@@ -390,10 +392,11 @@ QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
     const bool ok = co_await confirmBlockRemoval(this, *l10n);
     if (!self || !ok) co_return;
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, city, docId);
+        co_await ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, docId);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -410,7 +413,7 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmplo
                                                                                       QString title) {
     QPointer<ReservationDetailsPage> self(this);
     docs::Firestore *firestore = &m_context.firestore();
-    const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_city, m_business);
+    const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_business);
     if (!self) co_return std::nullopt;
     QList<EmployeeMini> candidates;
     for (const EmployeeMini &e : employees)
@@ -456,7 +459,8 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
     if (!data) co_return;
     const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
@@ -469,7 +473,7 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
         block.employeeId = mainEmployee;
         targetName = target->displayName;
         co_await ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, city, docId, target->color, target->id, target->displayName);
+            block, business, docId, target->color, target->id, target->displayName);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -484,7 +488,8 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
     if (!data) co_return;
     const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
@@ -503,7 +508,7 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
         if (!segment.segmentName.isEmpty()) block.segmentName = segment.segmentName;
         block.isSegment = true;
         targetName = target->displayName;
-        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId, target->id,
+        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, docId, target->id,
                                                                                    target->displayName);
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -525,11 +530,12 @@ QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
     if (!self || !request) co_return;
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     const int minutes = request->newDurationMin, index = request->segmentIndex;
     std::optional<QString> failure;
     try {
-        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
+        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, minutes, step,
                                                                                           docId, index);
     } catch (const std::exception &e) {
         failure = errorText(e);
@@ -543,10 +549,11 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return false;
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     std::optional<QString> failure;
     try {
-        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, city, business);
+        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, business);
         if (!self) co_return false;
         const QString primary = textOf(*data, "employeeId").trimmed();
         const std::optional<QList<ReservationWorkAllocation>> chosen =
@@ -555,7 +562,7 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
         QList<QVariantMap> maps;
         for (const ReservationWorkAllocation &a : *chosen) maps.append(a.toMap());
         const OwnerReservationServerMutations mutations;
-        co_await mutations.setWorkAllocations(business, city, docId, maps);
+        co_await mutations.setWorkAllocations(business, docId, maps);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -588,11 +595,12 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
     if (!data) co_return;
     const bool en = english();
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business, path = reservationPath();
+    const base::BusinessPath business = m_business;
+    const QString path = reservationPath();
     std::optional<QString> failure;
     try {
         const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, city, business, *data);
+            co_await loadReservationInventoryEntries(firestore, business, *data);
         if (!self) co_return;
         if (entries.isEmpty()) {
             showSnack(QStringLiteral("Za ovu rezervaciju nema inventory sablona."));
@@ -614,9 +622,10 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
 ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
     docs::Firestore *firestore = &m_context.firestore();
-    const QString business = m_business;
-    const QString pageSlug = m_city.startsWith(QStringLiteral("business_")) ? m_city.mid(9) : QString();
-    const docs::DocumentReference businessRef = firestore->doc(m_city + QLatin1Char('/') + business);
+    const base::BusinessPath business = m_business;
+    const QString pageSlug =
+        base::BusinessPath::hasCityCollectionPrefix(business.cityCollection()) ? business.citySlug() : QString();
+    const docs::DocumentReference businessRef = firestore->doc(business.path());
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
     if (!booking::businessUsesEquipment(businessDoc.data())) co_return std::nullopt;
     const std::optional<QDateTime> start = readStoredDateTime(data.value(QStringLiteral("startAt")));
@@ -628,7 +637,7 @@ ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<bookin
     if (!start || citySlug.isEmpty() || dayId.isEmpty() || citySlug != pageSlug || !dayPattern.match(dayId).hasMatch())
         throw base::AppError::stateError(QStringLiteral("Nedostaju podaci za pregled plana pribora."));
     const docs::DocumentReference usedRef =
-        firestore->doc(QStringLiteral("business_") + citySlug + QLatin1Char('/') + business + QStringLiteral("/used_slots/") + dayId);
+        firestore->doc(base::BusinessDocs::usedSlots(base::BusinessPath::fromParts(citySlug, business.businessId()), dayId));
     const docs::DocumentSnapshot used = co_await usedRef.get();
     QList<QVariantMap> maps;
     for (const booking::ServicePick &p : services) maps.append(p.toReservationMap());
@@ -641,14 +650,15 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     if (!data) co_return;
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
     options.initialSelectedServices = servicePicksFromReservation(*data);
     options.title = QStringLiteral("Uredi usluge");
     std::optional<QString> failure;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, true, options);
         if (!self || !draft) co_return;
         const QList<booking::ServicePick> services = draft->services;
         const std::optional<booking::EquipmentPlanV2Result> plan = co_await previewEditedServicesPlan(*data, services);
@@ -671,7 +681,7 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
             // A page already taken off its navigator lives on until its deletion runs: it is gone.
             if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
         }
-        co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+        co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, docId, services);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }
@@ -696,7 +706,7 @@ QCoro::Task<> ReservationDetailsPage::openChat() {
 }
 
 QCoro::Task<> ReservationDetailsPage::openMoveFlow() {
-    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString businessPath = m_business.path();
     const QString docId = m_docId;
     co_await showReservationMoveFlow(this, businessPath, docId);
 }
@@ -710,7 +720,7 @@ void ReservationDetailsPage::openClient() {
     const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!maker || !maker->make || !navigator) return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    navigator->push(maker->make(m_context, m_business, *clientId));
 }
 
 }  // namespace calendar

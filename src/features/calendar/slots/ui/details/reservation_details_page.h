@@ -7,6 +7,7 @@
 #include "features/calendar/slots/models/employee_mini.h"
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
 #include "shared/booking/equipment_planner_v2.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -30,11 +31,12 @@ class ReservationDetailsPage : public QWidget {
     Q_OBJECT
 public:
     // `listener`: the app-wide one when null.
-    ReservationDetailsPage(core::AppContext &context, QString citySlugCollection, QString businessId, QString docId,
+    ReservationDetailsPage(core::AppContext &context, base::BusinessPath business, QString docId,
                            SlotGlobalListener *listener = nullptr, QWidget *parent = nullptr);
 
-    const QString &citySlugCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    const base::BusinessPath &business() const { return m_business; }
+    QString citySlugCollection() const { return m_business.cityCollection(); }
+    QString businessId() const { return m_business.businessId(); }
     const QString &docId() const { return m_docId; }
     QString reservationPath() const;
     // The reservation as the page reads it now: none while the listener serves another business
@@ -76,8 +78,7 @@ private:
     QString errorPrefix(const QString &bs, const QString &en) const;
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_docId;
     SlotGlobalListener *m_listener;
     QScrollArea *m_scroll = nullptr;

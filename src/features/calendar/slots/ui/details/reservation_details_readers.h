@@ -10,6 +10,7 @@
 #include "features/calendar/slots/models/reservation_service_details.h"
 #include "features/settings/slots/services/reservation_inventory_entry.h"
 #include "shared/booking/manual_reserve_draft.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -125,15 +126,13 @@ QString moneyFromCents(double amount);
 QString reservationStatusLabel(const QString &status, bool english);
 
 // The business's active employees from its list document (one read), by sort order, then name.
-QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, QString cityCollection,
-                                                          QString businessId);
+QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, base::BusinessPath business);
 // The employees list document's entries as loadReservationEmployees orders them.
 QList<EmployeeMini> employeesFromListDocument(const std::optional<QVariantMap> &document);
 // The details entries of the reservation: those it stores, else fresh ones from the business's
 // templates (one read).
 QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventoryEntries(docs::Firestore *firestore,
-                                                                                        QString cityCollection,
-                                                                                        QString businessId,
+                                                                                        base::BusinessPath business,
                                                                                         QVariantMap data);
 
 }  // namespace calendar

@@ -3,6 +3,7 @@
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "shared/base/value_readers.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QMap>
 
@@ -130,8 +131,8 @@ ReservationsOverviewLists buildOverviewLists(const QList<GlobalReservationDoc> &
     return out;
 }
 
-QString overviewSelectionKey(const QString &cityCollection, const QString &businessId) {
-    return QStringLiteral("cal_emp_sel_") + cityCollection + QLatin1Char('_') + businessId;
+QString overviewSelectionKey(const base::BusinessPath &business) {
+    return QStringLiteral("cal_emp_sel_") + business.cityCollection() + QLatin1Char('_') + business.businessId();
 }
 
 }  // namespace calendar
