@@ -11,7 +11,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -24,9 +24,9 @@
 
 namespace settings::employees {
 
-EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business,
                                              QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(displayName)), repo(context.firestore()) {
     setObjectName(QStringLiteral("employeePayrollScreen"));
     auto *v = new QVBoxLayout(this);
@@ -66,12 +66,11 @@ EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString 
 
 QCoro::Task<> EmployeePayrollScreen::load() {
     QPointer<EmployeePayrollScreen> self(this);
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     std::optional<QString> failure;
     try {
-        const EmployeePayrollSettings settings = co_await repo.loadEmployee(city, business, id);
+        const EmployeePayrollSettings settings = co_await repo.loadEmployee(business, id);
         if (!self) co_return;
         m_loaded = settings;
     } catch (const std::exception &e) {
@@ -87,8 +86,8 @@ QCoro::Task<> EmployeePayrollScreen::load() {
         m_stack->setCurrentWidget(error);
         co_return;
     }
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(city, business);
-    const docs::DocumentReference ref = m_context.firestore().doc(path.documentPath(QStringLiteral("services/list")));
+    const base::BusinessPath path = business;
+    const docs::DocumentReference ref = m_context.firestore().doc(base::BusinessDocs::servicesList(path));
     m_listen = ref.addSnapshotListener([self](const docs::DocumentSnapshot &s) {
         if (self) self->onServices(s.data());
     });
@@ -225,13 +224,12 @@ QCoro::Task<> EmployeePayrollScreen::save() {
                 if (const auto p = detail::parsePayrollPercentText(f->text())) settings.payrollByService.insert(s.id, *p);
         }
     }
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
     std::optional<QString> failure;
     try {
-        co_await repo.saveEmployee(city, business, id, settings);
+        co_await repo.saveEmployee(business, id, settings);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }

@@ -14,7 +14,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
@@ -61,9 +61,9 @@ void fade(QWidget *w, double opacity) {
 
 }  // namespace
 
-EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(displayName)) {
     setObjectName(QStringLiteral("employeeServicesScreen"));
     m_root = new QVBoxLayout(this);
@@ -79,13 +79,12 @@ QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     QPointer<EmployeeServicesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     std::optional<QString> failure;
     std::optional<Employee> found;
     try {
         const QString employeeId = m_empId;
-        found = co_await repo.loadEmployee(city, business, employeeId);
+        found = co_await repo.loadEmployee(business, employeeId);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -94,8 +93,8 @@ QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     m_employee = found;
     m_loading = false;
     try {
-        const base::BusinessPath path = base::BusinessPath::fromCityCollection(city, business);
-        const docs::DocumentReference ref = m_context.firestore().doc(path.documentPath(QStringLiteral("services/list")));
+        const base::BusinessPath path = business;
+        const docs::DocumentReference ref = m_context.firestore().doc(base::BusinessDocs::servicesList(path));
         m_listen = ref.addSnapshotListener(
             [self](const docs::DocumentSnapshot &s) {
                 if (self) self->onCatalog(s.data());
@@ -552,13 +551,12 @@ QCoro::Task<> EmployeeServicesScreen::save() {
     rebuild();
     const QVariantMap fields{{QStringLiteral("serviceOverrides"), serviceOverridesSaveValue(*m_employee)}};
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
     std::optional<QString> failure;
     try {
-        co_await repo.patchEmployee(city, business, id, fields);
+        co_await repo.patchEmployee(business, id, fields);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
@@ -71,9 +72,9 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
 
 }  // namespace
 
-ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const QString &collection, const QString &businessId, QWidget *parent)
+ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const base::BusinessPath &business, QWidget *parent)
     : QWidget(parent), m_context(context),
-      m_state(new ReservationRulesState(context.firestore(), context.localizations(), collection, businessId, this)) {
+      m_state(new ReservationRulesState(context.firestore(), context.localizations(), business, this)) {
     setObjectName(QStringLiteral("ReservationRulesScreen"));
     const auto l10n = context.localizations();
     using T = l10n::AppLocalizations::Texts;

@@ -16,7 +16,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/time_date_pickers.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -38,13 +38,13 @@ Texts both(const QString &bs, const QString &en, const QString &sr) { return {bs
 
 }  // namespace
 
-BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppContext &context, QString cityCollection,
-                                                                     QString businessId, QWidget *parent)
+BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppContext &context,
+                                                                     base::BusinessPath business, QWidget *parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("BusinessClosedDaysInListDocScreen"));
     const auto l10n = context.localizations();
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(cityCollection, businessId);
-    if (path.isValid()) m_listDocRef = context.firestore().doc(path.documentPath(QStringLiteral("employees/list")));
+    const base::BusinessPath path = std::move(business);
+    if (path.isValid()) m_listDocRef = context.firestore().doc(base::BusinessDocs::employeesList(path));
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
