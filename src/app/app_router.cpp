@@ -118,7 +118,8 @@ namespace detail {
 QWidget *buildReservationsOverview(core::AppContext &context, const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
-    if (!city.isEmpty() && !business.isEmpty()) return new calendar::ReservationsOverviewPage(context, city, business);
+    if (!city.isEmpty() && !business.isEmpty())
+        return new calendar::ReservationsOverviewPage(context, base::BusinessPath::fromCityCollection(city, business));
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Pregled"), QStringLiteral("Overview")),
@@ -131,7 +132,7 @@ QWidget *buildReservationDetails(core::AppContext &context, const RouteState &st
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return new calendar::ReservationDetailsPage(context, city, business, docId);
+        return new calendar::ReservationDetailsPage(context, base::BusinessPath::fromCityCollection(city, business), docId);
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),
@@ -155,7 +156,8 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
-    if (QWidget *page = settings::buildCatalogScreen(context, screen, args.citySlug, args.businessId)) return page;
+    const base::BusinessPath business = base::BusinessPath::fromParts(args.citySlug, args.businessId);
+    if (QWidget *page = settings::buildCatalogScreen(context, screen, business)) return page;
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
@@ -167,7 +169,7 @@ QWidget *buildEmployeesScreen(core::AppContext &context, const RouteState &state
                            l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
-    return new settings::employees::EmployeesScreen(context, path.cityCollection(), path.businessId());
+    return new settings::employees::EmployeesScreen(context, path);
 }
 
 QWidget *buildMagacin(core::AppContext &context, const RouteState &) {

@@ -23,7 +23,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -98,12 +98,11 @@ QString noDecimals(double v) { return QString::number(std::llround(v)); }
 
 }  // namespace
 
-ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityCollection, QString businessId,
+ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPath business,
                                      QString clientId, bool embedded, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_clientId(std::move(clientId)),
       m_embedded(embedded),
       m_usableId(ClientOwnerActions::isUsableClientId(m_clientId)) {
@@ -128,13 +127,12 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityColl
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_frame->addWidget(m_scroll, 1);
 
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(m_city, m_business);
-    if (m_usableId && business.isValid()) {
+    if (m_usableId && m_business.isValid()) {
         docs::Firestore &fs = context.firestore();
-        m_record.follow(fs.doc(business.documentPath(QStringLiteral("clients/") + m_clientId)));
-        m_businessDoc.follow(fs.doc(business.path()));
-        m_whitelist.follow(fs.doc(business.documentPath(QStringLiteral("meta/whitelisted_clients"))));
-        m_healthCard.follow(fs.doc(business.documentPath(QStringLiteral("health_cards/") + m_clientId)));
+        m_record.follow(fs.doc(base::BusinessDocs::client(m_business, m_clientId)));
+        m_businessDoc.follow(fs.doc(m_business.path()));
+        m_whitelist.follow(fs.doc(base::BusinessDocs::whitelistedClients(m_business)));
+        m_healthCard.follow(fs.doc(base::BusinessDocs::healthCard(m_business, m_clientId)));
     }
     for (LiveDocument *doc : {&m_record, &m_businessDoc, &m_whitelist, &m_healthCard})
         connect(doc, &LiveDocument::changed, this, &ClientDetailsPage::requestRebuild);
@@ -172,7 +170,9 @@ QList<calendar::GlobalReservationDoc> clientChats(const calendar::SlotGlobalList
 
 QString ClientDetailsPage::chatSignature() const {
     const auto *listener = m_context.find<calendar::SlotGlobalListener>();
-    if (!listener || listener->cityCollection() != m_city || listener->businessId() != m_business) return {};
+    if (!listener || listener->cityCollection() != m_business.cityCollection() ||
+        listener->businessId() != m_business.businessId())
+        return {};
     QStringList ids;
     for (const auto &doc : clientChats(*listener, m_clientId)) ids << doc.id;
     return ids.join(QLatin1Char(','));
@@ -198,7 +198,7 @@ QWidget *ClientDetailsPage::chatSection() {
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
                                   .arg(rgba(t.accent), rgba(t.softAccent)));
         calendar::OwnerChatSheetRequest request;
-        request.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + doc.id;
+        request.reservationPath = base::BusinessDocs::reservation(m_business, doc.id);
         request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
         request.title = doc.data.value(QStringLiteral("clientName")).toString();
         if (request.title.trimmed().isEmpty()) request.title = QStringLiteral("Prepiska");
@@ -215,11 +215,10 @@ QWidget *ClientDetailsPage::chatSection() {
     return box;
 }
 
-void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const QString &cityCollection,
-                             const QString &businessId, const QString &clientId) {
+void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const base::BusinessPath &business, const QString &clientId) {
     platform::Navigator *navigator = platform::Navigator::of(from);
     if (!navigator) return;
-    navigator->push(new ClientDetailsPage(context, cityCollection, businessId, clientId, false));
+    navigator->push(new ClientDetailsPage(context, business, clientId, false));
 }
 
 void ClientDetailsPage::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
@@ -533,12 +532,11 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     requestRebuild();
     QPointer<ClientDetailsPage> self(this);
     core::AppContext *ctx = &m_context;
-    const QString business = m_business;
-    const QString city = m_city;
+    const base::BusinessPath business = m_business;
     std::optional<QString> failure;
     try {
         const settings::employees::EmployeesRepo repo(ctx->firestore());
-        auto write = repo.setClientBookingPermission(city, business, employeeId, hash, allowed);
+        auto write = repo.setClientBookingPermission(business, employeeId, hash, allowed);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = failureText(e);
@@ -546,7 +544,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     if (!self) co_return;
     if (!failure) {
         if (auto *store = ctx->find<calendar::EmployeesStore>())
-            store->updateClientBookingPermission(allowed, business, city, hash, employeeId);
+            store->updateClientBookingPermission(allowed, business, hash, employeeId);
     } else {
         showSnack(ctx->localizations()->text(QStringLiteral("Pristup nije sačuvan: "), QStringLiteral("Access was not saved: ")) + *failure);
     }
@@ -557,7 +555,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
 QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QString currentTag, double loyaltyFraction) {
     QPointer<ClientDetailsPage> self(this);
     const auto l10n = m_context.localizations();
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setTag(email, newTag, currentTag, loyaltyFraction);
@@ -587,7 +585,7 @@ QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString e
     const std::optional<QString> typed = co_await inputDialog(context, spec);
     if (!self || !typed) co_return;
     const QString phone = typed->trimmed();
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setPhone(phone, email);
@@ -631,7 +629,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, question, no, title);
     if (!self || !confirmed) co_return;
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setLoyaltyPercentage(p, email);
@@ -675,7 +673,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, text, no, title);
     if (!self || !confirmed) co_return;
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.adjustLoyaltyBalance(currentBalance, next, email);
@@ -691,7 +689,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
 
 QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setConsultationExemption(exempt);
@@ -708,7 +706,7 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
 
 QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setHealthCardExemption(exempt);
@@ -771,7 +769,7 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     std::optional<QString> failure;
     try {
         const OwnerClientMutations mutations;
-        auto call = mutations.deleteClient(m_business, m_city, m_clientId);
+        auto call = mutations.deleteClient(m_business, m_clientId);
         co_await std::move(call);
     } catch (const std::exception &e) {
         failure = failureText(e);
