@@ -2,8 +2,8 @@
 
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_docs.h"
+#include "shared/base/value_readers.h"
 
 #include <algorithm>
 #include <numeric>

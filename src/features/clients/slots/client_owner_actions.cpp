@@ -10,10 +10,10 @@
 #include "platform/docs/transaction.h"
 #include "platform/docs/write_batch.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
-#include "shared/base/business_docs.h"
 
 #include <cmath>
 

@@ -5,8 +5,8 @@
 // and which client the details pane shows.
 
 #include "features/clients/slots/live_document.h"
-#include "shared/clients_index/client_doc.h"
 #include "shared/base/business_path.h"
+#include "shared/clients_index/client_doc.h"
 
 #include <QtCore/QAbstractListModel>
 #include <QtCore/QHash>

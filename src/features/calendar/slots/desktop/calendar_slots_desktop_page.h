@@ -4,8 +4,8 @@
 // screen inside it, which keeps one controller per business and serves focus requests.
 
 #include "features/calendar/slots/desktop/calendar_slots_desktop_shell_state.h"
-#include "features/calendar/slots/desktop/manual_booking_values.h"
 #include "features/calendar/slots/desktop/desktop_layout_rules.h"
+#include "features/calendar/slots/desktop/manual_booking_values.h"
 #include "features/calendar/slots/desktop/manual_selection_rules.h"
 #include "shared/base/business_path.h"
 

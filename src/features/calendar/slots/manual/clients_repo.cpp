@@ -4,8 +4,8 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_docs.h"
+#include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
 

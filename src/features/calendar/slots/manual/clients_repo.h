@@ -7,8 +7,8 @@
 
 #include "platform/docs/listener_registration.h"
 #include "platform/docs/model/docs_error.h"
-#include "shared/booking/manual_reserve_draft.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>

@@ -7,8 +7,8 @@
 
 #include "features/calendar/slots/manual/clients_repo.h"
 #include "platform/ui/change_notifier.h"
-#include "shared/booking/manual_reserve_draft.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
 #include <QtCore/QSet>

@@ -5,9 +5,9 @@
 // locks ("ownerCreateSlotReservation"); and one day's used slots are read for the slot engine.
 // Writes nothing itself: the new reservation reaches the calendar through its live listener.
 
+#include "shared/base/business_path.h"
 #include "shared/booking/reservation_payload.h"
 #include "shared/booking/used_slot_month_data.h"
-#include "shared/base/business_path.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariantMap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/booking/used_slot_month_data.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QString>
 

@@ -5,8 +5,8 @@
 // read first and commit once.
 
 #include "features/calendar/slots/models/reservation_block.h"
-#include "shared/booking/manual_reserve_draft.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -5,8 +5,8 @@
 // validates its inputs, builds one argument map and calls one named server function; the
 // client writes nothing itself (the change arrives through the live reservation listener).
 
-#include "shared/booking/manual_reserve_draft.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>

@@ -3,8 +3,8 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/canonical_business_doc.h"
 #include "shared/base/business_path.h"
+#include "shared/base/canonical_business_doc.h"
 
 #include <QtCore/QPointer>
 

@@ -3,8 +3,8 @@
 #include "features/settings/slots/services/services_firestore_paths.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_path.h"
+#include "shared/base/value_readers.h"
 
 namespace settings {
 

@@ -6,8 +6,8 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
 #include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_path.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QHash>
 

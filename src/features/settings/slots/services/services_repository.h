@@ -12,8 +12,8 @@
 
 #include "features/settings/slots/services/health_card_template.h"
 #include "features/settings/slots/services/service_category.h"
-#include "features/settings/slots/services/service_item.h"
 #include "features/settings/slots/services/service_equipment_item.h"
+#include "features/settings/slots/services/service_item.h"
 #include "features/settings/slots/services/services_inventory_doc.h"
 #include "features/settings/slots/services/services_list_doc.h"
 #include "platform/docs/document_reference.h"

@@ -2,9 +2,9 @@
 
 #include "core/firebase/callable_fallback.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/serbian_script.h"
 #include "shared/base/value_readers.h"
-#include "shared/base/business_path.h"
 
 #include <QtCore/QDebug>
 

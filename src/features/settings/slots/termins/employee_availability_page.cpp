@@ -11,9 +11,9 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/time_date_pickers.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/availability_rules.h"
-#include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>

@@ -30,8 +30,8 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/business_docs.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>

@@ -16,8 +16,8 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "shared/base/app_error.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_docs.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>

@@ -6,8 +6,8 @@
 
 #include "features/calendar/slots/models/employee_mini.h"
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
-#include "shared/booking/equipment_planner_v2.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/equipment_planner_v2.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>

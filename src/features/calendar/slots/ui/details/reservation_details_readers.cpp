@@ -7,9 +7,9 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/stored_value.h"
-#include "shared/base/business_docs.h"
 
 #include <algorithm>
 

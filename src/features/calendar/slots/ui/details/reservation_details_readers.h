@@ -9,8 +9,8 @@
 #include "features/calendar/slots/models/employee_mini.h"
 #include "features/calendar/slots/models/reservation_service_details.h"
 #include "features/settings/slots/services/reservation_inventory_entry.h"
-#include "shared/booking/manual_reserve_draft.h"
 #include "shared/base/business_path.h"
+#include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>

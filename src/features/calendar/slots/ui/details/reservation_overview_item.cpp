@@ -2,8 +2,8 @@
 
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
-#include "shared/base/value_readers.h"
 #include "shared/base/business_path.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QMap>
 
