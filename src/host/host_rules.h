@@ -10,6 +10,9 @@
 
 namespace host {
 
+// The main window's title on every platform.
+inline constexpr wchar_t kMainWindowTitle[] = L"zentavodesk";
+
 // A window's place and size in pixels.
 struct PixelRect {
     int x = 0;

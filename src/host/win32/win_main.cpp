@@ -1,3 +1,4 @@
+#include "host/host_rules.h"
 #include "host/win32/engine_library.h"
 #include "host/win32/lumora_window.h"
 #include "host/win32/win32_utils.h"
@@ -22,7 +23,7 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t *, int) {
 
     const host::EngineProject project{host::dataFolderBesideProgram(), host::GetCommandLineArguments()};
     auto window = std::make_unique<host::LumoraWindow>(project);
-    if (!window->Create(L"zentavodesk", {10, 10}, {1280, 720})) {
+    if (!window->Create(host::kMainWindowTitle, {10, 10}, {1280, 720})) {
         window.reset();
         return EXIT_FAILURE;
     }
