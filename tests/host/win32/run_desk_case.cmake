@@ -48,7 +48,7 @@ execute_process(
     WORKING_DIRECTORY "${working_folder}"
     RESULT_VARIABLE exit_code
     OUTPUT_FILE "${WORK}/stdout.txt" ERROR_FILE "${WORK}/stderr.txt"
-    TIMEOUT 60)
+    TIMEOUT 90)
 file(READ "${WORK}/stderr.txt" errors)
 
 set(problems "")

@@ -3,8 +3,9 @@ cmake_policy(VERSION 3.25)
 # (ACTION=stop). WINEPREFIX comes from the environment.
 #   cmake -DWINE=... -DWINESERVER=... -DPROBE=<tst_win32_host.exe> -DACTION=create|stop -P wine_prefix.cmake
 if(ACTION STREQUAL "create")
-    file(REMOVE_RECURSE "$ENV{WINEPREFIX}")
+    # A wine server left running on an older prefix of this build goes first.
     execute_process(COMMAND "${WINESERVER}" -k TIMEOUT 30 OUTPUT_QUIET ERROR_QUIET)
+    file(REMOVE_RECURSE "$ENV{WINEPREFIX}")
     execute_process(COMMAND "${WINE}" wineboot --init
         RESULT_VARIABLE code OUTPUT_FILE "$ENV{WINEPREFIX}.log" ERROR_FILE "$ENV{WINEPREFIX}.err" TIMEOUT 150)
     if(NOT code EQUAL 0)
