@@ -3,6 +3,7 @@
 #include "host/win32/win32_seams.h"
 
 #include <map>
+#include <type_traits>
 
 namespace host {
 
