@@ -111,4 +111,21 @@ void SlotGlobalListener::dispose() {
     disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
 }
 
+namespace {
+
+QList<core::LiveReservation> liveOf(const QList<GlobalReservationDoc> &docs) {
+    QList<core::LiveReservation> out;
+    out.reserve(docs.size());
+    for (const GlobalReservationDoc &doc : docs) out.append({doc.id, doc.startAt, doc.data});
+    return out;
+}
+
+}  // namespace
+
+QList<core::LiveReservation> SlotGlobalListener::activeReservations() const { return liveOf(activeDocs()); }
+
+QList<core::LiveReservation> SlotGlobalListener::reservationsOfDay(const QDateTime &day) const {
+    return liveOf(dashboardItemsForDay(day));
+}
+
 }  // namespace calendar
