@@ -3,15 +3,16 @@
 // exemptions, and what the backend's deletion removes and keeps.
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
-#include "features/clients/slots/client_booking_access.h"
-#include "features/clients/slots/client_details_layout.h"
-#include "features/clients/slots/client_owner_actions.h"
-#include "features/clients/slots/client_record_doc.h"
-#include "features/clients/slots/owner_client_mutations.h"
-#include "features/settings/slots/employees/employees_repo.h"
+#include "features/clients/client_booking_access.h"
+#include "features/clients/client_details_layout.h"
+#include "features/clients/client_owner_actions.h"
+#include "features/clients/client_record_doc.h"
+#include "features/clients/owner_client_mutations.h"
+#include "features/settings/employees/employees_repo.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write.h"
+#include "shared/base/app_error.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
 #include "support/await_task.h"
@@ -38,7 +39,7 @@ QString failureOf(QCoro::Task<> task) {
     try {
         testsupport::await(std::move(task));
     } catch (const std::exception &e) {
-        return clients::failureText(e);
+        return base::AppError::messageOf(e);
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "core/utils/live_reservations_feed.h"
-#include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/notifications_store.h"
 #include "features/notifications/reservation_focus_link.h"
