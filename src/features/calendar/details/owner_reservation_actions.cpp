@@ -1,4 +1,4 @@
-#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
+#include "features/calendar/details/owner_reservation_actions.h"
 
 #include "core/app_context.h"
 #include "features/calendar/common/owner_reservations_repo.h"

@@ -6,7 +6,7 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/reservation_details_readers.h"
-#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
+#include "features/calendar/details/owner_reservation_actions.h"
 #include "shared/booking/equipment_planner_v2.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 // each target takes its own way (the server's terminal function, or the status written) and a
 // failure comes back as its text instead of an exception.
 
-#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
+#include "features/calendar/details/owner_reservation_actions.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
