@@ -124,40 +124,51 @@ void DesktopOwnerNotificationService::syncFromGlobal() {
     if (parts.size() != 2) return;
 
     const QList<core::LiveReservation> docs = m_feed->activeReservations();
-    QList<QPair<QString, DesktopReservationDigest>> next;
-    next.reserve(docs.size());
-    for (const core::LiveReservation &doc : docs) {
-        std::optional<DesktopReservationDigest> digest =
-            DesktopReservationDigest::fromDoc(parts[0], parts[1], doc.data, doc.id);
-        if (digest) next.append({doc.id, std::move(*digest)});
-    }
-    if (!m_hasBaseline) {
-        m_previousDigests = std::move(next);
-        m_hasBaseline = true;
-        return;
-    }
+    // The previous entry of an id: mostly at the same place, else through an index built once.
+    QHash<QString, qsizetype> index;
+    bool indexed = false;
+    const auto previousOf = [this, &index, &indexed](qsizetype at, const QString &id) -> const std::shared_ptr<const Seen> * {
+        if (at < m_previousDigests.size() && m_previousDigests[at]->id == id) return &m_previousDigests[at];
+        if (!indexed) {
+            index.reserve(m_previousDigests.size());
+            for (qsizetype n = 0; n < m_previousDigests.size(); ++n) index.insert(m_previousDigests[n]->id, n);
+            indexed = true;
+        }
+        const auto found = index.constFind(id);
+        return found == index.cend() ? nullptr : &m_previousDigests[*found];
+    };
 
-    QHash<QString, const DesktopReservationDigest *> previous;
-    previous.reserve(m_previousDigests.size());
-    for (const auto &entry : std::as_const(m_previousDigests)) previous.insert(entry.first, &entry.second);
+    QList<std::shared_ptr<const Seen>> next;
+    next.reserve(docs.size());
     try {
-        for (const auto &entry : std::as_const(next)) {
-            const DesktopReservationDigest &now = entry.second;
-            const DesktopReservationDigest *before = previous.value(entry.first, nullptr);
+        for (const core::LiveReservation &doc : docs) {
+            const std::shared_ptr<const Seen> *held = previousOf(next.size(), doc.id);
+            const Seen *before = held ? held->get() : nullptr;
+            if (before && before->data.isSharedWith(doc.data)) {
+                next.append(*held);
+                continue;
+            }
+            std::optional<DesktopReservationDigest> digest =
+                DesktopReservationDigest::fromDoc(parts[0], parts[1], doc.data, doc.id);
+            if (!digest) continue;
+            next.append(std::make_shared<const Seen>(Seen{doc.id, doc.data, std::move(*digest)}));
+            if (!m_hasBaseline) continue;
+            const DesktopReservationDigest &now = next.last()->digest;
             if (!before) {
                 if (now.notifiable) emitItem(newReservation(now));
                 continue;
             }
-            if (now.status != before->status && now.notifiable && before->notifiable)
-                emitItem(statusChanged(now, before->status));
-            if (now.ownerUnread > before->ownerUnread && now.notifiable) emitItem(chat(now));
+            if (now.status != before->digest.status && now.notifiable && before->digest.notifiable)
+                emitItem(statusChanged(now, before->digest.status));
+            if (now.ownerUnread > before->digest.ownerUnread && now.notifiable) emitItem(chat(now));
         }
     } catch (const std::exception &e) {
-        // The digests stay as they were, so the next snapshot finds the same changes again.
+        // The last look stays as it was, so the next snapshot finds the same changes again.
         qWarning("Storing a reservation notification failed: %s", e.what());
         return;
     }
     m_previousDigests = std::move(next);
+    m_hasBaseline = true;
 }
 
 void DesktopOwnerNotificationService::emitItem(const AppNotificationItem &item) {

@@ -6,8 +6,8 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPair>
 
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -62,8 +62,16 @@ private:
     std::optional<QString> m_storeKey;
     bool m_hasBaseline = false;
     bool m_disposed = false;
-    // Digests of the last look, in the listener's order.
-    QList<QPair<QString, DesktopReservationDigest>> m_previousDigests;
+    // One reservation of the last look: its data as the listener held it (an unchanged document
+    // keeps sharing it, so its digest is not built again) and its digest.
+    struct Seen {
+        QString id;
+        QVariantMap data;
+        DesktopReservationDigest digest;
+    };
+    // The last look, in the listener's order (shared, so an unchanged entry costs one copy of a
+    // pointer per snapshot).
+    QList<std::shared_ptr<const Seen>> m_previousDigests;
 };
 
 }  // namespace notifications

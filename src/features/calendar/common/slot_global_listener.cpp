@@ -122,7 +122,14 @@ QList<core::LiveReservation> liveOf(const QList<GlobalReservationDoc> &docs) {
 
 }  // namespace
 
-QList<core::LiveReservation> SlotGlobalListener::activeReservations() const { return liveOf(activeDocs()); }
+QList<core::LiveReservation> SlotGlobalListener::activeReservations() const {
+    const QList<GlobalReservationDoc> &active = activeDocs();
+    if (active.size() != m_liveSource.size() || active.constData() != m_liveSource.constData()) {
+        m_liveSource = active;
+        m_live = liveOf(active);
+    }
+    return m_live;
+}
 
 QList<core::LiveReservation> SlotGlobalListener::reservationsOfDay(const QDateTime &day) const {
     return liveOf(dashboardItemsForDay(day));

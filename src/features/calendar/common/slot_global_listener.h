@@ -70,6 +70,10 @@ private:
     std::optional<docs::DocsError> m_error;
     ReservationSnapshotState m_state;
     qint64 m_version = 0;
+    // activeReservations() of the active list it was made from (kept, so that an unchanged list
+    // is recognised by its buffer).
+    mutable QList<GlobalReservationDoc> m_liveSource;
+    mutable QList<core::LiveReservation> m_live;
 };
 
 }  // namespace calendar
