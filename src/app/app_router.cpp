@@ -65,7 +65,7 @@ PageBuilder rootPage(core::AppContext *ctx, Builder build) {
 PageBuilder tabPage(core::AppContext *ctx, const QString &root, Builder build) {
     return [ctx, root, build = std::move(build)](const RouteState &state) -> QWidget * {
         auto *holder = new shell::KeyedPage(*ctx, state, build, shell::KeyedPage::Key::Shell);
-        shell::detail::TabBackToHomeGuard::install(holder, root, ctx->router());
+        shell::TabBackToHomeGuard::install(holder, root, ctx->router());
         return holder;
     };
 }
@@ -186,7 +186,7 @@ QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
         // The tab's back rule only while there is a store to sell in; the page has no back guards
         // of its own for the rule to come before.
         QWidget *page = new ::magacin::MagacinPage(context);
-        shell::detail::TabBackToHomeGuard::install(page, magacin.root, context.router());
+        shell::TabBackToHomeGuard::install(page, magacin.root, context.router());
         return page;
     }
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
@@ -223,7 +223,7 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                 auto *holder = new shell::KeyedPage(
                     *ctx, state, [ctx, page](const RouteState &) -> QWidget * { return placeholderPage(*ctx, page); },
                     shell::KeyedPage::Key::Shell);
-                shell::detail::HomeDoubleBackExitGuard::install(holder, *ctx);
+                shell::HomeDoubleBackExitGuard::install(holder, *ctx);
                 return holder;
             };
             shell.push_back(Route::page(t.root, std::move(home)));

@@ -81,33 +81,22 @@ QList<int> range(int from, int to) {
 
 QString hourText(int h) { return QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')); }
 
+// A section's title and caption above its card.
+void section(QVBoxLayout *col, const QString &title, const QString &caption) {
+    col->addSpacing(6);
+    col->addWidget(label(QString(), title, QStringLiteral("font-size: 16px; font-weight: 700;")));
+    col->addWidget(label(QString(), caption, mutedStyle()));
+}
+
 }  // namespace
 
 CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CalendarViewSettingsPage"));
     m_manager = context.find<CalendarViewSettingsManager>();
-    const auto l10n = context.localizations();
-    using T = l10n::AppLocalizations::Texts;
-    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "") {
-        return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
-    };
-
+    m_l10n = context.localizations();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new QWidget;
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(18, 14, 18, 8);
-    auto *titles = new QVBoxLayout;
-    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
-                            QStringLiteral("font-size: 20px; font-weight: 800;")));
-    titles->addWidget(label(QStringLiteral("calendarSettingsCaption"),
-                            localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."), mutedStyle()));
-    barRow->addLayout(titles, 1);
-    auto *reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), localized("Resetuj", "Reset"));
-    reset->setObjectName(QStringLiteral("calendarSettingsReset"));
-    platform::setButtonVariant(reset, QStringLiteral("text"));
-    barRow->addWidget(reset, 0, Qt::AlignTop);
-    outer->addWidget(bar);
+    outer->addWidget(buildHeader());
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -118,22 +107,58 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
     col->setSpacing(8);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    addGridSection(col);
+    addDisplaySection(col);
+    addBehaviourSection(col);
+    col->addWidget(buildHint());
+    col->addStretch(1);
 
-    const auto section = [&](const QString &title, const QString &caption) {
-        col->addSpacing(6);
-        col->addWidget(label(QString(), title, QStringLiteral("font-size: 16px; font-weight: 700;")));
-        col->addWidget(label(QString(), caption, mutedStyle()));
-    };
+    if (!m_manager) {
+        body->setEnabled(false);
+        m_reset->setEnabled(false);
+        return;
+    }
+    connectControls(m_manager);
+    showSettings();
+}
 
-    section(localized("Mreža i biranje", "Grid and selection"),
+QString CalendarViewSettingsPage::localized(const char *bs, const char *en, const char *sr) const {
+    using T = l10n::AppLocalizations::Texts;
+    return m_l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
+}
+
+// The title with the reset button.
+QWidget *CalendarViewSettingsPage::buildHeader() {
+    auto *bar = new QWidget;
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(18, 14, 18, 8);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(label(QStringLiteral("calendarSettingsTitle"), localized("Podešavanje kalendara", "Calendar settings"),
+                            QStringLiteral("font-size: 20px; font-weight: 800;")));
+    titles->addWidget(label(QStringLiteral("calendarSettingsCaption"),
+                            localized("Prilagodi prikaz, mrežu i ponašanje kalendara.", "Adjust the view, grid, and calendar behavior."), mutedStyle()));
+    barRow->addLayout(titles, 1);
+    m_reset = new QPushButton(platform::materialIcon(QStringLiteral("refresh")), localized("Resetuj", "Reset"));
+    m_reset->setObjectName(QStringLiteral("calendarSettingsReset"));
+    platform::setButtonVariant(m_reset, QStringLiteral("text"));
+    barRow->addWidget(m_reset, 0, Qt::AlignTop);
+    return bar;
+}
+
+// The snap step of clicks and drags.
+void CalendarViewSettingsPage::addGridSection(QVBoxLayout *col) {
+    section(col, localized("Mreža i biranje", "Grid and selection"),
             localized("Osnovna pravila klika, prevlačenja i hvatanja termina.", "Basic rules for clicking, dragging, and snapping appointments."));
     QFrame *grid = card();
     m_snap = combo(QStringLiteral("calendarSnap"), {5, 10, 15, 30}, [](int v) { return QString::number(v) + QStringLiteral(" min"); });
     grid->layout()->addWidget(tile(QStringLiteral("grid_on"), localized("Korak pomjeranja", "Snap step", "Korak pomeranja"),
                                    localized("Na koliko minuta se hvata klik i prevlačenje.", "How many minutes the click and drag snap to."), m_snap, false));
     col->addWidget(grid);
+}
 
-    section(localized("Prikaz", "Display"),
+// The visible hours, the space between them and the employees a screen holds.
+void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
+    section(col, localized("Prikaz", "Display"),
             localized("Podesi šta se vidi na ekranu i koliko prostora zauzima.", "Adjust what is visible on screen and how much space it takes."));
     QFrame *display = card();
     auto *hours = new QWidget;
@@ -167,8 +192,10 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
                                          "How many employee columns fit across the screen. Others are visible by scrolling to the right."),
                                       m_employees, false));
     col->addWidget(display);
+}
 
-    section(localized("Ponašanje", "Behavior"),
+void CalendarViewSettingsPage::addBehaviourSection(QVBoxLayout *col) {
+    section(col, localized("Ponašanje", "Behavior"),
             localized("Kako se kalendar ponaša pri otvaranju i tokom rada.", "How the calendar behaves when opening and during use."));
     QFrame *behaviour = card();
     m_scrollToNow = new platform::Switch;
@@ -188,7 +215,9 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
                                            "Prikazuje liniju koja označava trenutno vreme."),
                                         m_timeLine, true));
     col->addWidget(behaviour);
+}
 
+QWidget *CalendarViewSettingsPage::buildHint() {
     auto *hint = new QFrame;
     hint->setObjectName(QStringLiteral("calendarSettingsHint"));
     hint->setStyleSheet(QStringLiteral("QFrame#calendarSettingsHint { border: 1px solid rgba(255,152,0,0.35); background: rgba(255,152,0,0.08); }"));
@@ -201,16 +230,11 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
                                 "Tip: first set the start and end hour, then adjust the spacing between hours and the number of employees on screen."),
                              QString()),
                        1);
-    col->addWidget(hint);
-    col->addStretch(1);
+    return hint;
+}
 
-    if (!m_manager) {
-        body->setEnabled(false);
-        reset->setEnabled(false);
-        return;
-    }
-    CalendarViewSettingsManager *manager = m_manager;
-    connect(reset, &QPushButton::clicked, this, [manager] { manager->reset(); });
+void CalendarViewSettingsPage::connectControls(CalendarViewSettingsManager *manager) {
+    connect(m_reset, &QPushButton::clicked, this, [manager] { manager->reset(); });
     // Each control sends the current settings with its one field changed; a choice of no value
     // is ignored.
     const auto onCombo = [this, manager](QComboBox *box, std::function<CalendarViewSettings::Changes(int)> change) {
@@ -235,7 +259,6 @@ CalendarViewSettingsPage::CalendarViewSettingsPage(core::AppContext &context, QW
         if (!m_showing) manager->update(manager->settings().copyWith({.showCurrentTimeLine = on}));
     });
     connect(manager, &platform::ChangeNotifier::changed, this, &CalendarViewSettingsPage::showSettings);
-    showSettings();
 }
 
 void CalendarViewSettingsPage::showSettings() {

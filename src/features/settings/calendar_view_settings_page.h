@@ -5,12 +5,19 @@
 
 #include <QtWidgets/QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
+class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace core {
 class AppContext;
+}
+namespace l10n {
+class AppLocalizations;
 }
 namespace platform {
 class Switch;
@@ -26,9 +33,19 @@ public:
     explicit CalendarViewSettingsPage(core::AppContext &context, QWidget *parent = nullptr);
 
 private:
+    QString localized(const char *bs, const char *en, const char *sr = "") const;
+    QWidget *buildHeader();
+    void addGridSection(QVBoxLayout *col);
+    void addDisplaySection(QVBoxLayout *col);
+    void addBehaviourSection(QVBoxLayout *col);
+    QWidget *buildHint();
+    // Each control sends the current settings with its one field changed.
+    void connectControls(CalendarViewSettingsManager *manager);
     void showSettings();
 
     CalendarViewSettingsManager *m_manager = nullptr;
+    std::shared_ptr<const l10n::AppLocalizations> m_l10n;
+    QPushButton *m_reset = nullptr;
     QComboBox *m_snap = nullptr;
     QComboBox *m_start = nullptr;
     QComboBox *m_end = nullptr;

@@ -80,8 +80,8 @@ bool employeeCanTakeRange(const QString &dayText, const QString &weekdayKey, con
     if (employee.vacationRangeFor(start)) return false;
     const booking::AvailabilityDay day = employee.availability.dayForDate(dayText, weekdayKey);
     if (!day.enabled) return false;
-    const int startMinute = booking::detail::minuteOfDay(start);
-    const int endMinute = booking::detail::minuteOfDay(end);
+    const int startMinute = booking::minuteOfDay(start);
+    const int endMinute = booking::minuteOfDay(end);
     if (!fitsEmployeeDay(day, startMinute, endMinute, periodMin)) return false;
     for (const booking::BreakWindow &b : day.breaks) {
         const int bs = hmToMin(b.start);

@@ -82,9 +82,9 @@ std::optional<QDate> dateOnlyFrom(const QVariant &value) {
     return std::nullopt;
 }
 
-QString ymd(const QDate &day) { return booking::detail::overrideDateKey(day); }
+QString ymd(const QDate &day) { return booking::overrideDateKey(day); }
 
-QString weekdayKey(const QDate &day) { return booking::detail::weekdayKey(day); }
+QString weekdayKey(const QDate &day) { return booking::weekdayKey(day); }
 
 }  // namespace detail
 

@@ -82,7 +82,7 @@ QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString busin
 
 QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
                                                            QVariantMap data, QString documentId) {
-    const QString docId = booking::detail::resolveUsedSlotsDocId(data);
+    const QString docId = booking::resolveUsedSlotsDocId(data);
     const QString businessId = base::textForm(data.value(QStringLiteral("businessId")));
     const QString citySlug = base::textForm(data.value(QStringLiteral("citySlug")));
     const QStringList keys = booking::allReservationUsedSlotKeys(data);
@@ -91,13 +91,13 @@ QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *fires
 
     const docs::DocumentReference ref =
         firestore->doc(base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId));
-    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(data, documentId);
-    const auto locks = booking::detail::buildEmployeeLocksFromReservationData(data, lockReservationId);
+    const QString lockReservationId = booking::resolveReservationIdForLocks(data, documentId);
+    const auto locks = booking::buildEmployeeLocksFromReservationData(data, lockReservationId);
     const docs::DocumentSnapshot used = co_await ref.get();
     if (!used.exists()) co_return;
     QVariantMap merge;
     try {
-        merge = booking::detail::releaseUsedSlotDeleteMergeData(locks, lockReservationId, used.data(), keys);
+        merge = booking::releaseUsedSlotDeleteMergeData(locks, lockReservationId, used.data(), keys);
     } catch (const booking::UsedSlotsFormatError &e) {
         fail(e.message());
     }
@@ -110,7 +110,7 @@ QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString busine
     const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
-    const QVariantMap data = booking::detail::withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
+    const QVariantMap data = booking::withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
     const QString status = base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
     if (status != QLatin1String("blocked") && status != QLatin1String("block")) {
         fail(QStringLiteral("Dokument nije blok (status: ") + status + QStringLiteral(")."));
@@ -121,7 +121,7 @@ QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString busine
     co_await batch.commit();
 }
 
-QString OwnerReservationsRepo::todayYmdLocal() { return booking::detail::ymdFromDate(platform::Clock::now()); }
+QString OwnerReservationsRepo::todayYmdLocal() { return booking::ymdFromDate(platform::Clock::now()); }
 
 namespace {
 
@@ -132,7 +132,7 @@ QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::Docu
     if (base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower() != QLatin1String("done")) {
         fail(QStringLiteral("Možeš ponovo otvoriti samo završenu rezervaciju."));
     }
-    if (booking::detail::resolveReservationDateYmd(data) != booking::detail::ymdFromDate(platform::Clock::now())) {
+    if (booking::resolveReservationDateYmd(data) != booking::ymdFromDate(platform::Clock::now())) {
         fail(QStringLiteral("Možeš ponovo otvoriti samo današnju završenu rezervaciju."));
     }
     transaction.update(ref, QVariantMap{{QStringLiteral("status"), QStringLiteral("confirmed")},

@@ -175,7 +175,7 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap reservation = snapshot.data();
-    const QString usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
+    const QString usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);

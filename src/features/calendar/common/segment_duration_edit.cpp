@@ -118,7 +118,7 @@ QVariantList updateServiceDurations(const QVariant &services, int durationMin) {
     for (const QVariant &s : services.toList()) {
         if (s.typeId() != QMetaType::QVariantMap) continue;
         QVariantMap copy = s.toMap();
-        if (!updated && booking::detail::parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
+        if (!updated && booking::parseBool(copy.value(QStringLiteral("segmentedEnabled")))) {
             copy.insert(QStringLiteral("durationMin"), qint64(durationMin));
             updated = true;
         }
@@ -138,7 +138,7 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     }
     const QVariant plan = reservation.value(QStringLiteral("segmentPlan"));
     const QVariant segFirst = reservation.value(QStringLiteral("segmentedservices"));
-    const bool segmented = booking::detail::parseBool(!base::isNone(segFirst)
+    const bool segmented = booking::parseBool(!base::isNone(segFirst)
                                           ? segFirst
                                           : reservation.value(QStringLiteral("segmentedServices")));
     if (!segmented && !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema segmentirani plan."));
@@ -186,7 +186,7 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
 
     const QStringList oldKeys = booking::allReservationUsedSlotKeys(reservation);
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData);
-    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(reservation, reservationDocId);
+    const QString lockReservationId = booking::resolveReservationIdForLocks(reservation, reservationDocId);
     const QSet<QString> occupiedEquipment = occupiedEquipmentKeysExcludingReservation(reservation, parsed);
     const auto occupiedLocks = occupiedEmployeeLocksExcludingReservation(lockReservationId, parsed);
 
@@ -216,8 +216,8 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
             newKeysByEmployee.append({item.employeeId, {}});
             entry = std::prev(newKeysByEmployee.end());
         }
-        const int endMinute = booking::detail::minuteOfDay(item.end);
-        for (int m = booking::detail::minuteOfDay(item.start); m < endMinute; m += slotPeriodMin) {
+        const int endMinute = booking::minuteOfDay(item.end);
+        for (int m = booking::minuteOfDay(item.start); m < endMinute; m += slotPeriodMin) {
             entry->second << item.employeeId + QLatin1Char('|') + day + QLatin1Char('|') + minToHm(m);
         }
     }
@@ -232,7 +232,7 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
             break;
         }
     }
-    const auto equipmentKeys = allocateEquipmentKeys(day, booking::detail::minuteOfDay(newStart), booking::detail::minuteOfDay(newEnd),
+    const auto equipmentKeys = allocateEquipmentKeys(day, booking::minuteOfDay(newStart), booking::minuteOfDay(newEnd),
                                                       parseEquipmentRequirements(requirementsValue), slotPeriodMin,
                                                       occupiedEquipment);
     if (!equipmentKeys) fail(QStringLiteral("Nema slobodnog pribora za novo trajanje rezervacije."));
@@ -242,14 +242,14 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     all = distinctSorted(all);
 
     const int durationMin = static_cast<int>(newStart.secsTo(newEnd) / 60);
-    const QVariantList slotList{slotMap(booking::localDate(newStart), durationMin, booking::detail::minuteOfDay(newStart))};
+    const QVariantList slotList{slotMap(booking::localDate(newStart), durationMin, booking::minuteOfDay(newStart))};
     const QVariantList services = updateServiceDurations(reservation.value(QStringLiteral("services")), durationMin);
 
-    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+    const auto oldLocks = booking::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     // Each active segment's keys lock that segment's own times: never the passive time between
     // two segments of one employee, never past the reservation's end.
-    const auto newLocks = booking::detail::buildEmployeeLocksOfKnownLengths(
-        lockReservationId, newKeysByEmployee, booking::detail::activeSegmentSpans(newPlan), slotPeriodMin);
+    const auto newLocks = booking::buildEmployeeLocksOfKnownLengths(
+        lockReservationId, newKeysByEmployee, booking::activeSegmentSpans(newPlan), slotPeriodMin);
 
     SegmentedDurationEditComputed out;
     FieldPathUpdate &u = out.usedSlotsUpdate;
@@ -284,7 +284,7 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     r.insert(QStringLiteral("usedEquipmentKeys"), QVariant(*equipmentKeys).toList());
     // The document the entries were written to: an older per-month document keeps them, so a
     // later release must find them there, not in a day document that never held them.
-    r.insert(QStringLiteral("usedSlotsDocId"), booking::detail::resolveUsedSlotsDocId(reservation));
+    r.insert(QStringLiteral("usedSlotsDocId"), booking::resolveUsedSlotsDocId(reservation));
     r.insert(QStringLiteral("startAt"), timestampOf(newStart));
     r.insert(QStringLiteral("endAt"), timestampOf(newEnd));
     r.insert(QStringLiteral("slots"), slotList);

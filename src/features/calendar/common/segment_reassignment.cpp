@@ -34,7 +34,7 @@ QString lowerStatus(const QVariantMap &data) {
 bool segmentedFlag(const QVariantMap &data) {
     const QVariant first = data.value(QStringLiteral("segmentedservices"));
     const bool hasFirst = !base::isNone(first);
-    return booking::detail::parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
+    return booking::parseBool(hasFirst ? first : data.value(QStringLiteral("segmentedServices")));
 }
 
 void checkMovable(const QVariantMap &data) {
@@ -146,7 +146,7 @@ void addLockWrites(FieldPathUpdate &update, const QList<booking::UsedSlotEmploye
     // Locks of this reservation stored under other ids (another run length, another writer)
     // would otherwise keep blocking the old employee.
     if (!lockReservationId.isEmpty()) {
-        const QVariantMap stored = booking::detail::mapField(usedSlotsData, QStringLiteral("l"));
+        const QVariantMap stored = booking::mapField(usedSlotsData, QStringLiteral("l"));
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             if (it.value().typeId() != QMetaType::QVariantMap) continue;
             if (textForm(it.value().toMap().value(QStringLiteral("r"))).trimmed() == lockReservationId) {
@@ -163,16 +163,16 @@ SegmentMovePrepared prepareSegmentMove(const SegmentMoveInput &input, const QVar
     p.input = input;
     p.reservation = reservation;
     p.day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
-    p.usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (p.day.isEmpty() || p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
 
-    p.keysByEmployee = booking::detail::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     const QStringList *source = keysOf(p.keysByEmployee, input.block.employeeId);
     p.sourceKeys = source ? *source : QStringList();
     if (p.sourceKeys.isEmpty()) fail("Segment nema zaključane slotove na izvornom zaposlenom.");
 
-    const int startMinute = booking::detail::minuteOfDay(input.block.start);
-    const int endMinute = booking::detail::minuteOfDay(input.block.end);
+    const int startMinute = booking::minuteOfDay(input.block.start);
+    const int endMinute = booking::minuteOfDay(input.block.end);
     for (const QString &key : p.sourceKeys) {
         const auto parts = parseUsedSlotKey(key);
         if (parts && parts->day == p.day && startMinute <= parts->minute && parts->minute < endMinute) {
@@ -193,16 +193,16 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     const SegmentMoveInput &in = p.input;
     const QVariantMap stored = usedSlotsData.value_or(QVariantMap());
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(stored);
-    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation);
 
     // The moved keys stand for the segment itself: the target is locked from its start to its end.
-    const QList<booking::detail::ActiveSegmentSpan> movedSpan{
-        {in.targetEmployeeId, p.day, booking::detail::minuteOfDay(in.block.start),
-         booking::detail::minuteOfDay(in.block.end)}};
+    const QList<booking::ActiveSegmentSpan> movedSpan{
+        {in.targetEmployeeId, p.day, booking::minuteOfDay(in.block.start),
+         booking::minuteOfDay(in.block.end)}};
     const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
     const auto targetLocks =
-        booking::detail::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
+        booking::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, movedSpan, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     // The reservation's keys by employee after the move.
@@ -250,9 +250,9 @@ SegmentEditWrites finishSegmentMove(const SegmentMovePrepared &p, const std::opt
     }
     if (!matched) fail("Nisam pronašao segment koji treba premjestiti.");
 
-    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
-    const auto newLocks = booking::detail::buildEmployeeLocksOfKnownLengths(
-        lockReservationId, updated, booking::detail::activeSegmentSpans(newPlan), period);
+    const auto oldLocks = booking::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto newLocks = booking::buildEmployeeLocksOfKnownLengths(
+        lockReservationId, updated, booking::activeSegmentSpans(newPlan), period);
 
     SegmentEditWrites w;
     if (usedSlotsData) {
@@ -277,9 +277,9 @@ SegmentMovePrepared prepareWholeSegmentedMove(const SegmentMoveInput &input, con
     SegmentMovePrepared p;
     p.input = input;
     p.reservation = reservation;
-    p.usedSlotsDocId = booking::detail::resolveUsedSlotsDocId(reservation);
+    p.usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (p.usedSlotsDocId.isEmpty()) fail("Rezervacija nema validne slot podatke.");
-    p.keysByEmployee = booking::detail::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
+    p.keysByEmployee = booking::parseUsedSlotKeysByEmployee(reservation.value(QStringLiteral("usedSlotKeysByEmployee")));
     QStringList old;
     for (const auto &entry : p.keysByEmployee) old += entry.second;
     p.movedKeys = distinctSorted(old);
@@ -298,14 +298,14 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
                                            const std::optional<QVariantMap> &usedSlotsData) {
     const SegmentMoveInput &in = p.input;
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData.value_or(QVariantMap()));
-    const QString lockReservationId = booking::detail::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
+    const QString lockReservationId = booking::resolveReservationIdForLocks(p.reservation, in.reservationDocId);
     const int period = slotPeriodForNewLocks(p.reservation);
     // Every active segment becomes the target's: its keys lock the segments' own times.
-    QList<booking::detail::ActiveSegmentSpan> spans =
-        booking::detail::activeSegmentSpans(p.reservation.value(QStringLiteral("segmentPlan")));
+    QList<booking::ActiveSegmentSpan> spans =
+        booking::activeSegmentSpans(p.reservation.value(QStringLiteral("segmentPlan")));
     for (auto &span : spans) span.employeeId = in.targetEmployeeId;
     const booking::KeysByEmployee targetKeys{{in.targetEmployeeId, p.newKeys}};
-    const auto targetLocks = booking::detail::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, spans, period);
+    const auto targetLocks = booking::buildEmployeeLocksOfKnownLengths(lockReservationId, targetKeys, spans, period);
     checkTargetLocks(targetLocks, lockReservationId, parsed);
 
     const QVariant plan = p.reservation.value(QStringLiteral("segmentPlan"));
@@ -319,7 +319,7 @@ SegmentEditWrites finishWholeSegmentedMove(const SegmentMovePrepared &p,
         e = m;
     }
 
-    const auto oldLocks = booking::detail::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
+    const auto oldLocks = booking::buildEmployeeLocksFromReservationData(p.reservation, lockReservationId);
     const QStringList equipment = normalizedEquipmentKeys(p.reservation);
 
     SegmentEditWrites w;

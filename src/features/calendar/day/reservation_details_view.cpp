@@ -385,11 +385,13 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     const bool removeBlock = key == QLatin1String("__delete_block__");
     std::optional<QString> reason;
     if (key == QLatin1String("cancelled")) {
-        reason = co_await showOwnerCancellationReasonPicker(this);
+        auto picking = showOwnerCancellationReasonPicker(this);
+        reason = co_await std::move(picking);
         if (!self || !reason) co_return;
     }
     if (removeBlock) {
-        const bool confirmed = co_await confirmBlockRemoval(this, *l10n);
+        auto confirming = confirmBlockRemoval(this, *l10n);
+        const bool confirmed = co_await std::move(confirming);
         if (!self || !confirmed) co_return;
     }
     const QPointer<QWidget> host(window());
@@ -397,9 +399,11 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     setBusy(true);
     std::optional<QString> failure;
     if (removeBlock) {
-        failure = co_await actions.removeBlock();
+        auto action = actions.removeBlock();
+        failure = co_await std::move(action);
     } else {
-        failure = co_await actions.changeStatus(status, key, reason);
+        auto action = actions.changeStatus(status, key, reason);
+        failure = co_await std::move(action);
     }
     // A cancelled, denied or removed reservation may leave the live data (and close this view)
     // before the operation reports back: its message then goes to the window that held it.
@@ -425,7 +429,8 @@ QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     if (!details) co_return;
     const QString businessPath = m_city + QLatin1Char('/') + m_business;
     const QString docId = details->block.docId;
-    co_await showReservationMoveFlow(this, businessPath, docId);
+    auto moving = showReservationMoveFlow(this, businessPath, docId);
+    co_await std::move(moving);
 }
 
 QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments) {
@@ -451,18 +456,22 @@ QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<Reservation
     frame->addAction(QStringLiteral("close"), QStringLiteral("Zatvori"), QVariant());
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.maxWidth = 560 + 2 * 24 + 8;  // the block's 560 inside the dialog's padding
-    const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
+    auto dialog = platform::showDialogFrame(this, frame, options);
+    const QVariant answer = co_await std::move(dialog);
     if (!self) co_return;
     const QString chosen = answer.toString();
     if (chosen == QLatin1String("edit")) {
-        co_await editSegmentPlan(segments);
+        auto editing = editSegmentPlan(segments);
+        co_await std::move(editing);
     } else if (chosen == QLatin1String("whole")) {
-        co_await moveWholeReservationFromDetails();
+        auto moving = moveWholeReservationFromDetails();
+        co_await std::move(moving);
     } else if (chosen.startsWith(QLatin1String("segment:"))) {
         const int index = chosen.mid(8).toInt();
         for (const ReservationSegmentViewItem &s : segments) {
             if (s.index != index) continue;
-            co_await moveSegmentFromDetails(s);
+            auto moving = moveSegmentFromDetails(s);
+            co_await std::move(moving);
             break;
         }
     }
@@ -479,7 +488,8 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmplo
         co_return std::nullopt;
     }
     const QString untitled;
-    const std::optional<EmployeeMini> chosen = co_await showTargetEmployeeSheet(this, candidates, untitled);
+    auto picking = showTargetEmployeeSheet(this, candidates, untitled);
+    const std::optional<EmployeeMini> chosen = co_await std::move(picking);
     if (!self) co_return std::nullopt;
     co_return std::optional<EmployeeMini>(chosen);
 }
@@ -490,12 +500,14 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock block = details->block;
-    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(block.employeeId);
+    auto picking = pickTargetEmployee(block.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
     if (!self || !target) co_return;
     setBusy(true);
     const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
     const EmployeeMini to = *target;
-    const std::optional<QString> failure = co_await actions.moveWhole(block, to);
+    auto action = actions.moveWhole(block, to);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(to.displayName));
     setBusy(false);
@@ -506,13 +518,15 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const std::optional<EmployeeMini> target = co_await pickTargetEmployee(segment.employeeId);
+    auto picking = pickTargetEmployee(segment.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
     if (!self || !target) co_return;
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
     const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
     const EmployeeMini to = *target;
-    const std::optional<QString> failure = co_await actions.moveSegment(block, to);
+    auto action = actions.moveSegment(block, to);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(to.displayName));
     setBusy(false);
@@ -527,12 +541,14 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     for (const ReservationSegmentViewItem &s : segments)
         items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
     const int step = inferSegmentEditPeriodMin(details->raw, items);
-    const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
+    auto editing = showSegmentedPlanEditor(this, items, step);
+    const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
     if (!self || !request) co_return;
     setBusy(true);
     const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     const int minutes = request->newDurationMin, index = request->segmentIndex;
-    const std::optional<QString> failure = co_await actions.editSegmentDuration(minutes, step, index);
+    auto action = actions.editSegmentDuration(minutes, step, index);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
     setBusy(false);
@@ -548,13 +564,14 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     if (primary.isEmpty()) primary = details->block.employeeId.trimmed();
     const QList<EmployeeMini> employees = m_controller->employees;
     const QVariantMap data = details->raw;
-    const std::optional<QList<ReservationWorkAllocation>> chosen =
-        co_await showWorkAllocationSheet(this, employees, primary, data);
+    auto allocating = showWorkAllocationSheet(this, employees, primary, data);
+    const std::optional<QList<ReservationWorkAllocation>> chosen = co_await std::move(allocating);
     if (!self || !chosen) co_return;
     setBusy(true);
     const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     const QList<ReservationWorkAllocation> allocations = *chosen;
-    const std::optional<QString> failure = co_await actions.setWorkAllocations(allocations);
+    auto action = actions.setWorkAllocations(allocations);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(OwnerReservationActions::workAllocationText(failure));
     setBusy(false);
@@ -573,19 +590,21 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, city, business, data);
+        auto loading = loadReservationInventoryEntries(firestore, city, business, data);
+        const QList<settings::ReservationInventoryEntry> entries = co_await std::move(loading);
         if (!self) co_return;
         if (entries.isEmpty()) {
             platform::Snackbar::show(this, OwnerReservationActions::noInventoryText(), 4000);
             setBusy(false);
             co_return;
         }
-        const auto edited = co_await showReservationResourcesEditor(this, entries);
+        auto editing = showReservationResourcesEditor(this, entries);
+        const auto edited = co_await std::move(editing);
         if (!self) co_return;
         if (edited) {
             const QList<settings::ReservationInventoryEntry> chosen = *edited;
-            failure = co_await actions.saveInventory(chosen);
+            auto action = actions.saveInventory(chosen);
+            failure = co_await std::move(action);
             saved = !failure;
         }
     } catch (const std::exception &e) {
@@ -606,7 +625,8 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
     // The opener takes the store from the session, does nothing without one and reports the sale.
     const QPointer<QWidget> from(this);
-    co_await magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    auto sale = magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    co_await std::move(sale);
 }
 
 QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
@@ -615,7 +635,8 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!details) co_return;
     const QString path = OwnerReservationActions(m_context, m_city, m_business, details->block.docId).reservationPath();
     const QPointer<QWidget> from(this);
-    co_await deleteReservationSaleWithConfirm(from, m_context, path);
+    auto removal = deleteReservationSaleWithConfirm(from, m_context, path);
+    co_await std::move(removal);
 }
 
 QCoro::Task<> ReservationDetailsView::openClientDetails() {
@@ -647,11 +668,13 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
+        auto editing = showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await std::move(editing);
         if (!self) co_return;
         if (draft) {
             const QList<booking::ServicePick> services = draft->services;
-            failure = co_await actions.updateServices(services);
+            auto action = actions.updateServices(services);
+            failure = co_await std::move(action);
             saved = !failure;
         }
     } catch (const std::exception &e) {

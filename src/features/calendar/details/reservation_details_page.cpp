@@ -348,7 +348,8 @@ QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
         reason = co_await showOwnerCancellationReasonPicker(this);
         if (!self || !reason) co_return;
     }
-    const std::optional<QString> failure = co_await actions.changeStatus(from, to, reason);
+    auto action = actions.changeStatus(from, to, reason);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     if (failure) {
         showSnack((en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ")) + *failure);
@@ -366,7 +367,8 @@ QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
     const bool ok = co_await confirmBlockRemoval(this, *l10n);
     if (!self || !ok) co_return;
     const OwnerReservationActions actions = reservationActions();
-    const std::optional<QString> failure = co_await actions.removeBlock();
+    auto action = actions.removeBlock();
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     if (failure) {
         showSnack((en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
@@ -439,7 +441,8 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
         block.employeeId = mainEmployee;
         targetName = target->displayName;
         const EmployeeMini to = *target;
-        failure = co_await actions.moveWhole(block, to);
+        auto action = actions.moveWhole(block, to);
+        failure = co_await std::move(action);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -473,7 +476,8 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
         block.isSegment = true;
         targetName = target->displayName;
         const EmployeeMini to = *target;
-        failure = co_await actions.moveSegment(block, to);
+        auto action = actions.moveSegment(block, to);
+        failure = co_await std::move(action);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -494,7 +498,8 @@ QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     if (!self || !request) co_return;
     const OwnerReservationActions actions = reservationActions();
     const int minutes = request->newDurationMin, index = request->segmentIndex;
-    const std::optional<QString> failure = co_await actions.editSegmentDuration(minutes, step, index);
+    auto action = actions.editSegmentDuration(minutes, step, index);
+    const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
 }
@@ -515,7 +520,8 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
             co_await showWorkAllocationSheet(this, employees, primary, *data);
         if (!self || !chosen) co_return false;
         const QList<ReservationWorkAllocation> allocations = *chosen;
-        failure = co_await actions.setWorkAllocations(allocations);
+        auto action = actions.setWorkAllocations(allocations);
+        failure = co_await std::move(action);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -562,7 +568,8 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
         const auto edited = co_await showReservationResourcesEditor(this, entries);
         if (!self || !edited) co_return;
         const QList<settings::ReservationInventoryEntry> chosen = *edited;
-        failure = co_await actions.saveInventory(chosen);
+        auto action = actions.saveInventory(chosen);
+        failure = co_await std::move(action);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }
@@ -616,7 +623,8 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
             // A page already taken off its navigator lives on until its deletion runs: it is gone.
             if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
         }
-        failure = co_await actions.updateServices(services);
+        auto action = actions.updateServices(services);
+        failure = co_await std::move(action);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }

@@ -21,21 +21,25 @@ namespace {
 // Free coroutines over values: what the sheets' callbacks start.
 QCoro::Task<> openChatOf(QPointer<DesktopReservationHubs> hubs, DesktopActiveChatEntry entry) {
     if (!hubs) co_return;
-    co_await hubs->openChat(std::move(entry));
+    auto opening = hubs->openChat(std::move(entry));
+    co_await std::move(opening);
 }
 
 QCoro::Task<> archiveOf(QPointer<DesktopReservationHubs> hubs, DesktopActiveChatEntry entry, bool archived) {
     if (!hubs) co_return;
-    co_await hubs->setChatArchived(std::move(entry), archived);
+    auto archiving = hubs->setChatArchived(std::move(entry), archived);
+    co_await std::move(archiving);
 }
 
 QCoro::Task<> consultationsOf(QPointer<DesktopReservationHubs> hubs, QList<DesktopActiveChatEntry> entries) {
     if (!hubs) co_return;
-    co_await hubs->openConsultationsSheet(std::move(entries));
+    auto opening = hubs->openConsultationsSheet(std::move(entries));
+    co_await std::move(opening);
 }
 
 QCoro::Task<> storeMark(docs::Firestore *firestore, QString city, QString business, QString id, bool completed) {
-    co_await setManualCallCompleted(*firestore, std::move(city), std::move(business), std::move(id), completed);
+    auto write = setManualCallCompleted(*firestore, std::move(city), std::move(business), std::move(id), completed);
+    co_await std::move(write);
 }
 
 }  // namespace
@@ -90,7 +94,8 @@ QCoro::Task<> DesktopReservationHubs::openActiveChatsSheet() {
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("chatsHubOverlay");
     QPointer<QWidget> screen = m_screen;
-    co_await platform::showSheet(screen, sheet, options);
+    auto showing = platform::showSheet(screen, sheet, options);
+    co_await std::move(showing);
 }
 
 QCoro::Task<bool> DesktopReservationHubs::setChatArchived(DesktopActiveChatEntry entry, bool archived) {
@@ -103,7 +108,8 @@ QCoro::Task<bool> DesktopReservationHubs::setChatArchived(DesktopActiveChatEntry
     const QString path = entry.reservationPath;
     bool ok = true;
     try {
-        co_await m_archive.setArchived(path, archived, expected);
+        auto write = m_archive.setArchived(path, archived, expected);
+        co_await std::move(write);
     } catch (const std::exception &) {
         ok = false;
     }
@@ -133,11 +139,13 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
         std::function<void()> openOlder = [self, older] { consultationsOf(self, older); };
         QPointer<QWidget> screen = m_screen;
         const QString type = QStringLiteral("consultation");
-        co_await showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type,
-                                               int(activeConsultations.size()), std::move(openOlder));
+        auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type,
+                                              int(activeConsultations.size()), std::move(openOlder));
+        co_await std::move(showing);
         co_return;
     }
-    co_await openConsultationsSheet(std::move(consultations));
+    auto opening = openConsultationsSheet(std::move(consultations));
+    co_await std::move(opening);
 }
 
 QCoro::Task<> DesktopReservationHubs::openConsultationsSheet(QList<DesktopActiveChatEntry> entries) {
@@ -148,14 +156,16 @@ QCoro::Task<> DesktopReservationHubs::openConsultationsSheet(QList<DesktopActive
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("consultationsOverlay");
     QPointer<QWidget> screen = m_screen;
-    co_await platform::showSheet(screen, sheet, options);
+    auto showing = platform::showSheet(screen, sheet, options);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> DesktopReservationHubs::openHealthCards() {
     if (!m_screen) co_return;
     QPointer<QWidget> screen = m_screen;
     const QString type = QStringLiteral("health_card");
-    co_await showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type);
+    auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> DesktopReservationHubs::openChat(DesktopActiveChatEntry entry) {
@@ -170,7 +180,8 @@ QCoro::Task<> DesktopReservationHubs::openChat(DesktopActiveChatEntry entry) {
     request.reservationData = entry.data;
     request.dense = m_dense;
     QPointer<QWidget> screen = m_screen;
-    co_await OwnerReservationChatSheet::open(m_context, screen, std::move(request));
+    auto opening = OwnerReservationChatSheet::open(m_context, screen, std::move(request));
+    co_await std::move(opening);
 }
 
 QCoro::Task<> DesktopReservationHubs::openManualCallsSheet(QList<DesktopManualCallEntry> entries) {
@@ -192,11 +203,13 @@ QCoro::Task<> DesktopReservationHubs::openManualCallsSheet(QList<DesktopManualCa
     platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.objectName = QStringLiteral("manualCallsOverlay");
     QPointer<QWidget> screen = m_screen;
-    co_await platform::showSheet(screen, sheet, options);
+    auto showing = platform::showSheet(screen, sheet, options);
+    co_await std::move(showing);
 }
 
 QCoro::Task<> DesktopReservationHubs::setManualCallCompleted(QString reservationDocId, bool completed) {
-    co_await storeMark(&m_context.firestore(), m_city, m_business, std::move(reservationDocId), completed);
+    auto write = storeMark(&m_context.firestore(), m_city, m_business, std::move(reservationDocId), completed);
+    co_await std::move(write);
 }
 
 }  // namespace calendar::detail

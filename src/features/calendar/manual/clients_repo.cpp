@@ -45,9 +45,10 @@ QString withoutBlanks(QString s) {
 
 // The process's copy of each business's index, per documents client: one backend's index is
 // never served to another client (tests run several backends in one process). The weak pointer
-// tells a live client from a new one made at the same address.
+// tells a live client from a new one made at the same address; only the client's identity counts
+// here, so it is held as an untyped pointer.
 struct CacheEntry {
-    std::weak_ptr<docs::detail::FirestoreClient> client;
+    std::weak_ptr<const void> client;
     QVariantMap data;
 };
 
@@ -56,18 +57,18 @@ QHash<QString, CacheEntry> &indexCache() {
     return cache;
 }
 
-QString cacheKey(const std::shared_ptr<docs::detail::FirestoreClient> &client, const QString &businessId,
+QString cacheKey(const std::shared_ptr<const void> &client, const QString &businessId,
                  const QString &cityCollection) {
     return QString::number(reinterpret_cast<quintptr>(client.get())) + QLatin1Char('#') + cityCollection +
            QLatin1Char('|') + businessId;
 }
 
-void storeClientInCache(const std::shared_ptr<docs::detail::FirestoreClient> &client, const QString &businessId,
+void storeClientInCache(const std::shared_ptr<const void> &client, const QString &businessId,
                   const QString &cityCollection, const QVariantMap &data) {
     indexCache().insert(cacheKey(client, businessId, cityCollection), CacheEntry{client, data});
 }
 
-std::optional<QVariantMap> readCache(const std::shared_ptr<docs::detail::FirestoreClient> &client,
+std::optional<QVariantMap> readCache(const std::shared_ptr<const void> &client,
                                      const QString &businessId, const QString &cityCollection) {
     const auto it = indexCache().constFind(cacheKey(client, businessId, cityCollection));
     if (it == indexCache().constEnd() || it->client.lock() != client) return std::nullopt;
@@ -169,7 +170,7 @@ std::optional<QVariantMap> ClientsRepo::cachedIndex(const QString &businessId, c
 docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const QString &businessId, const QString &cityCollection,
                                                               ListCallback onList, ErrorCallback onError) const {
     // The listener may outlive this repository: it holds what it needs by value.
-    std::weak_ptr<docs::detail::FirestoreClient> client = m_firestore.client();
+    std::weak_ptr<const void> client = m_firestore.client();
     auto next = [client, businessId, cityCollection, onList = std::move(onList)](const docs::DocumentSnapshot &snap) {
         const QVariantMap data = snap.exists() ? snap.data() : QVariantMap();
         if (const auto c = client.lock()) storeClientInCache(c, businessId, cityCollection, data);

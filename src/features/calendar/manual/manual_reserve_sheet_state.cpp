@@ -193,7 +193,7 @@ ManualReserveSheetState::syncSelectedServicesWithCatalog(const QList<ServicePick
         }
         const ServicePick base = found->copyWith({.affectsDuration = sel.affectsDuration});
         const ServicePick next =
-            booking::detail::resolvedServicePick(base, sel.selectedAnswerIdsByQuestion).copyWith({.durationMin = sel.durationMin});
+            booking::resolvedServicePick(base, sel.selectedAnswerIdsByQuestion).copyWith({.durationMin = sel.durationMin});
         if (next.price != sel.price || next.questions.size() != sel.questions.size() ||
             next.equipment.size() != sel.equipment.size())
             changed = true;
@@ -256,7 +256,7 @@ ServiceTapOutcome ManualReserveSheetState::handleServiceTap(const ServicePick &p
 
 void ManualReserveSheetState::applyQuestionnaireAnswers(const ServicePick &workingPick,
                                                         const QMap<QString, QStringList> &answers) {
-    const ServicePick resolved = booking::detail::resolvedServicePick(workingPick, answers);
+    const ServicePick resolved = booking::resolvedServicePick(workingPick, answers);
     const qsizetype at = indexOf(workingPick.id);
     if (at >= 0) m_selected[at] = resolved;
     else m_selected.append(resolved);

@@ -74,18 +74,24 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     return f;
 }
 
+// A labelled line field, with an icon in front where one is given.
+QLineEdit *input(QVBoxLayout *into, const QString &name, const QString &labelText, const QString &hint,
+                 const QString &icon) {
+    into->addWidget(label(QString(), labelText, QStringLiteral("font-weight: 600;")));
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    if (!icon.isEmpty()) edit->addAction(platform::materialIcon(icon), QLineEdit::LeadingPosition);
+    into->addWidget(edit);
+    return edit;
+}
+
 }  // namespace
 
 BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const core::StoreContext &store, QWidget *parent)
     : QWidget(parent), m_context(context),
       m_state(new BusinessProfileState(context.firestore(), context.localizations(), store.businessPath, this)) {
     setObjectName(QStringLiteral("BusinessProfileScreen"));
-    const auto l10n = context.localizations();
-    using T = l10n::AppLocalizations::Texts;
-    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "", const char *srLatn = "") {
-        return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString::fromUtf8(srLatn)});
-    };
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -112,8 +118,51 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     col->setSpacing(12);
     scroll->setWidget(body);
     formCol->addWidget(scroll, 1);
+    m_lines.resize(BusinessProfileState::FieldCount);
+    col->addWidget(buildActiveCard());
+    col->addWidget(buildLocationCard());
+    col->addWidget(buildHoursCard());
+    col->addWidget(buildDescriptionCard());
+    col->addWidget(buildContactCard());
+    col->addWidget(buildSocialCard());
+    col->addStretch(1);
 
-    // Active card.
+    for (int f = 0; f < BusinessProfileState::FieldCount; ++f) {
+        QLineEdit *edit = m_lines[f];
+        if (!edit) continue;
+        const auto field = BusinessProfileState::Field(f);
+        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &t) {
+            if (!m_showing) m_state->setText(field, t);
+        });
+    }
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing) m_state->setText(BusinessProfileState::Description, m_description->toPlainText());
+    });
+
+    formCol->addWidget(buildBottomBar());
+    outer->addWidget(m_form, 1);
+
+    BusinessProfileState *s = m_state;
+    connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
+    connect(m_active, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!m_showing) toggleActive(on);
+    });
+    connect(s, &BusinessProfileState::stateChanged, this, &BusinessProfileScreen::showState);
+    connect(s, &BusinessProfileState::message, this, [self](const QString &t) {
+        if (self) platform::Snackbar::show(self, t);
+    });
+    showState();
+    s->load();
+}
+
+QString BusinessProfileScreen::localized(const char *bs, const char *en, const char *sr, const char *srLatn) const {
+    using T = l10n::AppLocalizations::Texts;
+    return m_context.localizations()->text(
+        T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString::fromUtf8(srLatn)});
+}
+
+// Whether clients find the business, with its switch.
+QWidget *BusinessProfileScreen::buildActiveCard() {
     auto *hero = new QFrame;
     hero->setObjectName(QStringLiteral("profileHero"));
     hero->setStyleSheet(QStringLiteral("QFrame#profileHero { border: 1px solid %1; }").arg(platform::ThemeTokens::current().outlineVariant.name()));
@@ -130,21 +179,14 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     m_active->setObjectName(QStringLiteral("profileActive"));
     m_active->setCheckable(true);
     heroRow->addWidget(m_active);
-    col->addWidget(hero);
+    return hero;
+}
 
-    const auto input = [&](QVBoxLayout *into, const QString &name, const QString &labelText, const QString &hint, const QString &icon) {
-        into->addWidget(label(QString(), labelText, QStringLiteral("font-weight: 600;")));
-        auto *edit = new QLineEdit;
-        edit->setObjectName(name);
-        edit->setPlaceholderText(hint);
-        if (!icon.isEmpty()) edit->addAction(platform::materialIcon(icon), QLineEdit::LeadingPosition);
-        into->addWidget(edit);
-        return edit;
-    };
-    m_lines.resize(BusinessProfileState::FieldCount);
+// The address and the map position.
+QWidget *BusinessProfileScreen::buildLocationCard() {
     QVBoxLayout *c = nullptr;
-    col->addWidget(sectionCard(QStringLiteral("location_on"), localized("Lokacija", "Location"),
-                               localized("Adresa i položaj na mapi koji se prikazuju klijentima.", "Address and map position shown to clients."), c));
+    QFrame *card = sectionCard(QStringLiteral("location_on"), localized("Lokacija", "Location"),
+                               localized("Adresa i položaj na mapi koji se prikazuju klijentima.", "Address and map position shown to clients."), c);
     m_lines[BusinessProfileState::Address] = input(c, QStringLiteral("profileAddress"), localized("Adresa", "Address"), localized("Ulica, broj, grad...", "Street, number, city..."),
                                                    QStringLiteral("place"));
     auto *coords = new QHBoxLayout;
@@ -161,11 +203,17 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     platform::setButtonVariant(pickOnMapButton, QStringLiteral("outlined"));
     connect(pickOnMapButton, &QPushButton::clicked, this, [this] { pickOnMap(); });
     c->addWidget(pickOnMapButton);
+    return card;
+}
 
-    col->addWidget(sectionCard(QStringLiteral("schedule"), localized("Radno vrijeme", "Working hours", "Radno vreme"),
+// A row per weekday: its opening and closing time and whether it is open.
+QWidget *BusinessProfileScreen::buildHoursCard() {
+    const auto l10n = m_context.localizations();
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("schedule"), localized("Radno vrijeme", "Working hours", "Radno vreme"),
                                localized("Odaberi dane i sate kada je biznis otvoren.", "Choose the days and hours when the business is open.",
                                   "Izaberi dane i sate kada je biznis otvoren.", "Izaberi dane i sate kada je biznis otvoren."),
-                               c));
+                               c);
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
     grid->addWidget(label(QString(), localized("Dan", "Day"), muted()), 0, 0);
@@ -204,9 +252,13 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
     c->addLayout(grid);
+    return card;
+}
 
-    col->addWidget(sectionCard(QStringLiteral("notes"), localized("Opis", "Description"),
-                               localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.", "Short text about the business and what clients can expect."), c));
+QWidget *BusinessProfileScreen::buildDescriptionCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("notes"), localized("Opis", "Description"),
+                               localized("Kratak tekst o biznisu i onome što klijenti mogu očekivati.", "Short text about the business and what clients can expect."), c);
     c->addWidget(label(QString(), localized("Opis", "Description"), QStringLiteral("font-weight: 600;")));
     m_description = new QPlainTextEdit;
     m_description->setObjectName(QStringLiteral("profileDescription"));
@@ -214,17 +266,25 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     m_description->setMinimumHeight(m_description->fontMetrics().lineSpacing() * 4 + 16);
     m_description->setMaximumHeight(m_description->fontMetrics().lineSpacing() * 7 + 16);
     c->addWidget(m_description);
+    return card;
+}
 
-    col->addWidget(sectionCard(QStringLiteral("call"), localized("Kontakt", "Contact"),
-                               localized("Telefon i email preko kojih te klijenti mogu kontaktirati.", "Phone and email clients can use to reach you."), c));
+QWidget *BusinessProfileScreen::buildContactCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("call"), localized("Kontakt", "Contact"),
+                               localized("Telefon i email preko kojih te klijenti mogu kontaktirati.", "Phone and email clients can use to reach you."), c);
     m_lines[BusinessProfileState::Phone] = input(c, QStringLiteral("profilePhone"), localized("Telefon", "Phone"), QStringLiteral("+387 00 000 000"), QStringLiteral("phone"));
     m_lines[BusinessProfileState::Email] = input(c, QStringLiteral("profileEmail"), QStringLiteral("Email"),
                                                  localized("kontakt@primjer.example", "contact@sample.example"), QStringLiteral("email"));
+    return card;
+}
 
-    col->addWidget(sectionCard(QStringLiteral("public"), localized("Društvene mreže", "Social links"),
+QWidget *BusinessProfileScreen::buildSocialCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("public"), localized("Društvene mreže", "Social links"),
                                localized("Opcionalni linkovi ka društvenim mrežama i web stranici.", "Optional links to social networks and website.",
                                   "Opcioni linkovi ka društvenim mrežama i veb-sajtu.", "Opcioni linkovi ka društvenim mrežama i web sajtu."),
-                               c));
+                               c);
     m_lines[BusinessProfileState::Instagram] =
         input(c, QStringLiteral("profileInstagram"), QStringLiteral("Instagram"), localized("instagram.example/vas_biznis", "instagram.example/your_business"),
               QStringLiteral("photo_camera"));
@@ -236,20 +296,10 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     m_lines[BusinessProfileState::TikTok] =
         input(c, QStringLiteral("profileTikTok"), QStringLiteral("TikTok"), localized("tiktok.example/@vas_biznis", "tiktok.example/@your_business"),
               QStringLiteral("music_note"));
-    col->addStretch(1);
+    return card;
+}
 
-    for (int f = 0; f < BusinessProfileState::FieldCount; ++f) {
-        QLineEdit *edit = m_lines[f];
-        if (!edit) continue;
-        const auto field = BusinessProfileState::Field(f);
-        connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &t) {
-            if (!m_showing) m_state->setText(field, t);
-        });
-    }
-    connect(m_description, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_showing) m_state->setText(BusinessProfileState::Description, m_description->toPlainText());
-    });
-
+QWidget *BusinessProfileScreen::buildBottomBar() {
     auto *bottom = new QFrame;
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(18, 10, 18, 14);
@@ -257,20 +307,7 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     m_save->setObjectName(QStringLiteral("profileSave"));
     m_save->setMinimumHeight(52);
     bottomRow->addWidget(m_save);
-    formCol->addWidget(bottom);
-    outer->addWidget(m_form, 1);
-
-    BusinessProfileState *s = m_state;
-    connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
-    connect(m_active, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!m_showing) toggleActive(on);
-    });
-    connect(s, &BusinessProfileState::stateChanged, this, &BusinessProfileScreen::showState);
-    connect(s, &BusinessProfileState::message, this, [self](const QString &t) {
-        if (self) platform::Snackbar::show(self, t);
-    });
-    showState();
-    s->load();
+    return bottom;
 }
 
 BusinessProfileScreen::~BusinessProfileScreen() = default;

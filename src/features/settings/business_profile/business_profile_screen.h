@@ -39,6 +39,15 @@ public:
     detail::BusinessProfileState &state() const { return *m_state; }
 
 private:
+    // The interface language's text of the given ones (Serbian falls back as the texts do).
+    QString localized(const char *bs, const char *en, const char *sr = "", const char *srLatn = "") const;
+    QWidget *buildActiveCard();
+    QWidget *buildLocationCard();
+    QWidget *buildHoursCard();
+    QWidget *buildDescriptionCard();
+    QWidget *buildContactCard();
+    QWidget *buildSocialCard();
+    QWidget *buildBottomBar();
     void showState();
     QCoro::Task<> pickOnMap();
     QCoro::Task<> pickTime(QString dayKey, bool isStart);

@@ -1,5 +1,7 @@
 #include "features/settings/business_profile/business_profile_state.h"
 
+#include "features/settings/business_doc_form.h"
+
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -209,17 +211,11 @@ QVariantMap BusinessProfileState::savePayload() const {
 
 QCoro::Task<> BusinessProfileState::load() {
     QPointer<BusinessProfileState> self(this);
-    const docs::DocumentReference ref = m_ref;
-    QString failure;
-    QVariantMap doc;
-    try {
-        if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-        const docs::DocumentSnapshot snap = co_await ref.get();
-        doc = snap.data();
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto reading = readBusinessDoc(m_ref);
+    const BusinessDocRead read = co_await std::move(reading);
     if (!self) co_return;
+    const QString &failure = read.failure;
+    const QVariantMap &doc = read.data;
     if (failure.isEmpty()) {
         m_texts[Address] = CanonicalBusinessDoc::readAddress(doc);
         const CanonicalBusinessDoc::Geo geo = CanonicalBusinessDoc::readGeo(doc);
@@ -265,15 +261,8 @@ QCoro::Task<> BusinessProfileState::save() {
     m_saving = true;
     emit stateChanged();
     QPointer<BusinessProfileState> self(this);
-    const docs::DocumentReference ref = m_ref;
-    QString failure;
-    try {
-        if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-        const docs::SetOptions merge{true};
-        co_await ref.set(payload, merge);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto write = mergeIntoBusinessDoc(m_ref, payload);
+    const QString failure = co_await std::move(write);
     if (!self) co_return;
     m_saving = false;
     emit stateChanged();
@@ -285,16 +274,9 @@ QCoro::Task<> BusinessProfileState::toggleActive(bool value) {
     m_toggling = true;
     emit stateChanged();
     QPointer<BusinessProfileState> self(this);
-    const docs::DocumentReference ref = m_ref;
-    QString failure;
-    try {
-        if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-        const QVariantMap payload{{QStringLiteral("a"), value}, {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()}};
-        const docs::SetOptions merge{true};
-        co_await ref.set(payload, merge);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    const QVariantMap payload{{QStringLiteral("a"), value}, {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()}};
+    auto write = mergeIntoBusinessDoc(m_ref, payload);
+    const QString failure = co_await std::move(write);
     if (!self) co_return;
     m_toggling = false;
     if (failure.isEmpty()) m_active = value;

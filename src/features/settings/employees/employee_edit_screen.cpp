@@ -133,17 +133,11 @@ QString EmployeeEditScreen::tag() const {
 QCoro::Task<> EmployeeEditScreen::load() {
     QPointer<EmployeeEditScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
-    std::optional<QString> failure;
-    std::optional<Employee> found;
-    try {
-        const QString employeeId = m_empId;
-        found = co_await repo.loadEmployee(city, business, employeeId);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
+    const std::optional<QString> &failure = opened.failure;
+    const std::optional<Employee> &found = opened.employee;
     if (failure) {
         // The first read failed: say so rather than leave the placeholder standing.
         m_loadError->setText(m_context.localizations()->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);

@@ -81,24 +81,18 @@ QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     QPointer<EmployeeServicesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
-    std::optional<QString> failure;
-    std::optional<Employee> found;
-    try {
-        const QString employeeId = m_empId;
-        found = co_await repo.loadEmployee(city, business, employeeId);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
+    const std::optional<QString> &failure = opened.failure;
+    const std::optional<Employee> &found = opened.employee;
     if (failure) detail::snack(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     m_employee = found;
     m_loading = false;
     try {
         const ServicesRepository services(m_context.firestore());
         m_listen = services.watchServicesListDocument(
-            business, base::BusinessPath::citySlugOf(city),
+            m_business, base::BusinessPath::citySlugOf(m_city),
             [self](const docs::DocumentSnapshot &s) {
                 if (self) self->onCatalog(s.data());
             },
@@ -145,16 +139,8 @@ void EmployeeServicesScreen::redrawAfterTyping() {
 
 void EmployeeServicesScreen::rebuild() {
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
     m_scroll = nullptr;
-    m_body = new QWidget;
-    m_root->addWidget(m_body);
-    auto *outer = new QVBoxLayout(m_body);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *outer = detail::replaceBody(m_root, m_body);
     const auto l10n = m_context.localizations();
     QPointer<EmployeeServicesScreen> guard(this);
 

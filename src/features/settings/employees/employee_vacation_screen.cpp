@@ -102,17 +102,11 @@ QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeVacationScreen::loadEmp() {
     QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
-    std::optional<QString> failure;
-    std::optional<Employee> found;
-    try {
-        const QString employeeId = m_empId;
-        found = co_await repo.loadEmployee(city, business, employeeId);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
+    const std::optional<QString> &failure = opened.failure;
+    const std::optional<Employee> &found = opened.employee;
     if (failure) detail::snack(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     m_employee = found;
     m_loading = false;
@@ -121,14 +115,7 @@ QCoro::Task<> EmployeeVacationScreen::loadEmp() {
 }
 
 void EmployeeVacationScreen::rebuild() {
-    if (m_body) {
-        m_root->removeWidget(m_body);
-        m_body->deleteLater();
-    }
-    m_body = new QWidget;
-    m_root->addWidget(m_body);
-    auto *outer = new QVBoxLayout(m_body);
-    outer->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout *outer = detail::replaceBody(m_root, m_body);
     if (m_loading) {
         outer->addWidget(detail::loadingBlocks({90, 110, 110, 110}, QStringLiteral("vacationLoading")));
         return;

@@ -169,4 +169,17 @@ QString rgba(qint64 argb, double alpha) {
 
 void snack(QWidget *context, const QString &text) { platform::Snackbar::show(context, text); }
 
+QVBoxLayout *replaceBody(QVBoxLayout *root, QWidget *&body) {
+    if (body) {
+        root->removeWidget(body);
+        body->hide();
+        body->deleteLater();
+    }
+    body = new QWidget;
+    root->addWidget(body);
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 }  // namespace settings::employees::detail

@@ -54,6 +54,9 @@ QWidget *miniStat(const QString &label, const QString &value, const QString &obj
 QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName);
 // The colour as a style-sheet rgba() with this alpha.
 QString rgba(qint64 argb, double alpha = 1.0);
+// Puts a new, empty body in the page's `root` in place of `body` (which goes at the next turn of
+// the event loop, hidden at once) and gives the new body's margin-less layout.
+QVBoxLayout *replaceBody(QVBoxLayout *root, QWidget *&body);
 // Shows a floating message over the page's window.
 void snack(QWidget *context, const QString &text);
 

@@ -53,6 +53,18 @@ QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(QString cityCol
     co_return std::nullopt;
 }
 
+QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(QString cityCollection, QString businessId,
+                                                      QString employeeId) const {
+    OpenedEmployee opened;
+    try {
+        auto loading = loadEmployee(std::move(cityCollection), std::move(businessId), std::move(employeeId));
+        opened.employee = co_await std::move(loading);
+    } catch (const std::exception &e) {
+        opened.failure = base::AppError::textOf(e);
+    }
+    co_return opened;
+}
+
 docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection, const QString &businessId,
                                                    std::function<void(const QVariantMap &)> onData,
                                                    std::function<void(const docs::DocsError &)> onError) const {

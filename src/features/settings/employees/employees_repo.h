@@ -31,6 +31,12 @@ class R2MediaService;
 
 namespace settings::employees {
 
+// The employee a screen about one employee opens with, or why it could not be read.
+struct OpenedEmployee {
+    std::optional<Employee> employee;  // none also when the list holds no such employee
+    std::optional<QString> failure;    // the read's error text
+};
+
 class EmployeesRepo {
 public:
     // A field below one employee's entry ({"clientBookingFilter", "enabled"}) and its value.
@@ -42,6 +48,8 @@ public:
     QCoro::Task<QVariantMap> loadDoc(QString cityCollection, QString businessId) const;
     // One employee as the list document holds it now; none when it holds no such employee.
     QCoro::Task<std::optional<Employee>> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    // loadEmployee that gives a failure as its text instead of throwing.
+    QCoro::Task<OpenedEmployee> openEmployee(QString cityCollection, QString businessId, QString employeeId) const;
     // Every snapshot's data (empty while the document does not exist); the stream lives as long
     // as the registration.
     docs::ListenerRegistration watchDoc(const QString &cityCollection, const QString &businessId,

@@ -69,18 +69,31 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     return f;
 }
 
+// A switch with its title and, where `line` is given, the line under it that explains the state.
+platform::Switch *switchRow(QVBoxLayout *into, const QString &name, const QString &title, QLabel **line) {
+    auto *row = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(text(QString(), title, QStringLiteral("font-weight: 600;")));
+    if (line) {
+        *line = text(name + QStringLiteral("Line"), QString(), muted());
+        texts->addWidget(*line);
+    }
+    row->addLayout(texts, 1);
+    auto *sw = new platform::Switch;
+    sw->setObjectName(name);
+    sw->setCheckable(true);
+    row->addWidget(sw, 0, Qt::AlignVCenter);
+    into->addLayout(row);
+    return sw;
+}
+
 }  // namespace
 
 ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const QString &collection, const QString &businessId, QWidget *parent)
     : QWidget(parent), m_context(context),
       m_state(new ReservationRulesState(context.firestore(), context.localizations(), collection, businessId, this)) {
     setObjectName(QStringLiteral("ReservationRulesScreen"));
-    const auto l10n = context.localizations();
-    using T = l10n::AppLocalizations::Texts;
-    const auto localized = [&l10n](const char *bs, const char *en, const char *sr = "") {
-        return l10n->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
-    };
-
+    m_digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]{0,9}")), this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -107,7 +120,45 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     col->setSpacing(12);
     scroll->setWidget(body);
     formCol->addWidget(scroll, 1);
+    col->addLayout(buildHeader());
+    col->addWidget(buildConfirmationCard());
+    col->addWidget(buildChatCard());
+    col->addWidget(buildWaitingListCard());
+    col->addWidget(buildSpacingCard());
+    col->addWidget(buildMultipleServicesCard());
+    col->addWidget(buildMultipleSlotsCard());
+    col->addWidget(buildCancellationCard());
+    col->addStretch(1);
+    formCol->addWidget(buildBottomBar());
+    outer->addWidget(m_form, 1);
+    connectForm();
+    showState();
+    m_state->load();
+}
 
+QString ReservationRulesScreen::localized(const char *bs, const char *en, const char *sr) const {
+    using T = l10n::AppLocalizations::Texts;
+    return m_context.localizations()->text(T{QString::fromUtf8(bs), QString::fromUtf8(en), QString::fromUtf8(sr), QString()});
+}
+
+// A whole-number field with its unit after it and a help line under it.
+QLineEdit *ReservationRulesScreen::numberField(QVBoxLayout *into, const QString &name, const QString &label,
+                                               const QString &hint, const QString &unit, const QString &help) {
+    into->addWidget(text(QString(), label, QStringLiteral("font-weight: 600;")));
+    auto *row = new QHBoxLayout;
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setPlaceholderText(hint);
+    edit->setValidator(m_digits);
+    row->addWidget(edit, 1);
+    row->addWidget(text(QString(), unit, muted()));
+    into->addLayout(row);
+    into->addWidget(text(QString(), help, muted()));
+    return edit;
+}
+
+// The heading with the line that says whether the form is saved.
+QHBoxLayout *ReservationRulesScreen::buildHeader() {
     auto *header = new QHBoxLayout;
     auto *headerTexts = new QVBoxLayout;
     headerTexts->addWidget(text(QStringLiteral("rulesHeading"), localized("Pravila rezervacija", "Reservation rules"),
@@ -121,57 +172,43 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     m_status = text(QStringLiteral("rulesStatus"), QString(), QString());
     m_status->setWordWrap(false);
     header->addWidget(m_status, 0, Qt::AlignTop);
-    col->addLayout(header);
+    return header;
+}
 
-    const auto switchRow = [&](QVBoxLayout *into, const QString &name, const QString &title, QLabel **line) {
-        auto *row = new QHBoxLayout;
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(text(QString(), title, QStringLiteral("font-weight: 600;")));
-        if (line) {
-            *line = text(name + QStringLiteral("Line"), QString(), muted());
-            texts->addWidget(*line);
-        }
-        row->addLayout(texts, 1);
-        auto *sw = new platform::Switch;
-        sw->setObjectName(name);
-        sw->setCheckable(true);
-        row->addWidget(sw, 0, Qt::AlignVCenter);
-        into->addLayout(row);
-        return sw;
-    };
-    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]{0,9}")), this);
-    const auto numberField = [&](QVBoxLayout *into, const QString &name, const QString &label, const QString &hint, const QString &unit,
-                                 const QString &help) {
-        into->addWidget(text(QString(), label, QStringLiteral("font-weight: 600;")));
-        auto *row = new QHBoxLayout;
-        auto *edit = new QLineEdit;
-        edit->setObjectName(name);
-        edit->setPlaceholderText(hint);
-        edit->setValidator(digits);
-        row->addWidget(edit, 1);
-        row->addWidget(text(QString(), unit, muted()));
-        into->addLayout(row);
-        into->addWidget(text(QString(), help, muted()));
-        return edit;
-    };
-
+QWidget *ReservationRulesScreen::buildConfirmationCard() {
     QVBoxLayout *c = nullptr;
-    col->addWidget(sectionCard(QStringLiteral("verified"), localized("Potvrda rezervacija", "Reservation confirmation"),
+    QFrame *card = sectionCard(QStringLiteral("verified"), localized("Potvrda rezervacija", "Reservation confirmation"),
                                localized("Kontrola načina prihvatanja novih zahtjeva.", "Control how new requests are accepted.",
                                   "Kontrola načina prihvatanja novih zahteva."),
-                               c));
+                               c);
     m_autoAccept = switchRow(c, QStringLiteral("rulesAutoAccept"), localized("Automatski prihvati rezervacije", "Automatically accept reservations"), &m_autoAcceptLine);
-    col->addWidget(sectionCard(QStringLiteral("chat"), localized("Prepiska", "Chat"), QString(), c));
+    return card;
+}
+
+QWidget *ReservationRulesScreen::buildChatCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("chat"), localized("Prepiska", "Chat"), QString(), c);
     m_chat = switchRow(c, QStringLiteral("rulesChat"), localized("Omogući prepisku", "Enable chat"), nullptr);
-    col->addWidget(sectionCard(QStringLiteral("hourglass_empty"), localized("Lista čekanja", "Waiting list"),
+    return card;
+}
+
+QWidget *ReservationRulesScreen::buildWaitingListCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("hourglass_empty"), localized("Lista čekanja", "Waiting list"),
                                localized("Omogući klijentima da se prijave na listu čekanja kada nema odgovarajućeg termina.",
                                   "Allow clients to join a waiting list when no suitable reservation is available."),
-                               c));
+                               c);
     m_waiting = switchRow(c, QStringLiteral("rulesWaitingList"), localized("Omogući listu čekanja", "Enable waiting list"), &m_waitingLine);
-    col->addWidget(sectionCard(QStringLiteral("timer"), localized("Slotovi i razmaci", "Slots and spacing"),
+    return card;
+}
+
+// How early and how far ahead a client books.
+QWidget *ReservationRulesScreen::buildSpacingCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("timer"), localized("Slotovi i razmaci", "Slots and spacing"),
                                localized("Ograniči koliko rano i koliko daleko unaprijed klijent može rezervisati.", "Limit how early and how far ahead a client can book.",
                                   "Ograniči koliko rano i koliko daleko unapred klijent može da rezerviše."),
-                               c));
+                               c);
     m_minLead = numberField(c, QStringLiteral("rulesMinLead"), localized("Minimalno unaprijed", "Minimum lead time", "Minimalno unapred"), localized("npr. 60", "e.g. 60"),
                             QStringLiteral("min"),
                             localized("Broj minuta prije termina kada rezervacija postaje dozvoljena.", "Number of minutes before the appointment when booking becomes allowed.",
@@ -180,15 +217,26 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
                             localized("npr. 30", "e.g. 30"), localized("dana", "days"),
                             localized("Koliko dana unaprijed korisnik može odabrati termin.", "How many days in advance the user can choose an appointment.",
                                "Koliko dana unapred korisnik može da odabere termin."));
-    col->addWidget(sectionCard(QStringLiteral("playlist_add_check"), localized("Više usluga", "Multiple services"),
+    return card;
+}
+
+QWidget *ReservationRulesScreen::buildMultipleServicesCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("playlist_add_check"), localized("Više usluga", "Multiple services"),
                                localized("Definiši da li klijent može izabrati jednu ili više usluga prije rezervacije.",
                                   "Define whether the client can select one or multiple services before booking.",
                                   "Definiši da li klijent može da izabere jednu ili više usluga pre rezervacije."),
-                               c));
+                               c);
     m_multiServices = switchRow(c, QStringLiteral("rulesMultipleServices"), localized("Dozvoli više usluga", "Allow multiple services"), &m_multiServicesLine);
-    col->addWidget(sectionCard(QStringLiteral("event_repeat"), localized("Više termina", "Multiple appointments"),
+    return card;
+}
+
+// Several active appointments of one client, with the threshold the rule uses.
+QWidget *ReservationRulesScreen::buildMultipleSlotsCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("event_repeat"), localized("Više termina", "Multiple appointments"),
                                localized("Definiši da li jedan klijent može imati više aktivnih termina.", "Define whether one client can have multiple active appointments."),
-                               c));
+                               c);
     m_multiSlot = switchRow(c, QStringLiteral("rulesMultiSlot"), localized("Dozvoli više termina", "Allow multiple appointments"), &m_multiSlotLine);
     c->addWidget(text(QString(), localized("Postotak praga", "Threshold percentage", "Procenat praga"), QStringLiteral("font-weight: 600;")));
     m_threshold = new QComboBox;
@@ -197,17 +245,24 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     for (int v : ReservationRulesState::thresholdChoices()) m_threshold->addItem(QString::number(v) + QStringLiteral("%"), v);
     c->addWidget(m_threshold);
     c->addWidget(text(QString(), localized("Prag u procentima koji utiče na pravilo više termina.", "Percentage threshold that affects the multiple appointments rule."), muted()));
-    col->addWidget(sectionCard(QStringLiteral("event_busy"), localized("Otkazivanje", "Cancellation"),
+    return card;
+}
+
+QWidget *ReservationRulesScreen::buildCancellationCard() {
+    QVBoxLayout *c = nullptr;
+    QFrame *card = sectionCard(QStringLiteral("event_busy"), localized("Otkazivanje", "Cancellation"),
                                localized("Postavi da li klijent može sam otkazati rezervaciju i do kada.", "Set whether the client can cancel a reservation and until when.",
                                   "Postavi da li klijent može sam da otkaže rezervaciju i do kada."),
-                               c));
+                               c);
     m_cancel = switchRow(c, QStringLiteral("rulesAllowCancel"), localized("Klijent može otkazati", "Client can cancel"), &m_cancelLine);
     m_deadline = numberField(c, QStringLiteral("rulesCancelDeadline"), localized("Rok za otkazivanje", "Cancellation deadline"), localized("npr. 2", "e.g. 2"),
                              QStringLiteral("h"),
                              localized("Koliko sati prije početka termina klijent još može otkazati.", "How many hours before the appointment starts the client can still cancel.",
                                 "Koliko sati pre početka termina klijent još može otkazati."));
-    col->addStretch(1);
+    return card;
+}
 
+QWidget *ReservationRulesScreen::buildBottomBar() {
     auto *bottom = new QFrame;
     bottom->setObjectName(QStringLiteral("rulesBottomBar"));
     auto *bottomRow = new QHBoxLayout(bottom);
@@ -215,9 +270,11 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     m_save = new QPushButton(platform::materialIcon(QStringLiteral("save")), QString());
     m_save->setObjectName(QStringLiteral("rulesSave"));
     bottomRow->addWidget(m_save);
-    formCol->addWidget(bottom);
-    outer->addWidget(m_form, 1);
+    return bottom;
+}
 
+// Every edit of the form goes to the state, except while the form shows the state itself.
+void ReservationRulesScreen::connectForm() {
     ReservationRulesState *s = m_state;
     const auto onToggle = [this](platform::Switch *sw, void (ReservationRulesState::*set)(bool)) {
         connect(sw, &QAbstractButton::toggled, this, [this, set](bool on) {
@@ -248,8 +305,6 @@ ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const 
     connect(s, &ReservationRulesState::message, this, [self](const QString &t) {
         if (self) platform::Snackbar::show(self, t);
     });
-    showState();
-    s->load();
 }
 
 ReservationRulesScreen::~ReservationRulesScreen() = default;

@@ -8,9 +8,12 @@
 #include <QtWidgets/QWidget>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QValidator;
+class QVBoxLayout;
 
 namespace core {
 class AppContext;
@@ -35,6 +38,19 @@ public:
     detail::ReservationRulesState &state() const { return *m_state; }
 
 private:
+    QString localized(const char *bs, const char *en, const char *sr = "") const;
+    QLineEdit *numberField(QVBoxLayout *into, const QString &name, const QString &label, const QString &hint,
+                           const QString &unit, const QString &help);
+    QHBoxLayout *buildHeader();
+    QWidget *buildConfirmationCard();
+    QWidget *buildChatCard();
+    QWidget *buildWaitingListCard();
+    QWidget *buildSpacingCard();
+    QWidget *buildMultipleServicesCard();
+    QWidget *buildMultipleSlotsCard();
+    QWidget *buildCancellationCard();
+    QWidget *buildBottomBar();
+    void connectForm();
     void showState();
 
     core::AppContext &m_context;
@@ -58,6 +74,7 @@ private:
     QLineEdit *m_deadline = nullptr;
     QComboBox *m_threshold = nullptr;
     QPushButton *m_save = nullptr;
+    QValidator *m_digits = nullptr;
     bool m_showing = false;
 };
 

@@ -1,5 +1,7 @@
 #include "features/settings/reservation_rules/reservation_rules_state.h"
 
+#include "features/settings/business_doc_form.h"
+
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -79,17 +81,11 @@ QVariantMap ReservationRulesState::buildReservationRulesPayload() const {
 
 QCoro::Task<> ReservationRulesState::load() {
     QPointer<ReservationRulesState> self(this);
-    const docs::DocumentReference ref = m_bizRef;
-    QString failure;
-    QVariantMap doc;
-    try {
-        if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-        const docs::DocumentSnapshot snap = co_await ref.get();
-        doc = snap.data();
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto reading = readBusinessDoc(m_bizRef);
+    const BusinessDocRead read = co_await std::move(reading);
     if (!self) co_return;
+    const QString &failure = read.failure;
+    const QVariantMap &doc = read.data;
     m_loading = false;
     if (!failure.isEmpty()) {
         m_loadFailed = true;
@@ -122,20 +118,13 @@ QCoro::Task<> ReservationRulesState::save() {
     m_saving = true;
     emit stateChanged();
     QPointer<ReservationRulesState> self(this);
-    const docs::DocumentReference ref = m_bizRef;
-    QString failure;
-    try {
-        if (!ref.isValid()) throw base::AppError(QStringLiteral("Nije izabran biznis."));
-        const QVariantMap payload{
-            {QStringLiteral("rr"), buildReservationRulesPayload()},
-            {QStringLiteral("ft"), QVariantMap{{QStringLiteral("ch"), m_chat}, {QStringLiteral("wg"), m_waitingList}}},
-            {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()},
-        };
-        const docs::SetOptions merge{true};
-        co_await ref.set(payload, merge);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    const QVariantMap payload{
+        {QStringLiteral("rr"), buildReservationRulesPayload()},
+        {QStringLiteral("ft"), QVariantMap{{QStringLiteral("ch"), m_chat}, {QStringLiteral("wg"), m_waitingList}}},
+        {QStringLiteral("ua"), docs::FieldValue::serverTimestamp()},
+    };
+    auto write = mergeIntoBusinessDoc(m_bizRef, payload);
+    const QString failure = co_await std::move(write);
     if (!self) co_return;
     m_saving = false;
     if (failure.isEmpty()) {

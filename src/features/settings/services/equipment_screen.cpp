@@ -69,14 +69,6 @@ private:
     bool m_ringed = false;
 };
 
-QCoro::Task<> reorderQuietly(QPointer<EquipmentScreen> screen, QStringList ids) {
-    if (!screen) co_return;
-    try {
-        co_await screen->controller().reorderEquipment(ids);
-    } catch (const std::exception &) {
-        // The list keeps showing the stored order.
-    }
-}
 
 }  // namespace
 
@@ -152,10 +144,8 @@ EquipmentScreen::EquipmentScreen(core::AppContext &context, std::unique_ptr<Serv
         QString::fromUtf8("Još nema definisanog pribora. Dodaj aparature ili sredstva za rad koja "
                           "ograničavaju broj istovremenih termina."),
         QStringLiteral("equipmentEmpty"), QStringLiteral("Dodaj pribor"), QStringLiteral("addEquipmentButton"));
-    m_stack = frame.stack;
-    m_emptyPage = frame.emptyPage;
-    m_scroll = frame.scroll;
-    m_scroll->setObjectName(QStringLiteral("equipmentScroll"));
+    m_list = detail::CatalogList(frame, QStringLiteral("equipment"));
+    frame.scroll->setObjectName(QStringLiteral("equipmentScroll"));
     const QPointer<EquipmentScreen> self(this);
     connect(frame.addButton, &QPushButton::clicked, this, [self] {
         if (self) self->openEditor(std::nullopt, std::nullopt);
@@ -176,91 +166,36 @@ QString EquipmentScreen::businessPath() const {
 
 void EquipmentScreen::refresh() {
     const QList<ServiceEquipmentItem> items = inCatalogOrder(m_controller->listDoc().equipment.values());
-    if (items.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyPage);
-        return;
-    }
-    if (QWidget *old = m_scroll->widget()) {
-        for (const auto *list : old->findChildren<platform::ReorderableList *>()) {
-            if (list->isDragging()) return;  // the drop rebuilds
-        }
-    }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 72);  // room for the add button under the last row
-    auto *list = new platform::ReorderableList;
-    list->setObjectName(QStringLiteral("equipmentList"));
-    list->setSpacing(8);
-    m_shownIds.clear();
     const QString path = businessPath();
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     const QPointer<EquipmentScreen> self(this);
-    for (const ServiceEquipmentItem &item : items) {
-        m_shownIds.append(item.id);
-        auto *row = new QFrame;
-        row->setObjectName(QStringLiteral("equipmentRow_") + item.id);
-        row->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                               .arg(row->objectName(), tokens.cardColor.name(), tokens.outlineVariant.name()));
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(12, 10, 8, 10);
+    const auto rowAt = [this, &items, &path, self](qsizetype index) {
+        const ServiceEquipmentItem &item = items[index];
         const quint32 color = m_context.equipmentColors().colorIntFor(item.id, path);
         auto *swatch = new Swatch(color, 28);
         swatch->setObjectName(QStringLiteral("equipmentColor:") + item.id);
         swatch->setProperty("colorInt", color);
         swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
-        rowLayout->addWidget(swatch);
-        auto *texts = new QVBoxLayout;
-        QLabel *name = plainLabel(item.name, QStringLiteral("equipmentName:") + item.id);
-        QFont f = name->font();
-        f.setBold(true);
-        name->setFont(f);
-        texts->addWidget(name);
-        auto *chips = new QHBoxLayout;
         auto *capacity = new platform::Pill(QStringLiteral("Kapacitet ") + QString::number(item.capacity));
         capacity->setObjectName(QStringLiteral("equipmentCapacity:") + item.id);
         auto *state = new platform::Pill(item.isActive ? QStringLiteral("Aktivan") : QStringLiteral("Neaktivan"));
         state->setObjectName(QStringLiteral("equipmentState:") + item.id);
-        chips->addWidget(capacity);
-        chips->addWidget(state);
-        chips->addStretch(1);
-        texts->addLayout(chips);
-        rowLayout->addLayout(texts, 1);
-        QWidget *handle = platform::ReorderableList::makeHandle();
-        handle->setObjectName(QStringLiteral("equipmentHandle:") + item.id);
-        rowLayout->addWidget(handle);
-        auto *edit = new QToolButton;
-        edit->setObjectName(QStringLiteral("editEquipment:") + item.id);
-        edit->setIcon(platform::materialIcon(QStringLiteral("edit")));
-        edit->setAutoRaise(true);
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("deleteEquipment:") + item.id);
-        remove->setIcon(platform::materialIcon(QStringLiteral("delete")));
-        remove->setAutoRaise(true);
-        const ServiceEquipmentItem copy = item;
-        connect(edit, &QToolButton::clicked, this, [self, copy, color] {
-            if (self) self->openEditor(copy, color);
-        });
         const QString id = item.id;
-        connect(remove, &QToolButton::clicked, this, [self, id] {
-            if (self) self->deleteItem(id);
-        });
-        rowLayout->addWidget(edit);
-        rowLayout->addWidget(remove);
-        list->addRow(item.id, row, handle);
-    }
-    connect(list, &platform::ReorderableList::rowMoved, this, &EquipmentScreen::drop, Qt::QueuedConnection);
-    contentLayout->addWidget(list);
-    contentLayout->addStretch(1);
-    if (QWidget *old = m_scroll->takeWidget()) old->deleteLater();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_stack->setCurrentWidget(m_scroll);
+        return detail::CatalogRow{item.id, item.name, QStringLiteral("equipmentName:") + item.id, swatch,
+                                  {capacity, state},
+                                  [self, item, color] {
+                                      if (self) self->openEditor(item, color);
+                                  },
+                                  [self, id] {
+                                      if (self) self->deleteItem(id);
+                                  }};
+    };
+    if (auto *list = m_list.show(items.size(), rowAt))
+        connect(list, &platform::ReorderableList::rowMoved, this, &EquipmentScreen::drop, Qt::QueuedConnection);
 }
 
 void EquipmentScreen::drop(int oldIndex, int newIndex) {
-    const QStringList ids = platform::ReorderableList::movedIds(m_shownIds, oldIndex, newIndex);
-    reorderQuietly(this, ids);
+    auto reorder = m_controller->reorderEquipment(m_list.movedIds(oldIndex, newIndex));
+    detail::writeQuietly(std::move(reorder));
 }
 
 QCoro::Task<> EquipmentScreen::openEditor(std::optional<ServiceEquipmentItem> initial, std::optional<quint32> initialColorInt) {

@@ -5,6 +5,8 @@
 // device), in the owner's order; added and edited in a dialog, reordered by dragging.
 
 #include "features/settings/services/service_equipment_item.h"
+#include "features/settings/services/catalog_list_frame.h"
+#include "features/settings/services/service_equipment_item.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QFrame>
@@ -14,8 +16,6 @@
 #include <optional>
 
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 
 namespace core {
 class AppContext;
@@ -72,10 +72,7 @@ public:
 private:
     core::AppContext &m_context;
     std::unique_ptr<ServicesController> m_controller;
-    QStringList m_shownIds;
-    QStackedWidget *m_stack;
-    QWidget *m_emptyPage;
-    QScrollArea *m_scroll;
+    detail::CatalogList m_list;
 };
 
 }  // namespace settings

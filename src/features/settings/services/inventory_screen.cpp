@@ -33,19 +33,6 @@ namespace settings {
 
 using platform::plainLabel;
 
-namespace {
-
-QCoro::Task<> reorderQuietly(QPointer<InventoryScreen> screen, QStringList ids) {
-    if (!screen) co_return;
-    try {
-        co_await screen->controller().reorderInventory(ids);
-    } catch (const std::exception &) {
-        // The list keeps showing the stored order.
-    }
-}
-
-}  // namespace
-
 InventoryItemDialog::InventoryItemDialog(const std::optional<ServiceResourceField> &field, QWidget *parent) : QFrame(parent) {
     setObjectName(QStringLiteral("inventoryItemDialog"));
     setFixedWidth(640);
@@ -173,9 +160,7 @@ InventoryScreen::InventoryScreen(core::AppContext &context, std::unique_ptr<Serv
         QString::fromUtf8("Još nema inventar stavki. Dodaj listu ili tekst kategoriju koju ćeš kasnije "
                           "koristiti kroz sablon usluge."),
         QStringLiteral("inventoryEmpty"), QStringLiteral("Dodaj stavku"), QStringLiteral("addInventoryButton"));
-    m_stack = frame.stack;
-    m_emptyPage = frame.emptyPage;
-    m_scroll = frame.scroll;
+    m_list = detail::CatalogList(frame, QStringLiteral("inventory"));
     const QPointer<InventoryScreen> self(this);
     connect(frame.addButton, &QPushButton::clicked, this, [self] {
         if (self) self->openEditor(std::nullopt);
@@ -190,86 +175,34 @@ InventoryScreen::~InventoryScreen() {
 
 void InventoryScreen::refresh() {
     const QList<ServiceResourceField> fields = inCatalogOrder(m_controller->inventoryDoc().items.values());
-    if (fields.isEmpty()) {
-        m_stack->setCurrentWidget(m_emptyPage);
-        return;
-    }
-    if (QWidget *old = m_scroll->widget()) {
-        for (const auto *list : old->findChildren<platform::ReorderableList *>())
-            if (list->isDragging()) return;  // the drop rebuilds
-    }
-    const int scrolled = m_scroll->verticalScrollBar()->value();
-    auto *content = new QWidget;
-    auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 72);
-    auto *list = new platform::ReorderableList;
-    list->setObjectName(QStringLiteral("inventoryList"));
-    list->setSpacing(8);
-    m_shownIds.clear();
-    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     const QPointer<InventoryScreen> self(this);
-    for (const ServiceResourceField &field : fields) {
-        m_shownIds.append(field.id);
-        auto *row = new QFrame;
-        row->setObjectName(QStringLiteral("inventoryRow_") + field.id);
-        row->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
-                               .arg(row->objectName(), tokens.cardColor.name(), tokens.outlineVariant.name()));
-        auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(12, 10, 8, 10);
-        auto *texts = new QVBoxLayout;
-        QLabel *label = plainLabel(field.label, QStringLiteral("inventoryLabel:") + field.id);
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-        texts->addWidget(label);
-        auto *chips = new QHBoxLayout;
+    const auto rowAt = [&fields, self](qsizetype index) {
+        const ServiceResourceField &field = fields[index];
         const bool select = field.isSelect();
         auto *kind = new platform::Pill(select ? QStringLiteral("Lista") : QStringLiteral("Tekst"));
         kind->setObjectName(QStringLiteral("inventoryKind:") + field.id);
-        chips->addWidget(kind);
+        QList<QWidget *> chips{kind};
         if (select) {
             auto *count = new platform::Pill(QString::number(field.options.size()) + QStringLiteral(" stavki"));
             count->setObjectName(QStringLiteral("inventoryCount:") + field.id);
-            chips->addWidget(count);
+            chips.append(count);
         }
-        chips->addStretch(1);
-        texts->addLayout(chips);
-        rowLayout->addLayout(texts, 1);
-        QWidget *handle = platform::ReorderableList::makeHandle();
-        handle->setObjectName(QStringLiteral("inventoryHandle:") + field.id);
-        rowLayout->addWidget(handle);
-        auto *edit = new QToolButton;
-        edit->setObjectName(QStringLiteral("editInventory:") + field.id);
-        edit->setIcon(platform::materialIcon(QStringLiteral("edit")));
-        edit->setAutoRaise(true);
-        auto *remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("deleteInventory:") + field.id);
-        remove->setIcon(platform::materialIcon(QStringLiteral("delete")));
-        remove->setAutoRaise(true);
-        const ServiceResourceField copy = field;
-        connect(edit, &QToolButton::clicked, this, [self, copy] {
-            if (self) self->openEditor(copy);
-        });
         const QString id = field.id;
-        connect(remove, &QToolButton::clicked, this, [self, id] {
-            if (self) self->deleteItem(id);
-        });
-        rowLayout->addWidget(edit);
-        rowLayout->addWidget(remove);
-        list->addRow(field.id, row, handle);
-    }
-    connect(list, &platform::ReorderableList::rowMoved, this, &InventoryScreen::drop, Qt::QueuedConnection);
-    contentLayout->addWidget(list);
-    contentLayout->addStretch(1);
-    if (QWidget *old = m_scroll->takeWidget()) old->deleteLater();
-    m_scroll->setWidget(content);
-    m_scroll->verticalScrollBar()->setValue(scrolled);
-    m_stack->setCurrentWidget(m_scroll);
+        return detail::CatalogRow{field.id, field.label, QStringLiteral("inventoryLabel:") + field.id, nullptr, chips,
+                                  [self, field] {
+                                      if (self) self->openEditor(field);
+                                  },
+                                  [self, id] {
+                                      if (self) self->deleteItem(id);
+                                  }};
+    };
+    if (auto *list = m_list.show(fields.size(), rowAt))
+        connect(list, &platform::ReorderableList::rowMoved, this, &InventoryScreen::drop, Qt::QueuedConnection);
 }
 
 void InventoryScreen::drop(int oldIndex, int newIndex) {
-    const QStringList ids = platform::ReorderableList::movedIds(m_shownIds, oldIndex, newIndex);
-    reorderQuietly(this, ids);
+    auto reorder = m_controller->reorderInventory(m_list.movedIds(oldIndex, newIndex));
+    detail::writeQuietly(std::move(reorder));
 }
 
 QCoro::Task<> InventoryScreen::openEditor(std::optional<ServiceResourceField> initial) {
@@ -291,10 +224,8 @@ QCoro::Task<> InventoryScreen::openEditor(std::optional<ServiceResourceField> in
 }
 
 QCoro::Task<> InventoryScreen::deleteItem(QString itemId) {
-    try {
-        co_await m_controller->deleteInventoryItem(itemId);
-    } catch (const std::exception &) {
-    }
+    auto removal = m_controller->deleteInventoryItem(std::move(itemId));
+    return detail::writeQuietly(std::move(removal));
 }
 
 }  // namespace settings

@@ -5,6 +5,8 @@
 // and edited in a dialog, reordered by dragging, deleted at once.
 
 #include "features/settings/services/service_resource_field.h"
+#include "features/settings/services/catalog_list_frame.h"
+#include "features/settings/services/service_resource_field.h"
 
 #include <QCoro/QCoroTask>
 #include <QtWidgets/QFrame>
@@ -15,8 +17,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace core {
@@ -70,10 +70,7 @@ public:
 private:
     core::AppContext &m_context;
     std::unique_ptr<ServicesController> m_controller;
-    QStringList m_shownIds;
-    QStackedWidget *m_stack;
-    QWidget *m_emptyPage;
-    QScrollArea *m_scroll;
+    detail::CatalogList m_list;
 };
 
 }  // namespace settings

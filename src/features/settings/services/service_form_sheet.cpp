@@ -85,6 +85,17 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
+    addHeader(layout, ui);
+    addNameSection(layout, ui);
+    addDurationAndPriceSection(layout, ui);
+    addDescriptionAndOptionsSection(layout, ui);
+    addActions(layout);
+    // The gates follow the session: a store switched or a feature granted shows or hides them.
+    connect(&m_context.session(), &core::OwnerSession::changed, this, &ServiceFormSheet::refresh);
+    refresh();
+}
+
+void ServiceFormSheet::addHeader(QVBoxLayout *layout, const detail::SheetUi &ui) {
     const QPointer<ServiceFormSheet> self(this);
     const bool edit = isEditMode();
     layout->addWidget(new detail::SheetHeader(
@@ -95,7 +106,9 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
         [self] {
             if (self) self->closeSheet();
         }));
+}
 
+void ServiceFormSheet::addNameSection(QVBoxLayout *layout, const detail::SheetUi &ui) {
     layout->addWidget(sectionTitle(t(QStringLiteral("Detalji usluge"), QStringLiteral("Service details"))));
     layout->addWidget(plainLabel(t(QStringLiteral("Naziv usluge"), QStringLiteral("Service name"))));
     m_name = new QLineEdit(m_state.name);
@@ -104,7 +117,9 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     layout->addWidget(new detail::FieldShell(ui, detail::SheetKind::Service, m_name));
     m_nameError = errorLabel(QStringLiteral("serviceNameError"));
     layout->addWidget(m_nameError);
+}
 
+void ServiceFormSheet::addDurationAndPriceSection(QVBoxLayout *layout, const detail::SheetUi &ui) {
     layout->addWidget(sectionTitle(t(QStringLiteral("Trajanje i cijena"), QStringLiteral("Duration and price"),
                                      QStringLiteral("Trajanje i cena"))));
     auto *stats = new QHBoxLayout;
@@ -138,7 +153,11 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
               QStringLiteral("Kada je isključeno, trajanje se ne prikazuje u client aplikaciji."));
     addToggle(layout, ServiceToggle::ShowPrice, QStringLiteral("showPrice"), QString::fromUtf8("Prikaži cijenu"),
               QStringLiteral("Kada je isključeno, cijena se ne prikazuje u client aplikaciji."));
+}
 
+// The description, then each option with the editor it opens where it has one.
+void ServiceFormSheet::addDescriptionAndOptionsSection(QVBoxLayout *layout, const detail::SheetUi &ui) {
+    const QPointer<ServiceFormSheet> self(this);
     layout->addWidget(sectionTitle(t(QStringLiteral("Opis i vidljivost"), QStringLiteral("Description and visibility"))));
     layout->addWidget(plainLabel(t(QStringLiteral("Opis"), QStringLiteral("Description"))));
     m_description = new QPlainTextEdit(m_state.description);
@@ -189,7 +208,12 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
     addToggle(layout, ServiceToggle::Active, QStringLiteral("active"), t(QStringLiteral("Aktivna usluga"), QStringLiteral("Active service")),
               t(QString::fromUtf8("Ako je isključena, usluga se neće prikazivati klijentima."),
                 QStringLiteral("If turned off, the service will not be shown to clients.")));
+}
 
+// Save, and delete where the sheet edits a stored service that may be deleted.
+void ServiceFormSheet::addActions(QVBoxLayout *layout) {
+    const QPointer<ServiceFormSheet> self(this);
+    const bool edit = isEditMode();
     m_saveButton = new QPushButton(edit ? t(QString::fromUtf8("Sačuvaj izmjene"), QStringLiteral("Save changes"))
                                         : t(QStringLiteral("Dodaj uslugu"), QStringLiteral("Add service")));
     m_saveButton->setObjectName(QStringLiteral("serviceSave"));
@@ -212,9 +236,6 @@ ServiceFormSheet::ServiceFormSheet(core::AppContext &context, QList<ServiceResou
         });
         layout->addWidget(m_deleteButton);
     }
-    // The gates follow the session: a store switched or a feature granted shows or hides them.
-    connect(&m_context.session(), &core::OwnerSession::changed, this, &ServiceFormSheet::refresh);
-    refresh();
 }
 
 QCoro::Task<> ServiceFormSheet::open(QWidget *context, ServiceFormSheet *sheet) {

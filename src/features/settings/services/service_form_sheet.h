@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace core {
 class AppContext;
@@ -33,6 +34,7 @@ namespace settings {
 
 namespace detail {
 class ToggleCard;
+struct SheetUi;
 }
 
 class ServiceFormSheet : public QFrame {
@@ -63,6 +65,11 @@ public:
     QCoro::Task<> editEquipment();
 
 private:
+    void addHeader(QVBoxLayout *layout, const detail::SheetUi &ui);
+    void addNameSection(QVBoxLayout *layout, const detail::SheetUi &ui);
+    void addDurationAndPriceSection(QVBoxLayout *layout, const detail::SheetUi &ui);
+    void addDescriptionAndOptionsSection(QVBoxLayout *layout, const detail::SheetUi &ui);
+    void addActions(QVBoxLayout *layout);
     QString t(const QString &bs, const QString &en, const QString &sr = {}) const;
     void addToggle(QLayout *into, ServiceToggle toggle, const QString &key, const QString &title, const QString &subtitle);
     QPushButton *editorButton(const QString &icon, const QString &objectName);

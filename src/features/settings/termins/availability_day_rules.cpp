@@ -58,7 +58,7 @@ QString issueText(const DayIssue &issue, const l10n::AppLocalizations &l10n) {
 
 QStringList validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n) {
     QStringList out;
-    for (const DayIssue &issue : booking::detail::validateDayMap(day)) out.append(issueText(issue, l10n));
+    for (const DayIssue &issue : booking::validateDayMap(day)) out.append(issueText(issue, l10n));
     return out;
 }
 

@@ -12,25 +12,25 @@
 
 namespace settings::detail {
 
-using booking::detail::compactAvailabilityPayload;
-using booking::detail::employeeLabel;
-using booking::detail::fromMinutes;
-using booking::detail::generateAutoSlotsForDayMap;
-using booking::detail::normalizeAvailability;
-using booking::detail::overrideDateKey;
-using booking::detail::periodOf;
-using booking::detail::sortAndUniqueSlots;
-using booking::detail::sortedEmployeeEntries;
-using booking::detail::specialShiftOverride;
-using booking::detail::syncSpecialFields;
-using booking::detail::toMinutes;
-using booking::detail::toTimeOfDay;
-using booking::detail::weekdayKey;
-using booking::detail::DayIssue;
-using booking::detail::SpecialFields;
-using booking::detail::TimeOfDay;
-using Range = booking::detail::Range;
-using NamedRange = booking::detail::NamedRange;
+using booking::compactAvailabilityPayload;
+using booking::employeeLabel;
+using booking::fromMinutes;
+using booking::generateAutoSlotsForDayMap;
+using booking::normalizeAvailability;
+using booking::overrideDateKey;
+using booking::periodOf;
+using booking::sortAndUniqueSlots;
+using booking::sortedEmployeeEntries;
+using booking::specialShiftOverride;
+using booking::syncSpecialFields;
+using booking::toMinutes;
+using booking::toTimeOfDay;
+using booking::weekdayKey;
+using booking::DayIssue;
+using booking::SpecialFields;
+using booking::TimeOfDay;
+using Range = booking::Range;
+using NamedRange = booking::NamedRange;
 
 // The messages of one day of the working copy, in the order the checks find them.
 QStringList validateDay(const QVariantMap &day, const l10n::AppLocalizations &l10n);

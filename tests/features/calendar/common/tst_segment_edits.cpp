@@ -311,7 +311,7 @@ void TestSegmentEdits::durationKeepsTheMonthDocument() {
     QCOMPARE(out.reservationUpdate.value("usedSlotsDocId").toString(), QStringLiteral("2025-03"));
     QVariantMap after = r;
     after.insert(out.reservationUpdate);
-    QCOMPARE(booking::detail::resolveUsedSlotsDocId(after), QStringLiteral("2025-03"));
+    QCOMPARE(booking::resolveUsedSlotsDocId(after), QStringLiteral("2025-03"));
 }
 
 void TestSegmentEdits::segmentMove() {

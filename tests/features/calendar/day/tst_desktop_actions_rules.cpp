@@ -267,13 +267,13 @@ private slots:
         o.end = QDateTime(kDay, QTime(10, 0));
         o.keys = {"A|2025-03-07|09:00", "res_fen_1|2025-03-07|09:00"};
         o.usedSlotKeysByEmployee = {{"A", {"A|2025-03-07|09:00"}}};
-        booking::detail::SegmentAssignment seg;
+        booking::SegmentAssignment seg;
         seg.segmentId = "g1";
         seg.kind = "active";
         seg.employeeId = "B";
         seg.startAt = o.start;
         seg.endAt = o.end;
-        o.segmentAssignments = QList<booking::detail::SegmentAssignment>{seg};
+        o.segmentAssignments = QList<booking::SegmentAssignment>{seg};
         in.option = o;
         auto p = manualReservationPayload(in);
         QVERIFY(p);
@@ -400,7 +400,7 @@ private slots:
             open.enabled = true;
             e.dateOverrides.insert("2025-03-07", open);
             if (i == vacationIndex)
-                e.vacations << booking::detail::VacationRange{QDateTime(kDay.addDays(-1), QTime(0, 0)),
+                e.vacations << booking::VacationRange{QDateTime(kDay.addDays(-1), QTime(0, 0)),
                                                               QDateTime(kDay, QTime(0, 0))};
             employees << e;
         }

@@ -575,7 +575,7 @@ void TestManualBookingSheets::generatedSheetEmptyAndLines() {
     QVERIFY(!answer->value);
     QCOMPARE(detail::generatedTimesSubtitle(false, false), QString::fromUtf8("Odaberi stvarno slobodno početno vrijeme."));
     auto three = option(9, 0, 30, {"a", "b", "c"}, {"A", "B", "C"});
-    three.segmentAssignments = QList<booking::detail::SegmentAssignment>{};
+    three.segmentAssignments = QList<booking::SegmentAssignment>{};
     QCOMPARE(detail::generatedTimesRowLines(three), QStringList{"09:00 - 09:30"});
 }
 

@@ -83,7 +83,7 @@ void TestUsedSlots::keyParsing_data() {
 void TestUsedSlots::keyParsing() {
     QFETCH(QString, key);
     QFETCH(int, minute);
-    const auto parsed = booking::detail::parseUsedSlotKey(key);
+    const auto parsed = booking::parseUsedSlotKey(key);
     QCOMPARE(parsed.has_value(), minute >= 0);
     if (parsed) QCOMPARE(parsed->minute, minute);
 }
@@ -265,7 +265,7 @@ void TestUsedSlots::parseBool_data() {
 void TestUsedSlots::parseBool() {
     QFETCH(QVariant, value);
     QFETCH(bool, expected);
-    QCOMPARE(booking::detail::parseBool(value), expected);
+    QCOMPARE(booking::parseBool(value), expected);
 }
 
 void TestUsedSlots::locksFromReservation_data() {
