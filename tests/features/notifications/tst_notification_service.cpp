@@ -221,7 +221,7 @@ private slots:
         core::StoreContext piped = tables;
         piped.flow = QStringLiteral("slots");
         piped.businessPath = QStringLiteral("business_a|b/alpha");
-        feed.attach(QStringLiteral("alpha"), QStringLiteral("business_a|b"));
+        feed.attach(base::BusinessPath::fromCityCollection(QStringLiteral("business_a|b"), QStringLiteral("alpha")));
         own.bindStore(piped, &feed);
         QVERIFY(testsupport::processQueued());
         QVERIFY(!own.hasBaseline());
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(own.storeKey(), std::optional<QString>(kCity + u'|' + kBusiness));
         QVERIFY(testsupport::processQueued());
         QVERIFY(!own.hasBaseline());
-        feed.attach(kBusiness, kCity);
+        feed.attach(base::BusinessPath::fromCityCollection(kCity, kBusiness));
         QVERIFY(feed.loading());
         QVERIFY(!own.hasBaseline());
         QVERIFY(waitFor([&] { return own.hasBaseline(); }));
