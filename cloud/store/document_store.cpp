@@ -730,6 +730,41 @@ void DocumentStore::catchUpIfBehind() const {
     const_cast<DocumentStore *>(this)->catchUp();
 }
 
+void DocumentStore::restore(const QList<StoredDocument> &documents) {
+    std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
+    {
+        QMutexLocker oneAtATime(&m_commitMutex);
+        docs::Timestamp databaseLast;
+        std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
+        struct Abort {
+            StoreDatabase *database;
+            bool armed = true;
+            ~Abort() {
+                if (armed) database->abortCommit();
+            }
+        } abort{m_database.get()};
+        catchUpWhileCommitting(std::move(others), drainHere);
+        StoredCommit stored;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
+            stored.commitTime = nextCommitTimeLocked();
+            stored.sequence = m_sequence + 1;
+        }
+        for (const StoredDocument &d : documents) {
+            checkDocumentPath(d.path);
+            d.decode();  // damaged bytes are refused here, not found later
+            stored.changes.push_back({d.path, StoredRow{d.blob, d.createTime, d.updateTime}});
+            stored.written.push_back(d.path);
+        }
+        abort.armed = false;
+        m_database->finishCommit(stored);
+        QMutexLocker lock(&m_mutex);
+        applyStoredLocked(stored, drainHere);
+    }
+    for (const auto &mailbox : drainHere) mailbox->drain();
+}
+
 void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each) const {
     catchUpIfBehind();
     std::vector<StoredDocument> all;

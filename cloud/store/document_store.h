@@ -140,6 +140,9 @@ public:
 
     // Every document in path order, as stored (export).
     void forEachStored(const std::function<void(const StoredDocument &)> &each) const;
+    // Writes documents as they were stored elsewhere, their create and update times kept (import),
+    // as one commit; throws DocsError.
+    void restore(const QList<StoredDocument> &documents);
 
     // Documents in a collection beyond which queries use a field index.
     static constexpr qsizetype kIndexThreshold = 256;

@@ -6,6 +6,7 @@
 #include "cloud/store/pg_connection.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
+#include "platform/net/backend_addresses.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -14,6 +15,7 @@
 #include "support/test_support.h"
 
 #include <QtCore/QProcess>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include <csignal>
@@ -174,6 +176,69 @@ private slots:
         }
         QCOMPARE(b.read(testsupport::kAlpha + QStringLiteral("/a/120")).has_value(),
                  b.read(testsupport::kAlpha + QStringLiteral("/b/120")).has_value());
+    }
+
+    // The desk's documents client with two addresses: when its server stops, reads go to the
+    // other one and its live targets are added there again, hearing what is written there.
+    void theDeskMovesFromAStoppedServerToTheOther() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        a.seed(QStringLiteral("c/doc"), {{QStringLiteral("v"), 1}});
+        platform::BackendAddresses addresses({a.baseUrl(), b.baseUrl()});
+        docs::Firestore desk(a.baseUrl());
+        desk.setAddresses(&addresses);
+        QSignalSpy moved(&addresses, &platform::BackendAddresses::moved);
+
+        qint64 heard = 0;
+        docs::ListenerRegistration registration = desk.doc(QStringLiteral("c/doc")).addSnapshotListener(
+            [&heard](const docs::DocumentSnapshot &s) { heard = s.get(QStringLiteral("v")).toLongLong(); });
+        QVERIFY(testsupport::waitFor([&heard] { return heard == 1; }));
+
+        a.stop();
+        auto other = b.newClient();
+        auto write = other->doc(QStringLiteral("c/doc")).set(QVariantMap{{QStringLiteral("v"), 2}});
+        testsupport::await(std::move(write));
+        QVERIFY2(testsupport::waitFor([&heard] { return heard == 2; }, 10000), "the listener was not added again on the other server");
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(addresses.current(), b.baseUrl());
+        auto read = desk.doc(QStringLiteral("c/doc")).get(docs::Source::Server);
+        QCOMPARE(testsupport::await(std::move(read)).get(QStringLiteral("v")).toLongLong(), 2);
+        auto commit = desk.doc(QStringLiteral("c/doc")).update(QVariantMap{{QStringLiteral("v"), 3}});
+        testsupport::await(std::move(commit));
+        QCOMPARE(b.read(QStringLiteral("c/doc"))->fields.value(QStringLiteral("v")).toLongLong(), 3);
+    }
+
+    // A read that meets a stopped server is answered by the next one, not failed.
+    void aReadMeetingAStoppedServerGoesToTheNext() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        TestCloud a(TestCloud::Access::Open, onDatabase(postgres->newDatabase()));
+        TestCloud b(TestCloud::Access::Open, a);
+        b.seed(QStringLiteral("c/doc"), {{QStringLiteral("v"), 7}});
+        platform::BackendAddresses addresses({a.baseUrl(), b.baseUrl()});
+        docs::Firestore desk(a.baseUrl());
+        desk.setAddresses(&addresses);
+        a.stop();
+        auto read = desk.doc(QStringLiteral("c/doc")).get(docs::Source::Server);
+        QCOMPARE(testsupport::await(std::move(read)).get(QStringLiteral("v")).toLongLong(), 7);
+        QCOMPARE(addresses.current(), b.baseUrl());
+    }
+
+    void backendAddressesParse_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");  // -1: refused
+        QTest::newRow("one") << "http://127.0.0.1:8787" << 1;
+        QTest::newRow("two with spaces") << " https://a.lan:8443 , https://b.lan:8443 " << 2;
+        QTest::newRow("the same twice") << "https://a.lan:8443,https://a.lan:8443" << 1;
+        QTest::newRow("a bad one among good ones") << "https://a.lan:8443,ftp://b.lan" << -1;
+        QTest::newRow("no host") << "https://" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void backendAddressesParse() {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        const auto parsed = platform::BackendAddresses::parse(text);
+        QCOMPARE(parsed ? int(parsed->size()) : -1, count);
     }
 
     // What one server counts of wrong passwords, the other refuses too.
