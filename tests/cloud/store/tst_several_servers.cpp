@@ -15,6 +15,7 @@
 #include "support/test_support.h"
 
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
@@ -239,6 +240,59 @@ private slots:
         QFETCH(int, count);
         const auto parsed = platform::BackendAddresses::parse(text);
         QCOMPARE(parsed ? int(parsed->size()) : -1, count);
+    }
+
+    // From the embedded store to PostgreSQL and back: the same documents, times included, the
+    // same count and checksum on every side; a second import into the same store is refused.
+    void exportAndImportMoveTheDataBothWays() {
+        ZD_REQUIRE_POSTGRES(postgres);
+        QTemporaryDir work;
+        const QString embedded = work.filePath(QStringLiteral("embedded"));
+        docs::Timestamp created;
+        {
+            TestCloud source(TestCloud::Access::Open, [&embedded](cloud::CloudOptions &o) {
+                o.dataDir = embedded;
+                o.storeUrl.clear();
+            });
+            source.seed(testsupport::kAlpha, {{QStringLiteral("name"), QStringLiteral("Alpha")}});
+            source.seed(testsupport::kAlpha + QStringLiteral("/services/s1"), {{QStringLiteral("price"), 12.5}});
+            source.seed(testsupport::kBeta, {{QStringLiteral("name"), QStringLiteral("Beta")}});
+            created = source.read(testsupport::kAlpha)->createTime;
+        }
+        auto cli = [](const QStringList &args, QString *output) {
+            QProcess p;
+            p.start(QStringLiteral(ZD_CLOUD_BINARY), args);
+            p.waitForFinished(60000);
+            *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const QString database = postgres->newDatabase();
+        const QString file1 = work.filePath(QStringLiteral("alpha.export")), file2 = work.filePath(QStringLiteral("back.export"));
+        QString exported, imported, again, back, refused;
+        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--data"), embedded, QStringLiteral("--business"), testsupport::kAlpha,
+                      QStringLiteral("--file"), file1}, &exported), qPrintable(exported));
+        QVERIFY2(exported.startsWith(QLatin1String("exported 2 documents, checksum ")), qPrintable(exported));
+        QVERIFY2(cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1}, &imported),
+                 qPrintable(imported));
+        QCOMPARE(imported.section(QLatin1Char(','), 1), exported.section(QLatin1Char(','), 1));
+        QVERIFY(!cli({QStringLiteral("import"), QStringLiteral("--store"), database, QStringLiteral("--file"), file1}, &refused));
+        QVERIFY2(refused.contains(QLatin1String("already")), qPrintable(refused));
+
+        QVERIFY2(cli({QStringLiteral("export"), QStringLiteral("--store"), database, QStringLiteral("--file"), file2}, &again), qPrintable(again));
+        QCOMPARE(again, exported);
+        const QString home = work.filePath(QStringLiteral("home"));
+        QVERIFY2(cli({QStringLiteral("import"), QStringLiteral("--data"), home, QStringLiteral("--file"), file2}, &back), qPrintable(back));
+        QCOMPARE(back.section(QLatin1Char(','), 1), exported.section(QLatin1Char(','), 1));
+
+        TestCloud server(TestCloud::Access::Open, onDatabase(database));
+        const auto alpha = server.read(testsupport::kAlpha);
+        QVERIFY(alpha);
+        QCOMPARE(alpha->createTime, created);
+        QCOMPARE(alpha->fields.value(QStringLiteral("name")).toString(), QStringLiteral("Alpha"));
+        QVERIFY(!server.read(testsupport::kBeta));
+        // A commit after the import is ordered after the imported times.
+        server.seed(QStringLiteral("c/after"), {});
+        QVERIFY(server.read(QStringLiteral("c/after"))->updateTime > alpha->updateTime);
     }
 
     // What one server counts of wrong passwords, the other refuses too.
