@@ -21,6 +21,8 @@ namespace {
 constexpr int kPort = 5432;  // names the socket in the cluster's own folder; no TCP port is taken
 const QString kServerUser = QStringLiteral("postgres");
 
+bool durable = false;
+
 std::unique_ptr<TestPostgres> &theInstance() {
     static std::unique_ptr<TestPostgres> instance;
     return instance;
@@ -41,6 +43,8 @@ QString findBinDir() {
 }
 
 }  // namespace
+
+void TestPostgres::setDurable(bool on) { durable = on; }
 
 bool TestPostgres::storeSuitesUsePostgres() {
     return qEnvironmentVariable("ZD_TEST_STORE") == QLatin1String("postgresql");
@@ -122,10 +126,11 @@ bool TestPostgres::start(QString *why) {
 void TestPostgres::startServer() {
     QString output;
     // Durability on disk is not what these tests are about: fsync off keeps them quick.
-    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c fsync=off -c max_connections=300 "
+    const QString options = QStringLiteral("-k %1 -p %2 -c listen_addresses= -c fsync=%3 -c max_connections=300 "
                                            "-c shared_buffers=32MB")
                                 .arg(m_root)
-                                .arg(kPort);
+                                .arg(kPort)
+                                .arg(durable ? QStringLiteral("on") : QStringLiteral("off"));
     if (!runAsServerUser({m_binDir + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_root + QStringLiteral("/data"),
                           QStringLiteral("-o"), options, QStringLiteral("-l"), m_root + QStringLiteral("/server.log"),
                           QStringLiteral("-w"), QStringLiteral("start")},

@@ -21,6 +21,10 @@ public:
     void stopServer();
     void startServer();
 
+    // Before the first instance(): whether the cluster writes to disk as a server in use does
+    // (the benchmark); tests run without fsync.
+    static void setDurable(bool durable);
+
     // Whether the store suites run against PostgreSQL (ZD_TEST_STORE=postgresql).
     static bool storeSuitesUsePostgres();
     // Under CI a cluster that cannot start fails the test; elsewhere it is skipped.
