@@ -5,8 +5,8 @@
 
 #include "cloud/functions/function_families.h"
 #include "cloud/functions/function_registry.h"
+#include "cloud/functions/guarded_commit.h"
 #include "cloud/functions/reservation_function_plans.h"
-#include "cloud/rules/access_rules.h"
 #include "cloud/store/document_store.h"
 
 #include "platform/docs/model/docs_error.h"
@@ -23,71 +23,37 @@ using namespace reservation_functions;
 using Planner = std::function<ReservationWrites(const ReservationTarget &, const std::optional<QVariantMap> &,
                                                 const std::optional<QVariantMap> &)>;
 
-constexpr int kAttempts = 5;
-
-DocumentStore &storeOf(const FunctionCall &call) {
-    if (!call.context || !call.context->store) {
-        throw docs::DocsError(QStringLiteral("internal"), QStringLiteral("Server nema pristup podacima."));
-    }
-    return *call.context->store;
-}
-
-bool isConflict(const docs::DocsError &e) {
-    return e.code() == QLatin1String("failed-precondition") || e.code() == QLatin1String("not-found") ||
-           e.code() == QLatin1String("aborted") || e.code() == QLatin1String("already-exists");
-}
-
 QVariant runPlanned(const FunctionCall &call, const Planner &plan) {
     const ReservationTarget target = parseTarget(call.args());
-    DocumentStore &store = storeOf(call);
+    DocumentStore &store = functionStore(call);
     // Checked here as well as by the store's rules: the function acts for this business only.
-    const AccessRules::Reader read = [&store](const QString &path) { return store.get(Caller::system(), path); };
-    if (!AccessRules::mayAccess(call.caller, target.businessPath(), read)) {
-        throw docs::DocsError(QStringLiteral("permission-denied"), QStringLiteral("Nemate pristup ovom salonu."));
-    }
-    try {
-        for (int attempt = 1;; ++attempt) {
-            const std::optional<docs::Document> reservation = store.get(call.caller, target.reservationPath());
-            std::optional<docs::Document> usedSlots;
-            QString usedSlotsPath;
-            if (reservation) {
-                const QString docId = usedSlotsDocIdOf(reservation->fields);
-                if (!docId.isEmpty()) {
-                    usedSlotsPath = target.usedSlotsPath(docId);
-                    usedSlots = store.get(call.caller, usedSlotsPath);
-                }
+    requireBusinessAccess(call, target.businessPath());
+    return runGuarded(call, [&](int, const GuardedCommit &commit) -> QVariant {
+        const std::optional<docs::Document> reservation = store.get(call.caller, target.reservationPath());
+        std::optional<docs::Document> usedSlots;
+        QString usedSlotsPath;
+        if (reservation) {
+            const QString docId = usedSlotsDocIdOf(reservation->fields);
+            if (!docId.isEmpty()) {
+                usedSlotsPath = target.usedSlotsPath(docId);
+                usedSlots = store.get(call.caller, usedSlotsPath);
             }
-            const ReservationWrites w =
-                plan(target, reservation ? std::optional(reservation->fields) : std::nullopt,
-                     usedSlots ? std::optional(usedSlots->fields) : std::nullopt);
+        }
+        const ReservationWrites w = plan(target, reservation ? std::optional(reservation->fields) : std::nullopt,
+                                         usedSlots ? std::optional(usedSlots->fields) : std::nullopt);
 
-            QList<docs::Write> writes;
-            docs::Write update = docs::WriteBuilder::update(target.reservationPath(), w.reservationUpdate);
-            update.precondition = docs::Precondition::updatedAt(reservation->updateTime);
-            writes << update;
-            if (!w.usedSlotsPath.isEmpty()) {
-                docs::Write release = docs::WriteBuilder::merge(w.usedSlotsPath, w.usedSlotsMerge);
-                release.precondition = usedSlots ? docs::Precondition::updatedAt(usedSlots->updateTime)
-                                                 : docs::Precondition::mustExist(false);
-                writes << release;
-            }
-            try {
-                store.commit(call.caller, writes);
-                return QVariantMap{{QStringLiteral("ok"), true}};
-            } catch (const docs::DocsError &e) {
-                if (!isConflict(e)) throw;
-                if (attempt >= kAttempts) {
-                    throw docs::DocsError(QStringLiteral("aborted"),
-                                          QStringLiteral("Rezervacija se upravo mijenja. Pokušajte ponovo."));
-                }
-            }
+        QList<docs::Write> writes;
+        docs::Write update = docs::WriteBuilder::update(target.reservationPath(), w.reservationUpdate);
+        update.precondition = docs::Precondition::updatedAt(reservation->updateTime);
+        writes << update;
+        if (!w.usedSlotsPath.isEmpty()) {
+            docs::Write release = docs::WriteBuilder::merge(w.usedSlotsPath, w.usedSlotsMerge);
+            release.precondition = unchangedSince(usedSlots);
+            writes << release;
         }
-    } catch (const docs::DocsError &e) {
-        if (e.code() == QLatin1String("permission-denied")) {
-            throw docs::DocsError(e.code(), QStringLiteral("Nemate pristup ovom salonu."));
-        }
-        throw;
-    }
+        commit(writes);
+        return QVariantMap{{QStringLiteral("ok"), true}};
+    });
 }
 
 QString textArg(const FunctionCall &call, const char *key) {

@@ -39,3 +39,17 @@ zd_include_rules_case(feature_outside_offer ${include_rules}
     "src/features/calendar/page.cpp:1: .*feature settings offers calendar only: src/features/settings/slots/services/")
 zd_include_rules_case(features_cycle ${include_fixtures}/features_cycle/rules.txt
     "the feature edges form a circle: (a -> b -> a|b -> a -> b)")
+
+# Colour literals outside the theme: the check the build runs (cmake/CheckColourLiterals.cmake),
+# on one-line fixtures. A refused file must fail with a message that names it.
+set(colour_fixtures ${CMAKE_CURRENT_LIST_DIR}/colour_fixtures)
+foreach(case clean hex_in_sheet rgba_in_sheet qcolor_components qcolor_argb from_rgba)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/colour_literals_check/${case}.txt)
+    file(WRITE ${list_file} "${colour_fixtures}/${case}.cpp\n")
+    add_test(NAME colour_literals_check_${case}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${colour_fixtures} -DFILES_LIST=${list_file}
+                -P ${PROJECT_SOURCE_DIR}/cmake/CheckColourLiterals.cmake)
+    if(NOT case STREQUAL "clean")
+        set_tests_properties(colour_literals_check_${case} PROPERTIES PASS_REGULAR_EXPRESSION "${case}.cpp: ")
+    endif()
+endforeach()

@@ -272,7 +272,7 @@ QString saveDemoPictures(platform::Brightness brightness) {
     platform::applyTheme(demoTokens(brightness));
     QMainWindow window;
     window.setCentralWidget(new DemoPage);
-    window.resize(1180, 720);
+    window.resize(testsupport::kWindowFirstSize);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return {};
     if (auto *f = window.findChild<QWidget *>(QStringLiteral("demoFocused"))) f->setFocus();

@@ -44,8 +44,8 @@ namespace testsupport {
 // the functions' token source.
 class DeskApp {
 public:
-    explicit DeskApp(int width = 1280, int height = 800);
-    explicit DeskApp(TestCloud &cloud, int width = 1280, int height = 800);
+    explicit DeskApp(int width = 1280, int height = 720);
+    explicit DeskApp(TestCloud &cloud, int width = 1280, int height = 720);
     ~DeskApp();
     DeskApp(const DeskApp &) = delete;
     DeskApp &operator=(const DeskApp &) = delete;

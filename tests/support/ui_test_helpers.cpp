@@ -81,12 +81,40 @@ void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (widget) QTest::keyClick(widget, key, modifiers);
 }
 
+bool shownWhole(const QWidget *widget) {
+    if (!widget || !widget->isVisible()) return false;
+    // Squeezed below what it needs is cut off too (a button drawn without its lower edge).
+    const QSize needed = widget->minimumSizeHint();
+    if (widget->height() < needed.height() || widget->width() < needed.width()) return false;
+    QRect r = widget->rect();
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        r.translate(w->pos());
+        if (!w->parentWidget()->rect().contains(r)) return false;
+    }
+    return true;
+}
+
 QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove) {
     if (!widget) return {};
     // A page may rebuild its parts while the queued events run; a part gone by then has no picture.
     const QPointer<QWidget> alive(widget);
     QCoreApplication::processEvents();
     if (!alive) return {};
+    const QSize ownSize = widget->size();
+    const bool page = widget->isWindow() && !qobject_cast<platform::ModalOverlay *>(widget) && ownSize.width() >= 600;
+    if (page && ownSize != kWindowFirstSize) {
+        widget->resize(kWindowFirstSize);
+        // A few rounds: layouts and the overlays' cards settle in queued events, one after another.
+        for (int i = 0; i < 3; ++i) processQueued();
+        if (!alive) return {};
+    }
+    struct SizeBack {
+        QPointer<QWidget> w;
+        QSize size;
+        ~SizeBack() {
+            if (w && w->size() != size) w->resize(size);
+        }
+    } sizeBack{page ? alive : QPointer<QWidget>(), ownSize};
     QPixmap picture = widget->grab();
     if (picture.isNull()) return {};
     if (withWindowsAbove && widget->isWindow()) {

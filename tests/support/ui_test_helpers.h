@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QSize>
+
 #include "support/test_support.h"
 
 #include <QtCore/QString>
@@ -64,9 +66,18 @@ bool typeText(const QString &objectName, const QString &text, QWidget *root = nu
 // A key press on the widget (or the focus widget of the active window when null).
 void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Whether the whole of `widget` is on screen: shown, at least its minimum size hint, inside its
+// window, and not cut off by a parent (a scroll area that scrolled it away, a frame too small).
+bool shownWhole(const QWidget *widget);
+
+// The desk window's first size: pages and windows are pictured at it.
+inline constexpr QSize kWindowFirstSize{1280, 720};
+
 // Saves what `widget` shows as <outputDir()>/<name>.png and returns the path ("" on failure).
 // Windows above it that belong to it (sheets, dialogs, snack bars in their own windows) are
 // painted over it when `withWindowsAbove` is set, so a picture shows what the user sees.
+// A window at least 600 wide (a page or the desk, not a part shown alone) is pictured at
+// kWindowFirstSize, then given its own size back.
 QString savePicture(QWidget *widget, const QString &name, bool withWindowsAbove = true);
 
 }  // namespace testsupport

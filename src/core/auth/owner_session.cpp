@@ -11,17 +11,6 @@
 
 namespace core {
 
-namespace {
-
-// The text of a failure as the sign-in page shows it after its own notice.
-QString failureText(const std::exception &e) {
-    if (const auto *a = dynamic_cast<const base::AppError *>(&e)) return a->message();
-    if (const auto *a = dynamic_cast<const platform::AuthException *>(&e)) return a->message();
-    return base::AppError::textOf(e);
-}
-
-}  // namespace
-
 OwnerSession::OwnerSession(platform::AuthClient &authClient, docs::Firestore &db, QObject *parent)
     : ChangeNotifier(parent), m_auth(authClient), m_repository(db) {}
 
@@ -54,7 +43,7 @@ QCoro::Task<> OwnerSession::handleAuth(platform::AuthUser user, quint64 run) {
         co_await resolve(std::move(user), run);
         co_return;
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);  // the sign-in page shows it after its own notice
     } catch (...) {
         failure = QStringLiteral("?");
     }

@@ -28,6 +28,7 @@ platform::ThemeTokens base(platform::Brightness brightness) {
     t.snackbarBackground = argb(0xFF1E1E1E);
     t.snackbarForeground = argb(0xFFFFFFFF);
     t.snackbarAction = AppTheme::accent();
+    t.onAccent = argb(0xFF111111);  // the screens put near-black on the orange accent
     t.snackbarRadius = 14;
     return t;
 }
@@ -44,6 +45,13 @@ platform::ThemeTokens AppTheme::dark() {
     t.inputBorder = argb(0xFF2A2A31);
     t.cardColor = argb(0xFF16161A);
     t.divider = argb(0xFF2A2A31);
+    t.timelineChip = argb(0xFF222B36);
+    t.timelineLanes = argb(0xFF1A212A);
+    t.timelineWorking = argb(0xFF27313D);
+    t.timelineOffHours = argb(0xFF151B22);
+    t.timelineFrame = argb(0xFF313D4B);
+    t.timelineLines = argb(0xFF2C3642);
+    t.timelineLabel = argb(0xFFB7BDC9);
     return t;
 }
 
@@ -57,6 +65,13 @@ platform::ThemeTokens AppTheme::light() {
     t.inputFill = argb(0xFFFFFFFF);
     t.inputBorder = argb(0xFFE6E6E8);
     t.divider = argb(0xFFEAEAEA);
+    t.timelineChip = argb(0xFFE7ECF2);
+    t.timelineLanes = argb(0xFFEEF2F6);
+    t.timelineWorking = argb(0xFFFFFFFF);
+    t.timelineOffHours = argb(0xFFDDE2E8);
+    t.timelineFrame = argb(0xFFD7DEE7);
+    t.timelineLines = argb(0xFFD7DEE7);
+    t.timelineLabel = argb(0xFF6B7280);
     return t;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -274,7 +275,7 @@ QCoro::Task<> MagacinPage::confirmAndSell() {
     try {
         result = co_await repository.sellItems(store, request);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     m_selling = false;
@@ -311,7 +312,7 @@ QCoro::Task<> MagacinPage::confirmDeleteManualSale(MagacinSaleHistoryEntry entry
         co_await repository.deleteManualSale(store, entry.dayId, entry.saleId);
     } catch (const std::exception &e) {
         ok = false;
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     m_deleting.removeAll(entry.saleId);

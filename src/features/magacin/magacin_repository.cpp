@@ -246,12 +246,6 @@ QCoro::Task<void> updateItemInTransaction(docs::Transaction &t, docs::DocumentRe
 
 }  // namespace
 
-QString failureText(const std::exception &e) {
-    if (const auto *app = dynamic_cast<const base::AppError *>(&e)) return app->message();
-    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 namespace detail {
 
 QString checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath) {
@@ -273,8 +267,8 @@ docs::ListenerRegistration MagacinRepository::watchWarehouseItems(const core::St
         try {
             items = readWarehouseItems(snap.data());
         } catch (const std::exception &e) {
-            qDebug().noquote() << "warehouse items unreadable:" << failureText(e);
-            if (onError) onError(failureText(e));
+            qDebug().noquote() << "warehouse items unreadable:" << base::AppError::messageOf(e);
+            if (onError) onError(base::AppError::messageOf(e));
             return;
         }
         onItems(items);
@@ -295,8 +289,8 @@ docs::ListenerRegistration MagacinRepository::watchManualSalesHistory(const core
             for (const MagacinSaleHistoryEntry &e : readSalesHistoryEntries(snap.data(), snap.id()))
                 if (e.active && e.type == MagacinSaleType::manual) kept.push_back(e);
         } catch (const std::exception &e) {
-            qDebug().noquote() << "sales history unreadable:" << failureText(e);
-            if (onError) onError(failureText(e));
+            qDebug().noquote() << "sales history unreadable:" << base::AppError::messageOf(e);
+            if (onError) onError(base::AppError::messageOf(e));
             return;
         }
         std::stable_sort(kept.begin(), kept.end(), [](const MagacinSaleHistoryEntry &a, const MagacinSaleHistoryEntry &b) {

@@ -60,9 +60,6 @@ private:
     docs::Firestore *m_firestore;
 };
 
-// The text a screen shows for a failed warehouse operation.
-QString failureText(const std::exception &e);
-
 namespace detail {
 // The reservation's id when `reservationDocPath` is a reservation of the store's business
 // (businessPath + "/reservations_slots/" + one id); else throws "Rezervacija ne pripada

@@ -241,6 +241,9 @@ void SaleCheckout::refreshItems() {
         tile->setEnabled(item.quantity >= 1);
         auto *h = new QHBoxLayout(tile);
         h->setContentsMargins(12, 6, 12, 6);
+        // A button's own size hint knows nothing of the layout inside it: the row is at least what
+        // its texts and its "Dodaj" need (as styled), so the button is never cut off.
+        h->setSizeConstraint(QLayout::SetMinimumSize);
         auto *texts = new QVBoxLayout;
         auto *name = boldLabel(item.name);
         name->setWordWrap(true);

@@ -10,6 +10,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -121,7 +122,7 @@ QCoro::Task<> ReservationSaleSheet::confirmAndSell() {
     try {
         result = co_await repository.sellItemsForReservation(store, request, path);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     m_selling = false;

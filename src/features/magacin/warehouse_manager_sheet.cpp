@@ -7,6 +7,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
@@ -283,7 +284,7 @@ QCoro::Task<> WarehouseManagerSheet::openItemEditor(std::optional<WarehouseItem>
     } catch (const std::exception &e) {
         if (!self) co_return;
         platform::Snackbar::clear(self);
-        platform::Snackbar::show(self, QStringLiteral("Greška pri čuvanju robe: ") + failureText(e));
+        platform::Snackbar::show(self, QStringLiteral("Greška pri čuvanju robe: ") + base::AppError::messageOf(e));
     }
 }
 

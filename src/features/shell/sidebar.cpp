@@ -157,6 +157,7 @@ void SidebarItem::setLabel(const QString &label) {
     m_label = label;
     setToolTip(label);
     setAccessibleName(label);
+    updateGeometry();
     update();
 }
 
@@ -182,8 +183,11 @@ void SidebarItem::setBadgeCount(int count) {
 }
 
 QSize SidebarItem::sizeHint() const {
-    const int lineHeight = QFontMetrics(labelFont(true)).height();
-    return QSize(kItemWidth, 8 + iconSize + 6 + 2 * lineHeight + 8);
+    // As tall as its label needs (one line or two), so that every tab fits beside the window's
+    // first height.
+    const QFont f = labelFont(true);
+    const int lines = std::max(1, int(linesOf(m_label, f, kItemWidth - 8, 2).size()));
+    return QSize(kItemWidth, 8 + iconSize + 6 + lines * QFontMetrics(f).height() + 8);
 }
 
 void SidebarItem::resizeEvent(QResizeEvent *event) {

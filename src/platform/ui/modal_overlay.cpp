@@ -37,7 +37,9 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content, const ModalOption
                       ? (options.placement == ModalOptions::Placement::Bottom ? QStringLiteral("sheet")
                                                                               : QStringLiteral("dialog"))
                       : options.objectName);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque on purpose: a translucent top-level window needs a compositor, and without one the
+    // dimmed area drew solid black. The overlay paints a darkened picture of what lies below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setModal(true);
     m_completion = Completion::create();
 
@@ -77,6 +79,7 @@ ModalOverlay::~ModalOverlay() {
 QCoro::Task<QVariant> ModalOverlay::run() {
     QPointer<Completion> done = m_completion;
     followParent();
+    takeBackdrop();
     open();
     return awaitCompletion(done);
 }
@@ -161,9 +164,19 @@ void ModalOverlay::followParent() {
     setGeometry(area);
 }
 
+void ModalOverlay::takeBackdrop() {
+    // What lies below: the newest overlay already open over the same window, else the window.
+    QWidget *below = m_parentWindow ? topWindowFor(m_parentWindow) : nullptr;
+    if (below == this) below = m_parentWindow;
+    m_backdrop = below ? below->grab() : QPixmap();
+    update();
+}
+
 bool ModalOverlay::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_parentWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == m_parentWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         followParent();
+        if (event->type() == QEvent::Resize && isVisible()) takeBackdrop();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -199,7 +212,10 @@ void ModalOverlay::placeCard() {
 
 void ModalOverlay::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    QColor scrim = ThemeTokens::current().scrim;
+    const ThemeTokens &t = ThemeTokens::current();
+    if (m_backdrop.isNull()) p.fillRect(rect(), t.background);
+    else p.drawPixmap(QPoint(0, 0), m_backdrop);
+    QColor scrim = t.scrim;
     scrim.setAlphaF(0.32f);
     p.fillRect(rect(), scrim);
 }
@@ -220,6 +236,7 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event) {
 
 void ModalOverlay::showEvent(QShowEvent *event) {
     followParent();
+    if (m_backdrop.isNull()) takeBackdrop();
     QDialog::showEvent(event);
     placeCard();
     if (!stack().contains(this)) stack().append(this);

@@ -5,6 +5,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 
 #include <qcoro/qcorotask.h>
@@ -47,7 +48,8 @@ struct ModalOptions {
     static ModalOptions dialog() { return {}; }
 };
 
-// A modal sheet or dialog: a window laid over the whole window it belongs to, dimming it, with
+// A modal sheet or dialog: a window laid over the whole window it belongs to, dimming it (a
+// darkened picture of the window, so no compositor is needed), with
 // a card holding the content (at the bottom for a sheet, in the middle for a dialog). It blocks
 // the window below while it is open, closes with a value (closeWith) or without (dismiss), and
 // then goes away by itself. Snack bars and toasts show above it.
@@ -99,8 +101,10 @@ protected:
 private:
     void followParent();
     void placeCard();
+    void takeBackdrop();
 
     QPointer<QWidget> m_parentWindow;
+    QPixmap m_backdrop;  // the window below as it was when this opened
     QWidget *m_content;
     QFrame *m_card;
     QScrollArea *m_scroll = nullptr;

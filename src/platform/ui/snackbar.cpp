@@ -172,7 +172,7 @@ bool Snackbar::event(QEvent *event) {
         const ThemeTokens &t = ThemeTokens::current();
         // A soft shadow below, then the body.
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 40));
+        p.setBrush(ThemeTokens::withAlpha(ThemeTokens::current().shadow, 40 / 255.0));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), t.snackbarRadius, t.snackbarRadius);
         p.setBrush(t.snackbarBackground);
         p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -2), t.snackbarRadius, t.snackbarRadius);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/tonal_palette.h"
 
+#include <QtCore/QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +11,9 @@ namespace platform {
 
 namespace {
 
-QString css(const QColor &c) { return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
+QString css(const QColor &c) { return ThemeTokens::css(c); }
 
-QColor withAlpha(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return c;
-}
+QColor withAlpha(QColor c, double alpha) { return ThemeTokens::withAlpha(c, alpha); }
 
 // `top` laid over `bottom` at `alpha`: the flat colour of a translucent state layer.
 QColor blend(const QColor &bottom, const QColor &top, double alpha) {
@@ -93,7 +92,103 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.snackbarBackground = k.inverseSurface;
     k.snackbarForeground = k.onInverseSurface;
     k.snackbarAction = k.inversePrimary;
+    k.onAccent = k.onPrimary;
+    k.timelineChip = k.surfaceContainerHigh;
+    k.timelineLanes = k.surfaceContainerLow;
+    k.timelineWorking = k.surfaceContainerLowest;
+    k.timelineOffHours = k.surfaceContainer;
+    k.timelineFrame = k.outlineVariant;
+    k.timelineLines = k.outlineVariant;
+    k.timelineLabel = k.onSurfaceVariant;
+
+    // Fixed hues, as people know them (green is done well, red went wrong); the dark look takes
+    // lighter tones of the same hues so that they read on near-black.
+    auto pair = [dark](QRgb light, QRgb darkTone) { return QColor::fromRgba(dark ? darkTone : light); };
+    k.success = pair(0xFF178A55, 0xFF44C27D);
+    k.warning = pair(0xFFB76A00, 0xFFFFB547);
+    k.statusConfirmed = pair(0xFF4CAF50, 0xFF66BB6A);
+    k.statusPending = pair(0xFFEF6C00, 0xFFFFA040);
+    k.statusBlocked = pair(0xDD000000, 0xFFB0B6C0);
+    k.statusDone = pair(0xFF1976D2, 0xFF64B5F6);
+    k.statusNoShow = pair(0xFFD32F2F, 0xFFEF5350);
+    k.statusCancelled = pair(0xFF616161, 0xFF9E9E9E);
     return k;
+}
+
+QString ThemeTokens::css(const QColor &c, double alpha) {
+    if (alpha < 0 && c.alpha() == 255) return c.name(QColor::HexRgb);
+    const double a = alpha < 0 ? c.alphaF() : alpha;
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(a, 0, 'g', 3);
+}
+
+QColor ThemeTokens::withAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+QString ThemeTokens::fill(const QString &styleTemplate) const {
+    const QHash<QString, QColor> colors = {
+        {QStringLiteral("primary"), primary}, {QStringLiteral("onPrimary"), onPrimary},
+        {QStringLiteral("primaryContainer"), primaryContainer}, {QStringLiteral("onPrimaryContainer"), onPrimaryContainer},
+        {QStringLiteral("secondary"), secondary}, {QStringLiteral("tertiary"), tertiary},
+        {QStringLiteral("error"), error}, {QStringLiteral("onError"), onError},
+        {QStringLiteral("errorContainer"), errorContainer}, {QStringLiteral("onErrorContainer"), onErrorContainer},
+        {QStringLiteral("surface"), surface}, {QStringLiteral("onSurface"), onSurface},
+        {QStringLiteral("surfaceVariant"), surfaceVariant}, {QStringLiteral("onSurfaceVariant"), onSurfaceVariant},
+        {QStringLiteral("surfaceContainerLow"), surfaceContainerLow}, {QStringLiteral("surfaceContainer"), surfaceContainer},
+        {QStringLiteral("surfaceContainerHigh"), surfaceContainerHigh},
+        {QStringLiteral("surfaceContainerHighest"), surfaceContainerHighest},
+        {QStringLiteral("outline"), outline}, {QStringLiteral("outlineVariant"), outlineVariant},
+        {QStringLiteral("background"), background}, {QStringLiteral("cardColor"), cardColor},
+        {QStringLiteral("inputFill"), inputFill}, {QStringLiteral("inputBorder"), inputBorder},
+        {QStringLiteral("divider"), divider}, {QStringLiteral("onAccent"), onAccent},
+        {QStringLiteral("success"), success}, {QStringLiteral("warning"), warning},
+        {QStringLiteral("statusConfirmed"), statusConfirmed}, {QStringLiteral("statusPending"), statusPending},
+        {QStringLiteral("statusBlocked"), statusBlocked}, {QStringLiteral("statusDone"), statusDone},
+        {QStringLiteral("statusNoShow"), statusNoShow}, {QStringLiteral("statusCancelled"), statusCancelled},
+    };
+    const QHash<QString, int> numbers = {
+        {QStringLiteral("cardRadius"), cardRadius}, {QStringLiteral("inputRadius"), inputRadius},
+        {QStringLiteral("buttonRadius"), buttonRadius}, {QStringLiteral("dialogRadius"), dialogRadius},
+        {QStringLiteral("sheetRadius"), sheetRadius}, {QStringLiteral("fontPixelSize"), fontPixelSize},
+        {QStringLiteral("titlePixelSize"), titlePixelSize}, {QStringLiteral("titleWeight"), titleWeight},
+        {QStringLiteral("buttonWeight"), buttonWeight},
+    };
+    QString out;
+    out.reserve(styleTemplate.size() + 64);
+    qsizetype i = 0;
+    while (i < styleTemplate.size()) {
+        const qsizetype open = styleTemplate.indexOf(QLatin1Char('{'), i);
+        if (open < 0) {
+            out += styleTemplate.mid(i);
+            break;
+        }
+        out += styleTemplate.mid(i, open - i);
+        const qsizetype close = styleTemplate.indexOf(QLatin1Char('}'), open + 1);
+        const qsizetype nextOpen = styleTemplate.indexOf(QLatin1Char('{'), open + 1);
+        // A selector's block ("QLabel { ... }") is no placeholder: it is copied as it stands.
+        if (close < 0 || (nextOpen >= 0 && nextOpen < close)) {
+            out += QLatin1Char('{');
+            i = open + 1;
+            continue;
+        }
+        const QString key = styleTemplate.mid(open + 1, close - open - 1);
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        const QString name = slash < 0 ? key : key.left(slash);
+        bool alphaOk = slash < 0;
+        const double alpha = slash < 0 ? -1 : key.mid(slash + 1).toDouble(&alphaOk);
+        if (colors.contains(name) && alphaOk) {
+            out += css(colors.value(name), alpha);
+            i = close + 1;
+        } else if (slash < 0 && numbers.contains(name)) {
+            out += QString::number(numbers.value(name));
+            i = close + 1;
+        } else {
+            out += QLatin1Char('{');
+            i = open + 1;
+        }
+    }
+    return out;
 }
 
 QPalette ThemeTokens::palette() const {

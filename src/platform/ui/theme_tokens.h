@@ -43,6 +43,17 @@ struct ThemeTokens {
     QColor snackbarBackground;
     QColor snackbarForeground;
     QColor snackbarAction;
+    QColor onAccent;             // text and icons on a fill of the primary colour in a screen's own controls
+
+    // States: a success or warning text or mark (error is above), readable on the background.
+    QColor success, warning;
+    // Reservation statuses, each readable on its look's background and as a pill's text.
+    QColor statusConfirmed, statusPending, statusBlocked, statusDone, statusNoShow, statusCancelled;
+
+    // A painted day timeline: hour chips, the lanes' ground, working and off hours, the frame,
+    // hour lines and the hour labels.
+    QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines,
+        timelineLabel;
 
     // Shapes (logical pixels).
     int cardRadius = 12;
@@ -75,6 +86,16 @@ struct ThemeTokens {
     // The application style sheet: buttons, inputs, cards, menus, tool tips, scroll bars and the
     // roles set with the dynamic properties "zdVariant" (buttons) and "zdRole" (frames, labels).
     QString styleSheet() const;
+
+    // `c` as a style-sheet colour: "#rrggbb", or "rgba(r, g, b, a)" when it is translucent or
+    // `alpha` (0..1) is given.
+    static QString css(const QColor &c, double alpha = -1);
+    // `c` with its alpha set to `alpha` (0..1).
+    static QColor withAlpha(QColor c, double alpha);
+    // A style sheet from a template whose placeholders name roles: "{primary}", "{onSurface}",
+    // "{primary/0.14}" (the role at that opacity), "{cardRadius}", "{fontPixelSize}", ... An
+    // unknown name stays as written, so a typo shows in the sheet instead of passing silently.
+    QString fill(const QString &styleTemplate) const;
 
     // The tokens in use (light tokens of the default seed until something is applied). One set
     // per process, as the application's palette and style sheet are.

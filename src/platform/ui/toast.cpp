@@ -177,7 +177,7 @@ ToastCard::ToastCard(const QString &iconName, const QString &title, const QStrin
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, t.isDark() ? 140 : 60));
+    shadow->setColor(ThemeTokens::withAlpha(t.shadow, (t.isDark() ? 140 : 60) / 255.0));
     setGraphicsEffect(shadow);
 
     auto *row = new QHBoxLayout(this);

@@ -27,4 +27,10 @@ QString AppError::textOf(const std::exception &e) {
     return QString::fromUtf8(e.what());
 }
 
+QString AppError::messageOf(const std::exception &e) {
+    if (const auto *a = dynamic_cast<const AppError *>(&e)) return a->message();
+    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
+    return QString::fromUtf8(e.what());
+}
+
 }  // namespace base

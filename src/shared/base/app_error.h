@@ -36,6 +36,9 @@ public:
 
     // The shown text of any exception: AppError's text(), a DocsError's message, else what().
     static QString textOf(const std::exception &e);
+    // The bare message of any exception: AppError's message() (without its "Exception: "
+    // form), a DocsError's message, else what().
+    static QString messageOf(const std::exception &e);
 
 private:
     QString m_message;

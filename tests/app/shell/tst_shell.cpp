@@ -42,7 +42,7 @@ namespace {
 // The desk signed in as an allowed owner, on "/home".
 struct SignedInDesk {
     DeskApp desk;
-    explicit SignedInDesk(testsupport::TestCloud &cloud, int width = 1280, int height = 800) : desk(cloud, width, height) {
+    explicit SignedInDesk(testsupport::TestCloud &cloud, int width = 1280, int height = 720) : desk(cloud, width, height) {
         desk.signInThroughThePage(kOwner);
         testsupport::waitFor([this] { return desk.location() == QStringLiteral("/home"); }, 10000);
     }
@@ -104,6 +104,9 @@ private slots:
         QVERIFY(s.sidebar());
         QCOMPARE(s.sidebar()->shownIndexes(), shown);
         QCOMPARE(s.sidebar()->selectedIndex(), 0);
+        // Every shown tab fits on the window's first size, the longest list included.
+        testsupport::processQueued();
+        for (int i : shown) QVERIFY2(testsupport::shownWhole(s.sidebar()->item(i)), qPrintable(QString::number(i)));
         // One store: a plain face with the name, no menu.
         QCOMPARE(s.sidebar()->switcher()->name(), QStringLiteral("Salon Alfa"));
         QVERIFY(!s.sidebar()->switcher()->isMenu());

@@ -2,6 +2,7 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/ui/tonal_palette.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
@@ -118,6 +119,40 @@ private slots:
         QCOMPARE(pixelAt(image, sample.divider, {sample.divider->width() / 2, 0}), tokens.divider.rgba());
         // The two looks differ where the table says.
         QVERIFY(AppTheme::dark().background != AppTheme::light().background);
+    }
+
+    void stateAndStatusColoursReadInTheDarkAsInTheLight() {
+        // A status pill's text and a state's mark sit on the page or a card: in the dark look each
+        // must stand out at least as well as in the light one (the blocked status was near-black
+        // on the dark page).
+        using Role = QColor platform::ThemeTokens::*;
+        const std::pair<const char *, Role> roles[] = {
+            {"success", &platform::ThemeTokens::success},
+            {"warning", &platform::ThemeTokens::warning},
+            {"error", &platform::ThemeTokens::error},
+            {"confirmed", &platform::ThemeTokens::statusConfirmed},
+            {"pending", &platform::ThemeTokens::statusPending},
+            {"blocked", &platform::ThemeTokens::statusBlocked},
+            {"done", &platform::ThemeTokens::statusDone},
+            {"no-show", &platform::ThemeTokens::statusNoShow},
+            {"cancelled", &platform::ThemeTokens::statusCancelled}};
+        const platform::ThemeTokens light = AppTheme::light();
+        const platform::ThemeTokens dark = AppTheme::dark();
+        auto contrastOn = [](QColor colour, const QColor &under) {
+            colour = QColor::fromRgbF(under.redF() + (colour.redF() - under.redF()) * colour.alphaF(),
+                                      under.greenF() + (colour.greenF() - under.greenF()) * colour.alphaF(),
+                                      under.blueF() + (colour.blueF() - under.blueF()) * colour.alphaF());
+            return platform::TonalPalette::contrast(colour, under);
+        };
+        for (const auto &[name, role] : roles)
+            for (auto under : {&platform::ThemeTokens::background, &platform::ThemeTokens::cardColor}) {
+                const double inLight = contrastOn(light.*role, light.*under);
+                const double inDark = contrastOn(dark.*role, dark.*under);
+                QVERIFY2(inDark >= std::min(3.0, inLight),
+                         qPrintable(QStringLiteral("%1: %2 in the dark, %3 in the light").arg(QLatin1String(name)).arg(inDark).arg(inLight)));
+            }
+        for (const platform::ThemeTokens &t : {light, dark})
+            QVERIFY(platform::TonalPalette::contrast(t.onAccent, t.primary) >= 4.5);
     }
 
     void failedWriteKeepsTheValueAndReachesTheCaller() {

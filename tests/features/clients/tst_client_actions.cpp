@@ -12,6 +12,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write.h"
+#include "shared/base/app_error.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
 #include "support/await_task.h"
@@ -38,7 +39,7 @@ QString failureOf(QCoro::Task<> task) {
     try {
         testsupport::await(std::move(task));
     } catch (const std::exception &e) {
-        return clients::failureText(e);
+        return base::AppError::messageOf(e);
     }
     return {};
 }

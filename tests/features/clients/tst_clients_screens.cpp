@@ -25,6 +25,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -207,6 +208,16 @@ private slots:
         QVERIFY(waitForWidget<QWidget>("compactSummary", details));
         QVERIFY(!findWidget<QWidget>("metricsGrid", details));
         savePicture(&router, dark ? "clients_index_dark" : "clients_index_light");
+        // On the window's first size the tag's name is whole and the edit button shows its icon.
+        router.resize(kWindowFirstSize);
+        QVERIFY(processQueued());
+        auto *tag = findWidget<QComboBox>("clientTagDropdown", details);
+        QVERIFY(shownWhole(tag));
+        QVERIFY(tag->width() >= tag->sizeHint().width());
+        QCOMPARE(findWidget<QPushButton>("editLoyaltyButton", details)->property("zdVariant").toString(), QStringLiteral("text"));
+        // The client cards narrow with their column.
+        auto *list = findWidget<QListView>("clientsList", page);
+        QVERIFY(waitFor([&] { return list->visualRect(list->model()->index(0, 0)).width() <= list->viewport()->width(); }));
     }
 
     void standAloneDetailsHistoryAndPictures_data() { addLookRows(); }

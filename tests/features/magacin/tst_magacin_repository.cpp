@@ -7,6 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/field_path.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -42,7 +43,7 @@ QString failureOf(QCoro::Task<T> task) {
     try {
         testsupport::await(std::move(task));
     } catch (const std::exception &e) {
-        return magacin::failureText(e);
+        return base::AppError::messageOf(e);
     }
     return {};
 }

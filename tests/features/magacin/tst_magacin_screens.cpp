@@ -400,6 +400,7 @@ private slots:
         QVERIFY(click("itemAdd_2", &page));
         QVERIFY(processQueued());
         savePicture(&page, "magacin_page" + look);
+        QVERIFY(shownWhole(findWidget("itemAdd_1", &page)));  // the row is as tall as its button
 
         QVERIFY(click("magacinSellButton", &page));
         QVERIFY(waitForWidget("confirmSaleDialog"));

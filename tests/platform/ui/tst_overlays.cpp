@@ -238,6 +238,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([] { return ModalOverlay::openOverlays().isEmpty(); }));
     }
 
+    void theDimmedAreaShowsTheWindowDarkenedWithoutACompositor() {
+        // The page's colour under the sheet must stay recognisable: a translucent window drew
+        // solid black on a desktop without a compositor.
+        Window w;
+        w.page->setStyleSheet(QStringLiteral("background: white;"));
+        w.page->setAutoFillBackground(true);
+        QTest::qWait(0);
+        auto *content = sheetContent(QStringLiteral("dimmed"));
+        auto result = capture(platform::showSheet(w.page, content));
+        QVERIFY(QTest::qWaitFor([&] { return content->isVisible(); }));
+        ModalOverlay *sheet = ModalOverlay::of(content);
+        QVERIFY(!sheet->testAttribute(Qt::WA_TranslucentBackground));
+        const QImage picture = sheet->grab().toImage();
+        const QColor corner = picture.pixelColor(sheet->width() / 2, 100);
+        QCOMPARE(corner.alpha(), 255);
+        QVERIFY2(corner.lightness() > 120 && corner.lightness() < 250, qPrintable(corner.name()));
+        QVERIFY(testsupport::click(QStringLiteral("dimmedSave")));
+        QVERIFY(QTest::qWaitFor([&] { return result->done; }));
+    }
+
     void dismissingFollowsTheOptions_data() {
         QTest::addColumn<bool>("dismissible");
         QTest::addColumn<QString>("how");

@@ -85,6 +85,28 @@ private slots:
         }
     }
 
+    void styleTemplatesTakeTheirValuesFromTheTokens_data() {
+        QTest::addColumn<QString>("styleTemplate");
+        QTest::addColumn<QString>("expected");
+        ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        const QString primary = t.primary.name();
+        QTest::newRow("role") << "color: {primary};" << "color: " + primary + ";";
+        QTest::newRow("role at an opacity") << "background: {primary/0.14};"
+                                            << QStringLiteral("background: rgba(%1, %2, %3, 0.14);")
+                                                   .arg(t.primary.red()).arg(t.primary.green()).arg(t.primary.blue());
+        QTest::newRow("inside a selector's block")
+            << "QPushButton#ok { color: {onSurface}; border-radius: {buttonRadius}px; }"
+            << "QPushButton#ok { color: " + t.onSurface.name() + "; border-radius: " + QString::number(t.buttonRadius) + "px; }";
+        QTest::newRow("unknown name stays") << "QLabel { color: {nosuch}; }" << "QLabel { color: {nosuch}; }";
+        QTest::newRow("bad opacity stays") << "color: {primary/x};" << "color: {primary/x};";
+    }
+    void styleTemplatesTakeTheirValuesFromTheTokens() {
+        QFETCH(QString, styleTemplate);
+        QFETCH(QString, expected);
+        const ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), Brightness::Dark);
+        QCOMPARE(t.fill(styleTemplate), expected);
+    }
+
     void paletteKeepsDisabledTextFainter() {
         for (Brightness b : {Brightness::Light, Brightness::Dark}) {
             const ThemeTokens t = ThemeTokens::fromSeed(QColor(0xFF9800), b);

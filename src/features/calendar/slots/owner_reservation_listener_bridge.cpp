@@ -4,28 +4,10 @@
 #include "core/local/equipment_color_preferences.h"
 #include "features/calendar/slots/repos/employees_store.h"
 #include "features/calendar/slots/slot_global_listener.h"
-#include "shared/base/app_error.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/business_path.h"
 
-#include <QtCore/QLoggingCategory>
-
 namespace calendar {
-
-namespace {
-
-Q_LOGGING_CATEGORY(lcBridge, "zentavo.reservations.bridge")
-
-// The bridge's work runs from a signal; nothing awaits it, so a failure ends here. The
-// employees cache keeps the failure of the selected store for the screens to show.
-QCoro::Task<> logFailure(QCoro::Task<> task) {
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        qCWarning(lcBridge, "Following the selected store failed: %s", qPrintable(base::AppError::textOf(e)));
-    }
-}
-
-}  // namespace
 
 OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSession &session, SlotGlobalListener &listener,
                                                                EmployeesStore &employees,
@@ -33,8 +15,14 @@ OwnerReservationListenerBridge::OwnerReservationListenerBridge(core::OwnerSessio
     : QObject(parent), m_session(session), m_listener(listener), m_employees(employees), m_colors(colors) {
     setObjectName(QStringLiteral("ownerReservationListenerBridge"));
     m_sessionConnection =
-        connect(&session, &core::OwnerSession::changed, this, [this] { logFailure(syncFromSession()); });
-    logFailure(syncFromSession());
+        connect(&session, &core::OwnerSession::changed, this, [this] { startSync(); });
+    startSync();
+}
+
+// The bridge's work runs from a signal; nothing awaits it, so its failure ends in the log. The
+// employees cache keeps the failure of the selected store for the screens to show.
+void OwnerReservationListenerBridge::startSync() {
+    platform::startDetached(syncFromSession(), QStringLiteral("Following the selected store"));
 }
 
 OwnerReservationListenerBridge::~OwnerReservationListenerBridge() { disconnect(m_sessionConnection); }

@@ -31,6 +31,7 @@ public:
     ~OwnerReservationListenerBridge() override;
 
 private:
+    void startSync();
     QCoro::Task<> syncFromSession();
     QCoro::Task<> attachFromSessionIfNeeded();
 

@@ -23,6 +23,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
@@ -541,7 +542,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
         auto write = repo.setClientBookingPermission(city, business, employeeId, hash, allowed);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (!failure) {
@@ -563,7 +564,7 @@ QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QSt
         auto write = actions.setTag(email, newTag, currentTag, loyaltyFraction);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju statusa: "), QStringLiteral("Error saving status: ")) + *failure);
@@ -593,7 +594,7 @@ QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString e
         auto write = actions.setPhone(phone, email);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
@@ -637,7 +638,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
         auto write = actions.setLoyaltyPercentage(p, email);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(l10n->text(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
@@ -681,7 +682,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
         auto write = actions.adjustLoyaltyBalance(currentBalance, next, email);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
         if (failure == ClientOwnerActions::staleBalanceMessage(false)) failure = ClientOwnerActions::staleBalanceMessage(l10n->isEnglish());
     }
     if (!self) co_return;
@@ -697,7 +698,7 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
         auto write = actions.setConsultationExemption(exempt);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(QStringLiteral("Ne mogu sacuvati konsultacije: ") + *failure);
@@ -714,7 +715,7 @@ QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
         auto write = actions.setHealthCardExemption(exempt);
         co_await std::move(write);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(QString::fromUtf8("Ne mogu sačuvati zdravstveni karton: ") + *failure);
@@ -774,7 +775,7 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
         auto call = mutations.deleteClient(m_business, m_city, m_clientId);
         co_await std::move(call);
     } catch (const std::exception &e) {
-        failure = failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (progressGuard) platform::ModalOverlay::closeOverlayOf(progressGuard);
     if (!self) co_return;

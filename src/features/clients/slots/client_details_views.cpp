@@ -1,6 +1,7 @@
 #include "features/clients/slots/client_details_views.h"
 
 #include "features/clients/slots/client_details_layout.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -467,7 +468,8 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     lb->addWidget(label(km(s.loyaltyBalanceKm), t.mutedText, 12, QFont::Normal, QStringLiteral("loyaltyBoxBalance")));
     top->addWidget(loyaltyBox);
     auto *tagGroup = new QWidget;
-    tagGroup->setFixedWidth(170);
+    // At least its usual width, wider when the tag's longest name and the edit button need it.
+    tagGroup->setMinimumWidth(170);
     auto *tg = new QHBoxLayout(tagGroup);
     tg->setContentsMargins(0, 0, 0, 0);
     tg->addWidget(new ClientTagDropdown(s.tag, s.changeTag, l10n), 1);
@@ -475,6 +477,8 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
     edit->setObjectName(QStringLiteral("editLoyaltyButton"));
     edit->setToolTip(figureLabel(QStringLiteral("loyalty"), l10n));
     edit->setFlat(true);
+    // A plain icon button: a filled one hid its accent icon and squeezed the tag's names.
+    platform::setButtonVariant(edit, QStringLiteral("text"));
     edit->setEnabled(bool(s.editLoyalty));
     if (s.editLoyalty) QObject::connect(edit, &QPushButton::clicked, edit, s.editLoyalty);
     tg->addWidget(edit);

@@ -45,12 +45,6 @@ QCoro::Task<> balanceStep(docs::Transaction &t, docs::DocumentReference record, 
 
 }  // namespace
 
-QString failureText(const std::exception &e) {
-    if (const auto *app = dynamic_cast<const base::AppError *>(&e)) return app->message();
-    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, QString cityCollection, QString businessId,
                                        QString clientId)
     : m_firestore(firestore),

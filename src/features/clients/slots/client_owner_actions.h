@@ -60,8 +60,4 @@ private:
     QString m_clientId;
 };
 
-// A failure's text as a snack bar quotes it: the bare message of an application or document
-// error, else what() of the exception.
-QString failureText(const std::exception &e);
-
 }  // namespace clients

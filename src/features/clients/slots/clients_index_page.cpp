@@ -179,6 +179,10 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, QString cityCollec
     m_list->setModel(m_model);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setUniformItemSizes(true);
+    // The cards are as wide as the list: laid out again when the list's width changes (the
+    // column narrows with the window), never wider than it.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     auto *delegate = new detail::ClientCardDelegate(*l10n, m_list);

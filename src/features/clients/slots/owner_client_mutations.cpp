@@ -19,7 +19,7 @@ QCoro::Task<> OwnerClientMutations::deleteClient(QString businessId, QString cit
     try {
         co_await core::CallableFallback::call(name, std::move(args));
     } catch (const std::exception &e) {
-        throw base::AppError::plain(QStringLiteral("Brisanje klijenta nije uspjelo: ") + failureText(e));
+        throw base::AppError::plain(QStringLiteral("Brisanje klijenta nije uspjelo: ") + base::AppError::messageOf(e));
     }
 }
 

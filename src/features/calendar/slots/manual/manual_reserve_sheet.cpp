@@ -20,6 +20,8 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <algorithm>
+#include <QtCore/QPointer>
 #include <QtWidgets/QVBoxLayout>
 
 Q_DECLARE_METATYPE(booking::ManualReserveDraft)
@@ -29,6 +31,58 @@ namespace calendar {
 namespace detail {
 
 namespace {
+
+// The tab area asks for one height whatever the tab shows (its lists scroll inside), so the
+// sheet is laid out once at its full size rather than growing as the catalog arrives; on a window
+// too low for that it asks for what is left beside the sheet's other parts (not below
+// ManualReserveSheet::kTabAreaMinHeight), so the buttons under it stay on screen.
+class TabArea : public SurfaceCard {
+public:
+    TabArea(const ReserveUiTokens &t, QWidget *parent) : SurfaceCard(t, 12, parent) {}
+
+    QSize sizeHint() const override {
+        return {SurfaceCard::sizeHint().width(), std::clamp(room(), ManualReserveSheet::kTabAreaMinHeight,
+                                                            ManualReserveSheet::kTabAreaHeight)};
+    }
+    // Its height is the one above, not what its wrapped texts would take at a width.
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void showEvent(QShowEvent *event) override {
+        SurfaceCard::showEvent(event);
+        if (window() != m_window) {
+            if (m_window) m_window->removeEventFilter(this);
+            m_window = window();
+            m_window->installEventFilter(this);
+            updateGeometry();
+        }
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        // Before the window lays out its sheet at the new size.
+        if (watched == m_window && event->type() == QEvent::Resize) updateGeometry();
+        return SurfaceCard::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr int kWindowGap = 24;  // what a full-height sheet leaves above itself
+
+    int room() const {
+        const QWidget *sheet = parentWidget();
+        QLayout *layout = sheet ? sheet->layout() : nullptr;
+        if (!layout || !m_window || m_window == sheet) return ManualReserveSheet::kTabAreaHeight;
+        const QMargins margins = layout->contentsMargins();
+        int others = margins.top() + margins.bottom() + kWindowGap + layout->spacing() * (layout->count() - 1);
+        const int width = sheet->width() - margins.left() - margins.right();
+        for (int i = 0; i < layout->count(); ++i) {
+            QLayoutItem *item = layout->itemAt(i);
+            if (item->widget() == this || (item->widget() && item->widget()->isHidden())) continue;
+            others += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+        }
+        return m_window->height() - others;
+    }
+
+    QPointer<QWidget> m_window;
+};
 
 QString css(const QColor &c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -119,10 +173,11 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
         card->body()->addWidget(m_tabs);
         col->addWidget(card);
     }
-    // The tab area keeps one height whatever the tab shows (its lists scroll inside), so the
+    // The tab area asks for one height whatever the tab shows (its lists scroll inside), so the
     // sheet is laid out once at its full size rather than growing as the catalog arrives.
-    auto *tabCard = new SurfaceCard(m_t, 12, this);
-    tabCard->setFixedHeight(kTabAreaHeight);
+    auto *tabCard = new TabArea(m_t, this);
+    tabCard->setMinimumHeight(kTabAreaMinHeight);
+    tabCard->setMaximumHeight(kTabAreaHeight);
     m_tabHost = tabCard->body();
     col->addWidget(tabCard, 1);
 

@@ -51,6 +51,8 @@ class ManualReserveSheet : public QFrame {
     Q_OBJECT
 public:
     static constexpr int kTabAreaHeight = 500;
+    // On a low window the tab area gives way down to this, so the buttons below stay on screen.
+    static constexpr int kTabAreaMinHeight = 220;
 
     ManualReserveSheet(docs::Firestore &firestore, ManualReserveSheetConfig config, QWidget *parent = nullptr);
     ~ManualReserveSheet() override;

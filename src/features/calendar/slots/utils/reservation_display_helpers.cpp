@@ -1,6 +1,7 @@
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 
 #include "platform/docs/model/value.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/approval_reviews.h"
 #include "shared/booking/stored_value.h"
@@ -13,13 +14,13 @@ namespace calendar {
 
 QColor statusColor(const QString &status) {
     const QString s = status.toLower().trimmed();
-    QRgb argb = 0xFFEF6C00;  // orange 800: pending and anything unknown
-    if (s == QLatin1String("confirmed")) argb = 0xFF4CAF50;
-    else if (s == QLatin1String("done") || s == QLatin1String("completed")) argb = 0xFF1976D2;
-    else if (s == QLatin1String("no_show") || s == QLatin1String("noshow")) argb = 0xFFD32F2F;
-    else if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) argb = 0xFF616161;
-    else if (s == QLatin1String("blocked") || s == QLatin1String("block")) argb = 0xDD000000;
-    return QColor::fromRgba(argb);
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    if (s == QLatin1String("confirmed")) return t.statusConfirmed;
+    if (s == QLatin1String("done") || s == QLatin1String("completed")) return t.statusDone;
+    if (s == QLatin1String("no_show") || s == QLatin1String("noshow")) return t.statusNoShow;
+    if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) return t.statusCancelled;
+    if (s == QLatin1String("blocked") || s == QLatin1String("block")) return t.statusBlocked;
+    return t.statusPending;  // pending and anything unknown
 }
 
 QString fmtHm(const QDateTime &dateTime) {

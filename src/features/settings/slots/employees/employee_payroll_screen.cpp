@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
@@ -229,12 +230,8 @@ QCoro::Task<> EmployeePayrollScreen::save() {
     const QString business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    std::optional<QString> failure;
-    try {
-        co_await repo.saveEmployee(city, business, id, settings);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto pending = repo.saveEmployee(city, business, id, settings);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;
     m_back->setEnabled(true);

@@ -7,6 +7,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -556,12 +557,8 @@ QCoro::Task<> EmployeeServicesScreen::save() {
     const QString business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    std::optional<QString> failure;
-    try {
-        co_await repo.patchEmployee(city, business, id, fields);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto pending = repo.patchEmployee(city, business, id, fields);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;
     if (failure) {

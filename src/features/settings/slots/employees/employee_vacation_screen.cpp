@@ -9,6 +9,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/date_range_picker.h"
@@ -301,12 +302,8 @@ QCoro::Task<> EmployeeVacationScreen::addVacation() {
     QList<VacationRange> list = m_employee->vacations;
     list.append(added);
     std::stable_sort(list.begin(), list.end(), [](const VacationRange &a, const VacationRange &b) { return a.from < b.from; });
-    std::optional<QString> failure;
-    try {
-        co_await persist(list);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto pending = persist(list);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     if (failure) {
         setSaving(false);
@@ -336,12 +333,8 @@ QCoro::Task<> EmployeeVacationScreen::remove(int index) {
     setSaving(true);
     QList<VacationRange> list = m_employee->vacations;
     list.removeAt(index);
-    std::optional<QString> failure;
-    try {
-        co_await persist(list);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto pending = persist(list);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     if (failure) {
         setSaving(false);

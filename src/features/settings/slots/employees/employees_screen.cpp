@@ -16,6 +16,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
@@ -482,12 +483,8 @@ QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {
     const QString city = m_city;
     const QString business = m_business;
     const QString id = employee.id;
-    std::optional<QString> failure;
-    try {
-        co_await deleteEmployeeWithImages(repo, media, city, business, id);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    auto pending = deleteEmployeeWithImages(repo, media, city, business, id);
+    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (self && failure) detail::snack(this, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
 }
 

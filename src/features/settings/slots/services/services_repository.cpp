@@ -5,6 +5,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 
@@ -42,15 +43,7 @@ QCoro::Task<std::optional<QVariantMap>> readDocument(docs::DocumentReference ref
     co_return std::optional<QVariantMap>(snap.data());
 }
 
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return base::AppError::textOf(e);
-    } catch (...) {
-    }
-    return QStringLiteral("Nepoznata greška.");
-}
+QString errorText(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Nepoznata greška.")); }
 
 // The list document's snapshots, each completed with a read of the translations, delivered one
 // after the other in the order they came: a snapshot waits until the one before it is through,

@@ -215,6 +215,11 @@ void TestManualBookingSheets::servicesTab() {
     QCOMPARE(platform::Snackbar::current(sheet)->text(), QStringLiteral("Dualna usluga mora se rezervisati zasebno."));
     QVERIFY(!findWidget("selectedChip_s3"));
     savePicture(m_window.get(), dark ? "manual_reserve_services_dark" : "manual_reserve_services_light");
+    // On the window's first size the buttons stay on screen.
+    m_window->resize(kWindowFirstSize);
+    processQueued();
+    QVERIFY(waitFor([] { return shownWhole(findWidget("sheetPrimary")); }));
+    QVERIFY(shownWhole(findWidget("sheetCancel")));
 
     // An answer's text finds its service; capitals and blanks do not matter.
     QVERIFY(typeText("serviceSearch", "  DUGA "));

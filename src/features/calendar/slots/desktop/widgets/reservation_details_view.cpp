@@ -6,24 +6,20 @@
 #include "features/calendar/slots/desktop/widgets/calendar_side_panel_rules.h"
 #include "features/calendar/slots/desktop/widgets/desktop_detail_blocks.h"
 #include "features/calendar/slots/manual/manual_reserve_sheet.h"
-#include "features/calendar/slots/repos/owner_reservations_repo.h"
-#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_view.h"
+#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
 #include "features/calendar/slots/ui/details/reservation_action_dialogs.h"
 #include "features/calendar/slots/ui/details/segment_plan_editor.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
 #include "features/calendar/slots/ui/details/work_allocation_sheet.h"
 #include "features/calendar/slots/ui/move/reservation_move_flow.h"
 #include "features/calendar/slots/utils/owner_cancel_reason_picker.h"
-#include "features/calendar/slots/utils/owner_reservation_server_mutations.h"
 #include "features/calendar/slots/utils/reservation_display_helpers.h"
 #include "features/calendar/slots/widgets/reservation_resources_editor.h"
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
-#include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
-#include "platform/docs/model/value.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -51,8 +47,6 @@ QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;
 }
-
-QString errorText(const std::exception &e) { return base::AppError::textOf(e); }
 
 DetailsViewSwitches switchesOf(const core::OwnerSession &session) {
     DetailsViewSwitches s;
@@ -383,10 +377,8 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const QString status = details->status().trimmed().toLower();
-    const QString docId = details->block.docId;
-    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     const std::shared_ptr<const l10n::AppLocalizations> l10n = m_context.localizations();
-    core::AppContext *ctx = &m_context;
     const bool removeBlock = key == QLatin1String("__delete_block__");
     std::optional<QString> reason;
     if (key == QLatin1String("cancelled")) {
@@ -401,25 +393,10 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     const QPointer<CalendarSlotsDesktopController> controller = m_controller;
     setBusy(true);
     std::optional<QString> failure;
-    try {
-        OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
-        if (removeBlock) {
-            co_await repo.deleteBlockedReservation(business, city, docId);
-        } else if (key == QLatin1String("cancelled")) {
-            co_await repo.cancelReservation(business, city, *reason, docId);
-        } else if (key == QLatin1String("denied")) {
-            co_await repo.denyReservation(business, city, docId);
-        } else if (key == QLatin1String("confirmed") && status == QLatin1String("done")) {
-            co_await repo.reopenTodayFinishedReservation(business, city, docId);
-        } else {
-            const QVariantMap change{{QStringLiteral("status"), key},
-                                     {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-            const docs::DocumentReference ref =
-                ctx->firestore().doc(city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + docId);
-            co_await ref.update(change);
-        }
-    } catch (const std::exception &e) {
-        failure = errorText(e);
+    if (removeBlock) {
+        failure = co_await actions.removeBlock();
+    } else {
+        failure = co_await actions.changeStatus(status, key, reason);
     }
     // A cancelled, denied or removed reservation may leave the live data (and close this view)
     // before the operation reports back: its message then goes to the window that held it.
@@ -495,7 +472,7 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmplo
         for (const EmployeeMini &e : m_controller->employees)
             if (e.id != excludedEmployeeId) candidates.append(e);
     if (candidates.isEmpty()) {
-        platform::Snackbar::show(this, QStringLiteral("Nema drugog dostupnog zaposlenog."), 4000);
+        platform::Snackbar::show(this, OwnerReservationActions::noOtherEmployeeText(), 4000);
         co_return std::nullopt;
     }
     const QString untitled;
@@ -513,18 +490,11 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     const std::optional<EmployeeMini> target = co_await pickTargetEmployee(block.employeeId);
     if (!self || !target) co_return;
     setBusy(true);
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = block.docId;
-    std::optional<QString> failure;
-    try {
-        co_await ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, city, docId, target->color, target->id, target->displayName);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const EmployeeMini to = *target;
+    const std::optional<QString> failure = co_await actions.moveWhole(block, to);
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure
-                      : QString::fromUtf8("Kompletna usluga je premještena na ") + target->displayName + QLatin1Char('.'));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(to.displayName));
     setBusy(false);
 }
 
@@ -537,18 +507,11 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     if (!self || !target) co_return;
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = block.docId;
-    std::optional<QString> failure;
-    try {
-        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId,
-                                                                                   target->id, target->displayName);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const EmployeeMini to = *target;
+    const std::optional<QString> failure = co_await actions.moveSegment(block, to);
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure
-                      : QString::fromUtf8("Segment je premješten na ") + target->displayName + QLatin1Char('.'));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(to.displayName));
     setBusy(false);
 }
 
@@ -564,18 +527,11 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
     if (!self || !request) co_return;
     setBusy(true);
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = details->block.docId;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     const int minutes = request->newDurationMin, index = request->segmentIndex;
-    std::optional<QString> failure;
-    try {
-        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
-                                                                                          docId, index);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const std::optional<QString> failure = co_await actions.editSegmentDuration(minutes, step, index);
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure : QString::fromUtf8("Plan segmenata je ažuriran."));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
     setBusy(false);
 }
 
@@ -593,18 +549,11 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
         co_await showWorkAllocationSheet(this, employees, primary, data);
     if (!self || !chosen) co_return;
     setBusy(true);
-    QList<QVariantMap> maps;
-    for (const ReservationWorkAllocation &a : *chosen) maps.append(a.toMap());
-    const QString city = m_city, business = m_business, docId = details->block.docId;
-    std::optional<QString> failure;
-    try {
-        const OwnerReservationServerMutations mutations;
-        co_await mutations.setWorkAllocations(business, city, docId, maps);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const QList<ReservationWorkAllocation> allocations = *chosen;
+    const std::optional<QString> failure = co_await actions.setWorkAllocations(allocations);
     if (!self) co_return;
-    showSnack(failure ? QStringLiteral("Podjela rada nije sačuvana: ") + *failure : QString::fromUtf8("Podjela rada je sačuvana."));
+    showSnack(OwnerReservationActions::workAllocationText(failure));
     setBusy(false);
 }
 
@@ -616,7 +565,7 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     setBusy(true);
     docs::Firestore *firestore = &m_context.firestore();
     const QString city = m_city, business = m_business;
-    const QString path = city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     const QVariantMap data = details->raw;
     std::optional<QString> failure;
     bool saved = false;
@@ -625,24 +574,23 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
             co_await loadReservationInventoryEntries(firestore, city, business, data);
         if (!self) co_return;
         if (entries.isEmpty()) {
-            platform::Snackbar::show(this, QStringLiteral("Za ovu rezervaciju nema inventory sablona."), 4000);
+            platform::Snackbar::show(this, OwnerReservationActions::noInventoryText(), 4000);
             setBusy(false);
             co_return;
         }
         const auto edited = co_await showReservationResourcesEditor(this, entries);
         if (!self) co_return;
         if (edited) {
-            const QVariantMap update = settings::reservationInventoryUpdate(*edited);
-            const docs::DocumentReference ref = firestore->doc(path);
-            co_await ref.update(update);
-            saved = true;
+            const QList<settings::ReservationInventoryEntry> chosen = *edited;
+            failure = co_await actions.saveInventory(chosen);
+            saved = !failure;
         }
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(errorPrefix() + *failure);
-    else if (saved) platform::Snackbar::show(this, QStringLiteral("Inventory je sačuvan."), 4000);
+    else if (saved) platform::Snackbar::show(this, OwnerReservationActions::inventorySavedText(), 4000);
     setBusy(false);
 }
 
@@ -651,7 +599,7 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock &b = details->block;
-    const QString path = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + b.docId;
+    const QString path = OwnerReservationActions(m_context, m_city, m_business, b.docId).reservationPath();
     const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
     // The opener takes the store from the session, does nothing without one and reports the sale.
     const QPointer<QWidget> from(this);
@@ -662,7 +610,7 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString path = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    const QString path = OwnerReservationActions(m_context, m_city, m_business, details->block.docId).reservationPath();
     const QPointer<QWidget> from(this);
     co_await deleteReservationSaleWithConfirm(from, m_context, path);
 }
@@ -673,11 +621,10 @@ QCoro::Task<> ReservationDetailsView::openClientDetails() {
     if (!details) co_return;
     const std::optional<QString> clientId = clientPageId(*details);
     if (!clientId) co_return;
-    // The client book offers its page through the context (it reads the calendar itself).
-    const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!maker || !maker->make || !navigator) co_return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    if (!navigator) co_return;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    if (QWidget *page = actions.makeClientPage(*clientId)) navigator->push(page);
 }
 
 QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
@@ -688,7 +635,8 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     setBusy(true);
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = details->block.docId;
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
     options.initialSelectedServices = servicePicksFromReservation(details->raw);
@@ -700,16 +648,16 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
         if (!self) co_return;
         if (draft) {
             const QList<booking::ServicePick> services = draft->services;
-            co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
-            saved = true;
+            failure = co_await actions.updateServices(services);
+            saved = !failure;
         }
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     if (failure) showSnack(errorPrefix() + *failure);
     else if (saved)
-        showSnack(en ? QStringLiteral("Reservation updated successfully.") : QString::fromUtf8("Rezervacija je uspješno uređena."));
+        showSnack(OwnerReservationActions::servicesSavedText(en));
     setBusy(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/calendar/slots/ui/chat/owner_chat_messages.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sender.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
@@ -11,15 +12,7 @@ namespace calendar {
 
 namespace {
 
-QString textOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return base::AppError::textOf(e);
-    } catch (...) {
-    }
-    return QStringLiteral("Exception: unknown error");
-}
+QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
 
 QCoro::Task<void> deleteQuietly(core::R2MediaService media, QString url) {
     try {

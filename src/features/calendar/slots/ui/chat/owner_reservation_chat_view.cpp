@@ -16,6 +16,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QEasingCurve>
@@ -41,15 +42,7 @@ namespace {
 
 QString rgba(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
 
-QString textOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return base::AppError::textOf(e);
-    } catch (...) {
-    }
-    return QStringLiteral("Exception: unknown error");
-}
+QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
 
 // The read mark is a courtesy to the counters: its failure is not the owner's concern.
 QCoro::Task<void> markReadQuietly(QString path) {

@@ -7,6 +7,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/app_error.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -106,7 +107,7 @@ QCoro::Task<> deleteReservationSaleWithConfirm(QPointer<QWidget> context, core::
     try {
         co_await repo.deleteReservationSale(*store, reservationPath);
     } catch (const std::exception &e) {
-        failure = magacin::failureText(e);
+        failure = base::AppError::messageOf(e);
     }
     if (!context) co_return;
     platform::Snackbar::clear(context);

@@ -5,8 +5,8 @@
 #include "features/calendar/slots/manual/manual_reserve_sheet.h"
 #include "features/calendar/slots/repos/owner_reservations_repo.h"
 #include "features/calendar/slots/slot_global_listener.h"
-#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
 #include "features/calendar/slots/ui/chat/owner_reservation_chat_sheet.h"
+#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
 #include "features/calendar/slots/ui/details/reservation_action_dialogs.h"
 #include "features/calendar/slots/ui/details/reservation_details_sections.h"
 #include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
@@ -50,11 +50,6 @@ namespace calendar {
 
 namespace {
 
-QString errorText(const std::exception &e) {
-    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e)) return d->message();
-    return QString::fromUtf8(e.what());
-}
-
 QString textOf(const QVariantMap &m, const char *key) {
     const QVariant v = m.value(QLatin1String(key));
     return base::isNone(v) ? QString() : base::textForm(v);
@@ -82,8 +77,10 @@ ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, QStrin
     rebuild();
 }
 
-QString ReservationDetailsPage::reservationPath() const {
-    return m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + m_docId;
+QString ReservationDetailsPage::reservationPath() const { return reservationActions().reservationPath(); }
+
+OwnerReservationActions ReservationDetailsPage::reservationActions() const {
+    return OwnerReservationActions(m_context, m_city, m_business, m_docId);
 }
 
 std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
@@ -348,31 +345,13 @@ QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QStr
 QCoro::Task<> ReservationDetailsPage::setStatus(QString from, QString to) {
     QPointer<ReservationDetailsPage> self(this);
     const bool en = english();
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId, path = reservationPath();
+    const OwnerReservationActions actions = reservationActions();
     std::optional<QString> reason;
     if (to == QLatin1String("cancelled")) {
         reason = co_await showOwnerCancellationReasonPicker(this);
         if (!self || !reason) co_return;
     }
-    std::optional<QString> failure;
-    try {
-        OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
-        if (to == QLatin1String("cancelled")) {
-            co_await repo.cancelReservation(business, city, *reason, docId);
-        } else if (to == QLatin1String("denied")) {
-            co_await repo.denyReservation(business, city, docId);
-        } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
-            co_await repo.reopenTodayFinishedReservation(business, city, docId);
-        } else {
-            const QVariantMap change{{QStringLiteral("status"), to},
-                                     {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-            const docs::DocumentReference ref = ctx->firestore().doc(path);
-            co_await ref.update(change);
-        }
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const std::optional<QString> failure = co_await actions.changeStatus(from, to, reason);
     if (!self) co_return;
     if (failure) {
         showSnack((en ? QStringLiteral("Error changing status: ") : QStringLiteral("Greška pri izmjeni statusa: ")) + *failure);
@@ -389,14 +368,8 @@ QCoro::Task<> ReservationDetailsPage::deleteBlockedReservation() {
     const bool en = l10n->isEnglish();
     const bool ok = co_await confirmBlockRemoval(this, *l10n);
     if (!self || !ok) co_return;
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
-    std::optional<QString> failure;
-    try {
-        co_await ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, city, docId);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const OwnerReservationActions actions = reservationActions();
+    const std::optional<QString> failure = co_await actions.removeBlock();
     if (!self) co_return;
     if (failure) {
         showSnack((en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);
@@ -416,7 +389,7 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmplo
     for (const EmployeeMini &e : employees)
         if (e.id != currentEmployeeId) candidates.append(e);
     if (candidates.isEmpty()) {
-        showSnack(QStringLiteral("Nema drugog dostupnog zaposlenog."));
+        showSnack(OwnerReservationActions::noOtherEmployeeText());
         co_return std::nullopt;
     }
     const std::optional<EmployeeMini> chosen = co_await showTargetEmployeeSheet(this, candidates, title);
@@ -455,8 +428,8 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
     const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const OwnerReservationActions actions = reservationActions();
+    const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
@@ -468,14 +441,13 @@ QCoro::Task<> ReservationDetailsPage::moveWholeReservationFromDetails() {
         ReservationBlock block = blockOf(docId, *data, v);
         block.employeeId = mainEmployee;
         targetName = target->displayName;
-        co_await ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, city, docId, target->color, target->id, target->displayName);
+        const EmployeeMini to = *target;
+        failure = co_await actions.moveWhole(block, to);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure
-                      : QString::fromUtf8("Kompletna usluga je premještena na ") + targetName + QLatin1Char('.'));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(targetName));
 }
 
 QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
@@ -483,8 +455,8 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return;
     const ReservationDetailsValues v = readReservationDetails(*data, {}, QStringLiteral("Klijent"), QDate::currentDate());
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const OwnerReservationActions actions = reservationActions();
+    const QString docId = m_docId;
     std::optional<QString> failure;
     QString targetName;
     try {
@@ -503,14 +475,13 @@ QCoro::Task<> ReservationDetailsPage::moveSegmentFromDetails(ReservationSegmentV
         if (!segment.segmentName.isEmpty()) block.segmentName = segment.segmentName;
         block.isSegment = true;
         targetName = target->displayName;
-        co_await ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId, target->id,
-                                                                                   target->displayName);
+        const EmployeeMini to = *target;
+        failure = co_await actions.moveSegment(block, to);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure
-                      : QString::fromUtf8("Segment je premješten na ") + targetName + QLatin1Char('.'));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(targetName));
 }
 
 QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
@@ -524,18 +495,11 @@ QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     const int step = inferSegmentEditPeriodMin(*data, items);
     const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
     if (!self || !request) co_return;
-    core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const OwnerReservationActions actions = reservationActions();
     const int minutes = request->newDurationMin, index = request->segmentIndex;
-    std::optional<QString> failure;
-    try {
-        co_await ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(business, city, minutes, step,
-                                                                                          docId, index);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    const std::optional<QString> failure = co_await actions.editSegmentDuration(minutes, step, index);
     if (!self) co_return;
-    showSnack(failure ? QString::fromUtf8("Greška: ") + *failure : QString::fromUtf8("Plan segmenata je ažuriran."));
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
 }
 
 QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
@@ -543,7 +507,8 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return false;
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions = reservationActions();
     std::optional<QString> failure;
     try {
         const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, city, business);
@@ -552,15 +517,13 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
         const std::optional<QList<ReservationWorkAllocation>> chosen =
             co_await showWorkAllocationSheet(this, employees, primary, *data);
         if (!self || !chosen) co_return false;
-        QList<QVariantMap> maps;
-        for (const ReservationWorkAllocation &a : *chosen) maps.append(a.toMap());
-        const OwnerReservationServerMutations mutations;
-        co_await mutations.setWorkAllocations(business, city, docId, maps);
+        const QList<ReservationWorkAllocation> allocations = *chosen;
+        failure = co_await actions.setWorkAllocations(allocations);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return !failure;
-    showSnack(failure ? QStringLiteral("Podjela rada nije sačuvana: ") + *failure : QString::fromUtf8("Podjela rada je sačuvana."));
+    showSnack(OwnerReservationActions::workAllocationText(failure));
     co_return !failure;
 }
 
@@ -588,27 +551,27 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
     if (!data) co_return;
     const bool en = english();
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business, path = reservationPath();
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions = reservationActions();
     std::optional<QString> failure;
     try {
         const QList<settings::ReservationInventoryEntry> entries =
             co_await loadReservationInventoryEntries(firestore, city, business, *data);
         if (!self) co_return;
         if (entries.isEmpty()) {
-            showSnack(QStringLiteral("Za ovu rezervaciju nema inventory sablona."));
+            showSnack(OwnerReservationActions::noInventoryText());
             co_return;
         }
         const auto edited = co_await showReservationResourcesEditor(this, entries);
         if (!self || !edited) co_return;
-        const QVariantMap update = settings::reservationInventoryUpdate(*edited);
-        const docs::DocumentReference ref = firestore->doc(path);
-        co_await ref.update(update);
+        const QList<settings::ReservationInventoryEntry> chosen = *edited;
+        failure = co_await actions.saveInventory(chosen);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
-                      : QStringLiteral("Inventory je sačuvan."));
+                      : OwnerReservationActions::inventorySavedText());
 }
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
@@ -641,7 +604,8 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     if (!data) co_return;
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions = reservationActions();
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
     options.initialSelectedServices = servicePicksFromReservation(*data);
@@ -671,13 +635,13 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
             // A page already taken off its navigator lives on until its deletion runs: it is gone.
             if (!self || !self->isVisible() || !(answer.typeId() == QMetaType::Bool && answer.toBool())) co_return;
         }
-        co_await ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+        failure = co_await actions.updateServices(services);
     } catch (const std::exception &e) {
-        failure = errorText(e);
+        failure = base::AppError::textOf(e);
     }
     if (!self) co_return;
     showSnack(failure ? (en ? QStringLiteral("Error editing reservation: ") : QString::fromUtf8("Greška pri uređivanju rezervacije: ")) + *failure
-                      : (en ? QStringLiteral("Reservation updated successfully.") : QString::fromUtf8("Rezervacija je uspješno uređena.")));
+                      : OwnerReservationActions::servicesSavedText(en));
 }
 
 QCoro::Task<> ReservationDetailsPage::openChat() {
@@ -706,11 +670,9 @@ void ReservationDetailsPage::openClient() {
     if (!data) return;
     const std::optional<QString> clientId = reservationClientId(*data);
     if (!clientId) return;
-    // The client book offers its page through the context (it reads the calendar itself).
-    const OwnerChatClientPageMaker *maker = m_context.find<OwnerChatClientPageMaker>();
     platform::Navigator *navigator = platform::Navigator::of(this);
-    if (!maker || !maker->make || !navigator) return;
-    navigator->push(maker->make(m_context, m_city, m_business, *clientId));
+    if (!navigator) return;
+    if (QWidget *page = reservationActions().makeClientPage(*clientId)) navigator->push(page);
 }
 
 }  // namespace calendar

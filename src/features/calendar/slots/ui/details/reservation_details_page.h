@@ -5,6 +5,7 @@
 // it from the listener's current data, and the actions' results arrive the same way.
 
 #include "features/calendar/slots/models/employee_mini.h"
+#include "features/calendar/slots/ui/details/owner_reservation_actions.h"
 #include "features/calendar/slots/ui/details/reservation_details_readers.h"
 #include "shared/booking/equipment_planner_v2.h"
 
@@ -74,6 +75,7 @@ private:
     void leavePage();
     bool english() const;
     QString errorPrefix(const QString &bs, const QString &en) const;
+    OwnerReservationActions reservationActions() const;
 
     core::AppContext &m_context;
     QString m_city;

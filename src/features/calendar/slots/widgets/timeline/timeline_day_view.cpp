@@ -24,12 +24,10 @@ namespace {
 struct TimelineColors {
     QColor chip, lanesBackground, working, offHours, frame, lines, label;
 
-    static TimelineColors of(bool dark) {
-        if (dark)
-            return {QColor(0xFF222B36u), QColor(0xFF1A212Au), QColor(0xFF27313Du), QColor(0xFF151B22u),
-                    QColor(0xFF313D4Bu), QColor(0xFF2C3642u), QColor(0xFFB7BDC9u)};
-        return {QColor(0xFFE7ECF2u), QColor(0xFFEEF2F6u), QColor(Qt::white), QColor(0xFFDDE2E8u),
-                QColor(0xFFD7DEE7u), QColor(0xFFD7DEE7u), QColor(0xFF6B7280u)};
+    static TimelineColors current() {
+        const platform::ThemeTokens &t = platform::ThemeTokens::current();
+        return {t.timelineChip, t.timelineLanes, t.timelineWorking, t.timelineOffHours,
+                t.timelineFrame, t.timelineLines, t.timelineLabel};
     }
 };
 
@@ -247,7 +245,7 @@ QPointF TimelineDayView::pointForMinute(int laneIndex, double minute) const {
 }
 
 void TimelineDayView::ensureBaseLayer() {
-    const TimelineColors c = TimelineColors::of(dark());
+    const TimelineColors c = TimelineColors::current();
     EmployeeWorkingHoursPainter hours{QDateTime(m_data.day, QTime(0, 0)), m_employees, m_laneWidth, m_hourHeight, m_start, m_end,
                                       c.working, c.offHours};
     TimeGridPainter grid{m_hourHeight, m_start, m_end, m_data.snapMinutes, c.lines};
@@ -344,7 +342,7 @@ void TimelineDayView::ensureLanesLayer() {
 }
 
 void TimelineDayView::paintEvent(QPaintEvent *event) {
-    const TimelineColors c = TimelineColors::of(dark());
+    const TimelineColors c = TimelineColors::current();
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     const QRect exposed = event->rect();
     QPainter p(this);
@@ -402,8 +400,9 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
         if (m_dropLane >= 0) {
             const QRectF lane(origin.x() + m_dropLane * m_laneWidth, origin.y(), m_laneWidth, m_gridHeight);
             p.setRenderHint(QPainter::Antialiasing, true);
-            p.setPen(QPen(QColor(255, 152, 0, int(0.35 * 255)), 1.2));
-            p.setBrush(QColor(255, 152, 0, int(0.08 * 255)));
+            const QColor accent = platform::ThemeTokens::current().primary;
+            p.setPen(QPen(platform::ThemeTokens::withAlpha(accent, 0.35), 1.2));
+            p.setBrush(platform::ThemeTokens::withAlpha(accent, 0.08));
             p.drawRoundedRect(lane.adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
             p.setRenderHint(QPainter::Antialiasing, false);
         }
@@ -421,7 +420,7 @@ void TimelineDayView::paintEvent(QPaintEvent *event) {
 
 void TimelineDayView::paintHourColumn(QPainter &p, double contentTop, const QRect &exposed) {
     if (exposed.left() > m_data.timeColumnWidth) return;
-    const TimelineColors c = TimelineColors::of(dark());
+    const TimelineColors c = TimelineColors::current();
     QFont f(platform::ThemeTokens::current().fontFamily);
     f.setPixelSize(m_data.compactHourLabels ? 10 : 12);
     f.setWeight(QFont::Bold);
@@ -468,7 +467,7 @@ void TimelineDayView::paintNowLine(QPainter &p, double contentTop) {
 
 void TimelineDayView::paintLegend(QPainter &p, const QRect &exposed) {
     if (m_employees.isEmpty()) return;
-    const TimelineColors c = TimelineColors::of(dark());
+    const TimelineColors c = TimelineColors::current();
     const QRectF strip(m_data.timeColumnWidth + 8, 0, std::max(0.0, width() - m_data.timeColumnWidth - 8 - 12), m_data.legendHeight);
     p.save();
     p.fillRect(strip, c.chip);

@@ -1,0 +1,1 @@
+return QColor::fromRgba(0xDD000000);

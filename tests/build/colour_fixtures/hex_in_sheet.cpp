@@ -1,0 +1,1 @@
+label->setStyleSheet(QStringLiteral("color: #FF9800;"));

@@ -1,0 +1,1 @@
+p.setBrush(QColor(0xFF16A34Au));

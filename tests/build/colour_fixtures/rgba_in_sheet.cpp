@@ -1,0 +1,1 @@
+box->setStyleSheet(QStringLiteral("background: rgba(255,152,0,0.14);"));

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_platform_tasks tst_task_failures.cpp)
