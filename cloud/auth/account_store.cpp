@@ -194,6 +194,11 @@ QList<Account> AccountStore::all() const {
 
 bool AccountStore::put(const Account &account, QString *error) {
     if (m_pg) {
+        // The other servers hear of what ends sessions (disabled, revoked, another address),
+        // not of every sign-in's time.
+        const std::optional<Account> before = byUid(account.uid);
+        const bool endsSessions = before && (before->disabled != account.disabled || before->validSinceS != account.validSinceS ||
+                                             before->email != account.email);
         try {
             m_pg->exec("INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
                        "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
@@ -202,7 +207,7 @@ bool AccountStore::put(const Account &account, QString *error) {
         } catch (const PgError &e) {
             return failed(e, error);
         }
-        announce(account.uid);
+        if (endsSessions) announce(account.uid);
         return true;
     }
     leveldb::WriteBatch batch;

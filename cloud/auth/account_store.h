@@ -46,7 +46,8 @@ struct OobCode {
 // Every change is one synchronous write batch: it is on disk before the caller goes on.
 // With a PostgreSQL database instead (openShared) nothing is held in memory: every server of
 // the database reads what any of them wrote last, a code is taken once by exactly one of them,
-// and each change is announced on the channel "zd_accounts" (kChangesChannel) with its uid.
+// and each change that ends sessions (deleted, disabled, tokens revoked, another address) is
+// announced on the channel "zd_accounts" (kChangesChannel) with its uid.
 // Not thread-safe: its owner serialises access.
 class AccountStore {
 public:
