@@ -18,6 +18,7 @@
 #include <deque>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace cloud {
 
@@ -524,6 +525,25 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
     }
 }
 
+DocumentStore::CommitTurn::~CommitTurn() {
+    if (m_database) m_database->abortCommit();
+}
+
+void DocumentStore::CommitTurn::finish(const StoredCommit &commit) {
+    StoreDatabase *database = std::exchange(m_database, nullptr);
+    database->finishCommit(commit);
+}
+
+DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    docs::Timestamp databaseLast;
+    std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
+    CommitTurn turn(m_database.get());
+    catchUpWhileCommitting(std::move(others), drainHere);
+    QMutexLocker lock(&m_mutex);
+    if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
+    return turn;
+}
+
 CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write> &writes) {
     for (const docs::Write &w : writes) StoreLimits::checkWrite(w);
     CommitResult result;
@@ -536,21 +556,11 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         QMutexLocker oneAtATime(&m_commitMutex);
         // A shared database: no other server commits from here to the end, and what they
         // committed before is applied first, so that the checks below see it.
-        docs::Timestamp databaseLast;
-        std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
-        struct Abort {
-            StoreDatabase *database;
-            bool armed = true;
-            ~Abort() {
-                if (armed) database->abortCommit();
-            }
-        } abort{m_database.get()};
-        catchUpWhileCommitting(std::move(others), drainHere);
+        CommitTurn turn = takeTurn(drainHere);
         docs::Timestamp commitTime;
         AccessPolicy policy;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
             commitTime = nextCommitTimeLocked();
             policy = m_policy;
         }
@@ -618,8 +628,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
             }
         }
         stored.sequence = m_sequence + 1;
-        abort.armed = false;
-        m_database->finishCommit(stored);  // durable from here; throws (nothing stored) otherwise
+        turn.finish(stored);  // durable from here; throws (nothing stored) otherwise
         QMutexLocker lock(&m_mutex);
         for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
         m_lastCommit = commitTime;
@@ -734,20 +743,10 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
         QMutexLocker oneAtATime(&m_commitMutex);
-        docs::Timestamp databaseLast;
-        std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
-        struct Abort {
-            StoreDatabase *database;
-            bool armed = true;
-            ~Abort() {
-                if (armed) database->abortCommit();
-            }
-        } abort{m_database.get()};
-        catchUpWhileCommitting(std::move(others), drainHere);
+        CommitTurn turn = takeTurn(drainHere);
         StoredCommit stored;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
             stored.commitTime = nextCommitTimeLocked();
             stored.sequence = m_sequence + 1;
         }
@@ -757,8 +756,7 @@ void DocumentStore::restore(const QList<StoredDocument> &documents) {
             stored.changes.push_back({d.path, StoredRow{d.blob, d.createTime, d.updateTime}});
             stored.written.push_back(d.path);
         }
-        abort.armed = false;
-        m_database->finishCommit(stored);
+        turn.finish(stored);
         QMutexLocker lock(&m_mutex);
         applyStoredLocked(stored, drainHere);
     }

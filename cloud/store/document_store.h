@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace cloud {
@@ -196,6 +197,23 @@ private:
     void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
                                 std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
     void catchUpIfBehind() const;
+    // The database's commit turn (no other server commits meanwhile), given back unless
+    // finished with the commit.
+    class CommitTurn {
+    public:
+        explicit CommitTurn(StoreDatabase *database) : m_database(database) {}
+        ~CommitTurn();
+        CommitTurn(CommitTurn &&other) noexcept : m_database(std::exchange(other.m_database, nullptr)) {}
+        CommitTurn(const CommitTurn &) = delete;
+        CommitTurn &operator=(const CommitTurn &) = delete;
+        CommitTurn &operator=(CommitTurn &&) = delete;
+        void finish(const StoredCommit &commit);  // durable when it returns; throws otherwise
+
+    private:
+        StoreDatabase *m_database;
+    };
+    // With the commit lock held: takes the turn and applies what others committed before it.
+    CommitTurn takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
 
     QString m_dataDir;
     std::unique_ptr<StoreDatabase> m_database;
