@@ -189,8 +189,8 @@ void TstCloudFunctions::runtimeStatus() {
     backend.cloud().stop();
     // A shared database keeps the switches for all its servers.
     const QStringList where = backend.cloud().options().storeUrl.isEmpty()
-                                  ? QStringList{"--data", backend.dataDir()}
-                                  : QStringList{"--store", backend.cloud().options().storeUrl};
+                                  ? QStringList{QStringLiteral("--data"), backend.dataDir()}
+                                  : QStringList{QStringLiteral("--store"), backend.cloud().options().storeUrl};
     for (const QString &line : commands) {
         const Run run = cloudCli(QStringList{"maintenance"} + QProcess::splitCommand(line) + where);
         QVERIFY2(run.code == 0, qPrintable(run.err));

@@ -228,12 +228,12 @@ private slots:
     void backendAddressesParse_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("count");  // -1: refused
-        QTest::newRow("one") << "http://127.0.0.1:8787" << 1;
-        QTest::newRow("two with spaces") << " https://a.lan:8443 , https://b.lan:8443 " << 2;
-        QTest::newRow("the same twice") << "https://a.lan:8443,https://a.lan:8443" << 1;
-        QTest::newRow("a bad one among good ones") << "https://a.lan:8443,ftp://b.lan" << -1;
-        QTest::newRow("no host") << "https://" << -1;
-        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("one") << QStringLiteral("http://127.0.0.1:8787") << 1;
+        QTest::newRow("two with spaces") << QStringLiteral(" https://a.lan:8443 , https://b.lan:8443 ") << 2;
+        QTest::newRow("the same twice") << QStringLiteral("https://a.lan:8443,https://a.lan:8443") << 1;
+        QTest::newRow("a bad one among good ones") << QStringLiteral("https://a.lan:8443,ftp://b.lan") << -1;
+        QTest::newRow("no host") << QStringLiteral("https://") << -1;
+        QTest::newRow("empty") << QStringLiteral("") << -1;
     }
     void backendAddressesParse() {
         QFETCH(QString, text);
