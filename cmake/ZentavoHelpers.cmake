@@ -115,6 +115,17 @@ function(_zd_add_test_executable name kind)
         ENVIRONMENT "${environment}")
 endfunction()
 
+# Runs a test executable a second time with its backend's store in PostgreSQL (a throw-away
+# cluster the tests start themselves; see tests/support/test_postgres.h), as "<name>_postgresql".
+function(zd_also_on_postgresql name)
+    get_test_property(${name} ENVIRONMENT environment)
+    get_test_property(${name} TIMEOUT timeout)
+    add_test(NAME ${name}_postgresql COMMAND ${name})
+    set_tests_properties(${name}_postgresql PROPERTIES
+        TIMEOUT ${timeout} LABELS postgresql
+        ENVIRONMENT "${environment};ZD_TEST_STORE=postgresql")
+endfunction()
+
 function(zd_add_test name)
     _zd_add_test_executable(${name} widgets ${ARGN})
 endfunction()

@@ -1,6 +1,10 @@
 #include "cloud/auth/account_store.h"
 
 #include "cloud/store/level_db_folder.h"
+#include "cloud/store/pg_connection.h"
+#include "cloud/store/postgres_schema.h"
+
+#include <QtCore/QDebug>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -65,6 +69,20 @@ bool write(leveldb::DB *db, leveldb::WriteBatch *batch, QString *error) {
     return true;
 }
 
+std::optional<Account> accountRow(const PgResult &rows) {
+    if (rows.rows() == 0) return std::nullopt;
+    const Account a = accountFromJson(fromJson(rows.bytes(0, 0).toStdString()));
+    if (a.uid.isEmpty()) return std::nullopt;
+    return a;
+}
+
+// Reads answer "nothing" when the database cannot be reached (the caller then refuses the
+// token or the sign-in); writes say why they failed.
+bool failed(const PgError &e, QString *error) {
+    if (error) *error = QString::fromUtf8(e.what());
+    return false;
+}
+
 }  // namespace
 
 AccountStore::AccountStore() = default;
@@ -81,6 +99,25 @@ bool AccountStore::open(const QString &folder, QString *error, bool *inUse) {
     }
     m_db.reset(db);
     return load(error);
+}
+
+bool AccountStore::openShared(const QString &url, QString *error) {
+    try {
+        m_pg = std::make_unique<PgConnection>(url);
+        PostgresSchema::ensure(*m_pg);
+        return true;
+    } catch (const PgError &e) {
+        m_pg.reset();
+        return failed(e, error);
+    }
+}
+
+void AccountStore::announce(const QString &uid) {
+    try {
+        m_pg->exec("SELECT pg_notify('zd_accounts', $1)", {PgParam::text(uid)});
+    } catch (const PgError &e) {
+        qWarning().noquote() << "accounts: cannot tell the other servers of a change:" << e.what();
+    }
 }
 
 bool AccountStore::load(QString *error) {
@@ -114,22 +151,65 @@ bool AccountStore::load(QString *error) {
 }
 
 std::optional<Account> AccountStore::byUid(const QString &uid) const {
+    if (m_pg) {
+        try {
+            return accountRow(m_pg->exec("SELECT data FROM zd_accounts WHERE uid = $1", {PgParam::text(uid)}));
+        } catch (const PgError &e) {
+            qWarning().noquote() << "accounts:" << e.what();
+            return std::nullopt;
+        }
+    }
     const auto it = m_accounts.constFind(uid);
     if (it == m_accounts.constEnd()) return std::nullopt;
     return *it;
 }
 
 std::optional<Account> AccountStore::byEmail(const QString &normalizedEmail) const {
+    if (m_pg) {
+        try {
+            return accountRow(m_pg->exec("SELECT data FROM zd_accounts WHERE email = $1", {PgParam::text(normalizedEmail)}));
+        } catch (const PgError &e) {
+            qWarning().noquote() << "accounts:" << e.what();
+            return std::nullopt;
+        }
+    }
     const auto it = m_uidByEmail.constFind(normalizedEmail);
     if (it == m_uidByEmail.constEnd()) return std::nullopt;
     return byUid(*it);
 }
 
 QList<Account> AccountStore::all() const {
+    if (m_pg) {
+        QList<Account> out;
+        try {
+            const PgResult rows = m_pg->exec("SELECT data FROM zd_accounts ORDER BY uid");
+            for (int r = 0; r < rows.rows(); ++r) out.push_back(accountFromJson(fromJson(rows.bytes(r, 0).toStdString())));
+        } catch (const PgError &e) {
+            qWarning().noquote() << "accounts:" << e.what();
+        }
+        return out;
+    }
     return m_accounts.values();
 }
 
 bool AccountStore::put(const Account &account, QString *error) {
+    if (m_pg) {
+        // The other servers hear of what ends sessions (disabled, revoked, another address),
+        // not of every sign-in's time.
+        const std::optional<Account> before = byUid(account.uid);
+        const bool endsSessions = before && (before->disabled != account.disabled || before->validSinceS != account.validSinceS ||
+                                             before->email != account.email);
+        try {
+            m_pg->exec("INSERT INTO zd_accounts (uid, email, data) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (uid) DO UPDATE SET email = EXCLUDED.email, data = EXCLUDED.data",
+                       {PgParam::text(account.uid), PgParam::text(account.email),
+                        PgParam::text(QString::fromStdString(toJson(accountToJson(account))))});
+        } catch (const PgError &e) {
+            return failed(e, error);
+        }
+        if (endsSessions) announce(account.uid);
+        return true;
+    }
     leveldb::WriteBatch batch;
     batch.Put(key(kAccountPrefix, account.uid), toJson(accountToJson(account)));
     if (!write(m_db.get(), &batch, error)) return false;
@@ -142,6 +222,19 @@ bool AccountStore::put(const Account &account, QString *error) {
 }
 
 bool AccountStore::remove(const QString &uid, QString *error) {
+    if (m_pg) {
+        try {
+            PgTransaction transaction(*m_pg);
+            m_pg->exec("DELETE FROM zd_refresh_tokens WHERE uid = $1", {PgParam::text(uid)});
+            m_pg->exec("DELETE FROM zd_oob_codes WHERE uid = $1", {PgParam::text(uid)});
+            m_pg->exec("DELETE FROM zd_accounts WHERE uid = $1", {PgParam::text(uid)});
+            transaction.commit();
+        } catch (const PgError &e) {
+            return failed(e, error);
+        }
+        announce(uid);
+        return true;
+    }
     const auto account = byUid(uid);
     if (!account) return true;
     leveldb::WriteBatch batch;
@@ -168,6 +261,15 @@ bool AccountStore::remove(const QString &uid, QString *error) {
 }
 
 bool AccountStore::addRefreshToken(const QString &digest, const RefreshGrant &grant, QString *error) {
+    if (m_pg) {
+        try {
+            m_pg->exec("INSERT INTO zd_refresh_tokens (digest, uid, auth_time) VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
+                       {PgParam::text(digest), PgParam::text(grant.uid), PgParam::number(grant.authTimeS)});
+            return true;
+        } catch (const PgError &e) {
+            return failed(e, error);
+        }
+    }
     leveldb::WriteBatch batch;
     batch.Put(key(kRefreshPrefix, digest),
               toJson({{QStringLiteral("uid"), grant.uid},
@@ -178,12 +280,31 @@ bool AccountStore::addRefreshToken(const QString &digest, const RefreshGrant &gr
 }
 
 std::optional<RefreshGrant> AccountStore::refreshGrant(const QString &digest) const {
+    if (m_pg) {
+        try {
+            const PgResult rows = m_pg->exec("SELECT uid, auth_time FROM zd_refresh_tokens WHERE digest = $1", {PgParam::text(digest)});
+            if (rows.rows() == 0) return std::nullopt;
+            return RefreshGrant{rows.text(0, 0), rows.integer(0, 1)};
+        } catch (const PgError &e) {
+            qWarning().noquote() << "accounts:" << e.what();
+            return std::nullopt;
+        }
+    }
     const auto it = m_refresh.constFind(digest);
     if (it == m_refresh.constEnd()) return std::nullopt;
     return *it;
 }
 
 bool AccountStore::addOobCode(const QString &digest, const OobCode &code, QString *error) {
+    if (m_pg) {
+        try {
+            m_pg->exec("INSERT INTO zd_oob_codes (digest, uid, email, expires_at) VALUES ($1, $2, $3, $4) ON CONFLICT (digest) DO NOTHING",
+                       {PgParam::text(digest), PgParam::text(code.uid), PgParam::text(code.email), PgParam::number(code.expiresAtMs)});
+            return true;
+        } catch (const PgError &e) {
+            return failed(e, error);
+        }
+    }
     leveldb::WriteBatch batch;
     batch.Put(key(kOobPrefix, digest),
               toJson({{QStringLiteral("uid"), code.uid},
@@ -195,6 +316,18 @@ bool AccountStore::addOobCode(const QString &digest, const OobCode &code, QStrin
 }
 
 std::optional<OobCode> AccountStore::takeOobCode(const QString &digest, QString *error) {
+    if (m_pg) {
+        try {
+            // Taken by exactly one server, however many try at once.
+            const PgResult rows = m_pg->exec("DELETE FROM zd_oob_codes WHERE digest = $1 RETURNING uid, email, expires_at",
+                                             {PgParam::text(digest)});
+            if (rows.rows() == 0) return std::nullopt;
+            return OobCode{rows.text(0, 0), rows.text(0, 1), rows.integer(0, 2)};
+        } catch (const PgError &e) {
+            failed(e, error);
+            return std::nullopt;
+        }
+    }
     const auto it = m_oobCodes.constFind(digest);
     if (it == m_oobCodes.constEnd()) return std::nullopt;
     const OobCode code = *it;

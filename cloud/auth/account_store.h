@@ -13,6 +13,8 @@ class DB;
 
 namespace cloud {
 
+class PgConnection;
+
 struct Account {
     QString uid;
     QString email;             // normalised
@@ -42,6 +44,10 @@ struct OobCode {
 // all held in memory for fast token checks, and kept in a LevelDB database of their own,
 // apart from the documents, so that no document request can ever reach a password hash.
 // Every change is one synchronous write batch: it is on disk before the caller goes on.
+// With a PostgreSQL database instead (openShared) nothing is held in memory: every server of
+// the database reads what any of them wrote last, a code is taken once by exactly one of them,
+// and each change that ends sessions (deleted, disabled, tokens revoked, another address) is
+// announced on the channel "zd_accounts" (kChangesChannel) with its uid.
 // Not thread-safe: its owner serialises access.
 class AccountStore {
 public:
@@ -51,6 +57,9 @@ public:
     // Opens (or creates) the database in `folder`. `inUse` tells that another process (or an
     // open store in this one) holds the folder.
     bool open(const QString &folder, QString *error = nullptr, bool *inUse = nullptr);
+    // The accounts of a database that several servers share.
+    bool openShared(const QString &url, QString *error = nullptr);
+    static constexpr const char *kChangesChannel = "zd_accounts";
 
     std::optional<Account> byUid(const QString &uid) const;
     std::optional<Account> byEmail(const QString &normalizedEmail) const;
@@ -69,8 +78,10 @@ public:
 
 private:
     bool load(QString *error);
+    void announce(const QString &uid);
 
     std::unique_ptr<leveldb::DB> m_db;
+    std::unique_ptr<PgConnection> m_pg;
     QHash<QString, Account> m_accounts;          // by uid
     QHash<QString, QString> m_uidByEmail;
     QHash<QString, RefreshGrant> m_refresh;     // digest -> grant

@@ -3,6 +3,7 @@
 #include "cloud/auth/email_address.h"
 #include "cloud/auth/private_files.h"
 #include "cloud/auth/random_token.h"
+#include "cloud/auth/signing_secret.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -60,10 +61,22 @@ Accounts::~Accounts() = default;
 bool Accounts::open(QString *error, bool *inUse) {
     QMutexLocker lock(&m_mutex);
     if (!PrivateFiles::ensureFolder(m_options.folder, error)) return false;
-    const QString dbFolder = QDir(m_options.folder).filePath(QStringLiteral("accounts"));
-    if (!m_store.open(dbFolder, error, inUse)) return false;
-    PrivateFiles::restrictToOwner(dbFolder);
-    const auto key = loadOrCreateKey(QDir(m_options.folder).filePath(QStringLiteral("signing-key")), error);
+    if (!m_options.storeUrl.isEmpty()) {
+        if (inUse) *inUse = false;
+        if (!m_store.openShared(m_options.storeUrl, error)) return false;
+        if (!m_throttle.share(m_options.storeUrl, QStringLiteral("account"), error)) return false;
+    } else {
+        const QString dbFolder = QDir(m_options.folder).filePath(QStringLiteral("accounts"));
+        if (!m_store.open(dbFolder, error, inUse)) return false;
+        PrivateFiles::restrictToOwner(dbFolder);
+    }
+    std::optional<QByteArray> key;
+    if (!m_options.signingKeyFile.isEmpty()) {
+        const auto secret = SigningSecret::read(m_options.signingKeyFile, error);
+        if (secret) key = SigningSecret::derive(*secret, "zentavo id tokens");
+    } else {
+        key = loadOrCreateKey(QDir(m_options.folder).filePath(QStringLiteral("signing-key")), error);
+    }
     if (!key) return false;
     m_signer = std::make_unique<IdTokenSigner>(*key, m_options.projectId);
     return true;

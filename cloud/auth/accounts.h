@@ -24,6 +24,10 @@ struct AccountsOptions {
     QString projectId = QStringLiteral("zentavo-local");
     PasswordHasher::Cost passwordCost = PasswordHasher::Cost::Interactive;
     qint64 idTokenLifetimeSeconds = IdTokenSigner::kLifetimeSeconds;  // shorter only in tests
+    // A database that several servers share: the accounts and the sign-in counts live there.
+    QString storeUrl{};
+    // The secret all servers read (SigningSecret); empty: the folder's own key.
+    QString signingKeyFile{};
 };
 
 // A signed-in session as sign-up, sign-in and token refresh hand it out.

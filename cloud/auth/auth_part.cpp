@@ -1,6 +1,7 @@
 #include "cloud/auth/auth_part.h"
 
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/pg_listener.h"
 
 #include <QtCore/QDir>
 
@@ -39,6 +40,8 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     accountsOptions.passwordCost =
         options.weakPasswordHashing ? PasswordHasher::Cost::Minimal : PasswordHasher::Cost::Interactive;
     if (options.idTokenLifetimeSeconds > 0) accountsOptions.idTokenLifetimeSeconds = options.idTokenLifetimeSeconds;
+    accountsOptions.storeUrl = options.storeUrl;
+    accountsOptions.signingKeyFile = options.signingKeyFile;
     m_accounts = std::make_unique<Accounts>(accountsOptions);
     QString error;
     bool inUse = false;
@@ -50,6 +53,11 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
                                          .toStdString());
         throw std::runtime_error(QStringLiteral("Cannot open the accounts: %1").arg(error).toStdString());
     }
+    if (!options.storeUrl.isEmpty()) {
+        if (!m_addressThrottle.share(options.storeUrl, QStringLiteral("address"), &error)
+            || !m_networkThrottle.share(options.storeUrl, QStringLiteral("network"), &error))
+            throw std::runtime_error(error.toStdString());
+    }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
     m_hashing.setMaxThreadCount(kHashingThreads);
     addRoutes(context.router());
@@ -60,6 +68,14 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
     m_accounts->setChangeListener([anchor, cloud](const QString &uid) {
         QMetaObject::invokeMethod(anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::AutoConnection);
     });
+    // Another server's change of an account reaches this one's holders of its callers too.
+    if (!options.storeUrl.isEmpty())
+        m_accountChanges = std::make_unique<PgListener>(
+            options.storeUrl, QStringList{QString::fromLatin1(AccountStore::kChangesChannel)},
+            [anchor, cloud](const QString &channel, const QString &uid) {
+                if (channel.isEmpty() || uid.isEmpty()) return;
+                QMetaObject::invokeMethod(anchor, [cloud, uid] { cloud->notifyAccountChanged(uid); }, Qt::QueuedConnection);
+            });
     context.setCallerResolver([endpoints](const QString &token) {
         CallerResolution resolution;
         resolution.caller = endpoints->resolveToken(token, &resolution.error);
@@ -68,6 +84,7 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
 }
 
 AuthPart::~AuthPart() {
+    m_accountChanges.reset();
     m_hashing.waitForDone();
 }
 

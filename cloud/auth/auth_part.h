@@ -20,6 +20,8 @@ namespace cloud {
 // "<data>/outbox", the Identity Toolkit addresses, and the resolver that turns a request's
 // bearer token into its Caller. Throws when the accounts cannot be opened (the server then
 // reports it as its start error).
+class PgListener;
+
 class AuthPart : public CloudPart {
 public:
     explicit AuthPart(CloudContext &context);
@@ -67,6 +69,7 @@ private:
     // Password hashing is slow by design: it runs here, not on the server's thread.
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_anchor;  // on the server's thread: answers are sent from it
+    std::unique_ptr<PgListener> m_accountChanges;  // a shared database: other servers' changes
 };
 
 }  // namespace cloud

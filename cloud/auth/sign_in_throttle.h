@@ -3,7 +3,11 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace cloud {
+
+class PgConnection;
 
 // Slows down password guessing: after `maxFailures` wrong passwords within `windowMs` for one
 // key, every sign-in for that key is refused for `lockoutMs`, the right password included.
@@ -11,8 +15,10 @@ namespace cloud {
 // answers do not tell which addresses have accounts; the sign-in route keys a second one by
 // the client's network address, so that one password tried against many accounts meets a
 // refusal too, and a third by the network around that address (networkOf), so that a guesser
-// who spreads its tries over many addresses of one network meets it as well. Not thread-safe:
-// its owner serialises.
+// who spreads its tries over many addresses of one network meets it as well. With share() the
+// counts live in a database that several servers use, under `kind`, so that a guesser who
+// spreads the tries over the servers meets the same limits. Not thread-safe: its owner
+// serialises.
 class SignInThrottle {
 public:
     struct Policy {
@@ -32,7 +38,13 @@ public:
     // as an IPv4-mapped IPv6 address), its /64 for IPv6; the text itself when it is no address.
     static QString networkOf(const QString &address);
 
-    explicit SignInThrottle(Policy policy = kPerAccount) : m_policy(policy) {}
+    explicit SignInThrottle(Policy policy = kPerAccount);
+    ~SignInThrottle();
+    SignInThrottle(const SignInThrottle &) = delete;
+    SignInThrottle &operator=(const SignInThrottle &) = delete;
+
+    // Keeps the counts in the database at `url` (PgError's text in `error` when it cannot).
+    bool share(const QString &url, const QString &kind, QString *error = nullptr);
 
     const Policy &policy() const { return m_policy; }
     bool isLocked(const QString &key, qint64 nowMs);
@@ -49,6 +61,9 @@ private:
 
     Policy m_policy;
     QHash<QString, Entry> m_entries;
+    std::unique_ptr<PgConnection> m_shared;
+    QString m_kind;
+    int m_sharedFailures = 0;
 };
 
 }  // namespace cloud

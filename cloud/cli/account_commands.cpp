@@ -27,6 +27,7 @@ namespace {
 struct Parsed {
     QString email;
     QString dataDir;
+    QString storeUrl;
     bool verified = false;
 };
 
@@ -43,6 +44,7 @@ std::optional<Parsed> parse(const QString &name, const QString &description, con
     const QCommandLineOption verifiedOption(QStringLiteral("verified"),
         QStringLiteral("Mark the address verified at once."));
     parser.addOption(dataOption);
+    parser.addOption(AdminSession::storeOption());
     if (offerVerified) parser.addOption(verifiedOption);
     parser.addPositionalArgument(QStringLiteral("EMAIL"), QStringLiteral("The account's e-mail address."));
     parser.addHelpOption();
@@ -64,6 +66,7 @@ std::optional<Parsed> parse(const QString &name, const QString &description, con
     Parsed p;
     p.email = EmailAddress::normalize(parser.positionalArguments().first());
     p.dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
+    p.storeUrl = parser.value(QStringLiteral("store"));
     p.verified = offerVerified && parser.isSet(verifiedOption);
     return p;
 }
@@ -92,7 +95,7 @@ int runAddUser(const QStringList &args) {
         err << "Not a valid e-mail address: \"" << p->email << "\".\n";
         return 2;
     }
-    auto session = AdminSession::open(p->dataDir, err);
+    auto session = AdminSession::open(p->dataDir, err, p->storeUrl);
     if (!session) return 1;
     const std::optional<QString> given = passwordFromInput();
     const QString password = given.value_or(RandomToken::password(16));
@@ -115,7 +118,7 @@ int runVerifyEmail(const QStringList &args) {
     if (!p) return code;
     QTextStream out(stdout);
     QTextStream err(stderr);
-    auto session = AdminSession::open(p->dataDir, err);
+    auto session = AdminSession::open(p->dataDir, err, p->storeUrl);
     if (!session) return 1;
     try {
         const Account a = session->accounts().setEmailVerified(p->email);

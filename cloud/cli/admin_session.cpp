@@ -1,13 +1,29 @@
 #include "cloud/cli/admin_session.h"
 
+#include "cloud/store/pg_connection.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
 
 namespace cloud {
 
-std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextStream &err) {
+QCommandLineOption AdminSession::storeOption() {
+    return QCommandLineOption(QStringLiteral("store"),
+                              QStringLiteral("The PostgreSQL database that servers share (postgresql://USER@HOST:PORT/DATABASE) "
+                                             "instead of the data folder."),
+                              QStringLiteral("URL"));
+}
+
+std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextStream &err, const QString &storeUrl) {
+    if (!storeUrl.isEmpty()) {
+        if (const auto refused = PgConnection::refusal(storeUrl)) {
+            err << *refused << "\n";
+            return nullptr;
+        }
+    }
     auto session = std::unique_ptr<AdminSession>(new AdminSession);
     session->m_dataDir = dataDir;
+    session->m_storeUrl = storeUrl;
     if (!QDir().mkpath(dataDir)) {
         err << "Cannot create the data folder " << dataDir << "\n";
         return nullptr;
@@ -15,6 +31,7 @@ std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextSt
     AccountsOptions options;
     options.folder = QDir(dataDir).filePath(QStringLiteral("auth"));
     options.outboxFolder = QDir(dataDir).filePath(QStringLiteral("outbox"));
+    options.storeUrl = storeUrl;
     session->m_accounts = std::make_unique<Accounts>(options);
     QString error;
     bool inUse = false;
@@ -27,7 +44,7 @@ std::unique_ptr<AdminSession> AdminSession::open(const QString &dataDir, QTextSt
             err << "Cannot open the accounts in " << dataDir << ": " << error << "\n";
         return nullptr;
     }
-    session->m_store = std::make_unique<DocumentStore>(dataDir);
+    session->m_store = std::make_unique<DocumentStore>(dataDir, storeUrl);
     if (!session->m_store->open(&error)) {
         err << error << "\n";
         return nullptr;

@@ -1,6 +1,7 @@
 #include "cloud/cli/cloud_cli.h"
 
 #include "cloud/cli/account_commands.h"
+#include "cloud/cli/transfer_commands.h"
 #include "cloud/cli/grant_command.h"
 #include "cloud/cli/seed_demo_command.h"
 #include "cloud/cli/maintenance_command.h"
@@ -19,6 +20,8 @@ const QList<CliCommand> &CloudCli::commands() {
         grantCommand(),
         seedDemoCommand(),
         maintenanceCommand(),
+        exportCommand(),
+        importCommand(),
     };
     return all;
 }

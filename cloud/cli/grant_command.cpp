@@ -46,6 +46,7 @@ int runGrant(const QStringList &args) {
     const QCommandLineOption dataOption(QStringLiteral("data"),
         QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
     parser.addOption(dataOption);
+    parser.addOption(AdminSession::storeOption());
     parser.addPositionalArgument(QStringLiteral("EMAIL"), QStringLiteral("The person's e-mail address."));
     parser.addPositionalArgument(QStringLiteral("BUSINESS_PATH"), QStringLiteral("business_<city>/<id>"));
     parser.addPositionalArgument(QStringLiteral("ROLE"), kRoles.join(QStringLiteral(", ")));
@@ -78,7 +79,8 @@ int runGrant(const QStringList &args) {
         err << "Unknown role \"" << role << "\"; one of: " << kRoles.join(QStringLiteral(", ")) << ".\n";
         return 2;
     }
-    auto session = AdminSession::open(parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir(), err);
+    auto session = AdminSession::open(parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir(), err,
+                                      parser.value(QStringLiteral("store")));
     if (!session) return 1;
     try {
         const QString recordPath = QStringLiteral("owners/") + email;

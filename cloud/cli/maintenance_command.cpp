@@ -1,6 +1,7 @@
 #include "cloud/cli/maintenance_command.h"
 
 #include "cloud/cli/admin_session.h"
+#include "cloud/store/pg_connection.h"
 #include "cloud/cli/serve_command.h"
 #include "cloud/functions/runtime_config.h"
 
@@ -34,7 +35,7 @@ int runMaintenance(const QStringList &args) {
     const QCommandLineOption minimumOption(QStringLiteral("minimum-version"),
         QStringLiteral("Lowest desk version allowed, e.g. 1.4.0 (\"\" = none; kept when not given)."),
         QStringLiteral("V"));
-    parser.addOptions({dataOption, messageOption, minimumOption});
+    parser.addOptions({dataOption, messageOption, minimumOption, AdminSession::storeOption()});
     parser.addPositionalArgument(QStringLiteral("on|off"), QStringLiteral("Maintenance on or off."));
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud maintenance")} + args)) {
@@ -69,19 +70,22 @@ int runMaintenance(const QStringList &args) {
     const QString dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
     // Held for the rest of the command: no server starts on the folder meanwhile, and none that
     // already runs on it is left answering the old switches.
-    const std::unique_ptr<AdminSession> session = AdminSession::open(dataDir, err);
+    const QString storeUrl = parser.value(QStringLiteral("store"));
+    const std::unique_ptr<AdminSession> session = AdminSession::open(dataDir, err, storeUrl);
     if (!session) return 1;
+    // A shared database keeps the switches for all its servers.
+    const QString where = storeUrl.isEmpty() ? RuntimeConfig::filePath(dataDir) : PgConnection::redacted(storeUrl);
     QString error;
-    std::optional<RuntimeConfig> config = RuntimeConfig::load(dataDir, &error);
+    std::optional<RuntimeConfig> config = storeUrl.isEmpty() ? RuntimeConfig::load(dataDir, &error) : RuntimeConfig::loadShared(storeUrl, &error);
     if (!config) {
-        err << "Cannot read " << RuntimeConfig::filePath(dataDir) << ": " << error << "\n";
+        err << "Cannot read " << where << ": " << error << "\n";
         return 1;
     }
     config->maintenanceBlocked = on;
     config->maintenanceMessage = on ? message : QString();
     if (parser.isSet(minimumOption)) config->minimumVersion = minimum;
-    if (!config->save(dataDir, &error)) {
-        err << "Cannot write " << RuntimeConfig::filePath(dataDir) << ": " << error << "\n";
+    if (!(storeUrl.isEmpty() ? config->save(dataDir, &error) : config->saveShared(storeUrl, &error))) {
+        err << "Cannot write " << where << ": " << error << "\n";
         return 1;
     }
     out << describe(*config) << "\n";

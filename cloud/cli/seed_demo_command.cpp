@@ -28,7 +28,7 @@ int runSeedDemo(const QStringList &args) {
     const QCommandLineOption emailOption(QStringLiteral("email"),
         QStringLiteral("The demo owner's e-mail address (default: demo@zentavo.local)."), QStringLiteral("EMAIL"),
         QStringLiteral("demo@zentavo.local"));
-    parser.addOptions({dataOption, emailOption});
+    parser.addOptions({dataOption, emailOption, AdminSession::storeOption()});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud seed-demo")} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
@@ -48,7 +48,8 @@ int runSeedDemo(const QStringList &args) {
         err << "Not a valid e-mail address: \"" << parser.value(emailOption) << "\".\n";
         return 2;
     }
-    auto session = AdminSession::open(parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir(), err);
+    auto session = AdminSession::open(parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir(), err,
+                                      parser.value(QStringLiteral("store")));
     if (!session) return 1;
     try {
         if (session->store().get(Caller::system(), DemoSeed::businessPath(options))) {

@@ -2,6 +2,7 @@
 
 #include "cloud/cli/time_zone_option.h"
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/pg_connection.h"
 #include "shared/base/quit_on_signal.h"
 
 #include <QtCore/QCommandLineParser>
@@ -114,7 +115,21 @@ int runServe(const QStringList &args) {
     const QCommandLineOption timeZoneOption(QStringLiteral("time-zone"),
         QStringLiteral("Local time of the bookings' days and hours (default: the system's zone)."),
         QStringLiteral("ZONE"));
-    parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption});
+    const QCommandLineOption storeOption(QStringLiteral("store"),
+        QStringLiteral("Keep documents, accounts and sign-in counts in this PostgreSQL database, which any number of "
+                       "servers share (postgresql://USER@HOST:PORT/DATABASE; the password in ~/.pgpass). "
+                       "Default: LevelDB in the data folder, for this server alone."),
+        QStringLiteral("URL"));
+    const QCommandLineOption signingKeyOption(QStringLiteral("signing-key-file"),
+        QStringLiteral("The secret (at least 32 bytes, readable by its owner only) that signs ID tokens and upload "
+                       "addresses; every server of one database reads the same. Needed with --store."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption mediaOption(QStringLiteral("media"),
+        QStringLiteral("Folder of the uploaded pictures (default: \"media\" in the data folder); servers of one "
+                       "database share one."),
+        QStringLiteral("DIR"));
+    parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption,
+                       storeOption, signingKeyOption, mediaOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud serve")} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
@@ -184,6 +199,20 @@ int runServe(const QStringList &args) {
     CloudOptions options;
     options.dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
     options.projectId = parser.value(projectOption);
+    if (parser.isSet(storeOption)) {
+        options.storeUrl = parser.value(storeOption);
+        if (const auto refused = PgConnection::refusal(options.storeUrl)) {
+            err << *refused << "\n";
+            return 2;
+        }
+        if (!parser.isSet(signingKeyOption)) {
+            err << "With --store every server signs with one secret: give --signing-key-file FILE (make it with "
+                   "\"openssl rand -base64 48 > FILE; chmod 600 FILE\" and copy it to every server).\n";
+            return 2;
+        }
+    }
+    options.signingKeyFile = parser.value(signingKeyOption);
+    options.mediaDir = parser.value(mediaOption);
     if (!QDir().mkpath(options.dataDir)) {
         err << "Cannot create the data folder " << options.dataDir << "\n";
         return 1;
@@ -199,6 +228,7 @@ int runServe(const QStringList &args) {
         return 1;
     }
     base::QuitOnSignal::connect(QCoreApplication::instance());
+    if (!options.storeUrl.isEmpty()) err << "documents and accounts in " << PgConnection::redacted(options.storeUrl) << "\n";
     out << "listening on " << server.baseUrl().toString() << "\n";
     out.flush();
     const int code = QCoreApplication::exec();
@@ -210,7 +240,7 @@ int runServe(const QStringList &args) {
 
 CliCommand serveCommand() {
     return CliCommand{QStringLiteral("serve"),
-                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE]"),
+                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE] [--store postgresql://… --signing-key-file FILE] [--media DIR]"),
                       QStringLiteral("run the backend (127.0.0.1:8787 by default; other addresses need TLS)"), runServe};
 }
 

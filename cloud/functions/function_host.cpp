@@ -32,7 +32,7 @@ QString defaultMessage(const QString &code) {
 }  // namespace
 
 FunctionHost::FunctionHost(CloudContext &cloud)
-    : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir} {
+    : m_cloud(cloud), m_context{cloud.options().projectId, cloud.options().dataDir, nullptr, cloud.options().storeUrl} {
     if (auto *documents = cloud.part<DocumentsService>()) {
         m_context.store = &documents->store();
         m_workers = &documents->workers();

@@ -20,6 +20,7 @@ struct FunctionContext {
     QString projectId;
     QString dataDir;  // the backend's data folder
     DocumentStore *store = nullptr;  // the documents part's store (null when it has none)
+    QString storeUrl{};  // a database that several servers share (their runtime switches live there)
 };
 
 // One call of a server function, as its handler sees it.

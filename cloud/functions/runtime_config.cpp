@@ -1,5 +1,8 @@
 #include "cloud/functions/runtime_config.h"
 
+#include "cloud/store/pg_connection.h"
+#include "cloud/store/postgres_schema.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonDocument>
@@ -19,6 +22,42 @@ QString RuntimeConfig::filePath(const QString &dataDir) {
     return QDir(dataDir).filePath(QStringLiteral("runtime-config.json"));
 }
 
+namespace {
+
+const char *const kSettingName = "runtime-config";
+
+std::optional<RuntimeConfig> fromJson(const QByteArray &json, QString *error);
+
+}  // namespace
+
+std::optional<RuntimeConfig> RuntimeConfig::loadShared(const QString &storeUrl, QString *error) {
+    try {
+        PgConnection connection(storeUrl);
+        PostgresSchema::ensure(connection);
+        const PgResult rows = connection.exec("SELECT value FROM zd_settings WHERE name = $1", {PgParam::text(QString::fromLatin1(kSettingName))});
+        if (rows.rows() == 0) return RuntimeConfig{};
+        return fromJson(rows.bytes(0, 0), error);
+    } catch (const PgError &e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+bool RuntimeConfig::saveShared(const QString &storeUrl, QString *error) const {
+    const QJsonObject o{{kBlocked, maintenanceBlocked}, {kMessage, maintenanceMessage}, {kMinimum, minimumVersion}};
+    try {
+        PgConnection connection(storeUrl);
+        PostgresSchema::ensure(connection);
+        connection.exec("INSERT INTO zd_settings (name, value) VALUES ($1, $2) ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value",
+                        {PgParam::text(QString::fromLatin1(kSettingName)),
+                         PgParam::text(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)))});
+        return true;
+    } catch (const PgError &e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
 std::optional<RuntimeConfig> RuntimeConfig::load(const QString &dataDir, QString *error) {
     QFile file(filePath(dataDir));
     if (!file.exists()) return RuntimeConfig{};
@@ -26,8 +65,14 @@ std::optional<RuntimeConfig> RuntimeConfig::load(const QString &dataDir, QString
         if (error) *error = file.errorString();
         return std::nullopt;
     }
+    return fromJson(file.readAll(), error);
+}
+
+namespace {
+
+std::optional<RuntimeConfig> fromJson(const QByteArray &json, QString *error) {
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject()) {
         if (error) *error = parseError.errorString();
         return std::nullopt;
@@ -39,6 +84,8 @@ std::optional<RuntimeConfig> RuntimeConfig::load(const QString &dataDir, QString
     config.minimumVersion = o.value(kMinimum).toString();
     return config;
 }
+
+}  // namespace
 
 bool RuntimeConfig::save(const QString &dataDir, QString *error) const {
     if (!QDir().mkpath(dataDir)) {

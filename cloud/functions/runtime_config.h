@@ -20,6 +20,9 @@ struct RuntimeConfig {
     static std::optional<RuntimeConfig> load(const QString &dataDir, QString *error = nullptr);
     // Written whole or not at all.
     bool save(const QString &dataDir, QString *error = nullptr) const;
+    // The same, kept in a database that several servers share (for all of them).
+    static std::optional<RuntimeConfig> loadShared(const QString &storeUrl, QString *error = nullptr);
+    bool saveShared(const QString &storeUrl, QString *error = nullptr) const;
 
     // A version text the desks can compare: numbers separated by ".", optionally followed by a
     // "-" or "+" suffix ("1.4.2", "2.0.0-beta", "1.4.2+17"); "" is allowed (no requirement).

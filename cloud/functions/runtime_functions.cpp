@@ -15,7 +15,9 @@ namespace {
 // answers the maintenance switches and nothing else.
 QVariant reservationRuntimeStatus(const FunctionCall &call) {
     QString error;
-    const std::optional<RuntimeConfig> config = RuntimeConfig::load(call.context->dataDir, &error);
+    const std::optional<RuntimeConfig> config = call.context->storeUrl.isEmpty()
+                                                    ? RuntimeConfig::load(call.context->dataDir, &error)
+                                                    : RuntimeConfig::loadShared(call.context->storeUrl, &error);
     if (!config) {
         qWarning().noquote() << "runtime configuration unreadable:" << error;
         throw docs::DocsError(QStringLiteral("internal"),

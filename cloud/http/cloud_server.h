@@ -16,6 +16,15 @@ namespace cloud {
 
 struct CloudOptions {
     QString dataDir;                               // where the backend keeps its files
+    // Empty: documents, accounts and sign-in counts in LevelDB below dataDir (one server).
+    // "postgresql://…": in that database, which any number of servers share.
+    QString storeUrl{};
+    // A file holding the secret that signs ID tokens and upload addresses; every server of one
+    // database reads the same one. Empty: a key of this data folder's own, made on first start.
+    QString signingKeyFile{};
+    // Where uploaded pictures are kept (several servers: one folder they all reach). Empty:
+    // "media" below dataDir.
+    QString mediaDir{};
     QString projectId = QStringLiteral("zentavo-local");
     // Tests only: passwords hashed with the smallest cost, because tests make many accounts.
     bool weakPasswordHashing = false;

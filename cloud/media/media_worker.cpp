@@ -2,6 +2,7 @@
 
 #include "cloud/http/cloud_server.h"
 #include "cloud/media/media_files.h"
+#include "cloud/auth/signing_secret.h"
 #include "cloud/media/media_key.h"
 
 #include <QtCore/QDateTime>
@@ -36,9 +37,16 @@ const QString kSignInLapsed = QStringLiteral("Prijava je istekla ili nije vaÅ¾eÄ
 }  // namespace
 
 MediaWorker::MediaWorker(CloudContext &cloud)
-    : m_cloud(cloud), m_mediaDir(MediaFiles::folderOf(cloud.options().dataDir)) {
+    : m_cloud(cloud),
+      m_mediaDir(cloud.options().mediaDir.isEmpty() ? MediaFiles::folderOf(cloud.options().dataDir) : cloud.options().mediaDir) {
     QString error;
-    m_signer = UploadSigner::open(cloud.options().dataDir, &error);
+    if (!cloud.options().signingKeyFile.isEmpty()) {
+        // Every server of one database signs and checks upload addresses alike.
+        if (const auto secret = SigningSecret::read(cloud.options().signingKeyFile, &error))
+            m_signer = UploadSigner(SigningSecret::derive(*secret, "zentavo uploads"));
+    } else {
+        m_signer = UploadSigner::open(cloud.options().dataDir, &error);
+    }
     if (!m_signer) throw std::runtime_error(("Cannot open the media signing key: " + error).toStdString());
 
     // The worker's requests need a signed-in caller: one without (or with a refused token) is

@@ -1,33 +1,28 @@
 #include "cloud/store/document_store.h"
 
 #include "cloud/store/document_blob.h"
-#include "cloud/store/level_db_folder.h"
 #include "cloud/store/store_limits.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QRecursiveMutex>
 #include <QtCore/QThread>
-
-#include <leveldb/db.h>
-#include <leveldb/write_batch.h>
 
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace cloud {
 
 namespace {
-
-constexpr char kDocPrefix = 'd';
-const std::string kLastCommitKey = "m:lastCommit";
 
 [[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
 
@@ -35,23 +30,6 @@ void checkDocumentPath(const QString &path) {
     QString error;
     if (!docs::ResourcePath::parseDocument(path, &error)) invalid(error);
     StoreLimits::checkPath(path);
-}
-
-std::string docKey(const QString &path) { return kDocPrefix + path.toStdString(); }
-
-void putTime(std::string &out, const docs::Timestamp &t) {
-    char b[12];
-    std::memcpy(b, &t.seconds, 8);
-    std::memcpy(b + 8, &t.nanoseconds, 4);
-    out.append(b, 12);
-}
-
-docs::Timestamp getTime(const char *p) {
-    qint64 s;
-    qint32 ns;
-    std::memcpy(&s, p, 8);
-    std::memcpy(&ns, p + 8, 4);
-    return docs::Timestamp(s, ns);
 }
 
 int typeRank(const QVariant &v) {
@@ -222,7 +200,12 @@ bool DocumentStore::IndexLess::operator()(const IndexKey &a, const IndexKey &b) 
     return docs::compareText(a.id, b.id) < 0;
 }
 
-DocumentStore::DocumentStore(QString dataDir) : m_dataDir(std::move(dataDir)) {}
+DocumentStore::DocumentStore(QString dataDir) : m_dataDir(std::move(dataDir)), m_database(StoreDatabase::levelDb(m_dataDir)) {}
+
+DocumentStore::DocumentStore(QString dataDir, const QString &storeUrl)
+    : m_dataDir(std::move(dataDir)),
+      m_database(storeUrl.isEmpty() ? StoreDatabase::levelDb(m_dataDir) : StoreDatabase::postgres(storeUrl)),
+      m_shared(m_database->isShared()) {}
 
 DocumentStore::~DocumentStore() {
     for (auto &[id, mailbox] : m_observers) mailbox->close();
@@ -230,49 +213,50 @@ DocumentStore::~DocumentStore() {
 }
 
 bool DocumentStore::open(QString *error) {
-    QMutexLocker oneAtATime(&m_commitMutex);
-    QMutexLocker lock(&m_mutex);
-    if (m_db || m_dataDir.isEmpty()) return true;
-    if (!QDir().mkpath(m_dataDir)) {
-        if (error) *error = QStringLiteral("Cannot create the data folder %1.").arg(m_dataDir);
-        return false;
+    {
+        QMutexLocker oneAtATime(&m_commitMutex);
+        QMutexLocker lock(&m_mutex);
+        if (m_open) return true;
+        if (!m_database->open(error)) return false;
+        m_collections.clear();
+        m_count = 0;
+        m_bytes = 0;
+        try {
+            m_database->loadAll(
+                [this](const QString &path, StoredRow row) {
+                    Entry e{std::move(row.blob), row.createTime, row.updateTime};
+                    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+                    m_bytes += e.blob.size();
+                    m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+                    ++m_count;
+                },
+                &m_sequence, &m_lastCommit);
+        } catch (const docs::DocsError &e) {
+            if (error) *error = e.message();
+            m_database->close();
+            return false;
+        }
+        m_open = true;
     }
-    leveldb::Options options = LevelDbFolder::options();
-    options.write_buffer_size = 8 << 20;
-    leveldb::DB *db = nullptr;
-    const leveldb::Status status = leveldb::DB::Open(options, QDir(m_dataDir).filePath(QStringLiteral("documents")).toStdString(), &db);
-    if (!status.ok()) {
-        const QString why = QString::fromStdString(status.ToString());
-        if (error)
-            *error = LevelDbFolder::isHeldElsewhere(status)
-                         ? QStringLiteral("The data folder %1 is in use by another zentavo-cloud (%2).").arg(m_dataDir, why)
-                         : QStringLiteral("Cannot open the documents in %1: %2").arg(m_dataDir, why);
-        return false;
-    }
-    m_db.reset(db);
-    m_collections.clear();
-    m_count = 0;
-    m_bytes = 0;
-    std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
-    for (it->Seek(std::string(1, kDocPrefix)); it->Valid() && it->key()[0] == kDocPrefix; it->Next()) {
-        const leveldb::Slice key = it->key(), value = it->value();
-        if (value.size() < 24) continue;
-        const QString path = QString::fromUtf8(key.data() + 1, static_cast<qsizetype>(key.size() - 1));
-        Entry e{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)), getTime(value.data()), getTime(value.data() + 12)};
-        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        m_bytes += e.blob.size();
-        m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
-        ++m_count;
-    }
-    std::string last;
-    if (m_db->Get(leveldb::ReadOptions(), kLastCommitKey, &last).ok() && last.size() == 12) m_lastCommit = getTime(last.data());
+    // Outside the locks: the follower's thread takes them to catch up.
+    if (m_shared) m_database->follow([this] {
+        try {
+            catchUp();
+        } catch (const docs::DocsError &e) {
+            qWarning().noquote() << "store: cannot catch up with the database:" << e.message();
+        }
+    });
     return true;
 }
 
 void DocumentStore::close() {
+    // First the follower (it may wait for the commit lock), then the database.
+    m_database->stopFollowing();
     QMutexLocker oneAtATime(&m_commitMutex);
     QMutexLocker lock(&m_mutex);
-    m_db.reset();
+    if (!m_open) return;
+    m_open = false;
+    m_database->close();
 }
 
 void DocumentStore::setAccessPolicy(AccessPolicy policy) {
@@ -339,6 +323,7 @@ void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation o
 
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path, docs::Timestamp *readTime) const {
     checkDocumentPath(path);
+    catchUpIfBehind();
     QMutexLocker lock(&m_mutex);
     if (readTime) *readTime = m_lastCommit;
     const Entry *e = findLocked(path);
@@ -487,6 +472,7 @@ QList<StoredDocument> DocumentStore::finishQuery(const docs::StructuredQuery &q,
 QList<StoredDocument> DocumentStore::queryStored(const Caller &caller, const docs::StructuredQuery &q, docs::Timestamp *readTime) const {
     std::vector<Candidate> candidates;
     bool inIdOrder = false;
+    catchUpIfBehind();
     {
         QMutexLocker lock(&m_mutex);
         if (readTime) *readTime = m_lastCommit;
@@ -539,9 +525,27 @@ void DocumentStore::putLocked(const QString &path, std::optional<Entry> entry) {
     }
 }
 
+DocumentStore::CommitTurn::~CommitTurn() {
+    if (m_database) m_database->abortCommit();
+}
+
+void DocumentStore::CommitTurn::finish(const StoredCommit &commit) {
+    StoreDatabase *database = std::exchange(m_database, nullptr);
+    database->finishCommit(commit);
+}
+
+DocumentStore::CommitTurn DocumentStore::takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    docs::Timestamp databaseLast;
+    std::optional<QList<StoredCommit>> others = m_database->beginCommit(m_sequence, &databaseLast);
+    CommitTurn turn(m_database.get());
+    catchUpWhileCommitting(std::move(others), drainHere);
+    QMutexLocker lock(&m_mutex);
+    if (m_lastCommit < databaseLast) m_lastCommit = databaseLast;
+    return turn;
+}
+
 CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write> &writes) {
     for (const docs::Write &w : writes) StoreLimits::checkWrite(w);
-    CommitEvent event;
     CommitResult result;
     std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
     {
@@ -550,6 +554,9 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         // the store's lock is taken just to read that state and, at the end, to apply the result
         // at once. Readers never wait for the decoding, the rules or the disk.
         QMutexLocker oneAtATime(&m_commitMutex);
+        // A shared database: no other server commits from here to the end, and what they
+        // committed before is applied first, so that the checks below see it.
+        CommitTurn turn = takeTurn(drainHere);
         docs::Timestamp commitTime;
         AccessPolicy policy;
         {
@@ -600,7 +607,10 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
             working[w.path] = std::move(outcome.document);
         }
 
-        leveldb::WriteBatch batch;
+        CommitEvent event;
+        StoredCommit stored;
+        stored.commitTime = commitTime;
+        stored.written = order;
         std::vector<std::pair<QString, std::optional<Entry>>> applied;
         for (const QString &path : order) {
             const std::optional<docs::Document> &b = before.value(path);
@@ -610,51 +620,161 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
             event.changes.push_back({path, b, a});
             if (a) {
                 Entry e{DocumentBlob::encode(a->fields), a->createTime, a->updateTime};
-                if (m_db) {
-                    std::string value;
-                    value.reserve(24 + e.blob.size());
-                    putTime(value, e.createTime);
-                    putTime(value, e.updateTime);
-                    value.append(e.blob.constData(), e.blob.size());
-                    batch.Put(docKey(path), value);
-                }
+                stored.changes.push_back({path, StoredRow{e.blob, e.createTime, e.updateTime}});
                 applied.emplace_back(path, std::move(e));
             } else {
-                if (m_db) batch.Delete(docKey(path));
+                stored.changes.push_back({path, std::nullopt});
                 applied.emplace_back(path, std::nullopt);
             }
         }
-        if (m_db) {
-            std::string last;
-            putTime(last, commitTime);
-            batch.Put(kLastCommitKey, last);
-            leveldb::WriteOptions sync;
-            sync.sync = true;
-            const leveldb::Status status = m_db->Write(sync, &batch);
-            if (!status.ok())
-                throw docs::DocsError(QStringLiteral("unavailable"),
-                                      QStringLiteral("The commit could not be stored: %1").arg(QString::fromStdString(status.ToString())));
-        }
+        stored.sequence = m_sequence + 1;
+        turn.finish(stored);  // durable from here; throws (nothing stored) otherwise
         QMutexLocker lock(&m_mutex);
         for (auto &[path, entry] : applied) putLocked(path, std::move(entry));
         m_lastCommit = commitTime;
+        m_sequence = stored.sequence;
         result.commitTime = commitTime;
         event.commitTime = commitTime;
         event.written = order;
-
-        // Every mailbox gets the commit while the lock keeps commits in order.
-        const auto shared = std::make_shared<const CommitEvent>(std::move(event));
-        for (auto it = m_observers.begin(); it != m_observers.end();) {
-            if (it->second->isRemoved()) {
-                it = m_observers.erase(it);
-                continue;
-            }
-            if (it->second->push(it->second, shared)) drainHere.push_back(it->second);
-            ++it;
-        }
+        announceLocked(std::move(event), drainHere);
     }
     for (const auto &mailbox : drainHere) mailbox->drain();
     return result;
+}
+
+void DocumentStore::announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    // Every mailbox gets the commit while the lock keeps commits in order.
+    const auto shared = std::make_shared<const CommitEvent>(std::move(event));
+    for (auto it = m_observers.begin(); it != m_observers.end();) {
+        if (it->second->isRemoved()) {
+            it = m_observers.erase(it);
+            continue;
+        }
+        if (it->second->push(it->second, shared) &&
+            std::find(drainHere.begin(), drainHere.end(), it->second) == drainHere.end())
+            drainHere.push_back(it->second);
+        ++it;
+    }
+}
+
+void DocumentStore::applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    CommitEvent event;
+    event.commitTime = commit.commitTime;
+    event.written = commit.written;
+    for (const StoredCommit::Change &change : commit.changes) {
+        std::optional<docs::Document> before = decodedLocked(change.path);
+        std::optional<docs::Document> after;
+        std::optional<Entry> entry;
+        if (change.row) {
+            after = StoredDocument{change.path, change.row->blob, change.row->createTime, change.row->updateTime}.decode();
+            entry = Entry{change.row->blob, change.row->createTime, change.row->updateTime};
+        }
+        putLocked(change.path, std::move(entry));
+        event.changes.push_back({change.path, std::move(before), std::move(after)});
+    }
+    m_sequence = commit.sequence;
+    if (m_lastCommit < commit.commitTime) m_lastCommit = commit.commitTime;
+    announceLocked(std::move(event), drainHere);
+}
+
+void DocumentStore::reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    // Told as one commit: every document whose state differs from the one held here.
+    QHash<QString, StoredRow> rows;
+    qint64 sequence = 0;
+    docs::Timestamp last;
+    m_database->loadAll([&rows](const QString &path, StoredRow row) { rows.insert(path, std::move(row)); }, &sequence, &last);
+    StoredCommit all;
+    all.sequence = sequence;
+    all.commitTime = last;
+    for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
+        for (const auto &[id, entry] : c->docs) {
+            const QString path = c.key() + QLatin1Char('/') + id;
+            if (!rows.contains(path)) all.changes.push_back({path, std::nullopt});
+        }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const Entry *held = findLocked(it.key());
+        if (!held || held->updateTime != it->updateTime || held->createTime != it->createTime) all.changes.push_back({it.key(), *it});
+    }
+    for (const StoredCommit::Change &change : all.changes) all.written.push_back(change.path);
+    applyStoredLocked(all, drainHere);
+}
+
+void DocumentStore::catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
+                                           std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere) {
+    if (commits && commits->isEmpty()) return;
+    QMutexLocker lock(&m_mutex);
+    if (!commits) {
+        qWarning().noquote() << "store: the database no longer holds every commit since this server's last one; loading all";
+        reloadLocked(drainHere);
+        return;
+    }
+    for (const StoredCommit &commit : *commits)
+        if (commit.sequence > m_sequence) applyStoredLocked(commit, drainHere);
+}
+
+void DocumentStore::catchUp() {
+    if (!m_shared) return;
+    std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
+    {
+        QMutexLocker oneAtATime(&m_commitMutex);
+        if (!m_open) return;
+        qint64 sequence = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            sequence = m_sequence;
+        }
+        catchUpWhileCommitting(m_database->commitsAfter(sequence), drainHere);
+    }
+    for (const auto &mailbox : drainHere) mailbox->drain();
+}
+
+void DocumentStore::catchUpIfBehind() const {
+    if (!m_shared || !m_open) return;
+    // What any server acknowledged before this read began is read here too.
+    const qint64 latest = m_database->latestSequence();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_sequence >= latest) return;
+    }
+    const_cast<DocumentStore *>(this)->catchUp();
+}
+
+void DocumentStore::restore(const QList<StoredDocument> &documents) {
+    std::vector<std::shared_ptr<detail::ObserverMailbox>> drainHere;
+    {
+        QMutexLocker oneAtATime(&m_commitMutex);
+        CommitTurn turn = takeTurn(drainHere);
+        StoredCommit stored;
+        {
+            QMutexLocker lock(&m_mutex);
+            stored.commitTime = nextCommitTimeLocked();
+            stored.sequence = m_sequence + 1;
+        }
+        for (const StoredDocument &d : documents) {
+            checkDocumentPath(d.path);
+            d.decode();  // damaged bytes are refused here, not found later
+            stored.changes.push_back({d.path, StoredRow{d.blob, d.createTime, d.updateTime}});
+            stored.written.push_back(d.path);
+        }
+        turn.finish(stored);
+        QMutexLocker lock(&m_mutex);
+        applyStoredLocked(stored, drainHere);
+    }
+    for (const auto &mailbox : drainHere) mailbox->drain();
+}
+
+void DocumentStore::forEachStored(const std::function<void(const StoredDocument &)> &each) const {
+    catchUpIfBehind();
+    std::vector<StoredDocument> all;
+    {
+        QMutexLocker lock(&m_mutex);
+        all.reserve(static_cast<size_t>(m_count));
+        for (auto c = m_collections.cbegin(); c != m_collections.cend(); ++c)
+            for (const auto &[id, entry] : c->docs)
+                all.push_back({c.key() + QLatin1Char('/') + id, entry.blob, entry.createTime, entry.updateTime});
+    }
+    std::sort(all.begin(), all.end(), [](const StoredDocument &a, const StoredDocument &b) { return a.path < b.path; });
+    for (const StoredDocument &d : all) each(d);
 }
 
 int DocumentStore::addObserverWithId(QObject *context, Observer observer, int id) {

@@ -2,6 +2,7 @@
 
 #include "cloud/auth/caller.h"
 #include "cloud/store/access_policy.h"
+#include "cloud/store/store_database.h"
 #include "platform/docs/model/document.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/write.h"
@@ -12,16 +13,14 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
-
-namespace leveldb {
-class DB;
-}
 
 namespace cloud {
 
@@ -78,10 +77,19 @@ struct CommitEvent {
 // thread reaches the observer before commit() returns; one made on another thread reaches it
 // through the context's event loop, still in order. removeObserver() called from another
 // thread waits for a call in progress to return.
+//
+// The documents are kept in a StoreDatabase: a LevelDB folder by default, or a PostgreSQL
+// database that several servers share. With a shared one every commit first takes the
+// database's commit order (no other server commits meanwhile) and applies the commits the
+// others made before it, so that its checks see all of them; the others' commits reach the
+// observers in the same order as the server's own, and a read first catches up with the
+// database, so that what one server acknowledged every other one reads.
 class DocumentStore {
 public:
     // `dataDir` empty: memory only.
     explicit DocumentStore(QString dataDir);
+    // `storeUrl` empty: LevelDB in `dataDir`; "postgresql://…": that database.
+    DocumentStore(QString dataDir, const QString &storeUrl);
     ~DocumentStore();
     DocumentStore(const DocumentStore &) = delete;
     DocumentStore &operator=(const DocumentStore &) = delete;
@@ -125,6 +133,17 @@ public:
     qint64 dataBytes() const;  // the compact form's total size
     docs::Timestamp lastCommitTime() const;
     const QString &dataDir() const { return m_dataDir; }
+    bool isShared() const { return m_shared; }
+
+    // Applies the commits other servers made (a shared database; otherwise nothing to do).
+    // Throws DocsError "unavailable" when the database cannot be reached.
+    void catchUp();
+
+    // Every document in path order, as stored (export).
+    void forEachStored(const std::function<void(const StoredDocument &)> &each) const;
+    // Writes documents as they were stored elsewhere, their create and update times kept (import),
+    // as one commit; throws DocsError.
+    void restore(const QList<StoredDocument> &documents);
 
     // Documents in a collection beyond which queries use a field index.
     static constexpr qsizetype kIndexThreshold = 256;
@@ -169,11 +188,41 @@ private:
     void putLocked(const QString &path, std::optional<Entry> entry);
     docs::Timestamp nextCommitTimeLocked();
 
+    // Under both locks: applies what another server committed, or (after too long a gap) all
+    // that the database holds, and queues it for the observers.
+    void applyStoredLocked(const StoredCommit &commit, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void reloadLocked(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void announceLocked(CommitEvent event, std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    // With the commit lock held: catches up with the other servers' commits.
+    void catchUpWhileCommitting(std::optional<QList<StoredCommit>> commits,
+                                std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+    void catchUpIfBehind() const;
+    // The database's commit turn (no other server commits meanwhile), given back unless
+    // finished with the commit.
+    class CommitTurn {
+    public:
+        explicit CommitTurn(StoreDatabase *database) : m_database(database) {}
+        ~CommitTurn();
+        CommitTurn(CommitTurn &&other) noexcept : m_database(std::exchange(other.m_database, nullptr)) {}
+        CommitTurn(const CommitTurn &) = delete;
+        CommitTurn &operator=(const CommitTurn &) = delete;
+        CommitTurn &operator=(CommitTurn &&) = delete;
+        void finish(const StoredCommit &commit);  // durable when it returns; throws otherwise
+
+    private:
+        StoreDatabase *m_database;
+    };
+    // With the commit lock held: takes the turn and applies what others committed before it.
+    CommitTurn takeTurn(std::vector<std::shared_ptr<detail::ObserverMailbox>> &drainHere);
+
     QString m_dataDir;
-    std::unique_ptr<leveldb::DB> m_db;
+    std::unique_ptr<StoreDatabase> m_database;
+    bool m_shared = false;
+    std::atomic<bool> m_open{false};
+    qint64 m_sequence = 0;  // the last commit applied (under m_mutex)
     // Held by a commit from start to end, and by open() and close(): commits one at a time.
     // Taken before m_mutex, never while holding it.
-    QMutex m_commitMutex;
+    mutable QMutex m_commitMutex;
     mutable QMutex m_mutex;
     // Indexes are made on the first query that can use them, hence mutable.
     mutable QHash<QString, Collection> m_collections;

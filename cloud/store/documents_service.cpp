@@ -65,7 +65,7 @@ QByteArray timeJson(const docs::Timestamp &t) {
 }  // namespace
 
 DocumentsService::DocumentsService(CloudContext &context)
-    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir)),
+    : m_context(context), m_store(std::make_unique<DocumentStore>(context.options().dataDir, context.options().storeUrl)),
       // Writes run one at a time anyway; more threads let reads and the JSON of large answers
       // go on side by side.
       m_workers(std::clamp(QThread::idealThreadCount(), 2, 4)) {

@@ -5,6 +5,7 @@
 #include "platform/auth/session_storage.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/firestore.h"
+#include "platform/net/backend_addresses.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/id_token_provider.h"
 #include "shared/base/app_error.h"
@@ -42,25 +43,36 @@ QString BackendApp::sessionName(const QUrl &baseUrl, const QString &projectId, b
 
 std::unique_ptr<BackendApp> BackendApp::connect(platform::SettingsStore &settings) {
     const QString base = settings.getString(platform::BackendSettings::kBackendUrl).value_or(QString()).trimmed();
-    const QUrl url(base);
-    if (base.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")) ||
-        url.host().isEmpty())
+    QString bad;
+    const auto urls = platform::BackendAddresses::parse(base, &bad);
+    if (!urls)
         throw base::AppError::exception(QStringLiteral("Adresa backenda nije postavljena ili nije ispravna (backend/url): \"%1\".")
-                                            .arg(base));
+                                            .arg(bad.isEmpty() ? base : bad));
+    const QUrl url = urls->first();
     BackendProjectOptions options = BackendProjectOptions::fromSettings(settings);
     const bool embedded = settings.getBool(QStringLiteral("backend/embedded")).value_or(false);
     auto storage = platform::SessionStorage::createDefault(sessionName(url, options.projectId, embedded));
-    return std::make_unique<BackendApp>(url, std::move(options), std::move(storage));
+    return std::make_unique<BackendApp>(*urls, std::move(options), std::move(storage));
 }
 
 BackendApp::BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage)
-    : m_baseUrl(baseUrl), m_options(std::move(options)) {
+    : BackendApp(QList<QUrl>{baseUrl}, std::move(options), std::move(storage)) {}
+
+BackendApp::BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage)
+    : m_baseUrl(baseUrls.value(0)), m_options(std::move(options)) {
+    const QUrl baseUrl = m_baseUrl;
     platform::AuthClientOptions authOptions;
     authOptions.baseUrl = baseUrl;
+    if (baseUrls.size() > 1) {
+        m_addresses = std::make_unique<platform::BackendAddresses>(baseUrls);
+        platform::BackendAddresses::setActive(m_addresses.get());
+        authOptions.addresses = m_addresses.get();
+    }
     authOptions.apiKey = m_options.apiKey;
     authOptions.storage = std::move(storage);
     m_auth = std::make_unique<platform::AuthClient>(authOptions);
     m_firestore = std::make_unique<docs::Firestore>(baseUrl, m_options.projectId);
+    if (m_addresses) m_firestore->setAddresses(m_addresses.get());
     // Requests and the live-updates channel follow the signed-in user's token (a child of the
     // documents client).
     new platform::IdTokenLink(m_auth.get(), m_firestore.get());
@@ -71,6 +83,7 @@ BackendApp::~BackendApp() {
     platform::IdTokenProvider::clear();
     m_firestore.reset();
     m_auth.reset();
+    if (m_addresses && platform::BackendAddresses::active() == m_addresses.get()) platform::BackendAddresses::setActive(nullptr);
 }
 
 }  // namespace app

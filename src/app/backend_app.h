@@ -10,6 +10,7 @@ class Firestore;
 }
 namespace platform {
 class AuthClient;
+class BackendAddresses;
 class SessionStorage;
 class SettingsStore;
 }  // namespace platform
@@ -39,8 +40,10 @@ public:
     // address is set.
     static std::unique_ptr<BackendApp> connect(platform::SettingsStore &settings);
 
-    // `storage`: where the session outlives the run (none: this run only).
+    // `storage`: where the session outlives the run (none: this run only). Several `baseUrls`:
+    // servers of one backend, the first used until it stops answering (BackendAddresses).
     BackendApp(const QUrl &baseUrl, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage);
+    BackendApp(const QList<QUrl> &baseUrls, BackendProjectOptions options, std::shared_ptr<platform::SessionStorage> storage);
     ~BackendApp();
     BackendApp(const BackendApp &) = delete;
     BackendApp &operator=(const BackendApp &) = delete;
@@ -57,6 +60,7 @@ public:
 private:
     QUrl m_baseUrl;
     BackendProjectOptions m_options;
+    std::unique_ptr<platform::BackendAddresses> m_addresses;
     std::unique_ptr<platform::AuthClient> m_auth;
     std::unique_ptr<docs::Firestore> m_firestore;
 };

@@ -17,9 +17,10 @@ struct Option {
 
 const QList<Option> &options() {
     static const QList<Option> all = {
-        {QStringLiteral("backend"), QStringLiteral("URL"),
+        {QStringLiteral("backend"), QStringLiteral("URL[,URL…]"),
          QStringLiteral("Use a running zentavo-cloud at URL (https://HOST:PORT for a shared server) instead of the "
-                        "backend the desk runs inside itself. Also the setting backend/url.")},
+                        "backend the desk runs inside itself; several servers of one backend as URL1,URL2 (the next one "
+                        "takes over when one stops answering). Also the setting backend/url.")},
         {QStringLiteral("ca"), QStringLiteral("FILE"),
          QStringLiteral("Trust the certificates in FILE (PEM) besides the system's, for a shared server with a "
                         "certificate of its own. Also the setting backend/caFile.")},
@@ -33,7 +34,7 @@ const QList<Option> &options() {
 
 }  // namespace
 
-QString HostOptions::usage() { return QStringLiteral("Usage: zentavo-desk [--backend URL] [--ca FILE] [--data DIR] [--help] [--version]"); }
+QString HostOptions::usage() { return QStringLiteral("Usage: zentavo-desk [--backend URL[,URL…]] [--ca FILE] [--data DIR] [--help] [--version]"); }
 
 QString HostOptions::helpText() {
     QString text;

@@ -3,11 +3,16 @@
 #include "cloud/store/documents_service.h"
 #include "platform/docs/model/write_builder.h"
 
+#include "cloud/auth/random_token.h"
+#include "support/test_postgres.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QtGlobal>
 
 namespace testsupport {
 
-TestCloud::TestCloud(Access access) : TestCloud(access, {}) {}
+TestCloud::TestCloud(Access access) : TestCloud(access, std::function<void(cloud::CloudOptions &)>{}) {}
 
 TestCloud::TestCloud(Access access, const std::function<void(cloud::CloudOptions &)> &configure) {
     if (!m_dir.isValid()) qFatal("TestCloud: no temporary folder");
@@ -15,7 +20,32 @@ TestCloud::TestCloud(Access access, const std::function<void(cloud::CloudOptions
     m_options.weakPasswordHashing = true;
     m_options.accessRules = access == Access::Rules;
     if (configure) configure(m_options);
+    if (m_options.storeUrl.isEmpty() && TestPostgres::storeSuitesUsePostgres()) {
+        QString why;
+        if (TestPostgres *postgres = TestPostgres::instance(&why)) m_options.storeUrl = postgres->newDatabase();
+        else if (TestPostgres::mustRun()) qFatal("TestCloud: %s", qPrintable(why));
+        else qWarning().noquote() << "TestCloud: LevelDB instead," << why;
+    }
+    if (!m_options.storeUrl.isEmpty() && m_options.signingKeyFile.isEmpty()) {
+        m_options.signingKeyFile = QDir(m_dir.path()).filePath(QStringLiteral("signing.key"));
+        QFile key(m_options.signingKeyFile);
+        if (!key.open(QIODevice::WriteOnly) || key.write(QByteArray(48, 'k') + cloud::RandomToken::bytes(16).toHex()) <= 0)
+            qFatal("TestCloud: cannot write the signing key");
+        key.close();
+        key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     start();
+}
+
+TestCloud::TestCloud(Access access, const TestCloud &first)
+    : TestCloud(access, [&first](cloud::CloudOptions &options) {
+          options.storeUrl = first.m_options.storeUrl;
+          options.signingKeyFile = first.m_options.signingKeyFile;
+          options.mediaDir = first.m_options.mediaDir.isEmpty() ? QDir(first.m_options.dataDir).filePath(QStringLiteral("media"))
+                                                                : first.m_options.mediaDir;
+          options.idTokenLifetimeSeconds = first.m_options.idTokenLifetimeSeconds;
+      }) {
+    if (m_options.storeUrl.isEmpty()) qFatal("TestCloud: the first server keeps no shared store");
 }
 
 TestCloud::~TestCloud() {

@@ -18,7 +18,9 @@ namespace testsupport {
 
 // The real backend for a test: CloudServer on 127.0.0.1 at a free port, with a temporary data
 // folder, on the test's own thread (so waiting on a client's task also serves its requests).
-// Seeds and reads documents directly as the system caller.
+// Seeds and reads documents directly as the system caller. Under ZD_TEST_STORE=postgresql (the
+// store suites' second run) every TestCloud keeps its store in a new database of the tests'
+// own PostgreSQL cluster (TestPostgres).
 class TestCloud {
 public:
     // Whether the access rules guard the documents. Open lets every caller do everything, for
@@ -27,6 +29,9 @@ public:
     explicit TestCloud(Access access = Access::Open);
     // With options of the test's own (short token lifetimes, small limits) over the usual ones.
     TestCloud(Access access, const std::function<void(cloud::CloudOptions &)> &configure);
+    // Another server on the database of `first` (which keeps its store in PostgreSQL), with the
+    // same signing secret and media folder and a data folder of its own.
+    TestCloud(Access access, const TestCloud &first);
     ~TestCloud();
     TestCloud(const TestCloud &) = delete;
     TestCloud &operator=(const TestCloud &) = delete;
@@ -34,6 +39,7 @@ public:
     QUrl baseUrl() const { return m_baseUrl; }
     QString projectId() const { return m_options.projectId; }
     QString dataDir() const { return m_options.dataDir; }
+    const cloud::CloudOptions &options() const { return m_options; }
     bool isRunning() const { return m_server != nullptr; }
 
     cloud::CloudServer &server() { return *m_server; }

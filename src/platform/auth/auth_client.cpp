@@ -1,5 +1,7 @@
 #include "platform/auth/auth_client.h"
 
+#include "platform/net/backend_addresses.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -137,15 +139,19 @@ QCoro::Task<> AuthClient::restore() {
 
 // ---- transport ---------------------------------------------------------------------------
 
+QUrl AuthClient::base() const {
+    return m_options.addresses ? m_options.addresses->current() : m_options.baseUrl;
+}
+
 QUrl AuthClient::accountsUrl(const QString &method) const {
-    QUrl url = m_options.baseUrl;
+    QUrl url = base();
     url.setPath(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:") + method);
     if (!m_options.apiKey.isEmpty()) url.setQuery(QUrlQuery{{QStringLiteral("key"), m_options.apiKey}});
     return url;
 }
 
 QUrl AuthClient::tokenUrl() const {
-    QUrl url = m_options.baseUrl;
+    QUrl url = base();
     url.setPath(QStringLiteral("/securetoken.googleapis.com/v1/token"));
     if (!m_options.apiKey.isEmpty()) url.setQuery(QUrlQuery{{QStringLiteral("key"), m_options.apiKey}});
     return url;
@@ -159,7 +165,27 @@ QCoro::Task<QJsonObject> AuthClient::post(QUrl url, QByteArray body, QByteArray 
     co_await reply.data();
     if (!reply) throw AuthException::network(QStringLiteral("the request was cancelled"));
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 0 && m_options.addresses) {
+        // No answer: the next server takes over. A request that never reached this one (its
+        // connection was refused) goes there at once; others are the caller's to repeat.
+        const QNetworkReply::NetworkError error = reply->error();
+        m_options.addresses->reportUnreachable(url);
+        const QUrl next = m_options.addresses->current();
+        if (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError) {
+            QUrl again = next;
+            again.setPath(url.path());
+            again.setQuery(url.query());
+            if (again != url) {
+                request.setUrl(again);
+                reply = m_network->post(request, body);
+                co_await reply.data();
+                if (!reply) throw AuthException::network(QStringLiteral("the request was cancelled"));
+                reply->deleteLater();
+                status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            }
+        }
+    }
     const QByteArray data = reply->readAll();
     if (status == 0) throw AuthException::network(reply->errorString());
     const QJsonObject o = QJsonDocument::fromJson(data).object();

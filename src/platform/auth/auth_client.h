@@ -20,11 +20,15 @@ class QNetworkAccessManager;
 
 namespace platform {
 
+class BackendAddresses;
+
 struct AuthClientOptions {
     QUrl baseUrl;    // the backend's origin
     QString apiKey;  // the project's public API key (sent as "key"; not a secret)
     // Where the session outlives the process; none: it lasts this run only.
     std::shared_ptr<SessionStorage> storage;
+    // Several servers of one backend: requests go to the current one (baseUrl is then unused).
+    BackendAddresses *addresses = nullptr;
 };
 
 class AuthClient;
@@ -103,6 +107,7 @@ signals:
 
 private:
     qint64 nowMs() const;
+    QUrl base() const;
     QUrl accountsUrl(const QString &method) const;
     QUrl tokenUrl() const;
     QCoro::Task<QJsonObject> post(QUrl url, QByteArray body, QByteArray contentType);

@@ -23,6 +23,8 @@ WriteBatch Firestore::batch() const { return WriteBatch(m_client); }
 
 void Firestore::setIdToken(const QString &token) { m_client->setIdToken(token); }
 
+void Firestore::setAddresses(platform::BackendAddresses *addresses) { m_client->setAddresses(addresses); }
+
 void Firestore::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) {
     m_client->setIdTokenProvider(std::move(provider));
 }

@@ -17,6 +17,10 @@
 #include <type_traits>
 #include <variant>
 
+namespace platform {
+class BackendAddresses;
+}
+
 namespace docs {
 
 namespace detail {
@@ -53,6 +57,9 @@ public:
     WriteBatch batch() const;
 
     void setIdToken(const QString &token);
+    // Follows the current one of several servers: requests go there, and when one of them meets
+    // no answer the next one becomes current and the live targets are added there again.
+    void setAddresses(platform::BackendAddresses *addresses);
     // Asked before each request; its answer replaces the token set with setIdToken.
     void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
 

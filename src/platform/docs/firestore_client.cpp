@@ -1,5 +1,7 @@
 #include "platform/docs/firestore_client.h"
 
+#include "platform/net/backend_addresses.h"
+
 #include "platform/docs/listen_connection.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
@@ -53,19 +55,52 @@ QJsonValue parseJson(const QByteArray &bytes) {
 
 }  // namespace
 
+namespace {
+
+QUrl listenUrlOf(const QUrl &base) {
+    QUrl url = base;
+    url.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    url.setPath(QStringLiteral("/v1/listen"));
+    return url;
+}
+
+// What may be sent again to another server without doing anything twice.
+bool isRead(const QByteArray &method, const QByteArray &restPath) {
+    return method == "GET" || restPath.endsWith(":runQuery") || restPath.endsWith(":batchGet");
+}
+
+}  // namespace
+
 FirestoreClient::FirestoreClient(QUrl baseUrl, QString projectId)
     : m_baseUrl(std::move(baseUrl)), m_projectId(std::move(projectId)), m_root(RestCodec::databaseRoot(m_projectId)),
       m_http(new platform::KeepAliveHttpClient(m_baseUrl, this)) {
-    QUrl listenUrl = m_baseUrl;
-    listenUrl.setScheme(m_baseUrl.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
-    listenUrl.setPath(QStringLiteral("/v1/listen"));
-    m_listen = new ListenConnection(listenUrl, this);
+    m_listen = new ListenConnection(listenUrlOf(m_baseUrl), this);
+    connect(m_listen, &ListenConnection::unreachable, this, [this] {
+        if (m_addresses) m_addresses->reportUnreachable(m_baseUrl);
+    });
     connect(m_listen, &ListenConnection::connected, this, &FirestoreClient::onListenConnected);
     connect(m_listen, &ListenConnection::disconnected, this, &FirestoreClient::onListenDisconnected);
     connect(m_listen, &ListenConnection::messageReceived, this, &FirestoreClient::onListenMessage);
 }
 
 FirestoreClient::~FirestoreClient() = default;
+
+void FirestoreClient::setAddresses(platform::BackendAddresses *addresses) {
+    if (m_addresses) m_addresses->disconnect(this);
+    m_addresses = addresses;
+    if (!addresses) return;
+    connect(addresses, &platform::BackendAddresses::moved, this, &FirestoreClient::moveTo);
+    if (addresses->current() != m_baseUrl) moveTo(addresses->current());
+}
+
+void FirestoreClient::moveTo(const QUrl &base) {
+    if (base == m_baseUrl) return;
+    m_baseUrl = base;
+    // The old client stays (a child) while requests it carries finish.
+    m_http = new platform::KeepAliveHttpClient(m_baseUrl, this);
+    // The targets are added anew on the new server once the channel is there.
+    m_listen->moveTo(listenUrlOf(m_baseUrl));
+}
 
 void FirestoreClient::setIdToken(const QString &token) {
     m_token = token;
@@ -93,13 +128,24 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
     platform::HttpHeaders headers{{"Content-Type", "application/json; charset=utf-8"}};
     if (!token.isEmpty()) headers.append({"Authorization", "Bearer " + token.toUtf8()});
     platform::HttpResponse response;
-    try {
-        response = co_await self->m_http->send(std::move(method), restPath, std::move(headers), std::move(body),
-                                               self->m_requestTimeoutMs);
-    } catch (const platform::HttpTimeoutError &) {
-        throw DocsError(QStringLiteral("deadline-exceeded"), QStringLiteral("The backend did not answer in time."));
-    } catch (const platform::NetworkError &e) {
-        throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The backend cannot be reached: %1").arg(e.message()));
+    // A read that met no answer goes once more to the next server, when there is one.
+    for (int attempt = 0;; ++attempt) {
+        const QUrl tried = self->m_baseUrl;
+        bool timedOut = false;
+        QString failure;
+        try {
+            platform::KeepAliveHttpClient *http = self->m_http;
+            response = co_await http->send(method, restPath, headers, body, self->m_requestTimeoutMs);
+            break;
+        } catch (const platform::HttpTimeoutError &) {
+            timedOut = true;
+        } catch (const platform::NetworkError &e) {
+            failure = e.message();
+        }
+        if (self->m_addresses) self->m_addresses->reportUnreachable(tried);
+        if (attempt == 0 && self->m_baseUrl != tried && isRead(method, restPath)) continue;
+        if (timedOut) throw DocsError(QStringLiteral("deadline-exceeded"), QStringLiteral("The backend did not answer in time."));
+        throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The backend cannot be reached: %1").arg(failure));
     }
     const int status = response.status;
     const QByteArray data = std::move(response.body);

@@ -21,6 +21,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QUrl>
 
 #include <list>
@@ -29,6 +30,7 @@
 #include <optional>
 
 namespace platform {
+class BackendAddresses;
 class KeepAliveHttpClient;
 }
 
@@ -52,6 +54,7 @@ public:
     const QString &root() const { return m_root; }
 
     void setIdToken(const QString &token);
+    void setAddresses(platform::BackendAddresses *addresses);
     void setIdTokenProvider(std::function<QCoro::Task<QString>()> provider);
     void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
 
@@ -151,10 +154,13 @@ private:
     void onListenMessage(const QByteArray &text);
     void onListenConnected();
     void onListenDisconnected();
+    // Requests and the live channel go to `base` from now on.
+    void moveTo(const QUrl &base);
     void failTarget(qint64 targetId, const DocsError &error);
     const Target *currentTargetHolding(const QString &path) const;
 
     QUrl m_baseUrl;
+    QPointer<platform::BackendAddresses> m_addresses;
     QString m_projectId;
     QString m_root;
     platform::KeepAliveHttpClient *m_http;

@@ -31,6 +31,17 @@ void ListenConnection::setAuthorization(const QString &token) {
     if (m_connected) send(QJsonObject{{QStringLiteral("auth"), token}});
 }
 
+void ListenConnection::moveTo(const QUrl &url) {
+    if (url == m_url) return;
+    m_url = url;
+    if (!m_wanted) return;
+    const bool wanted = m_wanted;
+    close();
+    m_wanted = wanted;
+    m_delayMs = kFirstDelayMs;
+    connectNow();
+}
+
 void ListenConnection::open() {
     m_wanted = true;
     if (m_socket || m_retry.isActive()) return;
@@ -56,8 +67,10 @@ void ListenConnection::close() {
 void ListenConnection::connectNow() {
     if (!m_wanted || m_socket) return;
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    m_everConnected = false;
     connect(m_socket, &QWebSocket::connected, this, [this] {
         m_connected = true;
+        m_everConnected = true;
         m_delayMs = kFirstDelayMs;
         if (!m_token.isEmpty()) send(QJsonObject{{QStringLiteral("auth"), m_token}});
         emit connected();
@@ -83,9 +96,15 @@ void ListenConnection::onDisconnected() {
         m_socket = nullptr;
     }
     const bool was = m_connected;
+    const bool reached = m_everConnected;
     m_connected = false;
     if (was) emit disconnected();
     if (!m_wanted) return;
+    if (!reached) {
+        emit unreachable();
+        // Moved to another server meanwhile: that connection is under way already.
+        if (m_socket || !m_wanted) return;
+    }
     m_retry.start(m_delayMs);
     m_delayMs = std::min(m_delayMs * 2, kMaxDelayMs);
 }

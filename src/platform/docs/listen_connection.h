@@ -25,10 +25,14 @@ public:
     void send(const QJsonObject &message);
     // Sent first on every (re)connection.
     void setAuthorization(const QString &token);
+    // Another server: the connection (if any) is dropped and made there at once.
+    void moveTo(const QUrl &url);
 
 signals:
     void connected();
     void disconnected();
+    // A connection could not be made (nothing answered): another server may be tried.
+    void unreachable();
     void messageReceived(const QByteArray &message);  // one JSON text, UTF-8
 
 private:
@@ -41,6 +45,7 @@ private:
     int m_delayMs = 200;
     bool m_wanted = false;
     bool m_connected = false;
+    bool m_everConnected = false;  // the current socket reached the server
     QString m_token;
 };
 

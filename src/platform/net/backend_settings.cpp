@@ -1,5 +1,7 @@
 #include "platform/net/backend_settings.h"
 
+#include "platform/net/backend_addresses.h"
+
 #include "platform/desktop/settings_store.h"
 
 namespace platform {
@@ -25,8 +27,13 @@ QString BackendSettings::projectId() {
 QString BackendSettings::base(const QString &key, const QString &suffix) {
     const QString own = withoutTrailingSlash(setting(key));
     if (!own.isEmpty()) return own;
-    const QString backend = withoutTrailingSlash(setting(kBackendUrl));
+    QString backend = withoutTrailingSlash(setting(kBackendUrl));
     if (backend.isEmpty()) return {};
+    // Several servers: the one the desk uses now.
+    if (backend.contains(QLatin1Char(','))) {
+        const BackendAddresses *addresses = BackendAddresses::active();
+        backend = withoutTrailingSlash(addresses ? addresses->current().toString() : backend.section(QLatin1Char(','), 0, 0).trimmed());
+    }
     return backend + suffix;
 }
 

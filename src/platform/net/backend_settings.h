@@ -9,7 +9,8 @@ namespace platform {
 // local settings store at each use (so that a changed setting applies to the next call).
 //
 //   firebase/projectId        project id (default "zentavo-local")
-//   backend/url               one base address of the whole backend (optional)
+//   backend/url               the base address of the whole backend (optional); several servers
+//                             of one backend as "URL1,URL2" (BackendAddresses)
 //   backend/functionsUrl      base of the server functions; replaces region and functions domain
 //   backend/functionsDomain   functions domain for the regional address (default "cloudfunctions.net")
 //   backend/workerUrl         base of the image-upload worker

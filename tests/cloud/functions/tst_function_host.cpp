@@ -187,9 +187,12 @@ void TstCloudFunctions::runtimeStatus() {
     testkit::Backend backend;
     // The command works on a data folder that no server holds.
     backend.cloud().stop();
+    // A shared database keeps the switches for all its servers.
+    const QStringList where = backend.cloud().options().storeUrl.isEmpty()
+                                  ? QStringList{QStringLiteral("--data"), backend.dataDir()}
+                                  : QStringList{QStringLiteral("--store"), backend.cloud().options().storeUrl};
     for (const QString &line : commands) {
-        const Run run =
-            cloudCli(QStringList{"maintenance"} + QProcess::splitCommand(line) + QStringList{"--data", backend.dataDir()});
+        const Run run = cloudCli(QStringList{"maintenance"} + QProcess::splitCommand(line) + where);
         QVERIFY2(run.code == 0, qPrintable(run.err));
     }
     backend.cloud().start();
@@ -221,6 +224,7 @@ void TstCloudFunctions::maintenanceCommandRefusesBadInput() {
 
 void TstCloudFunctions::maintenanceCommandLeavesARunningServerAlone() {
     testkit::Backend backend;
+    if (!backend.cloud().options().storeUrl.isEmpty()) QSKIP("Servers of a shared database hold no data folder.");
     const Run run = cloudCli({"maintenance", "on", "--data", backend.dataDir()});
     QCOMPARE(run.code, 1);
     QVERIFY2(run.err.contains("is in use by a running zentavo-cloud server"), qPrintable(run.err));

@@ -7,6 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "support/await_task.h"
 #include "support/test_cloud.h"
+#include "support/test_postgres.h"
 #include "support/test_main.h"
 #include "support/test_support.h"
 
@@ -616,6 +617,7 @@ private slots:
     }
 
     void aHeldDataFolderIsRefusedClearly() {
+        if (testsupport::TestPostgres::storeSuitesUsePostgres()) QSKIP("Servers of a shared database hold no folder.");
         TestCloud cloud;
         cloud::CloudServer second({cloud.dataDir()});
         QString error;

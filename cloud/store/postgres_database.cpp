@@ -1,0 +1,192 @@
+#include "cloud/store/pg_connection.h"
+#include "cloud/store/pg_listener.h"
+#include "cloud/store/postgres_schema.h"
+#include "cloud/store/store_database.h"
+#include "platform/docs/model/docs_error.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QMutexLocker>
+
+namespace cloud {
+
+namespace {
+
+// Commits stay in the log for the servers that have not read them yet: the newest ones, and
+// all of the last ten minutes. A server further behind loads everything again.
+constexpr qint64 kKeptCommits = 10000;
+constexpr qint64 kKeptCommitsMs = 10 * 60 * 1000;
+constexpr qint64 kTrimEvery = 500;
+
+[[noreturn]] void unavailable(const PgError &e) {
+    throw docs::DocsError(QStringLiteral("unavailable"), QStringLiteral("The database cannot be reached: %1").arg(QString::fromUtf8(e.what())));
+}
+
+class PostgresDatabase final : public StoreDatabase {
+public:
+    explicit PostgresDatabase(QString url) : m_url(std::move(url)) {}
+    ~PostgresDatabase() override { stopFollowing(); }
+
+    bool open(QString *error) override {
+        try {
+            m_commits = std::make_unique<PgConnection>(m_url);
+            m_reads = std::make_unique<PgConnection>(m_url);
+            PostgresSchema::ensure(*m_commits);
+            return true;
+        } catch (const PgError &e) {
+            if (error) *error = QString::fromUtf8(e.what());
+            m_commits.reset();
+            m_reads.reset();
+            return false;
+        }
+    }
+
+    void close() override {
+        stopFollowing();
+        m_transaction.reset();
+        m_commits.reset();
+        QMutexLocker lock(&m_readsLock);
+        m_reads.reset();
+    }
+
+    bool isShared() const override { return true; }
+
+    void loadAll(const std::function<void(const QString &, StoredRow)> &each, qint64 *sequence,
+                 docs::Timestamp *lastCommit) override {
+        // One snapshot: the documents as of the clock read with them. Inside a commit the
+        // clock's lock holds everything still already.
+        const bool ownSnapshot = !m_transaction;
+        if (ownSnapshot) m_commits->run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        try {
+            const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1");
+            *sequence = clock.integer(0, 0);
+            *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
+            const PgResult rows = m_commits->exec("SELECT path, create_s, create_ns, update_s, update_ns, blob FROM zd_documents");
+            for (int r = 0; r < rows.rows(); ++r)
+                each(rows.text(r, 0),
+                     StoredRow{rows.bytes(r, 5), docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2))),
+                               docs::Timestamp(rows.integer(r, 3), static_cast<qint32>(rows.integer(r, 4)))});
+            if (ownSnapshot) m_commits->run("COMMIT");
+        } catch (const PgError &e) {
+            try {
+                if (ownSnapshot && !m_commits->isBroken()) m_commits->run("ROLLBACK");
+            } catch (const PgError &) {
+            }
+            unavailable(e);
+        }
+    }
+
+    std::optional<QList<StoredCommit>> beginCommit(qint64 sequence, docs::Timestamp *lastCommit) override {
+        try {
+            m_transaction = std::make_unique<PgTransaction>(*m_commits);
+            // The clock's row lock orders the commits of every server: held until COMMIT.
+            const PgResult clock = m_commits->exec("SELECT seq, commit_s, commit_ns FROM zd_clock WHERE id = 1 FOR UPDATE");
+            m_sequence = clock.integer(0, 0);
+            *lastCommit = docs::Timestamp(clock.integer(0, 1), static_cast<qint32>(clock.integer(0, 2)));
+            if (m_sequence == sequence) return QList<StoredCommit>{};
+            return readCommits(*m_commits, sequence, m_sequence);
+        } catch (const PgError &e) {
+            m_transaction.reset();
+            unavailable(e);
+        }
+    }
+
+    void finishCommit(const StoredCommit &commit) override {
+        try {
+            for (const StoredCommit::Change &change : commit.changes) {
+                if (change.row) {
+                    m_commits->exec("INSERT INTO zd_documents (path, create_s, create_ns, update_s, update_ns, blob) "
+                                    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (path) DO UPDATE SET "
+                                    "create_s = EXCLUDED.create_s, create_ns = EXCLUDED.create_ns, "
+                                    "update_s = EXCLUDED.update_s, update_ns = EXCLUDED.update_ns, blob = EXCLUDED.blob",
+                                    {PgParam::text(change.path), PgParam::number(change.row->createTime.seconds),
+                                     PgParam::number(change.row->createTime.nanoseconds),
+                                     PgParam::number(change.row->updateTime.seconds),
+                                     PgParam::number(change.row->updateTime.nanoseconds), PgParam::bytes(change.row->blob)});
+                } else {
+                    m_commits->exec("DELETE FROM zd_documents WHERE path = $1", {PgParam::text(change.path)});
+                }
+            }
+            const qint64 sequence = m_sequence + 1;
+            const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+            // The log, the clock and the word to the other servers, in one statement; the
+            // notification goes out when (and only if) the commit does.
+            m_commits->exec("WITH logged AS (INSERT INTO zd_commits (seq, commit_s, commit_ns, at_ms, data) "
+                            "VALUES ($1, $2, $3, $4, $5)), "
+                            "ticked AS (UPDATE zd_clock SET seq = $1, commit_s = $2, commit_ns = $3 WHERE id = 1) "
+                            "SELECT pg_notify('zd_commits', $6)",
+                            {PgParam::number(sequence), PgParam::number(commit.commitTime.seconds),
+                             PgParam::number(commit.commitTime.nanoseconds), PgParam::number(nowMs), PgParam::bytes(commit.encode()),
+                             PgParam::text(QString::number(sequence))});
+            if (sequence % kTrimEvery == 0)
+                m_commits->exec("DELETE FROM zd_commits WHERE seq <= $1 AND at_ms < $2",
+                                {PgParam::number(sequence - kKeptCommits), PgParam::number(nowMs - kKeptCommitsMs)});
+            auto transaction = std::move(m_transaction);
+            transaction->commit();
+        } catch (const PgError &e) {
+            m_transaction.reset();
+            unavailable(e);
+        }
+    }
+
+    void abortCommit() override { m_transaction.reset(); }
+
+    std::optional<QList<StoredCommit>> commitsAfter(qint64 sequence) override {
+        try {
+            const PgResult clock = m_commits->exec("SELECT seq FROM zd_clock WHERE id = 1");
+            const qint64 latest = clock.integer(0, 0);
+            if (latest <= sequence) return QList<StoredCommit>{};
+            return readCommits(*m_commits, sequence, latest);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    qint64 latestSequence() override {
+        QMutexLocker lock(&m_readsLock);
+        if (!m_reads) return 0;
+        try {
+            return m_reads->exec("SELECT seq FROM zd_clock WHERE id = 1").integer(0, 0);
+        } catch (const PgError &e) {
+            unavailable(e);
+        }
+    }
+
+    void follow(std::function<void()> wake) override {
+        stopFollowing();
+        m_listener = std::make_unique<PgListener>(m_url, QStringList{QStringLiteral("zd_commits")},
+                                                  [wake = std::move(wake)](const QString &, const QString &) { wake(); });
+    }
+
+    void stopFollowing() override { m_listener.reset(); }
+
+private:
+    // The commits after `from` up to `to`; nullopt when some are no longer in the log.
+    static std::optional<QList<StoredCommit>> readCommits(PgConnection &connection, qint64 from, qint64 to) {
+        const PgResult rows = connection.exec("SELECT seq, commit_s, commit_ns, data FROM zd_commits WHERE seq > $1 AND seq <= $2 ORDER BY seq",
+                                              {PgParam::number(from), PgParam::number(to)});
+        if (rows.rows() != to - from) return std::nullopt;
+        QList<StoredCommit> out;
+        for (int r = 0; r < rows.rows(); ++r) {
+            auto commit = StoredCommit::decode(rows.bytes(r, 3));
+            if (!commit) throw PgError(QStringLiteral("The commit %1 in the database is damaged.").arg(rows.integer(r, 0)));
+            commit->sequence = rows.integer(r, 0);
+            commit->commitTime = docs::Timestamp(rows.integer(r, 1), static_cast<qint32>(rows.integer(r, 2)));
+            out.push_back(std::move(*commit));
+        }
+        return out;
+    }
+
+    QString m_url;
+    std::unique_ptr<PgConnection> m_commits;  // under the store's commit lock
+    std::unique_ptr<PgTransaction> m_transaction;
+    qint64 m_sequence = 0;  // the clock as the open commit found it
+    QMutex m_readsLock;
+    std::unique_ptr<PgConnection> m_reads;
+    std::unique_ptr<PgListener> m_listener;
+};
+
+}  // namespace
+
+std::unique_ptr<StoreDatabase> StoreDatabase::postgres(const QString &url) { return std::make_unique<PostgresDatabase>(url); }
+
+}  // namespace cloud
