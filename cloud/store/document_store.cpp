@@ -259,6 +259,11 @@ bool DocumentStore::open(QString *error) {
     leveldb::ReadOptions scan;
     scan.fill_cache = false;
     std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(scan));
+    // Keys come in byte order, which for UTF-8 is the ids' code-point order: the documents of a
+    // collection mostly follow one another (those of its subcollections may come between), each
+    // after the one before it.
+    QString lastCollection;
+    Collection *collection = nullptr;
     for (it->Seek(std::string(1, kDocPrefix)); it->Valid() && it->key()[0] == kDocPrefix; it->Next()) {
         const leveldb::Slice key = it->key(), value = it->value();
         if (value.size() < 24) continue;
@@ -266,7 +271,12 @@ bool DocumentStore::open(QString *error) {
         Entry e{QByteArray(value.data() + 24, static_cast<qsizetype>(value.size() - 24)), getTime(value.data()), getTime(value.data() + 12)};
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         m_bytes += e.blob.size();
-        m_collections[path.left(slash)].docs.emplace(path.mid(slash + 1), std::move(e));
+        const QStringView collectionPath = QStringView(path).left(slash);
+        if (!collection || collectionPath != lastCollection) {
+            lastCollection = collectionPath.toString();
+            collection = &m_collections[lastCollection];
+        }
+        collection->docs.emplace_hint(collection->docs.end(), path.mid(slash + 1), std::move(e));
         ++m_count;
     }
     std::string last;

@@ -263,7 +263,7 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
-        const QByteArray docs = R"("documents":[")" + kRoot + R"(/c/d"])";
+        const QByteArray docs = "\"documents\":[\"" + kRoot + "/c/d\"]";
         QTest::newRow("batchGet mask") << QByteArray("POST") << "/documents:batchGet"
                                        << "{" + docs + R"(,"mask":{"fieldPaths":["a"]}})" << 400 << "\"mask\"";
         QTest::newRow("batchGet newTransaction") << QByteArray("POST") << "/documents:batchGet"
