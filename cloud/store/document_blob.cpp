@@ -16,7 +16,7 @@ constexpr char kVersion = 1;
 
 enum Tag : quint8 {
     TNull = 0, TFalse = 1, TTrue = 2, TInt = 3, TDouble = 4, TTime = 5, TString = 6, TBytes = 7, TGeo = 8,
-    TArray = 9, TMap = 10,
+    TArray = 9, TMap = 10, TReference = 11,
 };
 
 void putVarint(QByteArray &out, quint64 v) {
@@ -93,6 +93,10 @@ void putValue(QByteArray &out, const QVariant &v) {
         out.append(b);
         return;
     }
+    case ValueType::Reference:
+        out.append(static_cast<char>(TReference));
+        putText(out, v.value<docs::DocumentRef>().name);
+        return;
     case ValueType::GeoPoint: {
         const docs::GeoPoint g = v.value<docs::GeoPoint>();
         out.append(static_cast<char>(TGeo));
@@ -183,6 +187,7 @@ QVariant readValue(Reader &r) {
     }
     case TString: return QVariant(QString::fromUtf8(r.bytes()));
     case TBytes: return QVariant(r.bytes().toByteArray());
+    case TReference: return QVariant::fromValue(docs::DocumentRef{QString::fromUtf8(r.bytes())});
     case TGeo: {
         const double lat = r.raw<double>();
         const double lng = r.raw<double>();
@@ -218,7 +223,7 @@ void skipValue(Reader &r) {
     case TInt: case TDouble: r.need(8) ? void(r.p += 8) : void(); return;
     case TTime: r.need(12) ? void(r.p += 12) : void(); return;
     case TGeo: r.need(16) ? void(r.p += 16) : void(); return;
-    case TString: case TBytes: case TArray: case TMap: r.bytes(); return;
+    case TString: case TBytes: case TReference: case TArray: case TMap: r.bytes(); return;
     default: r.ok = false; return;
     }
 }
@@ -237,6 +242,8 @@ bool seekField(Reader &r, QByteArrayView name) {
 void appendDouble(QByteArray &out, double d) {
     if (std::isnan(d)) out += "\"NaN\"";
     else if (std::isinf(d)) out += d > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+    // The shortest form of -0.0 is "0": the sign is written out so that it survives.
+    else if (d == 0 && std::signbit(d)) out += "-0.0";
     else out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -279,6 +286,7 @@ bool appendRestValue(Reader &r, QByteArray &out) {
     }
     case TString: out += "{\"stringValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;
     case TBytes: out += "{\"bytesValue\":\"" + r.bytes().toByteArray().toBase64() + "\"}"; break;
+    case TReference: out += "{\"referenceValue\":"; appendJsonString(out, r.bytes()); out += '}'; break;
     case TGeo: {
         const double lat = r.raw<double>();
         const double lng = r.raw<double>();

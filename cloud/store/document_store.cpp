@@ -48,6 +48,7 @@ QVariant kindMinimum(const QVariant &v) {
     case ValueType::DateTime: return QVariant::fromValue(docs::Timestamp(std::numeric_limits<qint64>::min() / 2, 0));
     case ValueType::String: return QVariant(QString());
     case ValueType::Bytes: return QVariant(QByteArray());
+    case ValueType::Reference: return QVariant::fromValue(docs::DocumentRef{});
     case ValueType::GeoPoint:
         return QVariant::fromValue(docs::GeoPoint{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
     case ValueType::Array: return QVariant(QVariantList());

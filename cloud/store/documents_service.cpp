@@ -21,11 +21,83 @@ namespace {
 
 [[noreturn]] void invalid(const QString &message) { throw docs::DocsError(QStringLiteral("invalid-argument"), message); }
 
+// QJsonDocument keeps an integral double as an integer, so a doubleValue of -0.0 would arrive as 0.
+// Such a number is turned into the text form the value reader also takes ("-0"), which keeps the
+// sign; nothing else of the body changes.
+QByteArray withSignedZeros(const QByteArray &body) {
+    static const QByteArrayView kKey = "\"doubleValue\"";
+    QByteArray out;
+    qsizetype copied = 0, lastKeyEnd = -1;
+    bool afterKeyColon = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < body.size() && body.at(i) != '"'; ++i)
+                if (body.at(i) == '\\') ++i;
+            lastKeyEnd = QByteArrayView(body).sliced(start, std::min(i + 1, body.size()) - start) == kKey ? i + 1 : -1;
+            afterKeyColon = false;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+        if (c == ':') {
+            afterKeyColon = lastKeyEnd >= 0;
+            continue;
+        }
+        if (c == '-' && afterKeyColon) {
+            qsizetype end = i + 1;
+            bool zero = true;
+            while (end < body.size() && QByteArrayView("0123456789.eE+-").contains(body.at(end))) {
+                const char d = body.at(end);
+                if (d == 'e' || d == 'E') {  // an exponent does not change a zero
+                    while (end < body.size() && QByteArrayView("0123456789eE+-").contains(body.at(end))) ++end;
+                    break;
+                }
+                if (d >= '1' && d <= '9') zero = false;
+                ++end;
+            }
+            if (zero && end > i + 1) {
+                out += QByteArrayView(body).sliced(copied, i - copied);
+                out += "\"-0\"";
+                copied = end;
+            }
+            i = end - 1;
+        }
+        lastKeyEnd = -1;
+        afterKeyColon = false;
+    }
+    if (copied == 0) return body;
+    out += QByteArrayView(body).sliced(copied);
+    return out;
+}
+
 QJsonObject bodyObject(const HttpRequest &request) {
     QString error;
+    if (request.body.contains("-0")) {
+        HttpRequest signedZeros = request;
+        signedZeros.body = withSignedZeros(request.body);
+        auto object = signedZeros.jsonObject(&error);
+        if (!object) invalid(error);
+        return *object;
+    }
     auto object = request.jsonObject(&error);
     if (!object) invalid(error);
     return *object;
+}
+
+// A read's options that this backend does not implement are refused by name: answering without
+// them would look as if they had been applied (a page that is the whole list, fields not masked).
+void refuseUnsupportedParameters(const HttpRequest &request, bool isDocument) {
+    static const char *const kDocument[] = {"mask.fieldPaths", "transaction", "readTime"};
+    static const char *const kList[] = {"pageSize", "pageToken", "orderBy", "mask.fieldPaths", "showMissing", "transaction", "readTime"};
+    const auto check = [&](const auto &names) {
+        for (const char *name : names)
+            if (request.query.hasQueryItem(QLatin1String(name)))
+                invalid(QStringLiteral("\"%1\" is not supported in %2 here.")
+                            .arg(QLatin1String(name), isDocument ? QStringLiteral("a document read") : QStringLiteral("a list of documents")));
+    };
+    if (isDocument) check(kDocument);
+    else check(kList);
 }
 
 // The path below the database root from encoded segments: every segment is checked, so that an
@@ -148,15 +220,23 @@ HttpResponse DocumentsService::handle(const Caller &caller, const HttpRequest &r
                 invalid(QStringLiteral("Invalid parent \"%1\": a query's parent is a document or the database root.").arg(path));
             return runQuery(caller, path, request);
         }
-        if (!path.isEmpty()) return HttpResponse::notFound();
+        // The methods of the whole database have no address below a document; any other method
+        // (an aggregation, for one) is answered alike at the root and under a parent.
+        const bool ofDatabase = action == "commit" || action == "batchGet" || action == "beginTransaction" ||
+                                action == "rollback" || action == "batchWrite";
+        if (!path.isEmpty() && ofDatabase) return HttpResponse::notFound();
         if (action == "commit") return commit(caller, request);
         if (action == "batchGet") return batchGet(caller, request);
-        return HttpResponse::error(501, QStringLiteral("UNIMPLEMENTED"), QStringLiteral("Unknown method :%1.").arg(QString::fromLatin1(action)));
+        return HttpResponse::error(501, QStringLiteral("UNIMPLEMENTED"),
+                                   QStringLiteral("The method :%1 is not implemented by this backend.").arg(QString::fromLatin1(action)));
     }
     const QString path = checkedPath(encodedPath);
     if (path.isEmpty()) return HttpResponse::notFound();
     const bool isDocument = docs::ResourcePath::parse(path)->isDocument();
-    if (request.method == "GET") return isDocument ? getDocument(caller, path) : listDocuments(caller, path);
+    if (request.method == "GET") {
+        refuseUnsupportedParameters(request, isDocument);
+        return isDocument ? getDocument(caller, path) : listDocuments(caller, path);
+    }
     if (!isDocument)
         invalid(QStringLiteral("Invalid document path \"%1\": it names a collection.").arg(path));
     if (request.method == "PATCH") return patchDocument(caller, path, request);
@@ -255,6 +335,8 @@ HttpResponse DocumentsService::commit(const Caller &caller, const HttpRequest &r
 
 HttpResponse DocumentsService::batchGet(const Caller &caller, const HttpRequest &request) {
     const QJsonObject body = bodyObject(request);
+    for (const char *k : {"mask", "transaction", "newTransaction", "readTime"})
+        if (body.contains(QLatin1String(k))) invalid(QStringLiteral("\"%1\" is not supported in batchGet here.").arg(QLatin1String(k)));
     const QString root = databaseRoot();
     QStringList paths;
     for (const QJsonValue &v : body.value(QLatin1String("documents")).toArray()) {

@@ -68,7 +68,11 @@ public:
                  docs::Timestamp *lastCommit) override {
         *sequence = 0;
         if (!m_db) return;
-        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(leveldb::ReadOptions()));
+        // One pass over every block: keeping them in the block cache would only evict and free each
+        // one again (the cache holds a few MB), which cost about as much as reading them.
+        leveldb::ReadOptions scan;
+        scan.fill_cache = false;
+        std::unique_ptr<leveldb::Iterator> it(m_db->NewIterator(scan));
         for (it->Seek(std::string(1, kDocPrefix)); it->Valid() && it->key()[0] == kDocPrefix; it->Next()) {
             const leveldb::Slice key = it->key(), value = it->value();
             if (value.size() < 24) continue;

@@ -25,6 +25,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cmath>
 
 using docs::RestCodec;
 using testsupport::TestCloud;
@@ -252,6 +253,122 @@ private slots:
         QVERIFY2(!QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString().isEmpty(), a.body.constData());
         QCOMPARE(cloud.store().documentCount(), 1);
         QVERIFY(cloud.read("c/d") == before);
+    }
+
+    // What the backend does not implement is refused by name, never answered as if it had been
+    // done (before, these options were ignored with a 200 and an aggregation under a document
+    // answered 404).
+    void unimplementedOptionsAreRefusedByName_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QByteArray docs = "\"documents\":[\"" + kRoot + "/c/d\"]";
+        QTest::newRow("batchGet mask") << QByteArray("POST") << "/documents:batchGet"
+                                       << "{" + docs + R"(,"mask":{"fieldPaths":["a"]}})" << 400 << "\"mask\"";
+        QTest::newRow("batchGet newTransaction") << QByteArray("POST") << "/documents:batchGet"
+                                                 << "{" + docs + R"(,"newTransaction":{"readOnly":{}}})" << 400 << "\"newTransaction\"";
+        QTest::newRow("list pageSize") << QByteArray("GET") << "/documents/c?pageSize=1" << QByteArray() << 400 << "\"pageSize\"";
+        QTest::newRow("list pageToken") << QByteArray("GET") << "/documents/c?pageToken=x" << QByteArray() << 400 << "\"pageToken\"";
+        QTest::newRow("get mask") << QByteArray("GET") << "/documents/c/d?mask.fieldPaths=a" << QByteArray() << 400 << "\"mask.fieldPaths\"";
+        const QByteArray count = R"({"structuredAggregationQuery":{"structuredQuery":{"from":[{"collectionId":"c"}]},"aggregations":[{"alias":"n","count":{}}]}})";
+        QTest::newRow("aggregation at the root") << QByteArray("POST") << "/documents:runAggregationQuery" << count << 501 << ":runAggregationQuery";
+        QTest::newRow("aggregation under a document") << QByteArray("POST") << "/documents/c/d:runAggregationQuery" << count << 501
+                                                      << ":runAggregationQuery";
+    }
+    void unimplementedOptionsAreRefusedByName() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, rest);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        TestCloud cloud;
+        cloud.seed("c/d", {{"a", 1}, {"b", 2}});
+        Rest r(cloud);
+        const Answer a = r.send(method, rest, body);
+        QVERIFY2(a.status == status, a.body.left(300).constData());
+        QCOMPARE(a.errorStatus(), status == 501 ? QStringLiteral("UNIMPLEMENTED") : QStringLiteral("INVALID_ARGUMENT"));
+        const QString text = QJsonDocument::fromJson(a.body).object()["error"].toObject()["message"].toString();
+        QVERIFY2(text.contains(message), qPrintable(text));
+    }
+
+    // A reference value is stored, returned and compared in equality filters; the query features
+    // it could feed and this backend lacks say so (before, the value itself was refused).
+    void referenceValuesAreStoredAndCompared() {
+        TestCloud cloud;
+        Rest r(cloud);
+        const QByteArray a = "\"" + kRoot + "/owners/a\"", b = "\"" + kRoot + "/owners/b\"";
+        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("x", R"({"who":{"referenceValue":)" + a + "}}")).status, 200);
+        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("y", R"({"who":{"referenceValue":)" + b + "}}")).status, 200);
+        const Answer got = r.send("GET", "/documents/c/x");
+        QVERIFY2(got.body.contains(R"("who":{"referenceValue":)" + a + "}"), got.body.constData());
+        QCOMPARE(cloud.read("c/x")->fields.value("who").value<docs::DocumentRef>().name, QString::fromUtf8(a.mid(1).chopped(1)));
+
+        auto query = [&](const QByteArray &where) {
+            return r.send("POST", "/documents:runQuery", R"({"structuredQuery":{"from":[{"collectionId":"c"}],)" + where + "}}");
+        };
+        const Answer equal = query(R"("where":{"fieldFilter":{"field":{"fieldPath":"who"},"op":"EQUAL","value":{"referenceValue":)" + b + "}}}");
+        QCOMPARE(equal.status, 200);
+        const QJsonArray rows = equal.json().toArray();
+        QCOMPARE(rows.size(), 1);
+        QVERIFY(rows.at(0)["document"]["name"].toString().endsWith("/c/y"));
+
+        const Answer byName = query(R"("where":{"fieldFilter":{"field":{"fieldPath":"__name__"},"op":"EQUAL","value":{"referenceValue":)" + b + "}}}");
+        QCOMPARE(byName.status, 400);
+        QVERIFY2(byName.body.contains("Filters on the document name are not supported."), byName.body.constData());
+        const Answer cursor = query(R"("orderBy":[{"field":{"fieldPath":"__name__"}}],"startAt":{"values":[{"referenceValue":)" + b + "}]}");
+        QCOMPARE(cursor.status, 400);
+        QVERIFY2(cursor.body.contains(R"(\"startAt\" is not supported)"), cursor.body.constData());
+
+        // A name that is not a document's is refused, and the documents client keeps the type.
+        const Answer bad = r.send("POST", "/documents:commit", commitOfOne("z", R"({"who":{"referenceValue":"owners/a"}})"));
+        QCOMPARE(bad.status, 400);
+        QVERIFY2(bad.body.contains("Invalid referenceValue"), bad.body.constData());
+        auto write = cloud.firestore().doc("c/w").set({{"who", QVariant::fromValue(docs::DocumentRef{r.name("owners/b")})}});
+        testsupport::await(std::move(write));
+        auto read = cloud.firestore().doc("c/w").get(docs::Source::Server);
+        const docs::DocumentSnapshot snapshot = testsupport::await(std::move(read));
+        QCOMPARE(snapshot.data().value("who").value<docs::DocumentRef>().name, r.name("owners/b"));
+    }
+
+    // -0.0 is a double of its own: its sign survives the store, REST in both directions and the
+    // documents client (before, it came back as 0).
+    void negativeZeroKeepsItsSign_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("otherFields");
+        QTest::newRow("number -0.0") << QByteArray(R"({"doubleValue":-0.0})") << QByteArray();
+        QTest::newRow("number -0 with spaces") << QByteArray(R"({ "doubleValue" : -0 })") << QByteArray();
+        QTest::newRow("number -0e3") << QByteArray(R"({"doubleValue":-0e3})") << QByteArray();
+        QTest::newRow("text -0") << QByteArray(R"({"doubleValue":"-0"})") << QByteArray();
+        // Beside it, numbers that only look alike keep their values.
+        QTest::newRow("beside other numbers") << QByteArray(R"({"doubleValue":-0.0})")
+                                              << QByteArray(R"(,"x":{"doubleValue":-0.5},"s":{"stringValue":"-0"},"g":{"geoPointValue":{"latitude":-0.0,"longitude":-0.25}})");
+    }
+    void negativeZeroKeepsItsSign() {
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, otherFields);
+        TestCloud cloud;
+        Rest r(cloud);
+        QCOMPARE(r.send("POST", "/documents:commit", commitOfOne("z", "{\"z\":" + value + otherFields + "}")).status, 200);
+        const QVariant stored = cloud.read("c/z")->fields.value("z");
+        QCOMPARE(stored.typeId(), QMetaType::Double);
+        QVERIFY(std::signbit(stored.toDouble()));
+        if (!otherFields.isEmpty()) {
+            QCOMPARE(cloud.read("c/z")->fields.value("x").toDouble(), -0.5);
+            QCOMPARE(cloud.read("c/z")->fields.value("s").toString(), QStringLiteral("-0"));
+        }
+        const Answer got = r.send("GET", "/documents/c/z");
+        QVERIFY2(got.body.contains(R"("z":{"doubleValue":-0.0})"), got.body.constData());
+
+        // The documents client writes and reads it back with its sign.
+        docs::Firestore &db = cloud.firestore();
+        auto write = db.doc("c/w").set({{"z", -0.0}});
+        testsupport::await(std::move(write));
+        QVERIFY(std::signbit(cloud.read("c/w")->fields.value("z").toDouble()));
+        auto read = db.doc("c/z").get(docs::Source::Server);
+        const docs::DocumentSnapshot snapshot = testsupport::await(std::move(read));
+        QVERIFY(std::signbit(snapshot.data().value("z").toDouble()));
     }
 
     // Text that is not text (half of a surrogate pair, bytes that are not UTF-8) anywhere in a

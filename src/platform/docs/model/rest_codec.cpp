@@ -219,12 +219,15 @@ QJsonObject RestCodec::encodeValue(const QVariant &v) {
             const double d = v.toDouble();
             if (std::isnan(d)) return {{QStringLiteral("doubleValue"), QStringLiteral("NaN")}};
             if (std::isinf(d)) return {{QStringLiteral("doubleValue"), d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")}};
+            // QJsonDocument writes -0.0 as 0; the text form of the number keeps the sign.
+            if (d == 0 && std::signbit(d)) return {{QStringLiteral("doubleValue"), QStringLiteral("-0")}};
             return {{QStringLiteral("doubleValue"), d}};
         }
     case ValueType::Timestamp: return {{QStringLiteral("timestampValue"), v.value<Timestamp>().toRfc3339()}};
     case ValueType::DateTime:
         return {{QStringLiteral("timestampValue"), Timestamp::fromDateTime(v.toDateTime()).toRfc3339()}};
     case ValueType::String: return {{QStringLiteral("stringValue"), v.toString()}};
+    case ValueType::Reference: return {{QStringLiteral("referenceValue"), v.value<DocumentRef>().name}};
     case ValueType::Bytes: return {{QStringLiteral("bytesValue"), QString::fromLatin1(v.toByteArray().toBase64())}};
     case ValueType::GeoPoint: {
         const GeoPoint g = v.value<GeoPoint>();

@@ -1,5 +1,6 @@
 #include "platform/docs/model/rest_json_reader.h"
 
+#include "platform/docs/model/resource_path.h"
 #include "platform/docs/model/rest_codec.h"
 
 #include <QtCore/QJsonArray>
@@ -491,6 +492,23 @@ std::optional<QVariant> RestJsonReader::readTypedValue(bool insideArray, QByteAr
         auto t = readTimestampAt(why);
         if (!t) return std::nullopt;
         return QVariant::fromValue(*t);
+    }
+    if (type == QByteArrayView("referenceValue")) {
+        if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid referenceValue: expected a document name."));
+        auto s = readString();
+        if (!s) return std::nullopt;
+        // projects/{p}/databases/{d}/documents/{document path}
+        const QStringList parts = s->split(QLatin1Char('/'));
+        QString problem;
+        if (parts.size() < 7 || parts.at(0) != QLatin1String("projects") || parts.at(2) != QLatin1String("databases") ||
+            parts.at(4) != QLatin1String("documents") || parts.at(1).isEmpty() || parts.at(3).isEmpty() ||
+            !ResourcePath::parseDocument(parts.mid(5).join(QLatin1Char('/')), &problem)) {
+            if (why->isEmpty())
+                *why = QStringLiteral("Invalid referenceValue \"%1\": expected projects/{project}/databases/{database}/documents/{document path}%2")
+                           .arg(*s, problem.isEmpty() ? QStringLiteral(".") : QStringLiteral(" (") + problem + QStringLiteral(")."));
+            return std::nullopt;
+        }
+        return QVariant::fromValue(DocumentRef{*s});
     }
     if (type == QByteArrayView("bytesValue")) {
         if (kind != Kind::String) return shape<QVariant>(why, QStringLiteral("Invalid bytesValue."));

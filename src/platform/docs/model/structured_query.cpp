@@ -48,6 +48,7 @@ QString valueText(const QVariant &v) {
         return QStringLiteral("t%1.%2").arg(t.seconds).arg(t.nanoseconds);
     }
     case ValueType::String: return QString::fromUtf8(QJsonDocument(QJsonArray{v.toString()}).toJson(QJsonDocument::Compact));
+    case ValueType::Reference: return QStringLiteral("r") + v.value<DocumentRef>().name;
     case ValueType::GeoPoint: {
         const GeoPoint g = v.value<GeoPoint>();
         return QStringLiteral("g%1,%2").arg(g.latitude, 0, 'g', 17).arg(g.longitude, 0, 'g', 17);

@@ -306,6 +306,7 @@ ValueType valueType(const QVariant &v) {
     if (t.id() == QMetaType::QDateTime) return ValueType::DateTime;
     if (t == QMetaType::fromType<Timestamp>()) return ValueType::Timestamp;
     if (t == QMetaType::fromType<GeoPoint>()) return ValueType::GeoPoint;
+    if (t == QMetaType::fromType<DocumentRef>()) return ValueType::Reference;
     if (t == QMetaType::fromType<FieldValue>()) return ValueType::Sentinel;
     return ValueType::Invalid;
 }
@@ -346,8 +347,14 @@ int compareValues(const QVariant &a, const QVariant &b) {
         const QByteArray x = a.toByteArray(), y = b.toByteArray();
         return x < y ? -1 : (x == y ? 0 : 1);
     }
-    case ValueType::Reference:
-        return compareCodePoints(a.toString(), b.toString());
+    case ValueType::Reference: {
+        // Segment by segment, so that "c/a/x" orders before "c/a-b" as the paths do.
+        const QList<QStringView> x = QStringView(a.value<DocumentRef>().name).split(u'/');
+        const QList<QStringView> y = QStringView(b.value<DocumentRef>().name).split(u'/');
+        for (qsizetype i = 0; i < std::min(x.size(), y.size()); ++i)
+            if (const int c = compareCodePoints(x.at(i), y.at(i))) return c;
+        return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+    }
     case ValueType::GeoPoint: {
         const GeoPoint x = a.value<GeoPoint>(), y = b.value<GeoPoint>();
         if (x.latitude != y.latitude) return x.latitude < y.latitude ? -1 : 1;

@@ -2,7 +2,7 @@
 
 // The values a document holds, as QVariant:
 //   QString, qint64 (integers), double, bool, null (QVariant::fromValue(nullptr)),
-//   QVariantList, QVariantMap, Timestamp, GeoPoint,
+//   QVariantList, QVariantMap, Timestamp, GeoPoint, DocumentRef,
 //   QDateTime for a date-time that the app builds in memory (never what the store returns),
 //   FieldValue sentinels inside maps that are written.
 // Integers and doubles stay apart: a stored 5 reads back as qint64 5, a stored 5.0 as double.
@@ -43,6 +43,13 @@ struct Timestamp {
 
     friend bool operator==(const Timestamp &, const Timestamp &) = default;
     friend auto operator<=>(const Timestamp &, const Timestamp &) = default;
+};
+
+// A value that names a document: its full resource name
+// ("projects/{p}/databases/{d}/documents/{path}"), as the store keeps and returns it.
+struct DocumentRef {
+    QString name;
+    friend bool operator==(const DocumentRef &, const DocumentRef &) = default;
 };
 
 struct GeoPoint {
@@ -108,4 +115,5 @@ bool identicalMaps(const QVariantMap &a, const QVariantMap &b);
 
 Q_DECLARE_METATYPE(docs::Timestamp)
 Q_DECLARE_METATYPE(docs::GeoPoint)
+Q_DECLARE_METATYPE(docs::DocumentRef)
 Q_DECLARE_METATYPE(docs::FieldValue)

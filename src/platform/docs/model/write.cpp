@@ -78,6 +78,7 @@ qint64 valueSize(const QVariant &v) {
     switch (valueType(v)) {
     case ValueType::String: return v.toString().toUtf8().size() + 1;
     case ValueType::Bytes: return v.toByteArray().size();
+    case ValueType::Reference: return v.value<DocumentRef>().name.toUtf8().size() + 1;
     case ValueType::Null:
     case ValueType::Boolean: return 1;
     case ValueType::Number:

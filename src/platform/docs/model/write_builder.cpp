@@ -41,6 +41,7 @@ QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray
     case ValueType::Bytes:
     case ValueType::Timestamp:
     case ValueType::GeoPoint:
+    case ValueType::Reference:
         return v;
     case ValueType::Number:
         if (isInteger(v)) return v.metaType().id() == QMetaType::LongLong ? v : QVariant::fromValue<qint64>(v.toLongLong());
@@ -72,7 +73,6 @@ QVariant normalizeAt(const QVariant &v, const FieldPath &where, bool insideArray
         invalid(QStringLiteral("%1 cannot be used at \"%2\"%3.")
                     .arg(sentinelName(v.value<FieldValue>().kind), describe(where),
                          insideArray ? QStringLiteral(" inside a list") : QString()));
-    case ValueType::Reference:
     case ValueType::Invalid:
         break;
     }
