@@ -576,6 +576,31 @@ void Router::pushPageless(Navigator *navigator, QWidget *page, Completion *done)
     render(nav);
 }
 
+void Router::replaceTopPageless(Navigator *navigator, QWidget *page, Completion *done, const QVariant &result) {
+    Nav *nav = navOf(navigator, m_root.get());
+    if (!nav) {
+        delete page;
+        if (done) done->finish();
+        return;
+    }
+    auto node = std::make_unique<Node>();
+    node->widget = page;
+    node->completion = done;
+    node->state = m_state;
+    QHash<QWidget *, QVariant> results;
+    std::unique_ptr<Node> top;
+    if (!nav->pages.empty()) {
+        top = std::move(nav->pages.back());
+        nav->pages.pop_back();
+        node->state = top->state;  // the replaced page's place, and its location
+        if (top->widget) results.insert(top->widget, result);
+    }
+    nav->pages.push_back(std::move(node));
+    render(nav, results);
+    if (top && top->completion && !top->widget) top->completion->finish(result);
+    updateState();
+}
+
 bool Router::popNavigator(Navigator *navigator, const QVariant &result) {
     Nav *nav = navOf(navigator, m_root.get());
     if (!nav || nav->pages.size() < 2) return false;

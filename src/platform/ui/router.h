@@ -142,6 +142,7 @@ private:
     std::vector<Nav *> visiblePath() const;
 
     void pushPageless(Navigator *navigator, QWidget *page, Completion *done);
+    void replaceTopPageless(Navigator *navigator, QWidget *page, Completion *done, const QVariant &result);
     bool popNavigator(Navigator *navigator, const QVariant &result);
     void flushAfterNavigation();
 
