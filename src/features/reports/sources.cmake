@@ -1,1 +1,1 @@
-zd_logic_sources(report_type.cpp reports_request.cpp reports_controller.cpp)
+zd_logic_sources(report_type.cpp reports_request.cpp reports_controller.cpp report_money_filter.cpp)
