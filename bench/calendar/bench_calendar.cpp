@@ -3,9 +3,9 @@
 // changed reservation from the live listener's notification until its lane is repainted, and
 // switching to another day whose data the listener holds already (wall-clock time).
 #include "../bench_table.h"
-#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
-#include "features/calendar/slots/desktop/widgets/calendar_timeline_panel.h"
-#include "features/calendar/slots/slot_global_listener.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
+#include "features/calendar/day/calendar_timeline_panel.h"
+#include "features/calendar/common/slot_global_listener.h"
 #include "core/app_context.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"

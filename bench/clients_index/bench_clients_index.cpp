@@ -3,8 +3,8 @@
 // a search keystroke until the list is repainted, and the document's size against the store's
 // limit for one document in the nested form and in the manual booking's form.
 #include "../bench_table.h"
-#include "features/clients/slots/clients_index_controller.h"
-#include "features/clients/slots/clients_index_page.h"
+#include "features/clients/clients_index_controller.h"
+#include "features/clients/clients_index_page.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write.h"
 #include "shared/clients_index/client_index_key.h"

@@ -1,7 +1,7 @@
 // The live reservation listener's work per snapshot: the first snapshot of a large business
 // turned into documents and calendar blocks, and one changed document among them re-applied.
 #include "../bench_table.h"
-#include "features/calendar/slots/models/reservation_snapshot_state.h"
+#include "features/calendar/common/reservation_snapshot_state.h"
 #include "platform/docs/model/value.h"
 
 #include <QtCore/QCoreApplication>

@@ -35,10 +35,10 @@ void addRelease(ReservationWrites &w, const ReservationTarget &target, const QVa
     const QString docId = usedSlotsDocIdOf(reservation);
     if (docId.isEmpty() || !usedSlots) return;
     const QString lockReservationId =
-        booking::detail::resolveReservationIdForLocks(reservation, target.reservationId);
-    const auto locks = booking::detail::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
+        booking::resolveReservationIdForLocks(reservation, target.reservationId);
+    const auto locks = booking::buildEmployeeLocksFromReservationData(reservation, lockReservationId);
     try {
-        w.usedSlotsMerge = booking::detail::releaseUsedSlotDeleteMergeData(
+        w.usedSlotsMerge = booking::releaseUsedSlotDeleteMergeData(
             locks, lockReservationId, *usedSlots, booking::allReservationUsedSlotKeys(reservation));
     } catch (const booking::UsedSlotsFormatError &e) {
         fail("failed-precondition", e.message());
@@ -70,7 +70,7 @@ ReservationTarget parseTarget(const QVariantMap &args) {
 }
 
 QString usedSlotsDocIdOf(const QVariantMap &reservation) {
-    const QString id = booking::detail::resolveUsedSlotsDocId(reservation);
+    const QString id = booking::resolveUsedSlotsDocId(reservation);
     return docs::ResourcePath::isSafePathSegment(id) ? id : QString();
 }
 

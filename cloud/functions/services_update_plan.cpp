@@ -164,13 +164,13 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
     u.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
 
     // The day without the reservation's old entries, then its new ones where nobody else is.
-    const QString lockId = booking::detail::resolveReservationIdForLocks(data, target.reservationId);
+    const QString lockId = booking::resolveReservationIdForLocks(data, target.reservationId);
     QVariantMap newData = data;
     for (auto it = u.cbegin(); it != u.cend(); ++it) newData.insert(it.key(), it.value());
     newData.remove(QStringLiteral("equipmentRequirements"));
     try {
         QStringList oldLockIds;
-        for (const auto &lock : booking::detail::buildEmployeeLocksFromReservationData(data, lockId)) oldLockIds << lock.lockId;
+        for (const auto &lock : booking::buildEmployeeLocksFromReservationData(data, lockId)) oldLockIds << lock.lockId;
         const QStringList ownKeys = booking::allReservationUsedSlotKeys(data);
         QVariantMap maps = booking::buildReleasedUsedSlotMaps(usedSlotsDoc, QSet<QString>(ownKeys.cbegin(), ownKeys.cend()),
                                                               lockId, oldLockIds);

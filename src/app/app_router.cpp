@@ -6,17 +6,17 @@
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
 #include "features/calendar/calendar_router_page.h"
-#include "features/calendar/slots/calendar_flow_scope.h"
-#include "features/calendar/slots/ui/details/reservation_details_page.h"
-#include "features/calendar/slots/ui/details/reservations_overview_page.h"
+#include "features/calendar/calendar_flow_scope.h"
+#include "features/calendar/details/reservation_details_page.h"
+#include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
-#include "features/settings/slots/employees/employees_screen.h"
+#include "features/settings/employees/employees_screen.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/settings_router_page.h"
-#include "features/settings/slots/calendar_view_settings_page.h"
-#include "features/settings/slots/services/catalog_screens.h"
-#include "features/settings/slots/termins/availability_routes.h"
+#include "features/settings/calendar_view_settings_page.h"
+#include "features/settings/services/catalog_screens.h"
+#include "features/settings/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
 #include "features/shell/keyed_page.h"
@@ -64,7 +64,7 @@ PageBuilder rootPage(core::AppContext *ctx, Builder build) {
 PageBuilder tabPage(core::AppContext *ctx, const QString &root, Builder build) {
     return [ctx, root, build = std::move(build)](const RouteState &state) -> QWidget * {
         auto *holder = new shell::KeyedPage(*ctx, state, build, shell::KeyedPage::Key::Shell);
-        shell::detail::TabBackToHomeGuard::install(holder, root, ctx->router());
+        shell::TabBackToHomeGuard::install(holder, root, ctx->router());
         return holder;
     };
 }
@@ -185,7 +185,7 @@ QWidget *buildMagacin(core::AppContext &context, const RouteState &) {
         // The tab's back rule only while there is a store to sell in; the page has no back guards
         // of its own for the rule to come before.
         QWidget *page = new ::magacin::MagacinPage(context);
-        shell::detail::TabBackToHomeGuard::install(page, magacin.root, context.router());
+        shell::TabBackToHomeGuard::install(page, magacin.root, context.router());
         return page;
     }
     return centredTextPage(QStringLiteral("magacinNoStorePage"), QStringLiteral("Nije pronađena aktivna radnja za prodaju."));
@@ -222,7 +222,7 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
                 auto *holder = new shell::KeyedPage(
                     *ctx, state, [ctx, page](const RouteState &) -> QWidget * { return placeholderPage(*ctx, page); },
                     shell::KeyedPage::Key::Shell);
-                shell::detail::HomeDoubleBackExitGuard::install(holder, *ctx);
+                shell::HomeDoubleBackExitGuard::install(holder, *ctx);
                 return holder;
             };
             shell.push_back(Route::page(t.root, std::move(home)));

@@ -3,7 +3,7 @@
 #include "app/app_services.h"
 #include "app/zentavo_desk_app.h"
 #include "core/app_context.h"
-#include "features/clients/slots/client_details_page.h"
+#include "features/clients/client_details_page.h"
 #include "features/notifications/desktop_owner_notifications_bridge.h"
 #include "platform/desktop/app_lifecycle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/calendar/slots/ui/chat/owner_chat_client_page.h"
+#include "features/calendar/chat/owner_chat_client_page.h"
 
 #include <QtWidgets/QWidget>
 

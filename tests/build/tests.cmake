@@ -32,11 +32,11 @@ zd_include_rules_case(platform_to_features ${include_rules}
 zd_include_rules_case(core_to_app ${include_rules}
     "src/core/auth/session.cpp:2: #include \"app/app_router.h\": rule src/core/ allows only")
 zd_include_rules_case(cloud_to_features ${include_rules}
-    "cloud/functions/plans.cpp:2: #include \"features/calendar/slots/models/reservation_block.h\": rule cloud/ allows only")
+    "cloud/functions/plans.cpp:2: #include \"features/calendar/common/reservation_block.h\": rule cloud/ allows only")
 zd_include_rules_case(feature_without_edge ${include_rules}
     "src/features/settings/editor.cpp:1: .*feature settings may not include feature calendar")
 zd_include_rules_case(feature_outside_offer ${include_rules}
-    "src/features/calendar/page.cpp:1: .*feature settings offers calendar only: src/features/settings/slots/services/")
+    "src/features/calendar/page.cpp:1: .*feature settings offers calendar only: src/features/settings/services/")
 zd_include_rules_case(features_cycle ${include_fixtures}/features_cycle/rules.txt
     "the feature edges form a circle: (a -> b -> a|b -> a -> b)")
 

@@ -1,2 +1,2 @@
 zd_logic_sources(calendar_route_choice.cpp)
-zd_view_sources(calendar_router_page.cpp slots/calendar_flow_scope.cpp)
+zd_view_sources(calendar_router_page.cpp calendar_flow_scope.cpp)

@@ -2,7 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
-#include "features/settings/slots/settings_slots_page.h"
+#include "features/settings/settings_slots_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/flow_not_implemented.h"

@@ -1,2 +1,4 @@
 zd_logic_sources(settings_route_choice.cpp)
 zd_view_sources(settings_router_page.cpp)
+zd_logic_sources(calendar_view_settings_manager.cpp settings_entries.cpp business_doc_form.cpp)
+zd_view_sources(settings_slots_page.cpp calendar_view_settings_page.cpp)

@@ -37,8 +37,6 @@ void showPressAgainToExit(QWidget *context, const core::AppContext &app) {
     platform::Snackbar::show(context, text, HomeDoubleBack::noticeDurationMs);
 }
 
-namespace detail {
-
 HomeDoubleBackExitGuard *HomeDoubleBackExitGuard::install(QWidget *page, const core::AppContext &app) {
     return new HomeDoubleBackExitGuard(page, app);
 }
@@ -74,7 +72,5 @@ bool TabBackToHomeGuard::onBack() {
     else m_router.go(ShellTabs::rootOf(ShellTabs::home));
     return true;
 }
-
-}  // namespace detail
 
 }  // namespace shell

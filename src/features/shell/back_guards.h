@@ -29,8 +29,6 @@ public:
 // The notice of the first back request on the home page, in the context's language.
 void showPressAgainToExit(QWidget *context, const core::AppContext &app);
 
-namespace detail {
-
 // The home page's back rule, installed on the page (platform::BackGuard): back requests follow
 // the double-back rule and the page never pops. It lives as long as the page.
 class HomeDoubleBackExitGuard : public QObject {
@@ -63,7 +61,5 @@ private:
     QString m_tabRoot;
     platform::Router &m_router;
 };
-
-}  // namespace detail
 
 }  // namespace shell

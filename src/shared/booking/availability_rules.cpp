@@ -55,12 +55,12 @@ QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 QVariantMap slotMap(const QString &start, const QString &end) { return {{kStart, start}, {kEnd, end}}; }
 
 // The messages of overlapping pairs, the first earlier in the list than the second.
-void appendOverlaps(const QList<detail::NamedRange> &ranges, QList<detail::DayIssue> &out) {
+void appendOverlaps(const QList<NamedRange> &ranges, QList<DayIssue> &out) {
     for (qsizetype i = 0; i < ranges.size(); ++i) {
         for (qsizetype j = i + 1; j < ranges.size(); ++j) {
             if (!ranges[i].range.overlaps(ranges[j].range)) continue;
-            detail::DayIssue issue;
-            issue.kind = detail::DayIssue::Kind::Overlap;
+            DayIssue issue;
+            issue.kind = DayIssue::Kind::Overlap;
             issue.first = ranges[i];
             issue.second = ranges[j];
             out.append(issue);
@@ -68,8 +68,8 @@ void appendOverlaps(const QList<detail::NamedRange> &ranges, QList<detail::DayIs
     }
 }
 
-detail::DayIssue issueOf(detail::DayIssue::Kind kind, int n = 0) {
-    detail::DayIssue issue;
+DayIssue issueOf(DayIssue::Kind kind, int n = 0) {
+    DayIssue issue;
     issue.kind = kind;
     issue.n = n;
     return issue;
@@ -77,7 +77,6 @@ detail::DayIssue issueOf(detail::DayIssue::Kind kind, int n = 0) {
 
 }  // namespace
 
-namespace detail {
 
 int toMinutes(const QString &text) {
     // "H:m" to "HH:mm" in plain digits, as stored almost always: read directly (the slot engine
@@ -405,7 +404,6 @@ QVariantMap specialShiftOverride(const QString &start, const QString &end, int p
             {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
 }
 
-}  // namespace detail
 
 bool isClosedDayEntry(const QVariant &value) {
     if (base::isTrue(value)) return true;

@@ -26,8 +26,6 @@ namespace booking {
 // "mon" .. "sun", Monday first: the order of every loop over weekdays.
 const QStringList &availabilityWeekdayKeys();
 
-namespace detail {
-
 // A half-open interval of one day in minutes since midnight.
 struct Range {
     int start = 0;
@@ -129,8 +127,6 @@ SpecialFields syncSpecialFields(const QVariantMap &draft, const QDate &date, Spe
 
 // The override a special shift writes (its "updatedAt" the server-time marker).
 QVariantMap specialShiftOverride(const QString &start, const QString &end, int periodMin);
-
-}  // namespace detail
 
 // A closed-day entry of an employee's "vacationsMap" as bookings read it: true, or a map whose
 // "isClosed" is true, whose "closed" is true while "isClosed" is absent or null, or whose

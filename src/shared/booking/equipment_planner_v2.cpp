@@ -206,7 +206,7 @@ private:
     // unit's key for one of them when its owner, day and time are exactly those.
     void markBlocked(const QSet<QString> &blocked) {
         for (const QString &key : blocked) {
-            const auto parsed = detail::parseUsedSlotKey(key);
+            const auto parsed = parseUsedSlotKey(key);
             if (!parsed || parsed->day != m_dateYmd) continue;
             const int delta = parsed->minute - m_startMinute;
             if (delta < 0 || delta % kPeriod != 0 || delta / kPeriod >= m_periods) continue;

@@ -67,9 +67,11 @@ ManualDaySlot ManualDaySlot::fromMap(const QVariantMap &map) {
             textOf(map, {"end", "endHm"}, QStringLiteral("00:00"))};
 }
 
+}  // namespace detail
+
 std::optional<VacationRange> VacationRange::fromMap(const QVariantMap &map) {
-    const auto from = parseDate(base::firstNonNull(map, {"from", "start", "startAt", "startDate"}));
-    const auto to = parseDate(base::firstNonNull(map, {"to", "end", "endAt", "endDate"}));
+    const auto from = detail::parseDate(base::firstNonNull(map, {"from", "start", "startAt", "startDate"}));
+    const auto to = detail::parseDate(base::firstNonNull(map, {"to", "end", "endAt", "endDate"}));
     if (!from || !to) return std::nullopt;
     return VacationRange{*from, *to};
 }
@@ -78,6 +80,8 @@ bool VacationRange::contains(const QDateTime &date) const {
     const QDate day = localDate(date);
     return day >= localDate(from) && day <= localDate(to);
 }
+
+namespace detail {
 
 std::optional<QDateTime> parseDate(const QVariant &value) {
     if (const auto dt = timestampOrDateTime(value)) return dt;
@@ -217,7 +221,7 @@ ManualEngineEmployee ManualEngineEmployee::fromMap(const QString &id, const QVar
         for (const QVariant &element : *vacations) {
             const auto m = base::asMap(element);
             if (!m) continue;
-            if (const auto range = detail::VacationRange::fromMap(*m)) e.vacations.append(*range);
+            if (const auto range = VacationRange::fromMap(*m)) e.vacations.append(*range);
         }
     }
 
@@ -242,7 +246,7 @@ bool ManualEngineEmployee::isClosedOn(const QDateTime &date, const QString &dayT
     return closedDates.contains(dayText) || vacationRangeFor(date).has_value();
 }
 
-std::optional<detail::VacationRange> ManualEngineEmployee::vacationRangeFor(const QDateTime &date) const {
+std::optional<VacationRange> ManualEngineEmployee::vacationRangeFor(const QDateTime &date) const {
     for (const auto &v : vacations) {
         if (v.contains(date)) return v;
     }

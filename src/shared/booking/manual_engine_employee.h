@@ -19,6 +19,17 @@
 
 namespace booking {
 
+// A vacation: every calendar day from the day of `from` to the day of `to`, both included.
+struct VacationRange {
+    QDateTime from;
+    QDateTime to;
+
+    // None unless both ends are given and parse.
+    static std::optional<VacationRange> fromMap(const QVariantMap &map);
+    // Compares local calendar days only; a range that ends before it starts holds no day.
+    bool contains(const QDateTime &date) const;
+};
+
 namespace detail {
 
 // A break inside a shift ("HH:mm" texts as stored).
@@ -33,17 +44,6 @@ struct ManualDaySlot {
     QString start;
     QString end;
     static ManualDaySlot fromMap(const QVariantMap &map);
-};
-
-// A vacation: every calendar day from the day of `from` to the day of `to`, both included.
-struct VacationRange {
-    QDateTime from;
-    QDateTime to;
-
-    // None unless both ends are given and parse.
-    static std::optional<VacationRange> fromMap(const QVariantMap &map);
-    // Compares local calendar days only; a range that ends before it starts holds no day.
-    bool contains(const QDateTime &date) const;
 };
 
 // The business's open window of one day, in minutes (start < end).
@@ -117,7 +117,7 @@ struct ManualEngineEmployee {
     QHash<QString, ManualEngineAvailabilityDay> days;  // always "mon" to "sun"
     QHash<QString, ManualEngineAvailabilityDay> dateOverrides;  // by the stored day text
     QSet<QString> closedDates;
-    QList<detail::VacationRange> vacations;  // stored order
+    QList<VacationRange> vacations;  // stored order
 
     // Reads one "emps" entry; wrongly shaped values are skipped and their defaults kept.
     static ManualEngineEmployee fromMap(const QString &id, const QVariantMap &entry);
@@ -129,7 +129,7 @@ struct ManualEngineEmployee {
     // A closed date (exact day text) or a vacation day.
     bool isClosedOn(const QDateTime &date, const QString &dayText) const;
     // The first vacation that holds the date.
-    std::optional<detail::VacationRange> vacationRangeFor(const QDateTime &date) const;
+    std::optional<VacationRange> vacationRangeFor(const QDateTime &date) const;
     // Only an override of the service that is enabled counts.
     bool serviceEnabled(const QString &serviceId) const;
     // The stored permission, else the default one (may receive, may hand off, preference 5).

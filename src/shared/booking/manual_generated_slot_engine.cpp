@@ -296,6 +296,8 @@ bool fitsBusinessWindow(const std::optional<MinuteWindow> &window, int end, int 
     return !window || (start >= window->start && end <= window->end);
 }
 
+}  // namespace detail
+
 QVariantMap SegmentAssignment::toMap() const {
     return {
         {QStringLiteral("segmentId"), segmentId},
@@ -307,6 +309,8 @@ QVariantMap SegmentAssignment::toMap() const {
         {QStringLiteral("endAt"), endAt},
     };
 }
+
+namespace detail {
 
 EmployeeDayView EmployeeDayView::prepare(const QDateTime &day, const QString &dayText, const QString &weekdayKey,
                                          const ManualEngineEmployee &employee,

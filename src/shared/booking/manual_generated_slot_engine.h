@@ -39,8 +39,6 @@
 
 namespace booking {
 
-namespace detail {
-
 // One entry of a segment plan.
 struct SegmentAssignment {
     QString segmentId;
@@ -56,8 +54,6 @@ struct SegmentAssignment {
     QVariantMap toMap() const;
 };
 
-}  // namespace detail
-
 // One bookable start with the keys the reservation will hold.
 struct ManualGeneratedSlotOption {
     QDateTime start;
@@ -67,7 +63,7 @@ struct ManualGeneratedSlotOption {
     QStringList keys;
     KeysByEmployee usedSlotKeysByEmployee;  // employees in the order of their first keys
     // Segmented only: one entry per segment, in segment order.
-    std::optional<QList<detail::SegmentAssignment>> segmentAssignments;
+    std::optional<QList<SegmentAssignment>> segmentAssignments;
     QStringList employeeIds;    // two employees only
     QStringList employeeNames;  // in the order of the ids
     QMap<QString, qint64> employeeColors;

@@ -152,8 +152,6 @@ QString zentavoEmailForClientName(const QString &name) {
     return local + QLatin1Char('@') + placeholderEmailDomain();
 }
 
-namespace detail {
-
 ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers) {
     int extraMinutes = 0;
     double extraMoney = 0.0;
@@ -172,7 +170,5 @@ ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QSt
                           .selectedAnswerIdsByQuestion = answers,
                           .affectsDuration = base.affectsDuration});
 }
-
-}  // namespace detail
 
 }  // namespace booking

@@ -143,13 +143,9 @@ QString zentavoEmailForClientName(const QString &name);
 // The placeholder domain (the build setting ZD_PLACEHOLDER_EMAIL_DOMAIN).
 QString placeholderEmailDomain();
 
-namespace detail {
-
 // The base pick (catalog minutes and price) with the chosen answers applied: their extra
 // minutes and money added, the price rounded half away from zero, the answers map stored as
 // given. Ids that match no answer, and questions the service does not have, add nothing.
 ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers);
-
-}  // namespace detail
 
 }  // namespace booking

@@ -142,7 +142,7 @@ ReservationSlotClaim ReservationCreateRules::claimOfData(const QString &lockRese
 
     claim.keys = allReservationUsedSlotKeys(data);
     for (const QString &key : claim.keys) {
-        const auto parsed = detail::parseUsedSlotKey(key);
+        const auto parsed = parseUsedSlotKey(key);
         if (!parsed || parsed->day != claim.day) invalid();
         if (!isEquipmentUsedSlotKey(key) && !employees.contains(parsed->owner)) invalid();
     }

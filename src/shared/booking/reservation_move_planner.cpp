@@ -286,212 +286,271 @@ QList<ReservationMovePlan> ReservationMovePlanner::options(const MoveAssignments
     return out;
 }
 
-ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignments, const QDateTime &now,
-                                                 const QDateTime &startAt) const {
-    const QDateTime start = startAt.toLocalTime();
-    const QDate newDay = start.date();
-    const QString day = ymd(newDay);
-    const QString weekday = dow(newDay);
+// One candidate move, planned in the order the refusals must come in: the owner sees the first
+// reason a move is impossible, so the cheap checks of the request come before the documents'
+// state, and the checks of the new place before anything is built from it.
+class ReservationMovePlanner::Run {
+public:
+    Run(const ReservationMovePlanner &planner, const MoveAssignments &assignments, const QDateTime &startAt)
+        : m_planner(planner),
+          m_reservation(planner.m_reservation),
+          m_assignments(assignments),
+          m_start(startAt.toLocalTime()),
+          m_newDay(m_start.date()),
+          m_day(ymd(m_newDay)),
+          m_weekday(dow(m_newDay)) {}
 
-    // 1-4: what may move, and that something moves.
-    const QVariant status = m_reservation.value(QStringLiteral("status"));
-    if (!base::isText(status) ||
-        (status.toString() != QLatin1String("pending") && status.toString() != QLatin1String("confirmed"))) {
-        refuse("Mogu se premjestiti samo aktivne rezervacije.");
-    }
-    if (!(start > now)) refuse("Izaberite budući termin.");
-    const QStringList ids = employeeIds();
-    if (ids.isEmpty()) refuse("Izaberite radnika za svaki dio rezervacije.");
-    for (const QString &id : ids) {
-        if (assignments.value(id).trimmed().isEmpty()) refuse("Izaberite radnika za svaki dio rezervacije.");
-    }
-    const QDateTime originalStartAt = originalStart();
-    const bool unchangedEmployees =
-        std::all_of(ids.cbegin(), ids.cend(), [&](const QString &id) { return assignments.value(id) == id; });
-    if (start == originalStartAt && unchangedEmployees) refuse("Izaberite drugi termin ili radnika.");
-
-    // 5-7: the slot period, segments and the two-employee rule.
-    const QString primary = assignments.value(primaryId());
-    const Employee primaryEmployee = employeeOf(primary);
-    const int primaryPeriod = primaryEmployee.availability.dayForDate(day, weekday).periodMin;
-    const int period = primaryPeriod > 0 ? primaryPeriod : 30;
-    const QList<QVariantMap> segments = maps(m_reservation.value(QStringLiteral("segmentPlan")));
-    const bool segmented = base::isTrue(m_reservation.value(QStringLiteral("segmentedservices"))) ||
-                           base::isTrue(m_reservation.value(QStringLiteral("segmentedServices")));
-    if (segmented && segments.isEmpty()) refuse("Nedostaje plan segmenata rezervacije.");
-    const bool dual = base::isTrue(m_reservation.value(QStringLiteral("dualEmployee")));
-    QStringList assignedIds;
-    for (const QString &id : ids) {
-        if (!assignedIds.contains(assignments.value(id))) assignedIds << assignments.value(id);
-    }
-    if (dual && assignedIds.size() != ids.size()) refuse("Ova usluga zahtijeva dva različita radnika.");
-
-    // 8-9: the reservation's own entries released everywhere; what others hold.
-    const QStringList ownKeys = allReservationUsedSlotKeys(m_reservation);
-    const QSet<QString> ownKeySet(ownKeys.cbegin(), ownKeys.cend());
-    const QString lockId = lockReservationId();
-    QMap<QString, QVariantMap> released;
-    for (const QString &docId : documentIdsForDay(newDay))
-        released.insert(docId, buildReleasedUsedSlotMaps(m_usedSlotDocs.value(docId), ownKeySet, lockId));
-    QList<UsedSlotEmployeeLock> otherLocks;
-    QSet<QString> usedEquipment;
-    for (const QVariantMap &maps : released) {
-        const UsedSlotMonthData data = UsedSlotMonthData::fromStoredMap(maps);
-        otherLocks += data.employeeLocks;
-        usedEquipment.unite(data.usedKeys);
+    ReservationMovePlan plan(const QDateTime &now) {
+        checkTheRequest(now);
+        readTheShape();
+        releaseOwnEntries();
+        planEquipment();
+        fixTheLength();
+        shiftSegments();
+        collectNewLocks();
+        checkEmployeesPerform();
+        checkBusinessHours();
+        checkLocksAreFree();
+        checkNoEmployeeTwiceAtOnce();
+        pickEquipmentKeys();
+        writeNewDayKeys();
+        return {m_start, reservationData(), m_released};
     }
 
-    // 10-13: equipment.
-    const EquipmentCapacities requirements = requirementsOf(m_reservation);
-    const bool holdsEquipment = std::any_of(ownKeys.cbegin(), ownKeys.cend(), isEquipmentUsedSlotKey);
-    if (requirements.isEmpty() && holdsEquipment)
-        refuse("Nedostaju podaci o potrebnom priboru. Uredite usluge prije premještanja.");
-    const bool equipmentFeature =
-        base::CanonicalBusinessDoc::featureEnabled(m_businessDoc, QStringLiteral("eq"), equipmentAliases());
-    if (equipmentFeature && (!segments.isEmpty() || dual) && !requirements.isEmpty())
-        refuse("Segmentiranu ili dualnu rezervaciju sa priborom prvo uredite prije premještanja.");
-    std::optional<EquipmentPlanV2Result> equipmentPlan;
-    int baseDuration = 0;
-    if (equipmentFeature && segments.isEmpty() && !dual) {
+private:
+    // Only an active booking moves, only into the future, every part has an employee, and
+    // something actually changes.
+    void checkTheRequest(const QDateTime &now) {
+        const QVariant status = m_reservation.value(QStringLiteral("status"));
+        if (!base::isText(status) ||
+            (status.toString() != QLatin1String("pending") && status.toString() != QLatin1String("confirmed"))) {
+            refuse("Mogu se premjestiti samo aktivne rezervacije.");
+        }
+        if (!(m_start > now)) refuse("Izaberite budući termin.");
+        m_ids = m_planner.employeeIds();
+        if (m_ids.isEmpty()) refuse("Izaberite radnika za svaki dio rezervacije.");
+        for (const QString &id : m_ids) {
+            if (m_assignments.value(id).trimmed().isEmpty()) refuse("Izaberite radnika za svaki dio rezervacije.");
+        }
+        m_originalStart = m_planner.originalStart();
+        const bool unchangedEmployees = std::all_of(m_ids.cbegin(), m_ids.cend(),
+                                                    [this](const QString &id) { return m_assignments.value(id) == id; });
+        if (m_start == m_originalStart && unchangedEmployees) refuse("Izaberite drugi termin ili radnika.");
+    }
+
+    // The primary employee's slot period on the new day, the segments, and the rule that a
+    // two-employee booking keeps two different employees.
+    void readTheShape() {
+        m_primary = m_assignments.value(m_planner.primaryId());
+        m_primaryEmployee = m_planner.employeeOf(m_primary);
+        const int primaryPeriod = m_primaryEmployee.availability.dayForDate(m_day, m_weekday).periodMin;
+        m_period = primaryPeriod > 0 ? primaryPeriod : 30;
+        m_segments = maps(m_reservation.value(QStringLiteral("segmentPlan")));
+        const bool segmented = base::isTrue(m_reservation.value(QStringLiteral("segmentedservices"))) ||
+                               base::isTrue(m_reservation.value(QStringLiteral("segmentedServices")));
+        if (segmented && m_segments.isEmpty()) refuse("Nedostaje plan segmenata rezervacije.");
+        m_dual = base::isTrue(m_reservation.value(QStringLiteral("dualEmployee")));
+        for (const QString &id : m_ids) {
+            if (!m_assignedIds.contains(m_assignments.value(id))) m_assignedIds << m_assignments.value(id);
+        }
+        if (m_dual && m_assignedIds.size() != m_ids.size()) refuse("Ova usluga zahtijeva dva različita radnika.");
+    }
+
+    // The booking must not collide with itself: its own keys and locks leave every document the
+    // move touches before what others hold is read.
+    void releaseOwnEntries() {
+        m_ownKeys = allReservationUsedSlotKeys(m_reservation);
+        const QSet<QString> ownKeySet(m_ownKeys.cbegin(), m_ownKeys.cend());
+        m_lockId = m_planner.lockReservationId();
+        for (const QString &docId : m_planner.documentIdsForDay(m_newDay)) {
+            m_released.insert(docId,
+                              buildReleasedUsedSlotMaps(m_planner.m_usedSlotDocs.value(docId), ownKeySet, m_lockId));
+        }
+        for (const QVariantMap &maps : m_released) {
+            const UsedSlotMonthData data = UsedSlotMonthData::fromStoredMap(maps);
+            m_otherLocks += data.employeeLocks;
+            m_usedEquipment.unite(data.usedKeys);
+        }
+    }
+
+    // A booking that holds equipment keys must say what it needs; a segmented or two-employee
+    // booking with equipment is edited first, since the planner places one employee's services.
+    void planEquipment() {
+        m_requirements = requirementsOf(m_reservation);
+        const bool holdsEquipment = std::any_of(m_ownKeys.cbegin(), m_ownKeys.cend(), isEquipmentUsedSlotKey);
+        if (m_requirements.isEmpty() && holdsEquipment)
+            refuse("Nedostaju podaci o potrebnom priboru. Uredite usluge prije premještanja.");
+        const bool equipmentFeature = base::CanonicalBusinessDoc::featureEnabled(
+            m_planner.m_businessDoc, QStringLiteral("eq"), equipmentAliases());
+        if (equipmentFeature && (!m_segments.isEmpty() || m_dual) && !m_requirements.isEmpty())
+            refuse("Segmentiranu ili dualnu rezervaciju sa priborom prvo uredite prije premještanja.");
+        if (!equipmentFeature || !m_segments.isEmpty() || m_dual) return;
         const QList<QVariantMap> services = maps(m_reservation.value(QStringLiteral("services")));
         if (services.isEmpty()) refuse("Rezervacija nema podatke o uslugama. Uredite usluge prije premještanja.");
-        baseDuration = deriveManualBaseDurationMin(m_reservation);
-        equipmentPlan = buildEquipmentPlanV2(requirements, usedEquipment, services, start, baseDuration);
+        m_baseDuration = deriveManualBaseDurationMin(m_reservation);
+        m_equipmentPlan = buildEquipmentPlanV2(m_requirements, m_usedEquipment, services, m_start, m_baseDuration);
     }
 
-    // 14: the length, within one day.
-    const qint64 duration =
-        equipmentPlan ? equipmentPlan->durationMin : originalStartAt.msecsTo(originalEnd()) / 60000;
-    const QDateTime end = start.addSecs(duration * 60);
-    if (duration <= 0 || end.date() != newDay) refuse("Trajanje mora biti unutar jednog dana.");
-
-    // 15: the segments at their new times, with their new employees.
-    const qint64 shiftMs = originalStartAt.msecsTo(start);
-    QList<QVariantMap> newSegments;
-    for (QVariantMap segment : segments) {
-        const QDateTime from = date(segment.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
-        const QDateTime to = date(segment.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
-        segment.insert(QStringLiteral("startAt"), timestamp(from));
-        segment.insert(QStringLiteral("endAt"), timestamp(to));
-        const QString employee = text(segment.value(QStringLiteral("employeeId")));
-        if (!employee.isEmpty()) {
-            const QString assignedId = assignments.value(employee);
-            segment.insert(QStringLiteral("employeeId"), assignedId);
-            segment.insert(QStringLiteral("employeeName"), employeeOf(assignedId).name);
-        }
-        newSegments << segment;
+    // The equipment plan decides the length where there is one; otherwise the booking keeps its
+    // own. A booking never runs past midnight.
+    void fixTheLength() {
+        m_duration = m_equipmentPlan ? m_equipmentPlan->durationMin
+                                     : m_originalStart.msecsTo(m_planner.originalEnd()) / 60000;
+        m_end = m_start.addSecs(m_duration * 60);
+        if (m_duration <= 0 || m_end.date() != m_newDay) refuse("Trajanje mora biti unutar jednog dana.");
     }
 
-    // 16-17: the new locks.
-    QList<NewLock> locks;
-    const auto addRange = [&](const QString &employee, const QDateTime &from, const QDateTime &to) {
-        if (from < start || to > end || !(from < to)) refuse("Neispravan raspon segmenta.");
-        NewLock l{employee, minute(from), minute(to), {}};
-        l.lock = {UsedSlotLockId::of(lockId, employee, l.s, l.e), lockId, employee, day, l.s, l.e};
-        locks << l;
-    };
-    if (!newSegments.isEmpty()) {
-        for (const QVariantMap &segment : newSegments) {
+    // Every segment keeps its offset from the start and takes the employee its part went to.
+    void shiftSegments() {
+        m_shiftMs = m_originalStart.msecsTo(m_start);
+        for (QVariantMap segment : m_segments) {
+            const QDateTime from = date(segment.value(QStringLiteral("startAt"))).addMSecs(m_shiftMs);
+            const QDateTime to = date(segment.value(QStringLiteral("endAt"))).addMSecs(m_shiftMs);
+            segment.insert(QStringLiteral("startAt"), timestamp(from));
+            segment.insert(QStringLiteral("endAt"), timestamp(to));
             const QString employee = text(segment.value(QStringLiteral("employeeId")));
-            if (employee.isEmpty()) continue;
-            addRange(employee, date(segment.value(QStringLiteral("startAt"))),
-                     date(segment.value(QStringLiteral("endAt"))));
+            if (!employee.isEmpty()) {
+                const QString assignedId = m_assignments.value(employee);
+                segment.insert(QStringLiteral("employeeId"), assignedId);
+                segment.insert(QStringLiteral("employeeName"), m_planner.employeeOf(assignedId).name);
+            }
+            m_newSegments << segment;
         }
-    } else {
-        for (const QString &id : ids) addRange(assignments.value(id), start, end);
-    }
-    if (locks.isEmpty()) refuse("Rezervacija nema radne segmente.");
-
-    // 18: the new employees perform the services.
-    const QVariantMap raw = rawEmployees();
-    for (const QString &id : ids) {
-        const QString assignedId = assignments.value(id);
-        if (!base::asMap(raw.value(assignedId)) || !canPerform(id, assignedId))
-            refuse("Radnik ne obavlja sve usluge ove rezervacije.");
     }
 
-    // 19: the business's hours ("wh", else the older "workingHours").
-    const QVariantMap hours =
-        map(base::CanonicalBusinessDoc::readWorkingHours(m_businessDoc).value(weekday));
-    if (!hours.isEmpty()) {
+    // A segmented booking locks each worked segment for its employee; any other booking locks
+    // its whole length for every employee it has.
+    void collectNewLocks() {
+        if (!m_newSegments.isEmpty()) {
+            for (const QVariantMap &segment : m_newSegments) {
+                const QString employee = text(segment.value(QStringLiteral("employeeId")));
+                if (employee.isEmpty()) continue;
+                addLock(employee, date(segment.value(QStringLiteral("startAt"))),
+                        date(segment.value(QStringLiteral("endAt"))));
+            }
+        } else {
+            for (const QString &id : m_ids) addLock(m_assignments.value(id), m_start, m_end);
+        }
+        if (m_locks.isEmpty()) refuse("Rezervacija nema radne segmente.");
+    }
+
+    void addLock(const QString &employee, const QDateTime &from, const QDateTime &to) {
+        if (from < m_start || to > m_end || !(from < to)) refuse("Neispravan raspon segmenta.");
+        NewLock l{employee, minute(from), minute(to), {}};
+        l.lock = {UsedSlotLockId::of(m_lockId, employee, l.s, l.e), m_lockId, employee, m_day, l.s, l.e};
+        m_locks << l;
+    }
+
+    void checkEmployeesPerform() const {
+        const QVariantMap raw = m_planner.rawEmployees();
+        for (const QString &id : m_ids) {
+            const QString assignedId = m_assignments.value(id);
+            if (!base::asMap(raw.value(assignedId)) || !m_planner.canPerform(id, assignedId))
+                refuse("Radnik ne obavlja sve usluge ove rezervacije.");
+        }
+    }
+
+    // The business's hours ("wh", else the older "workingHours"); a day without hours sets no
+    // bound, and an open or close time left empty bounds nothing on its side.
+    void checkBusinessHours() const {
+        const QVariantMap hours =
+            map(base::CanonicalBusinessDoc::readWorkingHours(m_planner.m_businessDoc).value(m_weekday));
+        if (hours.isEmpty()) return;
         const QString open = text(hours.value(QStringLiteral("start")));
         const QString close = text(hours.value(QStringLiteral("end")));
-        if (base::isFalse(hours.value(QStringLiteral("open"))) || (!open.trimmed().isEmpty() && minute(start) < hm(open)) ||
-            (!close.trimmed().isEmpty() && minute(end) > hm(close))) {
+        if (base::isFalse(hours.value(QStringLiteral("open"))) ||
+            (!open.trimmed().isEmpty() && minute(m_start) < hm(open)) ||
+            (!close.trimmed().isEmpty() && minute(m_end) > hm(close))) {
             refuse("Termin je izvan radnog vremena salona.");
         }
     }
 
-    // 20: each new lock against the employee's day and what others hold.
-    for (const NewLock &l : locks) {
-        const Employee employee = employeeOf(l.employee);
-        const ManualEngineEmployee engineEmployee = ManualEngineEmployee::fromMap(l.employee, map(raw.value(l.employee)));
-        const auto vacationDay = employee.vacationDays.constFind(day);
-        if (!employee.isActive || (vacationDay != employee.vacationDays.cend() && vacationDay->closed) ||
-            employee.vacationRangeFor(start) || engineEmployee.isClosedOn(start, day) ||
-            !fitsDay(employee.availability.dayForDate(day, weekday), l.s, l.e)) {
-            refuse("Radnik nije dostupan u izabranom terminu.");
-        }
-        for (const UsedSlotEmployeeLock &other : otherLocks) {
-            if (other.employeeId == l.employee && other.dateYmd == day && l.s < other.endMinute &&
-                other.startMinute < l.e) {
-                refuse("Termin je u međuvremenu zauzet. Izaberite drugi.");
+    // Each new lock against its employee's day, the other bookings' locks and the plain keys
+    // that older bookings hold without a lock.
+    void checkLocksAreFree() const {
+        const QVariantMap raw = m_planner.rawEmployees();
+        for (const NewLock &l : m_locks) {
+            const Employee employee = m_planner.employeeOf(l.employee);
+            const ManualEngineEmployee engineEmployee =
+                ManualEngineEmployee::fromMap(l.employee, map(raw.value(l.employee)));
+            const auto vacationDay = employee.vacationDays.constFind(m_day);
+            if (!employee.isActive || (vacationDay != employee.vacationDays.cend() && vacationDay->closed) ||
+                employee.vacationRangeFor(m_start) || engineEmployee.isClosedOn(m_start, m_day) ||
+                !fitsDay(employee.availability.dayForDate(m_day, m_weekday), l.s, l.e)) {
+                refuse("Radnik nije dostupan u izabranom terminu.");
             }
+            for (const UsedSlotEmployeeLock &other : m_otherLocks) {
+                if (other.employeeId == l.employee && other.dateYmd == m_day && l.s < other.endMinute &&
+                    other.startMinute < l.e) {
+                    refuse("Termin je u međuvremenu zauzet. Izaberite drugi.");
+                }
+            }
+            checkUnlockedKeys(l);
         }
-        for (const QVariantMap &maps : released) {
+    }
+
+    // A key that a real lock covers was checked with that lock; what is left stands for one
+    // slot period from its time.
+    void checkUnlockedKeys(const NewLock &l) const {
+        for (const QVariantMap &maps : m_released) {
             const QVariantMap keys = map(maps.value(QStringLiteral("keys")));
             for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
                 if (!base::isTrue(it.value())) continue;
                 const QStringList parts = it.key().split(QLatin1Char('|'));
-                if (parts.size() != 3 || parts[0].trimmed() != l.employee || parts[1].trimmed() != day) continue;
+                if (parts.size() != 3 || parts[0].trimmed() != l.employee || parts[1].trimmed() != m_day) continue;
                 // A time that does not read is no key of a booking: the used-slot readers drop it too.
-                int minute = 0;
+                int keyMinute = 0;
                 try {
-                    minute = hm(parts[2].trimmed());
+                    keyMinute = hm(parts[2].trimmed());
                 } catch (const base::AppError &) {
                     continue;
                 }
-                const bool coveredByLock = std::any_of(otherLocks.cbegin(), otherLocks.cend(), [&](const auto &o) {
+                const bool coveredByLock = std::any_of(m_otherLocks.cbegin(), m_otherLocks.cend(), [&](const auto &o) {
                     return o.reservationId != QLatin1String("legacy") && o.employeeId == l.employee &&
-                           o.dateYmd == day && o.startMinute <= minute && minute < o.endMinute;
+                           o.dateYmd == m_day && o.startMinute <= keyMinute && keyMinute < o.endMinute;
                 });
                 if (coveredByLock) continue;
-                if (l.s < minute + period && minute < l.e) refuse("Termin se preklapa sa postojećom rezervacijom.");
+                if (l.s < keyMinute + m_period && keyMinute < l.e)
+                    refuse("Termin se preklapa sa postojećom rezervacijom.");
             }
         }
     }
 
-    // 21: one employee, one segment at a time.
-    for (qsizetype i = 0; i < locks.size(); ++i) {
-        for (qsizetype j = i + 1; j < locks.size(); ++j) {
-            if (locks[i].employee == locks[j].employee && locks[i].s < locks[j].e && locks[j].s < locks[i].e)
-                refuse("Isti radnik ne može raditi dva segmenta istovremeno.");
+    // Reassigned parts may land on one employee: the new locks must not overlap each other.
+    void checkNoEmployeeTwiceAtOnce() const {
+        for (qsizetype i = 0; i < m_locks.size(); ++i) {
+            for (qsizetype j = i + 1; j < m_locks.size(); ++j) {
+                if (m_locks[i].employee == m_locks[j].employee && m_locks[i].s < m_locks[j].e &&
+                    m_locks[j].s < m_locks[i].e)
+                    refuse("Isti radnik ne može raditi dva segmenta istovremeno.");
+            }
         }
     }
 
-    // 22: the equipment keys: the plan's, else the first free unit of each requirement on the
+    // The equipment keys: the plan's, else the first free unit of each requirement on the
     // quarter-hour grid.
-    QStringList equipmentKeys;
-    if (equipmentPlan) {
-        equipmentKeys = equipmentPlan->keys;
-    } else {
-        const int from = minute(start);
-        const int until = from + static_cast<int>(duration);
-        for (const auto &[equipmentId, units] : requirements) {
+    void pickEquipmentKeys() {
+        if (m_equipmentPlan) {
+            m_equipmentKeys = m_equipmentPlan->keys;
+            return;
+        }
+        const int from = minute(m_start);
+        const int until = from + static_cast<int>(m_duration);
+        for (const auto &[equipmentId, units] : m_requirements) {
             bool found = false;
             for (int unit = 0; unit < units && !found; ++unit) {
                 QStringList unitKeys;
                 bool free = true;
                 for (int m = from; m < until && free; m += 15) {
                     const QString key = QStringLiteral("res_") + equipmentId + QLatin1Char('_') +
-                                        QString::number(unit) + QLatin1Char('|') + day + QLatin1Char('|') +
+                                        QString::number(unit) + QLatin1Char('|') + m_day + QLatin1Char('|') +
                                         detail::minuteToHm(m);
                     const auto projection = projectEquipmentKeyToPeriod(key);
-                    free = !(projection && usedEquipment.contains(*projection));
+                    free = !(projection && m_usedEquipment.contains(*projection));
                     unitKeys << key;
                 }
                 if (free) {
-                    equipmentKeys += unitKeys;
+                    m_equipmentKeys += unitKeys;
                     found = true;
                 }
             }
@@ -499,89 +558,143 @@ ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignme
         }
     }
 
-    // 23: the keys of each employee on the slot period; the new day's document takes them.
-    QMap<QString, QStringList> keysByEmployee;
-    QStringList usedSlotKeys = equipmentKeys;
-    for (const NewLock &l : locks) {
-        const QStringList keys = employeeSlotKeys(l.employee, day, l.s, l.e, period);
-        keysByEmployee[l.employee] += keys;
-        usedSlotKeys += keys;
-    }
-    usedSlotKeys.removeDuplicates();
-    std::sort(usedSlotKeys.begin(), usedSlotKeys.end());
-    {
-        QVariantMap &newDayMaps = released[day];
+    // The keys of each employee on the slot period; the new day's document takes them with the
+    // equipment keys and the locks.
+    void writeNewDayKeys() {
+        m_usedSlotKeys = m_equipmentKeys;
+        for (const NewLock &l : m_locks) {
+            const QStringList keys = employeeSlotKeys(l.employee, m_day, l.s, l.e, m_period);
+            m_keysByEmployee[l.employee] += keys;
+            m_usedSlotKeys += keys;
+        }
+        m_usedSlotKeys.removeDuplicates();
+        std::sort(m_usedSlotKeys.begin(), m_usedSlotKeys.end());
+        QVariantMap &newDayMaps = m_released[m_day];
         QVariantMap keys = map(newDayMaps.value(QStringLiteral("keys")));
         QVariantMap k = map(newDayMaps.value(QStringLiteral("k")));
         QVariantMap l = map(newDayMaps.value(QStringLiteral("l")));
-        for (const QString &key : usedSlotKeys) keys.insert(key, true);
-        for (const QString &key : equipmentKeys) k.insert(key, true);
-        for (const NewLock &lock : locks) l.insert(lock.lock.lockId, lock.lock.toMap());
+        for (const QString &key : m_usedSlotKeys) keys.insert(key, true);
+        for (const QString &key : m_equipmentKeys) k.insert(key, true);
+        for (const NewLock &lock : m_locks) l.insert(lock.lock.lockId, lock.lock.toMap());
         newDayMaps = {{QStringLiteral("keys"), keys}, {QStringLiteral("k"), k}, {QStringLiteral("l"), l}};
     }
 
-    // 24-25: the reservation's new fields.
-    QVariantMap data{
-        {QStringLiteral("employeeId"), primaryEmployee.id},
-        {QStringLiteral("employeeName"), primaryEmployee.name},
-        {QStringLiteral("employeeColor"), integer(primaryEmployee.color)},
-        {QStringLiteral("primaryEmployeeId"), primaryEmployee.id},
-        {QStringLiteral("primaryEmployeeName"), primaryEmployee.name},
-        {QStringLiteral("startAt"), timestamp(start)},
-        {QStringLiteral("endAt"), timestamp(end)},
-        {QStringLiteral("dateYmd"), day},
-        {QStringLiteral("usedSlotsDocId"), day},
-        {QStringLiteral("monthYyyyMm"), day.left(7)},
-        {QStringLiteral("slotKey"), day + QLatin1Char('_') + start.time().toString(QStringLiteral("HH-mm")) + primary},
-        {QStringLiteral("snapMinutes"), integer(period)},
-        {QStringLiteral("usedSlotKeys"), listOf(usedSlotKeys)},
-        {QStringLiteral("usedEquipmentKeys"), listOf(equipmentKeys)},
-    };
-    QVariantMap byEmployee;
-    for (auto it = keysByEmployee.cbegin(); it != keysByEmployee.cend(); ++it) byEmployee.insert(it.key(), listOf(it.value()));
-    data.insert(QStringLiteral("usedSlotKeysByEmployee"), byEmployee);
+    // The reservation's new fields: where and with whom it now is, its keys, its slots and
+    // the employee lists a reader of the older fields still finds.
+    QVariantMap reservationData() const {
+        QVariantMap data{
+            {QStringLiteral("employeeId"), m_primaryEmployee.id},
+            {QStringLiteral("employeeName"), m_primaryEmployee.name},
+            {QStringLiteral("employeeColor"), integer(m_primaryEmployee.color)},
+            {QStringLiteral("primaryEmployeeId"), m_primaryEmployee.id},
+            {QStringLiteral("primaryEmployeeName"), m_primaryEmployee.name},
+            {QStringLiteral("startAt"), timestamp(m_start)},
+            {QStringLiteral("endAt"), timestamp(m_end)},
+            {QStringLiteral("dateYmd"), m_day},
+            {QStringLiteral("usedSlotsDocId"), m_day},
+            {QStringLiteral("monthYyyyMm"), m_day.left(7)},
+            {QStringLiteral("slotKey"),
+             m_day + QLatin1Char('_') + m_start.time().toString(QStringLiteral("HH-mm")) + m_primary},
+            {QStringLiteral("snapMinutes"), integer(m_period)},
+            {QStringLiteral("usedSlotKeys"), listOf(m_usedSlotKeys)},
+            {QStringLiteral("usedEquipmentKeys"), listOf(m_equipmentKeys)},
+        };
+        QVariantMap byEmployee;
+        for (auto it = m_keysByEmployee.cbegin(); it != m_keysByEmployee.cend(); ++it)
+            byEmployee.insert(it.key(), listOf(it.value()));
+        data.insert(QStringLiteral("usedSlotKeysByEmployee"), byEmployee);
+        addSlots(data);
+        if (!m_newSegments.isEmpty()) data.insert(QStringLiteral("segmentPlan"), listOf(m_newSegments));
+        addEmployeeLists(data);
+        return data;
+    }
 
-    const QList<QVariantMap> oldSlots = maps(m_reservation.value(QStringLiteral("slots")));
-    QVariantList newSlots;
-    if (equipmentPlan) {
-        QVariantMap slot = oldSlots.value(0);
-        slot.insert(QStringLiteral("startAt"), timestamp(start));
-        slot.insert(QStringLiteral("endAt"), timestamp(end));
-        slot.insert(QStringLiteral("startHm"), hmOf(start));
-        slot.insert(QStringLiteral("endHm"), hmOf(end));
-        slot.insert(QStringLiteral("durationMin"), integer(duration));
-        newSlots << slot;
-        data.insert(QStringLiteral("services"), equipmentPlan->services);
-        data.insert(QStringLiteral("equipmentPlanVersion"), integer(2));
-        data.insert(QStringLiteral("equipmentPlan"), equipmentPlan->equipmentPlan);
-        data.insert(QStringLiteral("equipmentPlanExplanation"), equipmentPlan->equipmentPlanExplanation);
-        data.insert(QStringLiteral("manualBaseDurationMin"), integer(baseDuration));
-    } else {
-        for (QVariantMap slot : oldSlots) {
-            const QDateTime from = date(slot.value(QStringLiteral("startAt"))).addMSecs(shiftMs);
-            const QDateTime to = date(slot.value(QStringLiteral("endAt"))).addMSecs(shiftMs);
-            slot.insert(QStringLiteral("startAt"), timestamp(from));
-            slot.insert(QStringLiteral("endAt"), timestamp(to));
-            slot.insert(QStringLiteral("startHm"), hmOf(from));
-            slot.insert(QStringLiteral("endHm"), hmOf(to));
+    // With an equipment plan the booking is one slot of the plan's length and carries the plan;
+    // otherwise every slot moves by the same shift as the start.
+    void addSlots(QVariantMap &data) const {
+        const QList<QVariantMap> oldSlots = maps(m_reservation.value(QStringLiteral("slots")));
+        QVariantList newSlots;
+        if (m_equipmentPlan) {
+            QVariantMap slot = oldSlots.value(0);
+            slot.insert(QStringLiteral("startAt"), timestamp(m_start));
+            slot.insert(QStringLiteral("endAt"), timestamp(m_end));
+            slot.insert(QStringLiteral("startHm"), hmOf(m_start));
+            slot.insert(QStringLiteral("endHm"), hmOf(m_end));
+            slot.insert(QStringLiteral("durationMin"), integer(m_duration));
             newSlots << slot;
+            data.insert(QStringLiteral("services"), m_equipmentPlan->services);
+            data.insert(QStringLiteral("equipmentPlanVersion"), integer(2));
+            data.insert(QStringLiteral("equipmentPlan"), m_equipmentPlan->equipmentPlan);
+            data.insert(QStringLiteral("equipmentPlanExplanation"), m_equipmentPlan->equipmentPlanExplanation);
+            data.insert(QStringLiteral("manualBaseDurationMin"), integer(m_baseDuration));
+        } else {
+            for (QVariantMap slot : oldSlots) {
+                const QDateTime from = date(slot.value(QStringLiteral("startAt"))).addMSecs(m_shiftMs);
+                const QDateTime to = date(slot.value(QStringLiteral("endAt"))).addMSecs(m_shiftMs);
+                slot.insert(QStringLiteral("startAt"), timestamp(from));
+                slot.insert(QStringLiteral("endAt"), timestamp(to));
+                slot.insert(QStringLiteral("startHm"), hmOf(from));
+                slot.insert(QStringLiteral("endHm"), hmOf(to));
+                newSlots << slot;
+            }
+        }
+        data.insert(QStringLiteral("slots"), newSlots);
+    }
+
+    // The lists are rewritten only where the booking already had them.
+    void addEmployeeLists(QVariantMap &data) const {
+        if (m_reservation.contains(QStringLiteral("employeeIds")))
+            data.insert(QStringLiteral("employeeIds"), listOf(m_assignedIds));
+        if (m_reservation.contains(QStringLiteral("employeeNames"))) {
+            QStringList names;
+            for (const QString &id : m_assignedIds) names << m_planner.employeeOf(id).name;
+            data.insert(QStringLiteral("employeeNames"), listOf(names));
+        }
+        if (m_reservation.contains(QStringLiteral("employeeColors"))) {
+            QVariantMap colors;
+            for (const QString &id : m_assignedIds) colors.insert(id, integer(m_planner.employeeOf(id).color));
+            data.insert(QStringLiteral("employeeColors"), colors);
         }
     }
-    data.insert(QStringLiteral("slots"), newSlots);
-    if (!newSegments.isEmpty()) data.insert(QStringLiteral("segmentPlan"), listOf(newSegments));
-    if (m_reservation.contains(QStringLiteral("employeeIds"))) data.insert(QStringLiteral("employeeIds"), listOf(assignedIds));
-    if (m_reservation.contains(QStringLiteral("employeeNames"))) {
-        QStringList names;
-        for (const QString &id : assignedIds) names << employeeOf(id).name;
-        data.insert(QStringLiteral("employeeNames"), listOf(names));
-    }
-    if (m_reservation.contains(QStringLiteral("employeeColors"))) {
-        QVariantMap colors;
-        for (const QString &id : assignedIds) colors.insert(id, integer(employeeOf(id).color));
-        data.insert(QStringLiteral("employeeColors"), colors);
-    }
 
-    return {start, data, released};
+    const ReservationMovePlanner &m_planner;
+    const QVariantMap &m_reservation;
+    const MoveAssignments &m_assignments;
+    const QDateTime m_start;
+    const QDate m_newDay;
+    const QString m_day;
+    const QString m_weekday;
+
+    QStringList m_ids;
+    QDateTime m_originalStart;
+    QString m_primary;
+    Employee m_primaryEmployee;
+    int m_period = 30;
+    QList<QVariantMap> m_segments;
+    bool m_dual = false;
+    QStringList m_assignedIds;
+    QStringList m_ownKeys;
+    QString m_lockId;
+    QMap<QString, QVariantMap> m_released;
+    QList<UsedSlotEmployeeLock> m_otherLocks;
+    QSet<QString> m_usedEquipment;
+    EquipmentCapacities m_requirements;
+    std::optional<EquipmentPlanV2Result> m_equipmentPlan;
+    int m_baseDuration = 0;
+    qint64 m_duration = 0;
+    QDateTime m_end;
+    qint64 m_shiftMs = 0;
+    QList<QVariantMap> m_newSegments;
+    QList<NewLock> m_locks;
+    QStringList m_equipmentKeys;
+    QStringList m_usedSlotKeys;
+    QMap<QString, QStringList> m_keysByEmployee;
+};
+
+ReservationMovePlan ReservationMovePlanner::plan(const MoveAssignments &assignments, const QDateTime &now,
+                                                 const QDateTime &startAt) const {
+    Run run(*this, assignments, startAt);
+    return run.plan(now);
 }
 
 namespace {

@@ -68,6 +68,8 @@ public:
     QList<Employee> eligibleEmployees(const QString &currentId) const;
 
 private:
+    class Run;  // the steps of one plan
+
     bool canPerform(const QString &currentId, const QString &newId) const;
     Employee employeeOf(const QString &id) const;
 

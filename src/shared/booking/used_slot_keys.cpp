@@ -26,17 +26,6 @@ std::optional<int> parseHmToMinute(const QString &text) {
     return static_cast<int>(*h * 60 + *m);
 }
 
-std::optional<ParsedUsedSlotKey> parseUsedSlotKey(const QString &key) {
-    const QStringList parts = key.split(QLatin1Char('|'));
-    if (parts.size() != 3) return std::nullopt;
-    const QString owner = parts[0].trimmed();
-    const QString day = parts[1].trimmed();
-    if (owner.isEmpty() || day.isEmpty()) return std::nullopt;
-    const auto minute = parseHmToMinute(parts[2].trimmed());
-    if (!minute) return std::nullopt;
-    return ParsedUsedSlotKey{owner, day, *minute};
-}
-
 QString minuteToHm(int minute) {
     const int h = minute / 60;
     const int m = minute % 60;
@@ -49,6 +38,19 @@ std::optional<qint64> readInt(const QVariant &value) {
     return base::parseIntegerText(base::textForm(value));
 }
 
+}  // namespace detail
+
+std::optional<ParsedUsedSlotKey> parseUsedSlotKey(const QString &key) {
+    const QStringList parts = key.split(QLatin1Char('|'));
+    if (parts.size() != 3) return std::nullopt;
+    const QString owner = parts[0].trimmed();
+    const QString day = parts[1].trimmed();
+    if (owner.isEmpty() || day.isEmpty()) return std::nullopt;
+    const auto minute = detail::parseHmToMinute(parts[2].trimmed());
+    if (!minute) return std::nullopt;
+    return ParsedUsedSlotKey{owner, day, *minute};
+}
+
 QVariantMap mapField(const QVariantMap &data, const QString &field) {
     const auto it = data.constFind(field);
     if (it == data.cend() || base::isNone(*it)) return {};
@@ -56,14 +58,12 @@ QVariantMap mapField(const QVariantMap &data, const QString &field) {
     return it->toMap();
 }
 
-}  // namespace detail
-
 bool isEquipmentUsedSlotKey(const QString &key) {
     return key.trimmed().startsWith(QLatin1String("res_"));
 }
 
 std::optional<QString> projectEquipmentKeyToPeriod(const QString &key) {
-    const auto parsed = detail::parseUsedSlotKey(key.trimmed());
+    const auto parsed = parseUsedSlotKey(key.trimmed());
     if (!parsed || !parsed->owner.startsWith(QLatin1String("res_"))) return std::nullopt;
     return parsed->owner + QLatin1Char('|') + parsed->day + QLatin1Char('|') +
            detail::minuteToHm(parsed->minute / 15 * 15);
@@ -107,9 +107,9 @@ QStringList allReservationUsedSlotKeys(const QVariantMap &reservation) {
 
 QVariantMap buildReleasedUsedSlotMaps(const QVariantMap &stored, const QSet<QString> &releaseKeys,
                                       const QString &reservationId, const QStringList &lockIds) {
-    QVariantMap keys = detail::mapField(stored, QStringLiteral("keys"));
-    QVariantMap k = detail::mapField(stored, QStringLiteral("k"));
-    QVariantMap l = detail::mapField(stored, QStringLiteral("l"));
+    QVariantMap keys = mapField(stored, QStringLiteral("keys"));
+    QVariantMap k = mapField(stored, QStringLiteral("k"));
+    QVariantMap l = mapField(stored, QStringLiteral("l"));
     for (const QString &key : releaseKeys) {
         keys.remove(key);
         if (key.startsWith(QLatin1String("res_"))) k.remove(key);

@@ -53,8 +53,6 @@ QStringList allReservationUsedSlotKeys(const QVariantMap &reservation);
 QVariantMap buildReleasedUsedSlotMaps(const QVariantMap &stored, const QSet<QString> &releaseKeys,
                                       const QString &reservationId, const QStringList &lockIds = {});
 
-namespace detail {
-
 struct ParsedUsedSlotKey {
     QString owner;  // employee id, or the equipment unit beginning "res_"
     QString day;
@@ -63,6 +61,11 @@ struct ParsedUsedSlotKey {
 
 // Exactly three "|"-separated parts, trimmed; owner and day non-empty; a valid time.
 std::optional<ParsedUsedSlotKey> parseUsedSlotKey(const QString &key);
+// A stored map field: absent or null gives an empty map, a map itself, anything else throws.
+QVariantMap mapField(const QVariantMap &data, const QString &field);
+
+namespace detail {
+
 // "H:m" with hour 0..23 and minute 0..59 (one or two digits each); none otherwise.
 std::optional<int> parseHmToMinute(const QString &text);
 // Minute of the day as "HH:mm"; hours are not wrapped (1440 gives "24:00").
@@ -70,8 +73,6 @@ QString minuteToHm(int minute);
 // An integer unchanged, a number truncated toward zero, else the text form parsed as a
 // decimal integer.
 std::optional<qint64> readInt(const QVariant &value);
-// A stored map field: absent or null gives an empty map, a map itself, anything else throws.
-QVariantMap mapField(const QVariantMap &data, const QString &field);
 
 }  // namespace detail
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace booking::detail {
+namespace booking {
 
 using base::textForm;
 using booking::UsedSlotEmployeeLock;
@@ -107,7 +107,7 @@ KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value) {
     return out;
 }
 
-std::optional<int> parseKeyMinute(const QString &text) {
+std::optional<int> detail::parseKeyMinute(const QString &text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2) return std::nullopt;
     const auto h = base::parseIntegerText(parts[0]);
@@ -118,7 +118,7 @@ std::optional<int> parseKeyMinute(const QString &text) {
     return static_cast<int>(minute);
 }
 
-int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
+int detail::inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
     const int fallback = singleKeyStep > 0 ? singleKeyStep : 1;
     if (sortedMinutes.size() < 2) return fallback;
     int best = 0;
@@ -129,7 +129,7 @@ int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep) {
     return best > 0 ? best : fallback;
 }
 
-QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep) {
+QList<detail::EmployeeRange> detail::rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep) {
     struct Group {
         QString day;
         QList<int> minutes;
@@ -173,7 +173,7 @@ QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleK
     return out;
 }
 
-QList<UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
+QList<UsedSlotEmployeeLock> detail::buildEmployeeLocksFromUsedSlotKeysByEmployee(
     const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep) {
     QList<UsedSlotEmployeeLock> out;
     for (const auto &[employee, keys] : keysByEmployee) {
@@ -217,7 +217,7 @@ QList<UsedSlotEmployeeLock> buildEmployeeLocksOfKnownLengths(const QString &lock
             const QStringList parts = key.split(QLatin1Char('|'));
             if (parts.size() != 3 || parts[0].trimmed().isEmpty()) continue;
             const QString day = parts[1].trimmed();
-            const auto minute = parseKeyMinute(parts[2]);
+            const auto minute = detail::parseKeyMinute(parts[2]);
             if (day.isEmpty() || !minute) continue;
             std::pair<int, int> range{*minute, *minute + period};
             for (const ActiveSegmentSpan &span : spans) {
@@ -296,15 +296,15 @@ QList<UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(const QVariant
         }
         byEmployee.append({employee, keys});
     }
-    return buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
+    return detail::buildEmployeeLocksFromUsedSlotKeysByEmployee(lockReservationId, byEmployee, singleKeyStep);
 }
 
 QVariantMap releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &locks,
                                             const QString &lockReservationId,
                                             const QVariantMap &usedSlotsData, const QStringList &keys) {
-    const QVariantMap storedKeys = booking::detail::mapField(usedSlotsData, QStringLiteral("keys"));
-    const QVariantMap storedK = booking::detail::mapField(usedSlotsData, QStringLiteral("k"));
-    const QVariantMap storedL = booking::detail::mapField(usedSlotsData, QStringLiteral("l"));
+    const QVariantMap storedKeys = booking::mapField(usedSlotsData, QStringLiteral("keys"));
+    const QVariantMap storedK = booking::mapField(usedSlotsData, QStringLiteral("k"));
+    const QVariantMap storedL = booking::mapField(usedSlotsData, QStringLiteral("l"));
 
     QSet<QString> lockIds;
     for (const auto &lock : locks) lockIds.insert(lock.lockId);
@@ -332,4 +332,4 @@ QVariantMap releaseUsedSlotDeleteMergeData(const QList<UsedSlotEmployeeLock> &lo
     return out;
 }
 
-}  // namespace booking::detail
+}  // namespace booking

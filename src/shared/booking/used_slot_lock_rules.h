@@ -22,16 +22,6 @@ namespace booking {
 // later comes last).
 using KeysByEmployee = QList<std::pair<QString, QStringList>>;
 
-namespace detail {
-
-// One run of consecutive slot keys of one employee on one day.
-struct EmployeeRange {
-    QString day;
-    int startMinute = 0;
-    int endMinute = 0;
-    friend bool operator==(const EmployeeRange &, const EmployeeRange &) = default;
-};
-
 QString resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId);
 QString resolveUsedSlotsDocId(const QVariantMap &data);
 QString resolveReservationDateYmd(const QVariantMap &data);
@@ -48,11 +38,6 @@ KeysByEmployee parseUsedSlotKeysByEmployee(const QVariant &value);
 // release of old locks keeps 1, because a release also matches every lock by its "r".
 QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromReservationData(
     const QVariantMap &data, const QString &lockReservationId, int singleKeyStep = 1);
-QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
-    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep = 1);
-QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
-std::optional<int> parseKeyMinute(const QString &text);
-int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
 
 // The set-with-merge map that releases the reservation in one used-slots document: deletions
 // of its keys in "keys" (and "res_" keys in "k"), of the given locks and of every lock whose
@@ -87,6 +72,21 @@ QVariantMap releaseUsedSlotDeleteMergeData(const QList<booking::UsedSlotEmployee
 
 // Minute of the day of a local date-time.
 int minuteOfDay(const QDateTime &dt);
+
+namespace detail {
+
+// One run of consecutive slot keys of one employee on one day.
+struct EmployeeRange {
+    QString day;
+    int startMinute = 0;
+    int endMinute = 0;
+    friend bool operator==(const EmployeeRange &, const EmployeeRange &) = default;
+};
+QList<booking::UsedSlotEmployeeLock> buildEmployeeLocksFromUsedSlotKeysByEmployee(
+    const QString &lockReservationId, const KeysByEmployee &keysByEmployee, int singleKeyStep = 1);
+QList<EmployeeRange> rangesFromUsedSlotKeys(const QStringList &keys, int singleKeyStep = 1);
+std::optional<int> parseKeyMinute(const QString &text);
+int inferRangeStep(const QList<int> &sortedMinutes, int singleKeyStep = 1);
 
 }  // namespace detail
 

@@ -100,9 +100,9 @@ QList<UsedSlotEmployeeLock> legacyEmployeeLocksFromKeys(const QStringList &keys)
 }  // namespace detail
 
 UsedSlotMonthData UsedSlotMonthData::fromStoredMap(const QVariantMap &stored) {
-    const QVariantMap k = detail::mapField(stored, QStringLiteral("k"));
-    const QVariantMap l = detail::mapField(stored, QStringLiteral("l"));
-    const QVariantMap keys = detail::mapField(stored, QStringLiteral("keys"));
+    const QVariantMap k = mapField(stored, QStringLiteral("k"));
+    const QVariantMap l = mapField(stored, QStringLiteral("l"));
+    const QVariantMap keys = mapField(stored, QStringLiteral("keys"));
 
     UsedSlotMonthData out;
     const auto isTrue = [](const QVariant &v) { return v.typeId() == QMetaType::Bool && v.toBool(); };
@@ -119,7 +119,7 @@ UsedSlotMonthData UsedSlotMonthData::fromStoredMap(const QVariantMap &stored) {
             addEquipmentKeyWithPeriodProjection(out.usedKeys, it.key());
             continue;
         }
-        const auto parsed = detail::parseUsedSlotKey(it.key());
+        const auto parsed = parseUsedSlotKey(it.key());
         if (!parsed) continue;
         const bool covered = std::any_of(
             out.employeeLocks.cbegin(), out.employeeLocks.cend(), [&](const UsedSlotEmployeeLock &lock) {

@@ -1,11 +1,11 @@
 // The signed-in desk: the sidebar per role and feature, the store switcher and the page rebuilt
 // for a new store, the back guards, deep links and pictures of the shell.
-#include "features/calendar/slots/ui/details/reservation_details_page.h"
-#include "features/settings/slots/services/services_controller.h"
-#include "features/settings/slots/services/equipment_screen.h"
-#include "features/settings/slots/services/health_card_settings_screen.h"
-#include "features/settings/slots/services/inventory_screen.h"
-#include "features/settings/slots/services/services_screen.h"
+#include "features/calendar/details/reservation_details_page.h"
+#include "features/settings/services/services_controller.h"
+#include "features/settings/services/equipment_screen.h"
+#include "features/settings/services/health_card_settings_screen.h"
+#include "features/settings/services/inventory_screen.h"
+#include "features/settings/services/services_screen.h"
 #include <QtWidgets/QAbstractButton>
 #include "app/app_router.h"
 #include "core/app_context.h"

@@ -4,7 +4,7 @@
 #include "core/auth/owner_session.h"
 #include "core/theme/apply_app_theme.h"
 #include "features/calendar/calendar_router_page.h"
-#include "features/calendar/slots/desktop/calendar_slots_desktop_page.h"
+#include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 #include "support/await_task.h"

@@ -1,10 +1,10 @@
 // The readers of the client record, its history, the exemptions and the details page's width
 // rules: tables of stored forms and what the client book reads from them.
 #include "features/clients/clients_route_choice.h"
-#include "features/clients/slots/client_details_layout.h"
-#include "features/clients/slots/client_history_reading.h"
-#include "features/clients/slots/client_record_doc.h"
-#include "features/clients/slots/clients_index_controller.h"
+#include "features/clients/client_details_layout.h"
+#include "features/clients/client_history_reading.h"
+#include "features/clients/client_record_doc.h"
+#include "features/clients/clients_index_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/model/value.h"
 #include "shared/clients_index/clients_index_doc.h"

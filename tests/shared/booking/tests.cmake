@@ -10,4 +10,5 @@ zd_add_logic_test(tst_shared_booking
     tst_reservation_create_rules.cpp
     tst_reservation_move_planner.cpp
     tst_availability_rules.cpp
+    tst_used_slots.cpp
     TZ Europe/Sarajevo)

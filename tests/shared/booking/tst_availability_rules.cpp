@@ -9,7 +9,6 @@
 #include <QtTest/QTest>
 
 using namespace booking;
-using namespace booking::detail;
 
 namespace {
 
@@ -170,12 +169,12 @@ private slots:
 
     void sortAndUniqueSlots() {
         QVariantList list{hm("10:00", "10:30"), hm("10:00", "10:30")};
-        QCOMPARE(booking::detail::sortAndUniqueSlots(list), (QVariantList{hm("10:00", "10:30")}));
-        list = booking::detail::sortAndUniqueSlots(list);
+        QCOMPARE(booking::sortAndUniqueSlots(list), (QVariantList{hm("10:00", "10:30")}));
+        list = booking::sortAndUniqueSlots(list);
         list << hm("09:00", "09:30") << hm("", "12:00") << QVariant("09:15");
-        QCOMPARE(booking::detail::sortAndUniqueSlots(list), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
+        QCOMPARE(booking::sortAndUniqueSlots(list), (QVariantList{hm("09:00", "09:30"), hm("10:00", "10:30")}));
         // Only start and end are kept of each slot.
-        QCOMPARE(booking::detail::sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}), (QVariantList{hm("08:00", "08:30")}));
+        QCOMPARE(booking::sortAndUniqueSlots({QVariantMap{{"start", "08:00"}, {"end", "08:30"}, {"x", 1}}}), (QVariantList{hm("08:00", "08:30")}));
     }
 
     void compaction_data() {

@@ -127,7 +127,7 @@ void TestManualReserveDraft::resolvedPick() {
     base.segmentedEnabled = true;
     base.segments = {segment(QStringLiteral("seg1"), QStringLiteral("active"), 30, 0)};
 
-    const ServicePick r = detail::resolvedServicePick(base, answers);
+    const ServicePick r = resolvedServicePick(base, answers);
     QTEST(r.durationMin, "minutes");
     QTEST(r.price, "price");
     QCOMPARE(r.selectedAnswerIdsByQuestion, answers);  // stored as given, unknown ids included

@@ -4,14 +4,14 @@
 
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/calendar/slots/slot_global_listener.h"
-#include "features/calendar/slots/ui/details/booking_approval_queue.h"
-#include "features/calendar/slots/ui/details/booking_approval_queue_sheet.h"
-#include "features/calendar/slots/ui/details/reservation_details_page.h"
-#include "features/calendar/slots/ui/details/reservation_details_sections.h"
-#include "features/calendar/slots/ui/details/reservations_overview_page.h"
-#include "features/calendar/slots/ui/details/segmented_plan_editor_dialog.h"
-#include "features/calendar/slots/ui/details/work_allocation_sheet.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/hubs/booking_approval_queue.h"
+#include "features/calendar/hubs/booking_approval_queue_sheet.h"
+#include "features/calendar/details/reservation_details_page.h"
+#include "features/calendar/details/reservation_details_sections.h"
+#include "features/calendar/details/reservations_overview_page.h"
+#include "features/calendar/details/segmented_plan_editor_dialog.h"
+#include "features/calendar/details/work_allocation_sheet.h"
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include "platform/desktop/settings_store.h"

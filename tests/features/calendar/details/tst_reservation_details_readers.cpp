@@ -1,7 +1,7 @@
 // What the reservation screens read from a stored reservation: the derived values, the sale,
 // segment and equipment plans, the service picks and the texts built from them.
 
-#include "features/calendar/slots/ui/details/reservation_details_readers.h"
+#include "features/calendar/details/reservation_details_readers.h"
 #include "platform/docs/model/value.h"
 #include "shared/booking/edited_services_plan.h"
 #include "support/test_main.h"

@@ -1,6 +1,6 @@
 // The overview's rows: read from a reservation, grouped by day and split into its two tabs.
 
-#include "features/calendar/slots/ui/details/reservation_overview_item.h"
+#include "features/calendar/details/reservation_overview_item.h"
 #include "platform/docs/model/value.h"
 #include "support/test_main.h"
 

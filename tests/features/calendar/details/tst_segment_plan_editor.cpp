@@ -1,7 +1,7 @@
 // The segment length editor's rules: the editing step, the plan after a change and the lengths
 // it offers.
 
-#include "features/calendar/slots/ui/details/segment_plan_editor.h"
+#include "features/calendar/details/segment_plan_editor.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>

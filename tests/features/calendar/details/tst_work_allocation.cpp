@@ -1,7 +1,7 @@
 // The parts of a price handed to other employees: what is read back, what a part can come
 // from, and which amounts a new part may have.
 
-#include "features/calendar/slots/ui/details/reservation_work_allocation.h"
+#include "features/calendar/details/reservation_work_allocation.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>

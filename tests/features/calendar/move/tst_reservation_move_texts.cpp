@@ -1,7 +1,7 @@
 // The move page's texts that are built from data: the lines of a move's equipment plan and the
 // dates of its header and summary.
 
-#include "features/calendar/slots/ui/move/reservation_move_controller.h"
+#include "features/calendar/move/reservation_move_controller.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>

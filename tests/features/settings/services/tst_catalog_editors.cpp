@@ -1,8 +1,8 @@
 // What the catalog editors start with, and the question card and answer row: each edit hands
 // over a new copy of the question or answer.
 
-#include "features/settings/slots/services/catalog_editor_state.h"
-#include "features/settings/slots/services/catalog_editor_views.h"
+#include "features/settings/services/catalog_editor_state.h"
+#include "features/settings/services/catalog_editor_views.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/controls.h"
 #include <QtWidgets/QLabel>

@@ -3,10 +3,10 @@
 // each acceptance (one batch, refused whole for someone without the right).
 
 #include "core/app_context.h"
-#include "features/settings/slots/services/health_card_settings.h"
-#include "features/settings/slots/services/health_card_template.h"
-#include "features/settings/slots/services/services_controller.h"
-#include "features/settings/slots/services/services_repository.h"
+#include "features/settings/services/health_card_settings.h"
+#include "features/settings/services/health_card_template.h"
+#include "features/settings/services/services_controller.h"
+#include "features/settings/services/services_repository.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"

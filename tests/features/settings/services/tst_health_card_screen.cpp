@@ -4,8 +4,8 @@
 
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/settings/slots/services/health_card_settings_screen.h"
-#include "features/settings/slots/services/services_controller.h"
+#include "features/settings/services/health_card_settings_screen.h"
+#include "features/settings/services/services_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/model/structured_query.h"

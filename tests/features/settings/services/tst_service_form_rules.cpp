@@ -2,7 +2,7 @@
 // switches that exclude each other, what a save hands over, and the cleaning steps of the
 // segments, questionnaire and template editors.
 
-#include "features/settings/slots/services/service_form_rules.h"
+#include "features/settings/services/service_form_rules.h"
 #include "l10n/app_localizations.h"
 #include "support/test_main.h"
 

@@ -4,9 +4,9 @@
 
 #include "core/app_context.h"
 #include "core/theme/apply_app_theme.h"
-#include "features/settings/slots/services/services_controller.h"
-#include "features/settings/slots/services/services_screen.h"
-#include "features/settings/slots/services/services_screen_rules.h"
+#include "features/settings/services/services_controller.h"
+#include "features/settings/services/services_screen.h"
+#include "features/settings/services/services_screen_rules.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "platform/ui/icon.h"

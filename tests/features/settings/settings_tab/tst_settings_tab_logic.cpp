@@ -4,12 +4,12 @@
 // mark, and failures).
 
 #include "features/settings/settings_route_choice.h"
-#include "features/settings/slots/business_profile/business_profile_state.h"
-#include "features/settings/slots/business_profile/map_picker_state.h"
-#include "features/settings/slots/calendar_view_settings_manager.h"
+#include "features/settings/business_profile/business_profile_state.h"
+#include "features/settings/business_profile/map_picker_state.h"
+#include "features/settings/calendar_view_settings_manager.h"
 #include "platform/desktop/geolocation.h"
 #include "shared/base/app_error.h"
-#include "features/settings/slots/reservation_rules/reservation_rules_state.h"
+#include "features/settings/reservation_rules/reservation_rules_state.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/value.h"
 #include "support/await_task.h"

@@ -3,9 +3,9 @@
 // of one date, and closed days added to and removed from every employee; and the texts, keys
 // and dates they show and write.
 
-#include "features/settings/slots/termins/availability_day_rules.h"
-#include "features/settings/slots/termins/business_closed_days.h"
-#include "features/settings/slots/termins/employee_availability_page_state.h"
+#include "features/settings/termins/availability_day_rules.h"
+#include "features/settings/termins/business_closed_days.h"
+#include "features/settings/termins/employee_availability_page_state.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"

@@ -1,2 +1,2 @@
 #include "cloud/functions/function_host.h"
-#include "features/calendar/slots/models/reservation_block.h"
+#include "features/calendar/common/reservation_block.h"

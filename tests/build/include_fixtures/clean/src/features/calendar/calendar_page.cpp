@@ -1,5 +1,5 @@
 #include "app/desktop_layout.h"
 #include "core/auth/owner_session.h"
-#include "features/calendar/slots/models/reservation_block.h"
-#include "features/settings/slots/services/catalog_ids.h"
+#include "features/calendar/common/reservation_block.h"
+#include "features/settings/services/catalog_ids.h"
 #include "calendar_page.moc"

@@ -1,1 +1,1 @@
-#include "features/calendar/slots/models/reservation_block.h"
+#include "features/calendar/common/reservation_block.h"

@@ -1,0 +1,206 @@
+#include "features/calendar/common/owner_segment_edits_repo.h"
+
+#include "features/calendar/common/field_path_update.h"
+#include "features/calendar/common/segment_duration_edit.h"
+#include "features/calendar/common/segment_reassignment.h"
+#include "platform/auth/auth_client.h"
+#include "platform/docs/firestore.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+#include "shared/base/canonical_business_doc.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
+
+#include <optional>
+#include <utility>
+
+namespace calendar {
+
+namespace {
+
+[[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
+
+QString businessPath(const QString &cityCollection, const QString &businessId) {
+    return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
+}
+
+// An id read from a document names one document of its collection, never a path below it.
+bool isDocumentId(const QString &id) { return !id.isEmpty() && !id.contains(QLatin1Char('/')); }
+
+docs::DocumentReference reservationRef(docs::Firestore *firestore, const QString &cityCollection,
+                                       const QString &businessId, const QString &reservationId) {
+    if (!isDocumentId(reservationId)) fail(QStringLiteral("Rezervacija ne postoji."));
+    return firestore->doc(businessPath(cityCollection, businessId) + QStringLiteral("/reservations_slots/") +
+                          reservationId);
+}
+
+docs::DocumentReference usedSlotsRef(docs::Firestore *firestore, const QString &cityCollection,
+                                     const QString &businessId, const QString &usedSlotsDocId) {
+    return firestore->doc(businessPath(cityCollection, businessId) + QStringLiteral("/used_slots/") + usedSlotsDocId);
+}
+
+// E-mail and uid of whoever is signed in when the edit starts; each may be empty.
+std::pair<QString, QString> signedInOwner(const platform::AuthClient &auth) {
+    const auto user = auth.currentUser();
+    if (!user) return {};
+    return {user->email, user->uid};
+}
+
+std::optional<QVariantMap> dataIfExists(const docs::DocumentSnapshot &snapshot) {
+    if (!snapshot.exists()) return std::nullopt;
+    return snapshot.data();
+}
+
+// Runs a computation over the documents as read; a used-slots document whose "keys", "k" or
+// "l" is not a map stops the edit with a readable message before anything is written.
+template <class F>
+auto computed(F compute) -> decltype(compute()) {
+    try {
+        return compute();
+    } catch (const booking::UsedSlotsFormatError &e) {
+        fail(e.message());
+    }
+}
+
+void addUpdate(docs::WriteBatch &batch, const docs::DocumentReference &ref, const FieldPathUpdate &update) {
+    QList<QPair<docs::FieldPath, QVariant>> fields;
+    for (const auto &[path, value] : update.entries()) fields.append({docs::FieldPath(path), value});
+    batch.update(ref, fields);
+}
+
+void addUsedSlotsWrite(docs::WriteBatch &batch, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
+    if (write.createWithMerge) batch.set(ref, write.mergeData, docs::SetOptions{true});
+    else addUpdate(batch, ref, write.update);
+}
+
+QCoro::Task<void> commitEdit(docs::Firestore *firestore, docs::DocumentReference usedRef,
+                             docs::DocumentReference reservation, detail::SegmentEditWrites writes) {
+    docs::WriteBatch batch = firestore->batch();
+    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
+    batch.update(reservation, writes.reservationUpdate);
+    co_await batch.commit();
+}
+
+using PrepareMove = detail::SegmentMovePrepared (*)(const detail::SegmentMoveInput &, const QVariantMap &);
+using FinishMove = detail::SegmentEditWrites (*)(const detail::SegmentMovePrepared &,
+                                                 const std::optional<QVariantMap> &);
+
+// A struct given to a coroutine by value is always a named value here, never a braced
+// temporary ({...}): g++ 12 destroys the members of such a temporary a second time.
+
+// Both reassignments: the reservation's checks, then its used-slots document, then one batch.
+QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, QString businessId,
+                           detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
+    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, input.reservationDocId);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const detail::SegmentMovePrepared prepared = prepare(input, snapshot.data());
+    if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
+
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, prepared.usedSlotsDocId);
+    const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
+    const detail::SegmentEditWrites writes = computed([&] { return finish(prepared, used); });
+    co_await commitEdit(firestore, usedRef, ref, writes);
+}
+
+}  // namespace
+
+OwnerSegmentEditsRepo::OwnerSegmentEditsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
+    : m_firestore(&firestore), m_auth(&auth) {}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
+                                                                          QString cityCollection,
+                                                                          QString reservationId,
+                                                                          QString targetEmployeeId,
+                                                                          QString targetEmployeeName) const {
+    if (!block.isSegment) fail(QStringLiteral("Drag & drop je trenutno podržan samo za segmente."));
+    if (targetEmployeeId == block.employeeId) co_return;
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
+    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
+                                                          reservationId, targetEmployeeId, targetEmployeeName, owner.first,
+                                                          owner.second);
+}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployeeWindowsSafe(
+    docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+    QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
+    QString ownerUid) {
+    const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
+                                         ownerEmail};
+    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareSegmentMove,
+                      detail::finishSegmentMove);
+}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee(
+    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
+    co_await moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
+                                                                 cityCollection, reservationId, targetEmployeeColor,
+                                                                 targetEmployeeId, targetEmployeeName, owner.first, owner.second);
+}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployeeWindowsSafe(
+    docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+    QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
+    QString ownerEmail, QString ownerUid) {
+    const detail::SegmentMoveInput input{block,    reservationId, targetEmployeeId, targetEmployeeName, targetEmployeeColor,
+                                         ownerUid, ownerEmail};
+    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareWholeSegmentedMove,
+                      detail::finishWholeSegmentedMove);
+}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(QString businessId,
+                                                                                 QString cityCollection,
+                                                                                 int newDurationMin, int slotPeriodMin,
+                                                                                 QString reservationId,
+                                                                                 int segmentIndex) const {
+    if (newDurationMin < 1) fail(QStringLiteral("Novo trajanje segmenta mora biti veće od 0."));
+    if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
+    if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
+    docs::Firestore *firestore = m_firestore;
+    const auto owner = signedInOwner(*m_auth);
+    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
+                                                                 slotPeriodMin, reservationId, segmentIndex, owner.first,
+                                                                 owner.second);
+}
+
+QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDurationWindowsSafe(
+    docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin,
+    QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid) {
+    const QString business = businessPath(cityCollection, businessId);
+    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, reservationId);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const QVariantMap reservation = snapshot.data();
+    const QString usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
+    if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
+
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
+    const docs::DocumentSnapshot used = co_await usedRef.get();
+    const docs::DocumentReference employeesRef = firestore->doc(business + QStringLiteral("/employees/list"));
+    const docs::DocumentSnapshot employees = co_await employeesRef.get();
+    const docs::DocumentReference businessRef = firestore->doc(business);
+    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
+    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
+                                                   {QStringLiteral("segmentedservices"),
+                                                    QStringLiteral("segmentedServices"),
+                                                    QStringLiteral("segmented_services")})) {
+        fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
+    }
+    const detail::SegmentedDurationEditComputed edit = computed([&] {
+        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
+                                                   slotPeriodMin, reservation, segmentIndex, used.data(),
+                                                   snapshot.id());
+    });
+
+    docs::WriteBatch batch = firestore->batch();
+    if (used.exists()) addUpdate(batch, usedRef, edit.usedSlotsUpdate);
+    else batch.set(usedRef, edit.usedSlotsSetMerge, docs::SetOptions{true});
+    batch.update(ref, edit.reservationUpdate);
+    co_await batch.commit();
+}
+
+}  // namespace calendar

@@ -1,0 +1,339 @@
+#include "features/calendar/day/desktop_detail_blocks.h"
+
+#include "features/calendar/common/reservation_display_helpers.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
+#include "shared/base/value_readers.h"
+
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace calendar::detail {
+
+namespace {
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+QString km(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" KM"); }
+QString bam(double v) { return QString::number(v, 'f', 2) + QStringLiteral(" BAM"); }
+
+QFrame *line(const QColor &color, int height) {
+    auto *d = new QFrame;
+    d->setFixedHeight(height);
+    d->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(cssColor(color)));
+    return d;
+}
+
+void outlineCard(QFrame *frame, const SidePanelLook &look, int radius = 10) {
+    frame->setStyleSheet(QStringLiteral("QFrame#%1{background:transparent;border:1px solid %2;border-radius:%3px;}")
+                             .arg(frame->objectName(), cssColor(look.outline))
+                             .arg(radius));
+}
+
+}  // namespace
+
+SidePanelLook SidePanelLook::current(bool dense) {
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    SidePanelLook l;
+    l.dark = t.isDark();
+    l.scale = dense ? 0.8 : 0.88;
+    l.primary = t.primary;
+    l.text = t.onSurface;
+    l.muted = l.dark ? QColor(0x9D, 0xA6, 0xB5) : QColor(0x6B, 0x72, 0x80);
+    l.outline = l.dark ? withAlpha(Qt::white, 0.07) : withAlpha(Qt::black, 0.08);
+    l.surface = t.cardColor;
+    return l;
+}
+
+int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size * scale))); }
+
+QString cssColor(const QColor &c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const QColor &color,
+                   const QString &name) {
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (!name.isEmpty()) l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;border:none;")
+                         .arg(cssColor(color))
+                         .arg(look.px(size))
+                         .arg(weight));
+    return l;
+}
+
+QPushButton *panelButton(const SidePanelLook &look, const QString &name, const QString &icon, const QString &text,
+                         bool filled) {
+    const QColor fg = filled ? platform::ThemeTokens::current().onPrimary : look.text;
+    auto *b = icon.isEmpty() ? new QPushButton(text) : new QPushButton(platform::materialIcon(icon, fg), text);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:7px 10px;%3}")
+                                  .arg(cssColor(look.primary), cssColor(fg), font)
+                            : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
+                                             "border-radius:8px;padding:6px 10px;%3}"
+                                             "QPushButton:disabled{color:%4;}")
+                                  .arg(cssColor(look.text), cssColor(look.dark ? withAlpha(Qt::white, 0.2) : withAlpha(Qt::black, 0.2)),
+                                       font, cssColor(withAlpha(look.muted, 0.6))));
+    return b;
+}
+
+WrapRow::WrapRow(QList<QWidget *> items, QWidget *parent) : QWidget(parent), m_items(std::move(items)) {
+    for (QWidget *w : m_items) w->setParent(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize WrapRow::sizeHint() const {
+    int width = 0;
+    for (QWidget *w : m_items) width += w->sizeHint().width() + 6;
+    return {width, place(width, false)};
+}
+
+QSize WrapRow::minimumSizeHint() const {
+    int width = 0;
+    for (QWidget *w : m_items) width = std::max(width, w->minimumSizeHint().width());
+    return {width, place(width, false)};
+}
+
+void WrapRow::resizeEvent(QResizeEvent *) {
+    place(width(), true);
+    const int h = place(width(), false);
+    if (minimumHeight() != h) setMinimumHeight(h);
+}
+
+int WrapRow::place(int width, bool apply) const {
+    int x = 0, y = 0, line = 0;
+    for (QWidget *w : m_items) {
+        const QSize s = w->sizeHint();
+        if (x > 0 && x + s.width() > width) {
+            x = 0;
+            y += line + 6;
+            line = 0;
+        }
+        if (apply) w->setGeometry(x, y, std::min(s.width(), std::max(1, width)), s.height());
+        x += s.width() + 6;
+        line = std::max(line, s.height());
+    }
+    return y + line;
+}
+
+TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label, parent) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
+    m_selected = selected;
+    const QColor fill = selected ? withAlpha(look.primary, look.dark ? 0.14 : 0.10)
+                                 : (look.dark ? QColor(0x20, 0x28, 0x33) : QColor(Qt::white));
+    const QColor border = selected ? withAlpha(look.primary, 0.35) : (look.dark ? QColor(0x31, 0x3D, 0x4B) : QColor(0xDC, 0xE3, 0xEB));
+    const QColor text = selected ? look.primary : look.text;
+    const QString style = QStringLiteral("QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:8px;"
+                                         "padding:6px 4px;font-size:%4px;font-weight:800;}")
+                              .arg(cssColor(fill), cssColor(border), cssColor(text))
+                              .arg(look.px(13));
+    if (styleSheet() != style) setStyleSheet(style);
+}
+
+DesktopServiceDetailsBlock::DesktopServiceDetailsBlock(const SidePanelLook &look,
+                                                       const QList<ReservationServiceDetail> &services, bool english,
+                                                       QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("sideServicesBlock"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 10);
+    v->setSpacing(6);
+    v->addWidget(panelLabel(look, english ? QStringLiteral("Services") : QStringLiteral("Usluge"), 12, 700, look.muted));
+    bool priced = false;
+    double total = 0;
+    for (const ReservationServiceDetail &s : services) {
+        if (!base::isNumber(s.price)) continue;
+        priced = true;
+        total += s.price.toDouble();
+    }
+    if (priced) {
+        auto *head = new QHBoxLayout;
+        head->addWidget(panelLabel(look, QStringLiteral("Usluga"), 12, 700, look.muted), 1);
+        head->addWidget(panelLabel(look, QStringLiteral("Cijena"), 12, 700, look.muted));
+        v->addLayout(head);
+        v->addWidget(line(look.outline, 1));
+    }
+    for (int i = 0; i < services.size(); ++i) {
+        const ReservationServiceDetail &s = services[i];
+        if (i > 0) v->addWidget(line(look.outline, 1));
+        auto *card = new QWidget;
+        card->setObjectName(QStringLiteral("sideServiceCard"));
+        auto *cv = new QVBoxLayout(card);
+        cv->setContentsMargins(0, 2, 0, 2);
+        cv->setSpacing(2);
+        auto *top = new QHBoxLayout;
+        top->addWidget(panelLabel(look, s.name, 14, 800, look.text, QStringLiteral("sideServiceName")), 1);
+        if (base::isNumber(s.price))
+            top->addWidget(panelLabel(look, km(s.price.toDouble()), 14, 700, look.text, QStringLiteral("sideServicePrice")));
+        cv->addLayout(top);
+        if (s.durationMin && *s.durationMin >= 1)
+            cv->addWidget(panelLabel(look, QString::number(*s.durationMin) + QStringLiteral(" min"), 12, 500, look.muted,
+                                     QStringLiteral("sideServiceDuration")));
+        for (const ReservationServiceAnswerDetail &a : s.questionnaireAnswers) {
+            auto *answer = panelLabel(look, s.name + QString::fromUtf8(" – ") + a.answer, 12, 500, look.muted,
+                                      QStringLiteral("sideServiceAnswer"));
+            answer->setContentsMargins(12, 0, 0, 0);
+            cv->addWidget(answer);
+            if (base::isNumber(a.extraPrice)) {
+                auto *extra = panelLabel(look, km(a.extraPrice.toDouble()), 12, 600, look.muted);
+                extra->setAlignment(Qt::AlignRight);
+                cv->addWidget(extra);
+            }
+        }
+        for (const ReservationServiceResourceFieldDetail &f : s.resourceFields)
+            cv->addWidget(panelLabel(look, f.label + QStringLiteral(": ") + (f.hasValue() ? f.displayValue() : QStringLiteral("Nije uneseno")),
+                                     12, 500, look.text, QStringLiteral("sideServiceField")));
+        v->addWidget(card);
+    }
+    if (priced) {
+        v->addWidget(line(look.text, 2));
+        auto *row = new QHBoxLayout;
+        row->addWidget(panelLabel(look, QStringLiteral("UKUPNA CIJENA"), 14, 900, look.text), 1);
+        row->addWidget(panelLabel(look, km(total), 16, 900, look.text, QStringLiteral("sideServicesTotal")));
+        v->addLayout(row);
+    }
+}
+
+DesktopSaleBlock::DesktopSaleBlock(const SidePanelLook &look, const ReservationSaleSummary &summary, bool saleEnabled,
+                                   std::function<void()> onAddMore, std::function<void()> onDelete, QWidget *parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("sideSaleBlock"));
+    outlineCard(this, look);
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 8, 8, 8);
+    v->setSpacing(8);
+    // The title and its buttons in one row that wraps in a narrow panel.
+    QList<QWidget *> title{panelLabel(look, QStringLiteral("Prodaja"), 14, 800, look.text)};
+    title.first()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    static_cast<QLabel *>(title.first())->setWordWrap(false);
+    if (saleEnabled && onAddMore) {
+        auto *more = panelButton(look, QStringLiteral("sideSaleAddMore"), QStringLiteral("add_shopping_cart"), QString::fromUtf8("Dodaj još"));
+        connect(more, &QPushButton::clicked, this, [onAddMore] { onAddMore(); });
+        title << more;
+    }
+    auto *del = panelButton(look, QStringLiteral("sideSaleDelete"), QStringLiteral("delete"), QString::fromUtf8("Obriši"));
+    connect(del, &QPushButton::clicked, this, [onDelete] { if (onDelete) onDelete(); });
+    title << del;
+    v->addWidget(new WrapRow(title));
+    v->addWidget(panelLabel(look, QString::fromUtf8("Prodaja je već dodana na ovu rezervaciju. Novi unos će se sabrati na postojeću listu."),
+                            12, 500, look.muted));
+    auto kpi = [&](const QString &label, const QString &value, const QString &name) {
+        auto *box = new QFrame;
+        box->setObjectName(name);
+        outlineCard(box, look, 8);
+        auto *kv = new QVBoxLayout(box);
+        kv->setContentsMargins(6, 4, 6, 4);
+        kv->addWidget(panelLabel(look, label, 12, 700, look.muted));
+        kv->addWidget(panelLabel(look, value, 15, 800, look.text, name + QStringLiteral("Value")));
+        return box;
+    };
+    auto *kpis = new QHBoxLayout;
+    kpis->setSpacing(6);
+    kpis->addWidget(kpi(QStringLiteral("Artikli"), QString::number(summary.totalQuantity), QStringLiteral("sideSaleItems")), 1);
+    kpis->addWidget(kpi(QStringLiteral("Ukupno"), bam(summary.totalPrice), QStringLiteral("sideSaleTotal")), 1);
+    v->addLayout(kpis);
+    for (const ReservationSaleLine &l : summary.lines) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(panelLabel(look, l.name, 13, 700, look.text, QStringLiteral("sideSaleLineName")), 1);
+        row->addWidget(panelLabel(look, QString::number(l.quantity) + QStringLiteral(" kom"), 12, 500, look.muted));
+        row->addWidget(panelLabel(look, bam(l.price), 13, 800, look.text, QStringLiteral("sideSaleLinePrice")));
+        v->addLayout(row);
+    }
+}
+
+DesktopSegmentDetailsBlock::DesktopSegmentDetailsBlock(const SidePanelLook &look,
+                                                       const QList<ReservationSegmentViewItem> &segments,
+                                                       std::function<void()> onEditPlan,
+                                                       std::function<void(const ReservationSegmentViewItem &)> onMoveSegment,
+                                                       std::function<void()> onMoveWhole, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("sideSegmentBlock"));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    if (onEditPlan) {
+        auto *edit = panelButton(look, QStringLiteral("sideSegmentEditPlan"), QStringLiteral("tune"),
+                                 QStringLiteral("Uredi plan segmenata"), true);
+        connect(edit, &QPushButton::clicked, this, [onEditPlan] { onEditPlan(); });
+        v->addWidget(edit);
+    }
+    if (onMoveWhole) {
+        auto *whole = panelButton(look, QStringLiteral("sideSegmentMoveWhole"), QStringLiteral("swap_horiz"),
+                                  QStringLiteral("Premjesti kompletnu uslugu"));
+        connect(whole, &QPushButton::clicked, this, [onMoveWhole] { onMoveWhole(); });
+        v->addWidget(whole);
+    }
+    v->addWidget(panelLabel(look, QStringLiteral("Plan segmenata"), 12, 700, look.muted));
+    v->addWidget(panelLabel(look, onEditPlan ? QStringLiteral("Promjena trajanja automatski pomjera sve naredne segmente.")
+                                             : QStringLiteral("Plan segmenata je dostupan samo za pregled."),
+                            12, 500, look.muted, QStringLiteral("sideSegmentHint")));
+    for (const ReservationSegmentViewItem &s : segments) {
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("sideSegmentCard"));
+        outlineCard(card, look);
+        auto *cv = new QVBoxLayout(card);
+        cv->setContentsMargins(10, 8, 10, 8);
+        cv->setSpacing(3);
+        const bool passive = s.isPassive();
+        auto *top = new QHBoxLayout;
+        top->addWidget(panelLabel(look, s.segmentName.isEmpty() ? s.serviceName : s.segmentName, 14, 800, look.text,
+                                  QStringLiteral("sideSegmentTitle")),
+                       1);
+        const QColor tint = passive ? look.muted : look.primary;
+        auto *mark = new QLabel(passive ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni"));
+        mark->setObjectName(QStringLiteral("sideSegmentKind"));
+        mark->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:9px;padding:2px 8px;font-size:%3px;font-weight:800;")
+                                .arg(cssColor(tint), cssColor(withAlpha(tint, 0.12)))
+                                .arg(look.px(11)));
+        top->addWidget(mark, 0, Qt::AlignTop);
+        cv->addLayout(top);
+        cv->addWidget(panelLabel(look, fmtHm(s.start) + QStringLiteral(" - ") + fmtHm(s.end), 12, 700, look.muted,
+                                 QStringLiteral("sideSegmentTime")));
+        QString employee = s.employeeName;
+        if (passive) employee = s.employeeName.isEmpty() ? QStringLiteral("Pasivni segment")
+                                                         : s.employeeName + QString::fromUtf8(" • Pasivni segment");
+        if (!employee.isEmpty())
+            cv->addWidget(panelLabel(look, employee, 13, 600, look.text, QStringLiteral("sideSegmentEmployee")));
+        if (!s.segmentName.isEmpty() && !s.serviceName.isEmpty())
+            cv->addWidget(panelLabel(look, s.serviceName, 12, 500, look.muted, QStringLiteral("sideSegmentService")));
+        if (!passive && onMoveSegment) {
+            auto *row = new QHBoxLayout;
+            row->addStretch(1);
+            auto *move = panelButton(look, QStringLiteral("sideSegmentMove_") + QString::number(s.index),
+                                     QStringLiteral("swap_horiz"), QStringLiteral("Premjesti"));
+            const ReservationSegmentViewItem segment = s;
+            connect(move, &QPushButton::clicked, this, [onMoveSegment, segment] { onMoveSegment(segment); });
+            row->addWidget(move);
+            cv->addLayout(row);
+        }
+        v->addWidget(card);
+    }
+}
+
+QWidget *detailsRow(const SidePanelLook &look, const QString &name, const QString &label, const QString &value) {
+    if (value.trimmed().isEmpty()) return nullptr;
+    auto *w = new QWidget;
+    w->setObjectName(name);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 10);
+    v->setSpacing(2);
+    v->addWidget(panelLabel(look, label, 12, 700, look.muted));
+    v->addWidget(panelLabel(look, value, 14, 700, look.text, name + QStringLiteral("Value")));
+    return w;
+}
+
+}  // namespace calendar::detail

@@ -1,0 +1,690 @@
+#include "features/calendar/day/reservation_details_view.h"
+
+#include "core/app_context.h"
+#include "core/auth/owner_session.h"
+#include "core/utils/person_name_script.h"
+#include "features/calendar/chat/owner_chat_client_page.h"
+#include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/common/owner_cancel_reason_picker.h"
+#include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/day/calendar_side_panel_rules.h"
+#include "features/calendar/day/desktop_detail_blocks.h"
+#include "features/calendar/details/reservation_action_dialogs.h"
+#include "features/calendar/details/reservation_resources_editor.h"
+#include "features/calendar/details/segment_plan_editor.h"
+#include "features/calendar/details/segmented_plan_editor_dialog.h"
+#include "features/calendar/details/work_allocation_sheet.h"
+#include "features/calendar/manual/manual_reserve_sheet.h"
+#include "features/calendar/move/reservation_move_flow.h"
+#include "features/calendar/details/owner_reservation_actions.h"
+#include "features/magacin/reservation_sale_sheet.h"
+#include "l10n/app_localizations.h"
+#include "platform/desktop/clock.h"
+#include "platform/docs/firestore.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/navigator.h"
+#include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
+#include "shared/base/app_error.h"
+#include "shared/base/value_readers.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace calendar::detail {
+
+namespace {
+
+QColor withAlpha(QColor c, double a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+DetailsViewSwitches switchesOf(const core::OwnerSession &session) {
+    DetailsViewSwitches s;
+    const std::optional<core::StoreContext> &store = session.selectedStore();
+    s.segmentedServices = store && store->segmentedServicesEnabled;
+    s.workAllocation = store && store->workAllocationEnabled;
+    s.inventory = store && store->inventoryEnabled;
+    s.inventoryFeature = session.isFeatureEnabled(QStringLiteral("inventory"));
+    s.magacin = session.magacinEnabled();
+    return s;
+}
+
+QLabel *pill(const SidePanelLook &look, const QString &name, const QString &text, const QColor &color) {
+    auto *l = new QLabel(text);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:2px 9px;"
+                                    "font-size:%4px;font-weight:700;}")
+                         .arg(cssColor(color), cssColor(withAlpha(color, 0.12)), cssColor(withAlpha(color, 0.35)))
+                         .arg(look.px(12)));
+    return l;
+}
+
+QString timeRange(const ReservationBlock &b) { return fmtHm(b.start) + QStringLiteral(" - ") + fmtHm(b.end); }
+
+}  // namespace
+
+template <class F>
+void ReservationDetailsView::later(F action) {
+    QPointer<ReservationDetailsView> self(this);
+    QTimer::singleShot(0, this, [self, action] {
+        if (self) action();
+    });
+}
+
+ReservationDetailsView::ReservationDetailsView(core::AppContext &context, CalendarSlotsDesktopController &controller,
+                                               bool dense, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_controller(&controller),
+      m_city(controller.cityCollection),
+      m_business(controller.businessId),
+      m_dense(dense) {
+    setObjectName(QStringLiteral("reservationDetailsView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("sideDetailsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("sideDetailsContent"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(10, 6, 10, 10);
+    m_column->setSpacing(10);
+    m_column->addStretch(1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+    connect(&context.session(), &platform::ChangeNotifier::changed, this, &ReservationDetailsView::requestRebuild);
+    rebuild();
+}
+
+bool ReservationDetailsView::english() const { return m_context.localizations()->isEnglish(); }
+
+QString ReservationDetailsView::errorPrefix() const {
+    return english() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ");
+}
+
+void ReservationDetailsView::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
+
+void ReservationDetailsView::setDense(bool dense) {
+    if (m_dense == dense) return;
+    m_dense = dense;
+    requestRebuild();
+}
+
+void ReservationDetailsView::requestRebuild() {
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    later([this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void ReservationDetailsView::setBusy(bool busy) {
+    if (m_busy == busy) return;
+    m_busy = busy;
+    requestRebuild();
+}
+
+void ReservationDetailsView::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    applyChatHeight();
+}
+
+void ReservationDetailsView::applyChatHeight() {
+    if (!m_chat) return;
+    const double h = height();
+    const int chatHeight = m_dense ? int(std::clamp(h * 0.78, 320.0, 720.0)) : int(std::clamp(h * 0.62, 280.0, 560.0));
+    m_chat->setFixedHeight(chatHeight);
+}
+
+void ReservationDetailsView::updateChat(const std::optional<DesktopReservationDetails> &details, bool shown) {
+    if (!details || !shown) {
+        if (m_chat) delete m_chat.data();
+        return;
+    }
+    OwnerReservationChatViewSpec spec;
+    spec.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    spec.title = english() ? QStringLiteral("Chat") : QStringLiteral("Prepiska");
+    spec.subtitle = timeRange(details->block);
+    spec.ownerUnread = details->block.ownerUnreadCount;
+    spec.embedded = true;
+    spec.reservationData = details->raw;
+    // Another reservation gets a view of its own: the view marks its chat read when it is made.
+    if (m_chat && m_chat->spec().reservationPath != spec.reservationPath) delete m_chat.data();
+    if (m_chat) {
+        m_chat->updateView(spec);
+    } else {
+        m_chat = new OwnerReservationChatView(m_context, spec);
+        m_chat->setObjectName(QStringLiteral("sideDetailsChat"));
+        m_column->insertWidget(m_column->count() - 1, m_chat);
+        applyChatHeight();
+    }
+}
+
+void ReservationDetailsView::rebuild() {
+    const SidePanelLook look = SidePanelLook::current(m_dense);
+    const l10n::AppLocalizations &l10n = *m_context.localizations();
+    const bool en = l10n.isEnglish();
+    const std::optional<DesktopReservationDetails> details =
+        m_controller ? m_controller->selectedDetails() : std::optional<DesktopReservationDetails>();
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("sideDetailsBody"));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    bool chatShown = false;
+    if (!details) {
+        auto *empty = panelLabel(look, en ? QStringLiteral("No reservation selected.") : QStringLiteral("Nema odabrane rezervacije."),
+                                 14, 500, look.muted, QStringLiteral("sideDetailsEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        col->addWidget(empty);
+    } else {
+        const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_city, m_business);
+        const ReservationBlock &block = details->block;
+        if (m_lastReservationDocId != block.docId) {
+            m_lastReservationDocId = block.docId;
+            m_segmentsExpanded = !d.plan.isEmpty();
+        }
+        chatShown = d.chatShown;
+
+        auto *back = new QPushButton(platform::materialIcon(QStringLiteral("arrow_back"), look.primary),
+                                     en ? QStringLiteral("Back to list") : QStringLiteral("Nazad na listu"));
+        back->setObjectName(QStringLiteral("sideBackToList"));
+        back->setCursor(Qt::PointingHandCursor);
+        back->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
+                                           "font-size:%2px;font-weight:600;padding:4px 0;}")
+                                .arg(cssColor(look.primary))
+                                .arg(look.px(14)));
+        QPointer<CalendarSlotsDesktopController> controller = m_controller;
+        connect(back, &QPushButton::clicked, this, [this, controller] {
+            later([controller] { if (controller) controller->backToList(); });
+        });
+        col->addWidget(back, 0, Qt::AlignLeft);
+
+        if (m_busy) {
+            auto *progress = new QProgressBar;
+            progress->setObjectName(QStringLiteral("sideDetailsBusy"));
+            progress->setRange(0, 0);
+            progress->setTextVisible(false);
+            progress->setFixedSize(120, 6);
+            col->addWidget(progress, 0, Qt::AlignHCenter);
+        } else {
+            using Kind = DetailsActionButton::Kind;
+            const QList<DetailsActionButton> buttons = actionButtons(l10n, *details, d, platform::Clock::now(), QDate(platform::Clock::now().date()));
+            const QList<ReservationSegmentViewItem> plan = d.plan;
+            for (int i = 0; i < buttons.size(); ++i) {
+                const DetailsActionButton &b = buttons[i];
+                if (i > 0 && b.groupStart) col->addSpacing(8);
+                QString name, icon;
+                bool filled = false;
+                std::function<void()> run;
+                switch (b.kind) {
+                case Kind::status: {
+                    name = QStringLiteral("sideAction_") + b.key;
+                    const QString key = b.key;
+                    run = [this, key] { act(key); };
+                    break;
+                }
+                case Kind::sale:
+                    name = QStringLiteral("sideActionSale");
+                    icon = QStringLiteral("point_of_sale");
+                    run = [this] { openReservationSale(); };
+                    break;
+                case Kind::workAllocation:
+                    name = QStringLiteral("sideActionWorkAllocation");
+                    icon = QStringLiteral("call_split");
+                    run = [this] { editWorkAllocations(); };
+                    break;
+                case Kind::editServices:
+                    name = QStringLiteral("sideActionEditServices");
+                    icon = QStringLiteral("content_cut");
+                    run = [this] { openEditServicesSheet(); };
+                    break;
+                case Kind::segmentPlan:
+                    name = QStringLiteral("sideActionSegmentPlan");
+                    icon = QStringLiteral("timeline");
+                    filled = true;
+                    run = [this, plan] { showSegmentActionsDialog(plan); };
+                    break;
+                case Kind::move:
+                    name = QStringLiteral("sideActionMove");
+                    icon = QStringLiteral("open_with");
+                    run = [this] { openMoveFlow(); };
+                    break;
+                case Kind::addDetails:
+                    name = QStringLiteral("sideActionAddDetails");
+                    icon = QStringLiteral("inventory_2");
+                    run = [this] { openResourcesEditor(); };
+                    break;
+                }
+                QPushButton *button = panelButton(look, name, icon, b.label, filled);
+                button->setEnabled(b.enabled);
+                connect(button, &QPushButton::clicked, this, [this, run] { later(run); });
+                col->addWidget(button);
+            }
+        }
+
+        // The details card.
+        auto *card = new QFrame;
+        card->setObjectName(QStringLiteral("sideDetailsCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#sideDetailsCard{background:%1;border:1px solid %2;border-radius:%3px;}")
+                                .arg(cssColor(look.surface), cssColor(look.outline))
+                                .arg(CalendarSlotsDesktopConstants::cardRadius));
+        auto *cv = new QVBoxLayout(card);
+        cv->setContentsMargins(10, 10, 10, 10);
+        cv->setSpacing(8);
+        if (clientPageId(*details)) {
+            auto *title = new QPushButton(block.clientLine);
+            title->setObjectName(QStringLiteral("sideDetailsClient"));
+            title->setCursor(Qt::PointingHandCursor);
+            title->setAccessibleName(block.clientLine);
+            title->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:left;"
+                                                "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
+                                     .arg(cssColor(look.primary))
+                                     .arg(look.px(20)));
+            connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
+            cv->addWidget(title, 0, Qt::AlignLeft);
+        } else {
+            cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
+        }
+        const QString statusText = pendingApprovalStatusLabel(details->raw).value_or(statusLabel(l10n, block.status));
+        const QString tag = m_context.localizations()->locale().bcp47Name();
+        cv->addWidget(new WrapRow({pill(look, QStringLiteral("sidePillStatus"), statusText, statusColor(block.status)),
+                                   pill(look, QStringLiteral("sidePillEmployee"),
+                                        core::formatPersonNameForLocaleTag(block.employeeName, tag),
+                                        QColor::fromRgba(quint32(block.employeeColor))),
+                                   pill(look, QStringLiteral("sidePillTime"), timeRange(block), look.primary)}));
+        auto addRow = [&](const QString &name, const QString &label, const QString &value) {
+            if (QWidget *row = detailsRow(look, name, label, value)) cv->addWidget(row);
+        };
+        addRow(QStringLiteral("sideRowPhone"), en ? QStringLiteral("Phone") : QStringLiteral("Telefon"), details->clientPhone());
+        addRow(QStringLiteral("sideRowDate"), en ? QStringLiteral("Date") : QStringLiteral("Datum"),
+               block.start.toString(QStringLiteral("dd.MM.yyyy")));
+        const QList<ReservationServiceDetail> services = details->serviceDetails();
+        if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
+        if (d.summary) {
+            std::function<void()> addMore;
+            if (d.saleAllowed) addMore = [this] { later([this] { openReservationSale(); }); };
+            cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore,
+                                               [this] { later([this] { deleteReservationSale(); }); }));
+        }
+        if (d.segmentSectionShown()) {
+            auto *header = new QPushButton(platform::materialIcon(m_segmentsExpanded ? QStringLiteral("expand_less")
+                                                                                     : QStringLiteral("expand_more"),
+                                                                  look.text),
+                                           QStringLiteral("Segmenti"));
+            header->setObjectName(QStringLiteral("sideSegmentsHeader"));
+            header->setLayoutDirection(Qt::RightToLeft);
+            header->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:%1;text-align:right;"
+                                                 "font-size:%2px;font-weight:800;padding:4px 0;}")
+                                      .arg(cssColor(look.text))
+                                      .arg(look.px(14)));
+            connect(header, &QPushButton::clicked, this, [this] {
+                m_segmentsExpanded = !m_segmentsExpanded;
+                requestRebuild();
+            });
+            cv->addWidget(header);
+            if (m_segmentsExpanded) {
+                std::function<void()> onEdit, onWhole;
+                std::function<void(const ReservationSegmentViewItem &)> onMove;
+                if (d.segmentActionsGiven()) {
+                    const QList<ReservationSegmentViewItem> plan = d.plan;
+                    onEdit = [this, plan] { later([this, plan] { editSegmentPlan(plan); }); };
+                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { moveSegmentFromDetails(s); }); };
+                    onWhole = [this] { later([this] { moveWholeReservationFromDetails(); }); };
+                }
+                cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
+            }
+        }
+        if (services.isEmpty())
+            addRow(QStringLiteral("sideRowServices"), en ? QStringLiteral("Services") : QStringLiteral("Usluge"),
+                   details->services().join(QStringLiteral(", ")));
+        addRow(QStringLiteral("sideRowNote"), en ? QStringLiteral("Note") : QStringLiteral("Napomena"), details->notes());
+        col->addWidget(card);
+    }
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_column->insertWidget(0, body);
+    setProperty("shownDocId", details ? details->block.docId : QString());
+    updateChat(details, chatShown);
+    emit rebuilt();
+}
+
+// ---- actions ----
+
+QCoro::Task<> ReservationDetailsView::act(QString key) {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const QString status = details->status().trimmed().toLower();
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const std::shared_ptr<const l10n::AppLocalizations> l10n = m_context.localizations();
+    const bool removeBlock = key == QLatin1String("__delete_block__");
+    std::optional<QString> reason;
+    if (key == QLatin1String("cancelled")) {
+        auto picking = showOwnerCancellationReasonPicker(this);
+        reason = co_await std::move(picking);
+        if (!self || !reason) co_return;
+    }
+    if (removeBlock) {
+        auto confirming = confirmBlockRemoval(this, *l10n);
+        const bool confirmed = co_await std::move(confirming);
+        if (!self || !confirmed) co_return;
+    }
+    const QPointer<QWidget> host(window());
+    const QPointer<CalendarSlotsDesktopController> controller = m_controller;
+    setBusy(true);
+    std::optional<QString> failure;
+    if (removeBlock) {
+        auto action = actions.removeBlock();
+        failure = co_await std::move(action);
+    } else {
+        auto action = actions.changeStatus(status, key, reason);
+        failure = co_await std::move(action);
+    }
+    // A cancelled, denied or removed reservation may leave the live data (and close this view)
+    // before the operation reports back: its message then goes to the window that held it.
+    QWidget *messageTo = self ? static_cast<QWidget *>(self.data()) : host.data();
+    if (!messageTo) co_return;
+    QString message;
+    if (failure) {
+        message = (l10n->isEnglish() ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure;
+    } else if (removeBlock) {
+        message = blockRemovedText(*l10n);
+    } else {
+        message = (l10n->isEnglish() ? QStringLiteral("Status changed to: ") : QStringLiteral("Status promijenjen u: ")) +
+                  statusLabel(*l10n, key);
+    }
+    platform::Snackbar::show(messageTo, message);
+    if (self) setBusy(false);
+    if (!failure && removeBlock && controller) controller->backToList();
+}
+
+QCoro::Task<> ReservationDetailsView::openMoveFlow() {
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString docId = details->block.docId;
+    auto moving = showReservationMoveFlow(this, businessPath, docId);
+    co_await std::move(moving);
+}
+
+QCoro::Task<> ReservationDetailsView::showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments) {
+    QPointer<ReservationDetailsView> self(this);
+    const SidePanelLook look = SidePanelLook::current(m_dense);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("segmentActionsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedWidth(560);
+    scroll->setMinimumHeight(240);
+    scroll->setMaximumHeight(440);
+    QWidget *holder = scroll;
+    auto *block = new DesktopSegmentDetailsBlock(
+        look, segments, [holder] { platform::ModalOverlay::closeOverlayOf(holder, QStringLiteral("edit")); },
+        [holder](const ReservationSegmentViewItem &s) {
+            platform::ModalOverlay::closeOverlayOf(holder, QStringLiteral("segment:") + QString::number(s.index));
+        },
+        [holder] { platform::ModalOverlay::closeOverlayOf(holder, QStringLiteral("whole")); });
+    scroll->setWidget(block);
+    auto *frame = new platform::DialogFrame(QStringLiteral("Uredi / premjesti segmente"), scroll);
+    frame->setObjectName(QStringLiteral("segmentActionsDialog"));
+    frame->addAction(QStringLiteral("close"), QStringLiteral("Zatvori"), QVariant());
+    platform::ModalOptions options = platform::ModalOptions::dialog();
+    options.maxWidth = 560 + 2 * 24 + 8;  // the block's 560 inside the dialog's padding
+    auto dialog = platform::showDialogFrame(this, frame, options);
+    const QVariant answer = co_await std::move(dialog);
+    if (!self) co_return;
+    const QString chosen = answer.toString();
+    if (chosen == QLatin1String("edit")) {
+        auto editing = editSegmentPlan(segments);
+        co_await std::move(editing);
+    } else if (chosen == QLatin1String("whole")) {
+        auto moving = moveWholeReservationFromDetails();
+        co_await std::move(moving);
+    } else if (chosen.startsWith(QLatin1String("segment:"))) {
+        const int index = chosen.mid(8).toInt();
+        for (const ReservationSegmentViewItem &s : segments) {
+            if (s.index != index) continue;
+            auto moving = moveSegmentFromDetails(s);
+            co_await std::move(moving);
+            break;
+        }
+    }
+}
+
+QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsView::pickTargetEmployee(QString excludedEmployeeId) {
+    QPointer<ReservationDetailsView> self(this);
+    QList<EmployeeMini> candidates;
+    if (m_controller)
+        for (const EmployeeMini &e : m_controller->employees)
+            if (e.id != excludedEmployeeId) candidates.append(e);
+    if (candidates.isEmpty()) {
+        platform::Snackbar::show(this, OwnerReservationActions::noOtherEmployeeText(), 4000);
+        co_return std::nullopt;
+    }
+    const QString untitled;
+    auto picking = showTargetEmployeeSheet(this, candidates, untitled);
+    const std::optional<EmployeeMini> chosen = co_await std::move(picking);
+    if (!self) co_return std::nullopt;
+    co_return std::optional<EmployeeMini>(chosen);
+}
+
+QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const ReservationBlock block = details->block;
+    auto picking = pickTargetEmployee(block.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
+    if (!self || !target) co_return;
+    setBusy(true);
+    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const EmployeeMini to = *target;
+    auto action = actions.moveWhole(block, to);
+    const std::optional<QString> failure = co_await std::move(action);
+    if (!self) co_return;
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedWholeText(to.displayName));
+    setBusy(false);
+}
+
+QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentViewItem segment) {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    auto picking = pickTargetEmployee(segment.employeeId);
+    const std::optional<EmployeeMini> target = co_await std::move(picking);
+    if (!self || !target) co_return;
+    setBusy(true);
+    const ReservationBlock block = segmentMoveBlock(*details, segment);
+    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const EmployeeMini to = *target;
+    auto action = actions.moveSegment(block, to);
+    const std::optional<QString> failure = co_await std::move(action);
+    if (!self) co_return;
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::movedSegmentText(to.displayName));
+    setBusy(false);
+}
+
+QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentViewItem> segments) {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller || segments.isEmpty()) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    QList<SegmentPlanEditorItem> items;
+    for (const ReservationSegmentViewItem &s : segments)
+        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
+    const int step = inferSegmentEditPeriodMin(details->raw, items);
+    auto editing = showSegmentedPlanEditor(this, items, step);
+    const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
+    if (!self || !request) co_return;
+    setBusy(true);
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const int minutes = request->newDurationMin, index = request->segmentIndex;
+    auto action = actions.editSegmentDuration(minutes, step, index);
+    const std::optional<QString> failure = co_await std::move(action);
+    if (!self) co_return;
+    showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());
+    setBusy(false);
+}
+
+QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const QVariant stored = details->raw.value(QStringLiteral("employeeId"));
+    QString primary = base::isNone(stored) ? QString() : base::textForm(stored).trimmed();
+    if (primary.isEmpty()) primary = details->block.employeeId.trimmed();
+    const QList<EmployeeMini> employees = m_controller->employees;
+    const QVariantMap data = details->raw;
+    auto allocating = showWorkAllocationSheet(this, employees, primary, data);
+    const std::optional<QList<ReservationWorkAllocation>> chosen = co_await std::move(allocating);
+    if (!self || !chosen) co_return;
+    setBusy(true);
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const QList<ReservationWorkAllocation> allocations = *chosen;
+    auto action = actions.setWorkAllocations(allocations);
+    const std::optional<QString> failure = co_await std::move(action);
+    if (!self) co_return;
+    showSnack(OwnerReservationActions::workAllocationText(failure));
+    setBusy(false);
+}
+
+QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    setBusy(true);
+    docs::Firestore *firestore = &m_context.firestore();
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const QVariantMap data = details->raw;
+    std::optional<QString> failure;
+    bool saved = false;
+    try {
+        auto loading = loadReservationInventoryEntries(firestore, city, business, data);
+        const QList<settings::ReservationInventoryEntry> entries = co_await std::move(loading);
+        if (!self) co_return;
+        if (entries.isEmpty()) {
+            platform::Snackbar::show(this, OwnerReservationActions::noInventoryText(), 4000);
+            setBusy(false);
+            co_return;
+        }
+        auto editing = showReservationResourcesEditor(this, entries);
+        const auto edited = co_await std::move(editing);
+        if (!self) co_return;
+        if (edited) {
+            const QList<settings::ReservationInventoryEntry> chosen = *edited;
+            auto action = actions.saveInventory(chosen);
+            failure = co_await std::move(action);
+            saved = !failure;
+        }
+    } catch (const std::exception &e) {
+        failure = base::AppError::textOf(e);
+    }
+    if (!self) co_return;
+    if (failure) showSnack(errorPrefix() + *failure);
+    else if (saved) platform::Snackbar::show(this, OwnerReservationActions::inventorySavedText(), 4000);
+    setBusy(false);
+}
+
+QCoro::Task<> ReservationDetailsView::openReservationSale() {
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const ReservationBlock &b = details->block;
+    const QString path = OwnerReservationActions(m_context, m_city, m_business, b.docId).reservationPath();
+    const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
+    // The opener takes the store from the session, does nothing without one and reports the sale.
+    const QPointer<QWidget> from(this);
+    auto sale = magacin::openReservationSale(from, m_context, path, reservationId, client, employee);
+    co_await std::move(sale);
+}
+
+QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const QString path = OwnerReservationActions(m_context, m_city, m_business, details->block.docId).reservationPath();
+    const QPointer<QWidget> from(this);
+    auto removal = deleteReservationSaleWithConfirm(from, m_context, path);
+    co_await std::move(removal);
+}
+
+QCoro::Task<> ReservationDetailsView::openClientDetails() {
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    const std::optional<QString> clientId = clientPageId(*details);
+    if (!clientId) co_return;
+    platform::Navigator *navigator = platform::Navigator::of(this);
+    if (!navigator) co_return;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    if (QWidget *page = actions.makeClientPage(*clientId)) navigator->push(page);
+}
+
+QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
+    QPointer<ReservationDetailsView> self(this);
+    if (!m_controller) co_return;
+    const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
+    if (!details) co_return;
+    setBusy(true);
+    const bool en = english();
+    core::AppContext *ctx = &m_context;
+    const QString city = m_city, business = m_business;
+    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    ManualReserveSheetOptions options;
+    options.servicesOnly = true;
+    options.initialSelectedServices = servicePicksFromReservation(details->raw);
+    options.title = QStringLiteral("Uredi usluge");
+    std::optional<QString> failure;
+    bool saved = false;
+    try {
+        auto editing = showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await std::move(editing);
+        if (!self) co_return;
+        if (draft) {
+            const QList<booking::ServicePick> services = draft->services;
+            auto action = actions.updateServices(services);
+            failure = co_await std::move(action);
+            saved = !failure;
+        }
+    } catch (const std::exception &e) {
+        failure = base::AppError::textOf(e);
+    }
+    if (!self) co_return;
+    if (failure) showSnack(errorPrefix() + *failure);
+    else if (saved)
+        showSnack(OwnerReservationActions::servicesSavedText(en));
+    setBusy(false);
+}
+
+}  // namespace calendar::detail

@@ -1,0 +1,95 @@
+#pragma once
+
+// The details mode of the desktop calendar's side panel: the opened reservation or time block
+// with every owner action on it, its details card and, for an active reservation with a chat,
+// the embedded conversation. It keeps no copy of the reservation: every change of the
+// controller builds it again from `selectedDetails`, and the actions' results come back the
+// same way through the live listener.
+
+#include "features/calendar/day/calendar_slots_desktop_controller.h"
+#include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/details/reservation_details_readers.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace core {
+class AppContext;
+}
+
+namespace calendar {
+
+namespace detail {
+
+class ReservationDetailsView : public QWidget {
+    Q_OBJECT
+public:
+    ReservationDetailsView(core::AppContext &context, CalendarSlotsDesktopController &controller, bool dense,
+                           QWidget *parent = nullptr);
+
+    // Builds again on the next turn of the event loop (never under a control's own click).
+    void requestRebuild();
+    void setDense(bool dense);
+    bool busy() const { return m_busy; }
+    bool segmentsExpanded() const { return m_segmentsExpanded; }
+    OwnerReservationChatView *chatView() const { return m_chat; }
+
+    // The owner's actions; each completes when its work and its message are done and never
+    // fails towards its caller.
+    QCoro::Task<> act(QString key);
+    QCoro::Task<> showSegmentActionsDialog(QList<ReservationSegmentViewItem> segments);
+    QCoro::Task<> moveWholeReservationFromDetails();
+    QCoro::Task<> moveSegmentFromDetails(ReservationSegmentViewItem segment);
+    QCoro::Task<std::optional<EmployeeMini>> pickTargetEmployee(QString excludedEmployeeId);
+    QCoro::Task<> editSegmentPlan(QList<ReservationSegmentViewItem> segments);
+    QCoro::Task<> editWorkAllocations();
+    QCoro::Task<> openResourcesEditor();
+    QCoro::Task<> openReservationSale();
+    QCoro::Task<> deleteReservationSale();
+    QCoro::Task<> openClientDetails();
+    QCoro::Task<> openEditServicesSheet();
+    QCoro::Task<> openMoveFlow();
+
+signals:
+    void rebuilt();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void setBusy(bool busy);
+    void showSnack(const QString &text);
+    bool english() const;
+    QString errorPrefix() const;
+    void updateChat(const std::optional<DesktopReservationDetails> &details, bool shown);
+    void applyChatHeight();
+    // Runs an action after the click that asked for it has been handled.
+    template <class F>
+    void later(F action);
+
+    core::AppContext &m_context;
+    QPointer<CalendarSlotsDesktopController> m_controller;
+    const QString m_city;
+    const QString m_business;
+    bool m_dense;
+    bool m_busy = false;
+    bool m_segmentsExpanded = false;
+    std::optional<QString> m_lastReservationDocId;
+    bool m_rebuildPending = false;
+
+    QScrollArea *m_scroll;
+    QVBoxLayout *m_column;
+    QPointer<QWidget> m_body;
+    QPointer<OwnerReservationChatView> m_chat;
+};
+
+}  // namespace detail
+
+}  // namespace calendar

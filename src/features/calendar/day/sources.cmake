@@ -1,0 +1,8 @@
+zd_logic_sources(calendar_slots_desktop_controller.cpp calendar_slots_desktop_shell_state.cpp calendar_header_strip_logic.cpp
+    manual_selection_rules.cpp manual_booking_values.cpp desktop_quick_status_action.cpp desktop_layout_rules.cpp)
+zd_logic_sources(desktop_date_strip_drag.cpp)
+zd_view_sources(calendar_slots_desktop_page.cpp calendar_manual_actions.cpp)
+zd_logic_sources(calendar_slots_desktop_models.cpp calendar_side_panel_rules.cpp)
+zd_view_sources(calendar_header_strip.cpp calendar_side_panel.cpp calendar_timeline_panel.cpp
+    calendar_toolbar.cpp desktop_date_strip_scroll_behavior.cpp desktop_detail_blocks.cpp
+    reservation_details_view.cpp)

@@ -1,0 +1,158 @@
+#include "features/calendar/details/owner_reservation_actions.h"
+
+#include "core/app_context.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/chat/owner_chat_client_page.h"
+#include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "platform/docs/document_reference.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/value.h"
+#include "platform/tasks/task_failures.h"
+
+namespace calendar {
+
+namespace {
+
+QCoro::Task<> writeStatus(core::AppContext *ctx, QString city, QString business, QString docId, QString from,
+                          QString to, std::optional<QString> reason) {
+    OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
+    if (to == QLatin1String("cancelled")) {
+        const QString why = reason.value_or(QString());
+        co_await repo.cancelReservation(business, city, why, docId);
+    } else if (to == QLatin1String("denied")) {
+        co_await repo.denyReservation(business, city, docId);
+    } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
+        co_await repo.reopenTodayFinishedReservation(business, city, docId);
+    } else {
+        const QVariantMap change{{QStringLiteral("status"), to},
+                                 {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
+        const docs::DocumentReference ref = ctx->firestore().doc(city + QLatin1Char('/') + business +
+                                                                  QStringLiteral("/reservations_slots/") + docId);
+        co_await ref.update(change);
+    }
+}
+
+QCoro::Task<> writeInventory(docs::Firestore *firestore, QString path,
+                             QList<settings::ReservationInventoryEntry> entries) {
+    const QVariantMap update = settings::reservationInventoryUpdate(entries);
+    const docs::DocumentReference ref = firestore->doc(path);
+    co_await ref.update(update);
+}
+
+}  // namespace
+
+OwnerReservationActions::OwnerReservationActions(core::AppContext &context, QString cityCollection,
+                                                 QString businessId, QString docId)
+    : m_context(&context),
+      m_city(std::move(cityCollection)),
+      m_business(std::move(businessId)),
+      m_docId(std::move(docId)) {}
+
+QString OwnerReservationActions::reservationPath() const {
+    return m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + m_docId;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::changeStatus(QString from, QString to,
+                                                                          std::optional<QString> reason) const {
+    auto write = writeStatus(m_context, m_city, m_business, m_docId, from, to, reason);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::removeBlock() const {
+    core::AppContext *ctx = m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, city, docId);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::moveWhole(ReservationBlock block, EmployeeMini target) const {
+    core::AppContext *ctx = m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
+            block, business, city, docId, target.color, target.id, target.displayName);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(ReservationBlock block, EmployeeMini target) const {
+    core::AppContext *ctx = m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId,
+                                                                                   target.id, target.displayName);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::editSegmentDuration(int newDurationMin, int slotPeriodMin,
+                                                                                 int segmentIndex) const {
+    core::AppContext *ctx = m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(
+            business, city, newDurationMin, slotPeriodMin, docId, segmentIndex);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>>
+OwnerReservationActions::setWorkAllocations(QList<ReservationWorkAllocation> allocations) const {
+    const QString city = m_city, business = m_business, docId = m_docId;
+    QList<QVariantMap> maps;
+    for (const ReservationWorkAllocation &a : allocations) maps.append(a.toMap());
+    const OwnerReservationServerMutations mutations;
+    auto write = mutations.setWorkAllocations(business, city, docId, maps);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>>
+OwnerReservationActions::saveInventory(QList<settings::ReservationInventoryEntry> entries) const {
+    auto write = writeInventory(&m_context->firestore(), reservationPath(), entries);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> OwnerReservationActions::updateServices(QList<booking::ServicePick> services) const {
+    core::AppContext *ctx = m_context;
+    const QString city = m_city, business = m_business, docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+    const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
+    co_return failure;
+}
+
+QWidget *OwnerReservationActions::makeClientPage(const QString &clientId) const {
+    // The client book offers its page through the context (it reads the calendar itself).
+    const OwnerChatClientPageMaker *maker = m_context->find<OwnerChatClientPageMaker>();
+    if (!maker || !maker->make) return nullptr;
+    return maker->make(*m_context, m_city, m_business, clientId);
+}
+
+QString OwnerReservationActions::failedText(const QString &failure) { return QString::fromUtf8("Greška: ") + failure; }
+
+QString OwnerReservationActions::movedWholeText(const QString &employeeName) {
+    return QString::fromUtf8("Kompletna usluga je premještena na ") + employeeName + QLatin1Char('.');
+}
+
+QString OwnerReservationActions::movedSegmentText(const QString &employeeName) {
+    return QString::fromUtf8("Segment je premješten na ") + employeeName + QLatin1Char('.');
+}
+
+QString OwnerReservationActions::segmentPlanSavedText() { return QString::fromUtf8("Plan segmenata je ažuriran."); }
+
+QString OwnerReservationActions::workAllocationText(const std::optional<QString> &failure) {
+    return failure ? QStringLiteral("Podjela rada nije sačuvana: ") + *failure
+                   : QString::fromUtf8("Podjela rada je sačuvana.");
+}
+
+QString OwnerReservationActions::inventorySavedText() { return QStringLiteral("Inventory je sačuvan."); }
+
+QString OwnerReservationActions::noInventoryText() { return QStringLiteral("Za ovu rezervaciju nema inventory sablona."); }
+
+QString OwnerReservationActions::servicesSavedText(bool english) {
+    return english ? QStringLiteral("Reservation updated successfully.") : QString::fromUtf8("Rezervacija je uspješno uređena.");
+}
+
+QString OwnerReservationActions::noOtherEmployeeText() { return QStringLiteral("Nema drugog dostupnog zaposlenog."); }
+
+}  // namespace calendar

@@ -1,0 +1,322 @@
+#include "features/calendar/details/reservations_overview_page.h"
+
+#include "features/calendar/day/timeline/employees_filter_sheet.h"
+
+#include "core/app_context.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/details/reservation_details_page.h"
+#include "features/calendar/details/reservation_details_sections.h"
+#include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/day/timeline/employees_filter_sheet.h"
+#include "l10n/app_localizations.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/navigator.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace calendar {
+
+namespace {
+
+QString css(const QColor &c) { return c.name(QColor::HexArgb); }
+
+QLabel *label(const QString &text, const QColor &color, int px, int weight, const QString &name = {}) {
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty()) l->setObjectName(name);
+    l->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;font-weight:%3;background:transparent;")
+                         .arg(css(color)).arg(px).arg(weight));
+    return l;
+}
+
+// One row; a click anywhere on it opens the reservation.
+class ReservationRow : public QFrame {
+public:
+    ReservationRow(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QString elided(const QLabel *l, const QString &text, int width) {
+    return l->fontMetrics().elidedText(text, Qt::ElideRight, width);
+}
+
+}  // namespace
+
+ReservationsOverviewPage::ReservationsOverviewPage(core::AppContext &context, QString citySlugCollection,
+                                                   QString businessId, SlotGlobalListener *listener, QWidget *parent)
+    : QWidget(parent),
+      m_context(context),
+      m_city(std::move(citySlugCollection)),
+      m_business(std::move(businessId)),
+      m_listener(listener ? listener : &context.get<SlotGlobalListener>()) {
+    setObjectName(QStringLiteral("reservationsOverviewPage"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    m_frame = new QVBoxLayout(this);
+    m_frame->setContentsMargins(0, 0, 0, 0);
+    connect(m_listener, &platform::ChangeNotifier::changed, this, &ReservationsOverviewPage::requestRebuild);
+    rebuild();
+    QPointer<ReservationsOverviewPage> self(this);
+    QTimer::singleShot(0, this, [self] { if (self) self->loadStoredSelection(); });
+}
+
+void ReservationsOverviewPage::loadStoredSelection() {
+    // A missing entry, or one that cannot be read as a list, counts as no stored selection:
+    // the default selection then fills it, rather than leaving both tabs empty.
+    const std::optional<QStringList> stored = m_context.settings().getStringList(overviewSelectionKey(m_city, m_business));
+    const QStringList ids = stored.value_or(QStringList());
+    m_selected = QSet<QString>(ids.cbegin(), ids.cend());
+    m_prefsLoaded = true;
+    requestRebuild();
+}
+
+void ReservationsOverviewPage::storeSelection() {
+    QStringList ids(m_selected.cbegin(), m_selected.cend());
+    std::sort(ids.begin(), ids.end());
+    m_context.settings().setStringList(overviewSelectionKey(m_city, m_business), ids);
+}
+
+void ReservationsOverviewPage::applySelection(const QSet<QString> &ids) {
+    m_selected = ids;
+    storeSelection();
+    requestRebuild();
+}
+
+void ReservationsOverviewPage::ensureDefaultEmployeeSelection(const QList<EmployeeMini> &catalogue) {
+    if (!m_prefsLoaded || m_defaultSelectionDone || !m_selected.isEmpty() || catalogue.isEmpty()) return;
+    m_defaultSelectionDone = true;
+    QSet<QString> all;
+    for (const EmployeeMini &e : catalogue) all.insert(e.id);
+    QPointer<ReservationsOverviewPage> self(this);
+    QTimer::singleShot(0, this, [self, all] { if (self) self->applySelection(all); });
+}
+
+void ReservationsOverviewPage::setTab(int tab) {
+    if (tab == m_tab) return;
+    m_tab = tab;
+    requestRebuild();
+}
+
+void ReservationsOverviewPage::requestRebuild() {
+    if (m_rebuildPending) return;
+    m_rebuildPending = true;
+    QPointer<ReservationsOverviewPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        self->m_rebuildPending = false;
+        self->rebuild();
+    });
+}
+
+void ReservationsOverviewPage::openReservation(const QString &id) {
+    platform::Navigator *navigator = platform::Navigator::of(this);
+    if (!navigator) return;
+    navigator->push(new ReservationDetailsPage(m_context, m_city, m_business, id, m_listener));
+}
+
+QCoro::Task<> ReservationsOverviewPage::openEmployeesSheet() {
+    QPointer<ReservationsOverviewPage> self(this);
+    QHash<QString, EmployeeMini> catalogue;
+    for (const EmployeeMini &e : m_catalogue) catalogue.insert(e.id, e);
+    const QSet<QString> selected = m_selected;
+    const l10n::AppLocalizations &l10n = *m_context.localizations();
+    const std::optional<QSet<QString>> chosen = co_await showEmployeesFilterSheet(this, l10n, catalogue, selected);
+    if (!self || !chosen) co_return;
+    applySelection(*chosen);
+}
+
+void ReservationsOverviewPage::rebuild() {
+    const detail::DetailsTheme theme = detail::DetailsTheme::current();
+    const bool en = m_context.localizations()->isEnglish();
+    setStyleSheet(QStringLiteral("QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
+                      .arg(css(theme.backgroundTop), css(theme.background)));
+    const bool served = m_listener->cityCollection() == m_city && m_listener->businessId() == m_business;
+    const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
+    const ReservationsOverviewLists lists = buildOverviewLists(docs, m_selected);
+    m_catalogue = lists.employees;
+    ensureDefaultEmployeeSelection(m_catalogue);
+    QPointer<ReservationsOverviewPage> self(this);
+
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("overviewBody"));
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(16, 14, 16, 12);
+    v->setSpacing(12);
+
+    // The header card.
+    auto *hero = new QFrame;
+    hero->setObjectName(QStringLiteral("overviewHero"));
+    hero->setStyleSheet(QStringLiteral("QFrame#overviewHero{background:%1;border:1px solid %2;border-radius:18px;}")
+                            .arg(css(theme.card), css(theme.border)));
+    auto *hh = new QHBoxLayout(hero);
+    hh->setContentsMargins(16, 12, 12, 12);
+    auto *icon = new platform::Icon(QStringLiteral("calendar_month"), 26);
+    icon->setColor(theme.accent);
+    hh->addWidget(icon);
+    hh->addWidget(label(en ? QStringLiteral("Reservations") : QStringLiteral("Rezervacije"), theme.textPrimary, 22, 800,
+                        QStringLiteral("overviewTitle")), 1);
+    if (!m_catalogue.isEmpty()) {
+        auto *filter = new QPushButton(platform::materialIcon(QStringLiteral("people"), theme.textPrimary), QString());
+        filter->setObjectName(QStringLiteral("overviewEmployeesFilter"));
+        filter->setToolTip(QStringLiteral("Filter radnika"));
+        filter->setFixedSize(42, 42);
+        filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
+                                  .arg(css(theme.cardAlt), css(theme.border)));
+        connect(filter, &QPushButton::clicked, this, [self] {
+            QTimer::singleShot(0, self, [self] { if (self) self->openEmployeesSheet(); });
+        });
+        hh->addWidget(filter);
+    }
+    v->addWidget(hero);
+
+    // The tab switch.
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(8);
+    const QStringList titles{(en ? QStringLiteral("Pending (") : QString::fromUtf8("Na čekanju (")) + QString::number(lists.pendingCount) + ")",
+                             (en ? QStringLiteral("Confirmed (") : QString::fromUtf8("Potvrđene (")) + QString::number(lists.confirmedCount) + ")"};
+    for (int i = 0; i < 2; ++i) {
+        auto *b = new QPushButton(titles[i]);
+        b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));
+        const bool on = i == m_tab;
+        b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:10px;font-weight:%4;}")
+                             .arg(on ? css(QColor(0xFF, 0x98, 0x00, 40)) : css(theme.card), css(theme.textPrimary),
+                                  on ? css(theme.accent) : css(theme.border), on ? QStringLiteral("800") : QStringLiteral("500")));
+        connect(b, &QPushButton::clicked, this, [self, i] { if (self) self->setTab(i); });
+        tabs->addWidget(b, 1);
+    }
+    v->addLayout(tabs);
+
+    if (m_listener->error()) {
+        auto *banner = new QFrame;
+        banner->setObjectName(QStringLiteral("overviewErrorBanner"));
+        banner->setStyleSheet(QStringLiteral("QFrame#overviewErrorBanner{background:rgba(180,76,76,0.12);border:1px solid #B44C4C;border-radius:12px;}"));
+        auto *bv = new QVBoxLayout(banner);
+        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"), QColor(0xB4, 0x4C, 0x4C), 14, 800));
+        bv->addWidget(label(m_listener->error()->message(), QColor(0xB4, 0x4C, 0x4C), 13, 500, QStringLiteral("overviewErrorText")));
+        v->addWidget(banner);
+    }
+
+    if (m_listener->loading() && docs.isEmpty()) {
+        auto *loading = new detail::DetailsLoading(theme);
+        loading->setObjectName(QStringLiteral("overviewLoading"));
+        v->addWidget(loading, 1);
+    } else {
+        v->addWidget(tabView(m_tab == 0 ? lists.pending : lists.confirmed, m_tab == 0), 1);
+    }
+
+    if (m_body) {
+        m_frame->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_frame->addWidget(body);
+    emit rebuilt();
+}
+
+QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups, bool pending) {
+    const detail::DetailsTheme theme = detail::DetailsTheme::current();
+    const bool en = m_context.localizations()->isEnglish();
+    if (groups.isEmpty()) {
+        const QString title = pending ? (en ? QStringLiteral("No pending reservations") : QString::fromUtf8("Nema rezervacija na čekanju"))
+                                      : (en ? QStringLiteral("No confirmed reservations") : QString::fromUtf8("Nema potvrđenih rezervacija"));
+        const QString message =
+            pending ? (en ? QStringLiteral("There are currently no reservations waiting for confirmation.")
+                          : QString::fromUtf8("Trenutno nema rezervacija koje čekaju potvrdu."))
+                    : (en ? QStringLiteral("There are currently no confirmed reservations.")
+                          : QString::fromUtf8("Trenutno nema potvrđenih rezervacija."));
+        auto *empty = new detail::ErrorState(theme, title, message);
+        empty->setObjectName(QStringLiteral("overviewEmpty"));
+        return empty;
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("overviewList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("overviewListContent"));
+    content->setStyleSheet(QStringLiteral("QWidget#overviewListContent{background:transparent;}"));
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    QPointer<ReservationsOverviewPage> self(this);
+    for (const OverviewDayGroup &g : groups) {
+        auto *header = new QHBoxLayout;
+        header->addWidget(label(g.dateLabel, theme.textPrimary, 15, 800, QStringLiteral("overviewDateHeader")));
+        auto *badge = label(QString::number(g.items.size()), Qt::black, 11, 800, QStringLiteral("overviewDateCount"));
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setFixedSize(22, 22);
+        badge->setStyleSheet(QStringLiteral("background:#FF9800;color:black;border-radius:11px;font-size:11px;font-weight:800;"));
+        header->addWidget(badge);
+        header->addStretch(1);
+        v->addLayout(header);
+        for (const ReservationOverviewItem &item : g.items) {
+            const QString id = item.id;
+            auto *row = new ReservationRow([self, id] { if (self) self->openReservation(id); });
+            row->setObjectName(QStringLiteral("overviewRow_") + id);
+            row->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border:1px solid %3;border-radius:14px;}")
+                                   .arg(row->objectName(), css(theme.card), css(theme.border)));
+            auto *h = new QHBoxLayout(row);
+            h->setContentsMargins(10, 10, 12, 10);
+            auto *strip = new QFrame;
+            strip->setFixedWidth(5);
+            strip->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;border:none;").arg(css(QColor::fromRgba(quint32(item.employeeColor)))));
+            h->addWidget(strip);
+            auto *col = new QVBoxLayout;
+            col->setSpacing(2);
+            const QString client = item.clientName.trimmed().isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
+                                                                       : item.clientName;
+            auto *first = label(QString(), theme.textPrimary, 15, 800, QStringLiteral("overviewRowTitle"));
+            first->setText(elided(first, fmtHm(item.startAt) + QString::fromUtf8(" • ") + client, 460));
+            col->addWidget(first);
+            auto *employee = label(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowEmployee"));
+            employee->setText(elided(employee, item.employeeName, 460));
+            col->addWidget(employee);
+            if (!item.servicesLabel.isEmpty()) {
+                auto *services = label(QString(), theme.textSecondary, 13, 500, QStringLiteral("overviewRowServices"));
+                services->setText(elided(services, item.servicesLabel, 460));
+                col->addWidget(services);
+            }
+            h->addLayout(col, 1);
+            QString pill = item.approvalLabel ? *item.approvalLabel
+                                              : (item.status == QLatin1String("pending")
+                                                     ? (en ? QStringLiteral("Pending") : QString::fromUtf8("Na čekanju"))
+                                                     : (en ? QStringLiteral("Confirmed") : QString::fromUtf8("Potvrđena")))
+                                                    .toUpper();
+            const QColor color = statusColor(item.status);
+            auto *p = label(pill, color, 11, 800, QStringLiteral("overviewRowStatus"));
+            QColor fill = color;
+            fill.setAlphaF(0.14);
+            p->setStyleSheet(QStringLiteral("color:%1;background:%2;border:1px solid %1;border-radius:10px;padding:3px 8px;font-size:11px;font-weight:800;")
+                                 .arg(css(color), css(fill)));
+            h->addWidget(p);
+            auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 20);
+            chev->setColor(theme.textSecondary);
+            h->addWidget(chev);
+            v->addWidget(row);
+        }
+    }
+    v->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+}  // namespace calendar

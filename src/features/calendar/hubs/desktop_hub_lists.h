@@ -1,0 +1,71 @@
+#pragma once
+
+// The lists behind the calendar header's hub buttons (active chats, manual calls, consultations
+// and the open ones among them) and the counts the buttons show. The screen asks for them on
+// every rebuild; they are computed again only when the live reservations changed (a new
+// listener version) or the date did (the call day and "finished today" follow midnight).
+
+#include "features/calendar/hubs/desktop_active_chat_entry.h"
+#include "features/calendar/hubs/desktop_manual_call_entry.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <optional>
+
+namespace calendar {
+
+class SlotGlobalListener;
+
+namespace detail {
+
+// What the hub buttons show: green counts and red unread numbers.
+struct DesktopHubCounts {
+    int manualCalls = 0;
+    int consultations = 0;
+    int consultationsUnread = 0;
+    int healthCards = 0;
+    int chats = 0;
+    int chatsUnread = 0;
+
+    friend bool operator==(const DesktopHubCounts &, const DesktopHubCounts &) = default;
+};
+
+class DesktopHubLists {
+public:
+    // Computes the four lists again when the listener's version or `now`'s day differs from the
+    // last time; true when it did. A listener serving another business gives empty lists.
+    bool refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
+                                         const QString &businessId, const QDateTime &now);
+    // Forgets everything (another business): the next refresh computes.
+    void reset();
+
+    // The approval counts are read from the listener each time; the rest from the lists.
+    DesktopHubCounts counts(const SlotGlobalListener &listener) const;
+
+    static QString dayKey(const QDate &day);
+    // The chats of the listener's live reservations now (the chats hub follows them while open);
+    // none while the listener serves another business.
+    static QList<DesktopActiveChatEntry> liveChats(const SlotGlobalListener &listener, const QString &cityCollection,
+                                                   const QString &businessId, bool archived, const QDateTime &now);
+
+    qint64 derivedVersion() const { return m_derivedVersion; }
+    const std::optional<QString> &derivedDayKey() const { return m_derivedDayKey; }
+    const QList<DesktopActiveChatEntry> &activeChats() const { return m_cachedActiveChats; }
+    const QList<DesktopManualCallEntry> &manualCalls() const { return m_cachedManualCalls; }
+    const QList<DesktopActiveChatEntry> &consultations() const { return m_cachedConsultations; }
+    const QList<DesktopActiveChatEntry> &activeConsultations() const { return m_cachedActiveConsultations; }
+
+private:
+    qint64 m_derivedVersion = -1;
+    std::optional<QString> m_derivedDayKey;
+    QList<DesktopActiveChatEntry> m_cachedActiveChats;
+    QList<DesktopManualCallEntry> m_cachedManualCalls;
+    QList<DesktopActiveChatEntry> m_cachedConsultations;
+    QList<DesktopActiveChatEntry> m_cachedActiveConsultations;
+};
+
+}  // namespace detail
+
+}  // namespace calendar

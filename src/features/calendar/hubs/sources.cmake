@@ -1,0 +1,5 @@
+zd_view_sources(hub_chat_row.cpp desktop_chats_hub_sheet.cpp desktop_consultations_sheet.cpp manual_calls_sheet.cpp
+    desktop_reservation_hubs.cpp)
+zd_logic_sources(desktop_active_chat_entry.cpp desktop_hub_lists.cpp desktop_manual_call_entry.cpp
+    manual_calls_sheet_state.cpp booking_approval_queue.cpp)
+zd_view_sources(booking_approval_queue_sheet.cpp)

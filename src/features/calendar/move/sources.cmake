@@ -1,0 +1,3 @@
+zd_logic_sources(reservation_move_controller.cpp)
+zd_view_sources(reservation_move_flow.cpp reservation_move_page.cpp)
+zd_logic_sources(reservation_move_repo.cpp)

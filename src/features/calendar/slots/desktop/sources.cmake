@@ -1,4 +1,0 @@
-zd_logic_sources(calendar_slots_desktop_controller.cpp calendar_slots_desktop_shell_state.cpp calendar_header_strip_logic.cpp
-    manual_selection_rules.cpp manual_booking_values.cpp desktop_quick_status_action.cpp desktop_layout_rules.cpp)
-zd_logic_sources(desktop_date_strip_drag.cpp)
-zd_view_sources(calendar_slots_desktop_page.cpp calendar_manual_actions.cpp)

@@ -1,4 +1,0 @@
-zd_view_sources(calendar_timeline_panel.cpp calendar_toolbar.cpp calendar_header_strip.cpp)
-zd_view_sources(desktop_date_strip_scroll_behavior.cpp)
-zd_view_sources(calendar_side_panel.cpp reservation_details_view.cpp desktop_detail_blocks.cpp)
-zd_logic_sources(calendar_side_panel_rules.cpp)

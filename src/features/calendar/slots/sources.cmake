@@ -1,1 +1,0 @@
-zd_logic_sources(slot_global_listener.cpp owner_reservation_listener_bridge.cpp)

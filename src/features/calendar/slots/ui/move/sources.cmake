@@ -1,2 +1,0 @@
-zd_logic_sources(reservation_move_controller.cpp)
-zd_view_sources(reservation_move_flow.cpp reservation_move_page.cpp)

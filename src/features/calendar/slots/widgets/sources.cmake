@@ -1,1 +1,0 @@
-zd_view_sources(reservation_resources_editor.cpp)

@@ -1,0 +1,26 @@
+#include "features/clients/owner_client_mutations.h"
+
+#include "core/firebase/callable_fallback.h"
+#include "features/clients/client_owner_actions.h"
+#include "shared/base/app_error.h"
+
+#include <QtCore/QVariantMap>
+
+namespace clients {
+
+QCoro::Task<> OwnerClientMutations::deleteClient(QString businessId, QString cityCollection, QString clientId) const {
+    const QString collection = cityCollection.trimmed();
+    if (!collection.startsWith(QLatin1String("business_")) || collection.size() <= 9)
+        throw base::AppError::plain(QStringLiteral("Neispravna business kolekcija."));
+    QVariantMap args{{QStringLiteral("citySlug"), collection.mid(9)},
+                     {QStringLiteral("businessId"), businessId.trimmed()},
+                     {QStringLiteral("clientId"), clientId.trimmed()}};
+    const QString name = QStringLiteral("ownerDeleteClient");
+    try {
+        co_await core::CallableFallback::call(name, std::move(args));
+    } catch (const std::exception &e) {
+        throw base::AppError::plain(QStringLiteral("Brisanje klijenta nije uspjelo: ") + base::AppError::messageOf(e));
+    }
+}
+
+}  // namespace clients

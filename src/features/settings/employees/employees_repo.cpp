@@ -1,0 +1,184 @@
+#include "features/settings/employees/employees_repo.h"
+
+#include "core/media/r2_media_service.h"
+#include "platform/docs/document_reference.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
+
+#include <QtCore/QDebug>
+
+namespace settings::employees {
+
+namespace {
+
+const QString kEmps = QStringLiteral("emps");
+
+// The value at `segments` (relative to the entry) as nested maps, merged into `into`.
+void putNested(QVariantMap &into, const QStringList &segments, qsizetype at, const QVariant &value) {
+    if (at == segments.size() - 1) {
+        into.insert(segments[at], value);
+        return;
+    }
+    QVariantMap inner = into.value(segments[at]).toMap();
+    putNested(inner, segments, at + 1, value);
+    into.insert(segments[at], inner);
+}
+
+}  // namespace
+
+void requireEmployeeId(const QString &employeeId) {
+    if (employeeId.isEmpty())
+        throw base::AppError::argumentError(QStringLiteral("Neispravna oznaka zaposlenog: \"%1\".").arg(employeeId));
+}
+
+docs::DocumentReference EmployeesRepo::doc(const QString &cityCollection, const QString &businessId) const {
+    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+    if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
+    return m_firestore->doc(business.documentPath(QStringLiteral("employees/list")));
+}
+
+QCoro::Task<QVariantMap> EmployeesRepo::loadDoc(QString cityCollection, QString businessId) const {
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    co_return snapshot.data();
+}
+
+QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(QString cityCollection, QString businessId,
+                                                                 QString employeeId) const {
+    const QVariantMap data = co_await loadDoc(cityCollection, businessId);
+    for (const Employee &e : parseEmployeesFromDoc(data))
+        if (e.id == employeeId) co_return e;
+    co_return std::nullopt;
+}
+
+QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(QString cityCollection, QString businessId,
+                                                      QString employeeId) const {
+    OpenedEmployee opened;
+    try {
+        auto loading = loadEmployee(std::move(cityCollection), std::move(businessId), std::move(employeeId));
+        opened.employee = co_await std::move(loading);
+    } catch (const std::exception &e) {
+        opened.failure = base::AppError::textOf(e);
+    }
+    co_return opened;
+}
+
+docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection, const QString &businessId,
+                                                   std::function<void(const QVariantMap &)> onData,
+                                                   std::function<void(const docs::DocsError &)> onError) const {
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    return ref.addSnapshotListener([onData = std::move(onData)](const docs::DocumentSnapshot &s) { onData(s.data()); },
+                                   std::move(onError));
+}
+
+QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString businessId, QString employeeId,
+                                            QVariantMap entry) const {
+    requireEmployeeId(employeeId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kEmps, employeeId}, entry}};
+    bool updated = true;
+    try {
+        co_await ref.update(fields);
+    } catch (const std::exception &) {
+        updated = false;  // above all: the first employee, the document does not exist yet
+    }
+    if (updated) co_return;
+    const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
+}
+
+QCoro::Task<> EmployeesRepo::patchEmployee(QString cityCollection, QString businessId, QString employeeId,
+                                           QVariantMap fields) const {
+    QList<EntryField> list;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) list.append({docs::FieldPath{it.key()}, it.value()});
+    auto patch = patchEmployeeFields(cityCollection, businessId, employeeId, list);
+    co_await std::move(patch);
+}
+
+QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString businessId, QString employeeId,
+                                                 QList<EntryField> fields) const {
+    requireEmployeeId(employeeId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    if (fields.isEmpty()) co_return;
+    QList<QPair<docs::FieldPath, QVariant>> paths;
+    QVariantMap entry;
+    for (const EntryField &f : fields) {
+        if (f.first.isEmpty()) throw base::AppError::argumentError(QStringLiteral("Prazno polje zaposlenog."));
+        QStringList segments{kEmps, employeeId};
+        segments += f.first.segments();
+        paths.append({docs::FieldPath(segments), f.second});
+        putNested(entry, f.first.segments(), 0, f.second);
+    }
+    bool updated = true;
+    try {
+        co_await ref.update(paths);
+    } catch (const std::exception &) {
+        updated = false;
+    }
+    if (updated) co_return;
+    const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
+}
+
+QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const {
+    for (const QString &id : orderedIds) requireEmployeeId(id);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    if (orderedIds.isEmpty()) co_return;
+    QList<QPair<docs::FieldPath, QVariant>> paths;
+    QVariantMap byId;
+    for (qsizetype i = 0; i < orderedIds.size(); ++i) {
+        paths.append({docs::FieldPath{kEmps, orderedIds[i], QStringLiteral("sortOrder")}, qint64(i)});
+        byId.insert(orderedIds[i], QVariantMap{{QStringLiteral("sortOrder"), qint64(i)}});
+    }
+    bool updated = true;
+    try {
+        co_await ref.update(paths);
+    } catch (const std::exception &) {
+        updated = false;
+    }
+    if (updated) co_return;
+    const QVariantMap merged{{kEmps, byId}};
+    const docs::SetOptions merge{true};
+    co_await ref.set(merged, merge);
+}
+
+QCoro::Task<> EmployeesRepo::deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const {
+    requireEmployeeId(employeeId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, docs::FieldValue::deleteField()}};
+    co_await ref.update(paths);
+}
+
+QCoro::Task<> EmployeesRepo::setClientBookingPermission(QString cityCollection, QString businessId, QString employeeId,
+                                                        QString clientUidHash, bool allowed) const {
+    const QString hash = clientUidHash.trimmed().toLower();
+    if (hash.isEmpty())
+        throw base::AppError::argumentError(QStringLiteral("clientUidHash must not be empty: \"%1\"").arg(clientUidHash));
+    requireEmployeeId(employeeId);
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const QString filter = QStringLiteral("clientBookingFilter");
+    const QList<QPair<docs::FieldPath, QVariant>> paths{
+        {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("enabled")}, true},
+        {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("allowedClientUidHashes"), hash},
+         allowed ? QVariant(true) : docs::FieldValue::deleteField()}};
+    co_await ref.update(paths);
+}
+
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, QString cityCollection,
+                                       QString businessId, QString employeeId) {
+    auto entry = repo.deleteEmployee(cityCollection, businessId, employeeId);
+    co_await std::move(entry);
+    try {
+        const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+        auto images = media.deleteEmployeePrefix(business, employeeId);
+        co_await std::move(images);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "Employee images not deleted: " + base::AppError::textOf(e);
+    }
+}
+
+}  // namespace settings::employees

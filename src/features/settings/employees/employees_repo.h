@@ -1,0 +1,92 @@
+#pragma once
+
+// Every read and write of the employees list document ("employees/list" below a business)
+// made by the employee screens and the client book. Writes change single field paths of one
+// entry, built from segments (an id or a hash is one segment whatever it holds), so fields
+// that other writers keep in an entry are never overwritten. Stateless apart from the documents
+// client; make one wherever needed.
+
+#include "features/settings/employees/employee_models.h"
+#include "platform/docs/listener_registration.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/model/field_path.h"
+
+#include <QCoro/QCoroTask>
+#include <QtCore/QList>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace docs {
+class DocumentReference;
+class Firestore;
+}  // namespace docs
+
+namespace core {
+class R2MediaService;
+}
+
+namespace settings::employees {
+
+// The employee a screen about one employee opens with, or why it could not be read.
+struct OpenedEmployee {
+    std::optional<Employee> employee;  // none also when the list holds no such employee
+    std::optional<QString> failure;    // the read's error text
+};
+
+class EmployeesRepo {
+public:
+    // A field below one employee's entry ({"clientBookingFilter", "enabled"}) and its value.
+    using EntryField = QPair<docs::FieldPath, QVariant>;
+
+    explicit EmployeesRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
+
+    // The document's data, empty when it does not exist.
+    QCoro::Task<QVariantMap> loadDoc(QString cityCollection, QString businessId) const;
+    // One employee as the list document holds it now; none when it holds no such employee.
+    QCoro::Task<std::optional<Employee>> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    // loadEmployee that gives a failure as its text instead of throwing.
+    QCoro::Task<OpenedEmployee> openEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    // Every snapshot's data (empty while the document does not exist); the stream lives as long
+    // as the registration.
+    docs::ListenerRegistration watchDoc(const QString &cityCollection, const QString &businessId,
+                                        std::function<void(const QVariantMap &)> onData,
+                                        std::function<void(const docs::DocsError &)> onError) const;
+
+    // Adds or replaces the whole entry; creates the document for the first employee.
+    QCoro::Task<> upsertEmployee(QString cityCollection, QString businessId, QString employeeId, QVariantMap entry) const;
+    // One update of "emps"/<id>/<field> per field; when that fails (the document is missing),
+    // the same values as a merging set.
+    QCoro::Task<> patchEmployee(QString cityCollection, QString businessId, QString employeeId, QVariantMap fields) const;
+    QCoro::Task<> patchEmployeeFields(QString cityCollection, QString businessId, QString employeeId,
+                                      QList<EntryField> fields) const;
+    // Every listed employee's sortOrder = its index, in one write.
+    QCoro::Task<> reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const;
+    // Removes the whole entry. Fails with the write's error.
+    QCoro::Task<> deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    // Allows (or stops allowing) one client to book the employee; switches the employee's
+    // client filter on either way. No fallback: fails when the document does not exist. An empty
+    // hash fails with an argument error before anything is written.
+    QCoro::Task<> setClientBookingPermission(QString cityCollection, QString businessId, QString employeeId,
+                                             QString clientUidHash, bool allowed) const;
+
+    // The document of a business; fails with an argument error for a collection or id that do
+    // not make a business path.
+    docs::DocumentReference doc(const QString &cityCollection, const QString &businessId) const;
+
+private:
+    docs::Firestore *m_firestore;
+};
+
+// Deletes an employee: the entry first, whose failure reaches the caller with the images kept;
+// then every stored image of the employee, whose failure is only logged (the entry is gone).
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, QString cityCollection,
+                                       QString businessId, QString employeeId);
+
+// A failure for an empty employee id (any other text is one field name of the list).
+void requireEmployeeId(const QString &employeeId);
+
+}  // namespace settings::employees

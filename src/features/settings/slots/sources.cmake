@@ -1,2 +1,0 @@
-zd_logic_sources(calendar_view_settings_manager.cpp settings_entries.cpp)
-zd_view_sources(settings_slots_page.cpp calendar_view_settings_page.cpp)

@@ -1,0 +1,254 @@
+#include "features/settings/termins/termin_ui.h"
+
+#include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
+#include "shared/base/value_readers.h"
+
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace settings {
+
+namespace {
+
+QString rgba(const QColor &c, double opacity) {
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
+}
+
+QColor errorColor() { return QColor(0xFF, 0x6B, 0x6B); }
+
+}  // namespace
+
+bool TerminUi::dark() { return platform::ThemeTokens::current().isDark(); }
+
+QFrame *TerminUi::card() { return new platform::Card(nullptr, true); }
+
+QFrame *TerminUi::errorBox() {
+    auto *box = new QFrame;
+    box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; } QLabel { border: none; background: transparent; color: %3; }")
+                           .arg(rgba(errorColor(), dark() ? 0.14 : 0.10), rgba(errorColor(), dark() ? 0.40 : 0.35),
+                                dark() ? QStringLiteral("#FFB4B4") : QStringLiteral("#B3261E")));
+    return box;
+}
+
+QWidget *TerminUi::iconTile(const QString &icon, bool accentTint) {
+    auto *tile = new QFrame;
+    tile->setFixedSize(40, 40);
+    const QColor base = accentTint ? accent() : platform::ThemeTokens::current().onSurfaceVariant;
+    tile->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                            .arg(rgba(base, accentTint ? 0.16 : 0.08), rgba(base, accentTint ? 0.35 : 0.20)));
+    auto *layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *glyph = new platform::Icon(icon, 20, tile);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(glyph, 0, Qt::AlignCenter);
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
+
+QWidget *TerminUi::sectionHeader(const QString &icon, const QString &title, const QString &subtitle, bool compact) {
+    auto *w = new QWidget;
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, compact ? 0 : 8, 0, 0);
+    row->setSpacing(12);
+    auto *tile = iconTile(icon, true);
+    if (!compact) tile->setFixedSize(46, 46);
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(2);
+    auto *t = new QLabel(title);
+    t->setStyleSheet(compact ? cardTitleStyle() : QStringLiteral("font-size: 19px; font-weight: 800;"));
+    auto *s = new QLabel(subtitle);
+    s->setWordWrap(true);
+    s->setStyleSheet(secondaryStyle());
+    col->addWidget(t);
+    col->addWidget(s);
+    row->addLayout(col, 1);
+    return w;
+}
+
+QToolButton *TerminUi::glassIconButton(const QString &icon) {
+    auto *b = new QToolButton;
+    b->setIcon(platform::materialIcon(icon));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(46, 46);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
+                         .arg(rgba(platform::ThemeTokens::current().outline, 0.45), rgba(platform::ThemeTokens::current().surface, 0.6)));
+    return b;
+}
+
+QToolButton *TerminUi::tinyDeleteAction() {
+    auto *b = new QToolButton;
+    b->setIcon(platform::materialIcon(QStringLiteral("delete"), errorColor()));
+    b->setIconSize(QSize(20, 20));
+    b->setFixedSize(44, 52);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
+                         .arg(rgba(errorColor(), 0.35), rgba(errorColor(), 0.12)));
+    return b;
+}
+
+platform::Pill *TerminUi::statusPill(Status status, const QString &text) {
+    QColor c;
+    switch (status) {
+    case Status::Saving: c = accent(); break;
+    case Status::Dirty: c = QColor(0xFF, 0xB5, 0x47); break;
+    case Status::Saved: c = QColor(0x42, 0xC9, 0x7A); break;
+    }
+    auto *pill = new platform::Pill(text);
+    QColor fill = c;
+    fill.setAlphaF(dark() ? 0.14 : 0.10);
+    pill->setColors(fill, dark() ? c : c.darker(140));
+    pill->setBold(true);
+    return pill;
+}
+
+void TerminUi::styleAccentButton(QPushButton *button) {
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #FF9800; color: black; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
+                                         "QPushButton:disabled { background: rgba(255, 152, 0, 0.35); color: rgba(0, 0, 0, 0.45); }"));
+}
+
+QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
+    auto *b = new QPushButton;
+    b->setMinimumHeight(56);
+    b->setCursor(Qt::PointingHandCursor);
+    const auto &t = platform::ThemeTokens::current();
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px; text-align: left; }")
+                         .arg(t.inputFill.name(QColor::HexArgb), t.inputBorder.name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(b);
+    row->setContentsMargins(12, 6, 12, 6);
+    auto *icon = new platform::Icon(QStringLiteral("schedule"), 20, b);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(0);
+    auto *l = new QLabel(label, b);
+    l->setStyleSheet(secondaryStyle() + QStringLiteral(" font-size: 12px;"));
+    auto *v = new QLabel(value, b);
+    v->setObjectName(QStringLiteral("timeFieldValue"));
+    v->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+    for (QLabel *x : {l, v}) x->setAttribute(Qt::WA_TransparentForMouseEvents);
+    col->addWidget(l);
+    col->addWidget(v);
+    row->addLayout(col, 1);
+    b->setProperty("value", value);
+    return b;
+}
+
+void TerminUi::setTimeFieldValue(QPushButton *field, const QString &value) {
+    if (auto *v = field->findChild<QLabel *>(QStringLiteral("timeFieldValue"))) v->setText(value);
+    field->setProperty("value", value);
+}
+
+QComboBox *TerminUi::periodPicker(const QList<int> &choices, int current) {
+    auto *box = new QComboBox;
+    for (int c : choices) box->addItem(QString::number(c), c);
+    box->setCurrentIndex(box->findData(current));
+    box->setMinimumHeight(40);
+    return box;
+}
+
+QWidget *TerminUi::labelled(const QString &label, QWidget *field) {
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto *l = new QLabel(label);
+    l->setStyleSheet(secondaryStyle());
+    col->addWidget(l);
+    col->addWidget(field);
+    return w;
+}
+
+std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &title, const QString &subtitle, bool value,
+                                                              const QString &switchName) {
+    auto *tile = new QFrame;
+    tile->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 12px; } QLabel { border: none; }")
+                            .arg(rgba(platform::ThemeTokens::current().outline, 0.35)));
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(1);
+    auto *t = new QLabel(title);
+    t->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto *s = new QLabel(subtitle);
+    s->setStyleSheet(secondaryStyle());
+    s->setWordWrap(true);
+    col->addWidget(t);
+    col->addWidget(s);
+    row->addLayout(col, 1);
+    auto *sw = new platform::Switch;
+    sw->setObjectName(switchName);
+    sw->setChecked(value);
+    row->addWidget(sw);
+    return {tile, sw};
+}
+
+QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidget *content, const QString &objectName) {
+    auto *block = new QFrame;
+    block->setObjectName(objectName);
+    block->setProperty("zdSubBlock", true);
+    block->setStyleSheet(QStringLiteral("QFrame[zdSubBlock=\"true\"] { border: 1px solid %1; border-radius: 12px; }")
+                             .arg(rgba(platform::ThemeTokens::current().outline, 0.35)));
+    auto *col = new QVBoxLayout(block);
+    col->setContentsMargins(12, 10, 12, 10);
+    auto *head = new QHBoxLayout;
+    auto *t = new QLabel(title);
+    t->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    head->addWidget(t, 1);
+    if (!trailing.isEmpty()) {
+        auto *tr = new QLabel(trailing);
+        tr->setObjectName(QStringLiteral("subBlockTrailing"));
+        tr->setStyleSheet(secondaryStyle());
+        head->addWidget(tr);
+    }
+    col->addLayout(head);
+    col->addWidget(content);
+    return block;
+}
+
+QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::AppLocalizations &l10n) {
+    if (slotList.isEmpty()) {
+        auto *none = new QLabel(l10n.text(l10n::AppLocalizations::Texts{QStringLiteral("Nema slotova (provjeri smjenu/pauze)."),
+                                                                        QStringLiteral("No slots (check shift/breaks)."),
+                                                                        QStringLiteral("Nema slotova (proveri smenu/pauze)."), {}}));
+        none->setStyleSheet(secondaryStyle());
+        return none;
+    }
+    auto *w = new QWidget;
+    auto *grid = new QGridLayout(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(6);
+    const int shown = std::min<int>(int(slotList.size()), 240);
+    for (int i = 0; i < shown; ++i) {
+        const QVariantMap m = base::asMap(slotList[i]).value_or(QVariantMap{});
+        auto *chip = new QLabel(base::isNone(m.value(QStringLiteral("start"))) ? QString() : base::textForm(m.value(QStringLiteral("start"))));
+        chip->setAlignment(Qt::AlignCenter);
+        chip->setStyleSheet(chipStyle());
+        grid->addWidget(chip, i / 8, i % 8);
+    }
+    return w;
+}
+
+QString TerminUi::pageTitleStyle() {
+    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;").arg(dark() ? QStringLiteral("#F5F7FA") : QStringLiteral("#121826"));
+}
+QString TerminUi::cardTitleStyle() { return QStringLiteral("font-size: 15px; font-weight: 800;"); }
+QString TerminUi::secondaryStyle() { return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()); }
+QString TerminUi::errorTextStyle() { return QStringLiteral("color: %1; font-weight: 600;").arg(dark() ? QStringLiteral("#FF8A8A") : QStringLiteral("#B3261E")); }
+QString TerminUi::mutedBoxStyle() {
+    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;").arg(rgba(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
+}
+QString TerminUi::chipStyle() {
+    return QStringLiteral("padding: 4px 8px; border-radius: 8px; border: 1px solid %1; background: %2;")
+        .arg(rgba(accent(), 0.35), rgba(accent(), dark() ? 0.12 : 0.08));
+}
+
+}  // namespace settings

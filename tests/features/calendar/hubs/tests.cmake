@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_calendar_hubs tst_desktop_hub_rows.cpp tst_desktop_hub_backend.cpp tst_booking_approval_queue.cpp TZ Europe/Sarajevo)
+zd_add_test(tst_calendar_hubs_screens tst_desktop_hubs_screens.cpp TZ Europe/Sarajevo)

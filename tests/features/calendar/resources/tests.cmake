@@ -1,1 +1,0 @@
-zd_add_test(tst_reservation_details tst_reservation_details.cpp)

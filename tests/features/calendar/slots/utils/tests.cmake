@@ -1,1 +1,0 @@
-zd_add_logic_test(tst_reservation_display_helpers tst_reservation_display_helpers.cpp)
