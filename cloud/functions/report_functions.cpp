@@ -60,6 +60,9 @@ QDate dayArg(const QVariantMap &args, const QString &name) {
     return d;
 }
 
+// A list as decoded from the wire, or a list of texts from an in-process caller.
+bool isList(const QVariant &v) { return v.typeId() == QMetaType::QVariantList || v.typeId() == QMetaType::QStringList; }
+
 struct Request {
     base::BusinessPath business;
     QDate start;
@@ -88,7 +91,7 @@ Request parseRequest(const QVariantMap &args) {
     if (!r.zone.isValid()) throw badField(QStringLiteral("tz"));
 
     const QVariant sections = args.value(QStringLiteral("sections"));
-    if (sections.typeId() != QMetaType::QVariantList) throw badField(QStringLiteral("sections"));
+    if (!isList(sections)) throw badField(QStringLiteral("sections"));
     static const QSet<QString> kKnown{kOverview, kReservations, kMonths, kWorkerOverview,
                                       QStringLiteral("reservation_details"), QStringLiteral("cancellations"),
                                       QStringLiteral("finance"), QStringLiteral("employees"),
@@ -106,7 +109,7 @@ Request parseRequest(const QVariantMap &args) {
 
     const QVariant months = args.value(QStringLiteral("months"));
     if (months.isValid() && !months.isNull()) {
-        if (months.typeId() != QMetaType::QVariantList) throw badField(QStringLiteral("months"));
+        if (!isList(months)) throw badField(QStringLiteral("months"));
         static const QRegularExpression kMonth(QStringLiteral("^\\d{4}-\\d{2}$"));
         for (const QVariant &m : months.toList()) {
             const QString text = m.typeId() == QMetaType::QString ? m.toString() : QString();
