@@ -5,6 +5,7 @@
 
 #include "features/reports/report_money_filter.h"
 #include "features/reports/reports_controller.h"
+#include "features/reports/vacation_report_period.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
@@ -158,6 +159,19 @@ private slots:
         // Nothing selected: nothing written, the earlier choice stays.
         ReportMoneyFilterPreferences::save(path, ReportMoneyFilterSelection{true, {}});
         QCOMPARE(ReportMoneyFilterPreferences::load(path, true).filter, chosen.filter);
+    }
+
+    void vacationPeriod_data() {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("30 June") << QDate(2026, 6, 30) << QString::fromUtf8("01.07.2025. – 30.06.2026.");
+        QTest::newRow("1 July") << QDate(2026, 7, 1) << QString::fromUtf8("01.07.2026. – 30.06.2027.");
+        QTest::newRow("1 January") << QDate(2026, 1, 1) << QString::fromUtf8("01.07.2025. – 30.06.2026.");
+    }
+    void vacationPeriod() {
+        QFETCH(QDate, date);
+        QFETCH(QString, label);
+        QCOMPARE(vacationReportPeriodLabel(activeVacationReportPeriod(date)), label);
     }
 };
 
