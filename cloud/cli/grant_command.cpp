@@ -47,6 +47,9 @@ int runGrant(const QStringList &args) {
         QStringLiteral("Data folder (default: %1).").arg(defaultDataDir()), QStringLiteral("DIR"));
     parser.addOption(dataOption);
     parser.addOption(AdminSession::storeOption());
+    const QCommandLineOption employeeOption(QStringLiteral("employee-id"),
+        QStringLiteral("The employee whose own figures the person sees in the worker overview."), QStringLiteral("ID"));
+    parser.addOption(employeeOption);
     parser.addPositionalArgument(QStringLiteral("EMAIL"), QStringLiteral("The person's e-mail address."));
     parser.addPositionalArgument(QStringLiteral("BUSINESS_PATH"), QStringLiteral("business_<city>/<id>"));
     parser.addPositionalArgument(QStringLiteral("ROLE"), kRoles.join(QStringLiteral(", ")));
@@ -61,7 +64,7 @@ int runGrant(const QStringList &args) {
     }
     const QStringList pos = parser.positionalArguments();
     if (pos.size() != 3) {
-        err << "Usage: zentavo-cloud grant EMAIL BUSINESS_PATH ROLE [--data DIR]\n";
+        err << "Usage: zentavo-cloud grant EMAIL BUSINESS_PATH ROLE [--employee-id ID] [--data DIR]\n";
         return 2;
     }
     const QString email = EmailAddress::normalize(pos[0]);
@@ -79,6 +82,15 @@ int runGrant(const QStringList &args) {
         err << "Unknown role \"" << role << "\"; one of: " << kRoles.join(QStringLiteral(", ")) << ".\n";
         return 2;
     }
+    std::optional<QString> employeeId;
+    if (parser.isSet(employeeOption)) {
+        static const QRegularExpression idForm(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        employeeId = parser.value(employeeOption).trimmed();
+        if (!idForm.match(*employeeId).hasMatch()) {
+            err << "Not an employee id: \"" << parser.value(employeeOption) << "\".\n";
+            return 2;
+        }
+    }
     auto session = AdminSession::open(parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir(), err,
                                       parser.value(QStringLiteral("store")));
     if (!session) return 1;
@@ -88,7 +100,8 @@ int runGrant(const QStringList &args) {
         const auto business = session->store().get(Caller::system(), businessPath);
         const QVariantMap record = grantedOwnerRecord(existing ? std::optional(existing->fields) : std::nullopt, email,
                                                       businessPath, role,
-                                                      business ? std::optional(business->fields) : std::nullopt);
+                                                      business ? std::optional(business->fields) : std::nullopt,
+                                                      employeeId);
         session->store().commit(Caller::system(), {docs::WriteBuilder::set(recordPath, record)});
         out << (existing ? "Owner record completed: " : "Owner record created: ") << email << " is " << role
             << " of " << businessPath << ".\n";
@@ -109,7 +122,8 @@ int runGrant(const QStringList &args) {
 
 QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const QString &email,
                                const QString &businessPath, const QString &role,
-                               const std::optional<QVariantMap> &business) {
+                               const std::optional<QVariantMap> &business,
+                               const std::optional<QString> &employeeId) {
     QVariantMap record = existing.value_or(QVariantMap());
     const QVariantMap biz = business.value_or(QVariantMap());
     QString flow = textOf(biz, "f", "flow");
@@ -136,6 +150,14 @@ QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const
         levels << QVariantMap{{QStringLiteral("businessPath"), businessPath}, {QStringLiteral("displayName"), displayName},
                               {QStringLiteral("flow"), flow},           {QStringLiteral("role"), role},
                               {QStringLiteral("active"), true},         {QStringLiteral("grantedFeatures"), QVariantMap()}};
+    if (employeeId) {
+        for (QVariant &element : levels) {
+            QVariantMap e = element.toMap();
+            if (e.value(QStringLiteral("businessPath")).toString() != businessPath) continue;
+            e.insert(QStringLiteral("employeeId"), *employeeId);
+            element = e;
+        }
+    }
     QVariantList assigned;
     for (const QVariant &p : record.value(QStringLiteral("assignedBusinesses")).toList())
         if (p.typeId() == QMetaType::QString && !assigned.contains(p)) assigned << p;
@@ -151,7 +173,7 @@ QVariantMap grantedOwnerRecord(const std::optional<QVariantMap> &existing, const
 }
 
 CliCommand grantCommand() {
-    return CliCommand{QStringLiteral("grant"), QStringLiteral("EMAIL BUSINESS_PATH ROLE [--data DIR]"),
+    return CliCommand{QStringLiteral("grant"), QStringLiteral("EMAIL BUSINESS_PATH ROLE [--employee-id ID] [--data DIR]"),
                       QStringLiteral("give a person an active access entry for a business"), runGrant};
 }
 

@@ -10,6 +10,7 @@ void registerFunctionFamilies(FunctionRegistry &registry) {
     registerClientFunctions(registry);
     registerCatalogFunctions(registry);
     registerChatFunctions(registry);
+    registerReportFunctions(registry);
 }
 
 }  // namespace cloud

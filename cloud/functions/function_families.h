@@ -14,5 +14,6 @@ void registerBookingFunctions(FunctionRegistry &registry);
 void registerClientFunctions(FunctionRegistry &registry);
 void registerCatalogFunctions(FunctionRegistry &registry);
 void registerChatFunctions(FunctionRegistry &registry);
+void registerReportFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

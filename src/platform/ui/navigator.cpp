@@ -31,6 +31,21 @@ QCoro::Task<QVariant> Navigator::push(QWidget *page) {
     return awaitCompletion(done);
 }
 
+QCoro::Task<QVariant> Navigator::replaceTop(QWidget *page, const QVariant &result) {
+    QPointer<Completion> done = Completion::create();
+    if (m_router) {
+        m_router->replaceTopPageless(this, page, done, result);
+    } else {
+        QList<QWidget *> next = pages();
+        QHash<QWidget *, QVariant> results;
+        if (!next.isEmpty()) results.insert(next.takeLast(), result);
+        next << page;
+        setPages(next, results);
+        attachCompletion(page, done);
+    }
+    return awaitCompletion(done);
+}
+
 bool Navigator::canPop() const { return m_pages.size() >= 2; }
 
 bool Navigator::maybePop(const QVariant &result) {

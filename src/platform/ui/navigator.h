@@ -32,6 +32,10 @@ public:
     bool canPop() const;
     // Takes the top page off when there is one below it; false otherwise.
     bool maybePop(const QVariant &result = {});
+    // Puts `page` in the place of the top page (pushes it when there is none): the top page is
+    // destroyed and its push ends with `result`; the task ends with the value `page` is popped
+    // with. A page that hands over to the next one (a runner to its result) leaves no step back.
+    QCoro::Task<QVariant> replaceTop(QWidget *page, const QVariant &result = {});
 
     QWidget *topPage() const;
     QList<QWidget *> pages() const;

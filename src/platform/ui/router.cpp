@@ -562,6 +562,15 @@ Router::Nav *Router::navOf(const Navigator *navigator, Nav *from) const {
 }
 
 void Router::pushPageless(Navigator *navigator, QWidget *page, Completion *done) {
+    placePageless(navigator, page, done, std::nullopt);
+}
+
+void Router::replaceTopPageless(Navigator *navigator, QWidget *page, Completion *done, const QVariant &result) {
+    placePageless(navigator, page, done, result);
+}
+
+void Router::placePageless(Navigator *navigator, QWidget *page, Completion *done,
+                           const std::optional<QVariant> &replacedWith) {
     Nav *nav = navOf(navigator, m_root.get());
     if (!nav) {
         delete page;
@@ -572,8 +581,18 @@ void Router::pushPageless(Navigator *navigator, QWidget *page, Completion *done)
     node->widget = page;
     node->completion = done;
     node->state = m_state;  // the location does not change
+    QHash<QWidget *, QVariant> results;
+    std::unique_ptr<Node> top;
+    if (replacedWith && !nav->pages.empty()) {
+        top = std::move(nav->pages.back());
+        nav->pages.pop_back();
+        node->state = top->state;  // the replaced page's place, and its location
+        if (top->widget) results.insert(top->widget, *replacedWith);
+    }
     nav->pages.push_back(std::move(node));
-    render(nav);
+    render(nav, results);
+    if (top && top->completion && !top->widget) top->completion->finish(*replacedWith);
+    if (top) updateState();
 }
 
 bool Router::popNavigator(Navigator *navigator, const QVariant &result) {

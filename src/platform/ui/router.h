@@ -142,6 +142,9 @@ private:
     std::vector<Nav *> visiblePath() const;
 
     void pushPageless(Navigator *navigator, QWidget *page, Completion *done);
+    void replaceTopPageless(Navigator *navigator, QWidget *page, Completion *done, const QVariant &result);
+    // Pushes, or puts in the place of the top page when `replacedWith` (its push's result) is given.
+    void placePageless(Navigator *navigator, QWidget *page, Completion *done, const std::optional<QVariant> &replacedWith);
     bool popNavigator(Navigator *navigator, const QVariant &result);
     void flushAfterNavigation();
 

@@ -751,6 +751,11 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     QVERIFY(r.out.contains("no account"));
     QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", b1, "admin", "--data", data}).code, 2);
     QCOMPARE(zentavoCloud({"grant", "ana@salon.ba", "owners/x", "owner", "--data", data}).code, 2);
+    // The link to an employee, for the worker's own report figures.
+    QCOMPARE(zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee_plus", "--employee-id", "emp_7",
+                           "--data", data}).code, 0);
+    QCOMPARE(zentavoCloud({"grant", "novi@salon.ba", "business_banja_luka/b2", "employee_plus", "--employee-id", "../x",
+                           "--data", data}).code, 2);
 
     DocumentStore store(data);
     QVERIFY(store.open());
@@ -775,7 +780,10 @@ void TestCloudAuth::grantCompletesTheOwnerRecord() {
     QVERIFY(novi.active);
     QCOMPARE(novi.stores().size(), 1);
     QCOMPARE(novi.stores().first().flow, QStringLiteral("slots"));
-    QCOMPARE(novi.stores().first().role, QStringLiteral("employee"));
+    QCOMPARE(novi.stores().first().role, QStringLiteral("employee_plus"));
+    const QVariantMap noviEntry =
+        store.get(Caller::system(), "owners/novi@salon.ba")->fields.value("accessLevels").toList().first().toMap();
+    QCOMPARE(noviEntry.value("employeeId").toString(), QStringLiteral("emp_7"));
 }
 
 // Every account command refuses a data folder that a running server holds, says why and changes

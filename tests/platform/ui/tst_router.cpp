@@ -358,6 +358,35 @@ private slots:
         QCOMPARE(third->value.toInt(), 7);
     }
 
+    // A page that hands over to the next one: the caller's push ends, back goes below both.
+    void replaceTopLeavesNoStepBack() {
+        App app;
+        app.signedIn.setValue(true);
+        app.router->go(QStringLiteral("/settings"));
+        Page *settings = app.shown();
+        QPointer<QLabel> runner = new QLabel(QStringLiteral("runner"));
+        auto pushed = capture(Navigator::of(settings)->push(runner));
+        auto *details = new QLabel(QStringLiteral("details"));
+        auto replaced = capture(Navigator::of(runner)->replaceTop(details, 5));
+        QVERIFY(testsupport::waitFor([&] { return pushed->done && !runner; }));
+        QCOMPARE(pushed->value.toInt(), 5);
+        QVERIFY(details->isVisible());
+        QCOMPARE(app.router->location(), QStringLiteral("/settings"));
+        QVERIFY(Navigator::popPageOf(details, 9));
+        QVERIFY(testsupport::waitFor([&] { return replaced->done; }));
+        QCOMPARE(replaced->value.toInt(), 9);
+        QCOMPARE(app.shown(), settings);
+
+        // Without a router, and on an empty stack (where it is a push).
+        Navigator pane;
+        auto *first = new QLabel(QStringLiteral("first"));
+        capture(pane.replaceTop(first));
+        QCOMPARE(pane.count(), 1);
+        auto *second = new QLabel(QStringLiteral("second"));
+        capture(pane.replaceTop(second));
+        QCOMPARE(pane.pages(), QList<QWidget *>{second});
+    }
+
     void navigationAskedForWhileAPageIsBuiltRunsAfterIt() {
         App app(false);
         int afterCalls = 0;

@@ -11,6 +11,7 @@
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/scroll_controller.h"
 #include "shared/base/business_path.h"
+#include "shared/reports/reservation_amount.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -180,10 +181,9 @@ bool employeeOrderLess(const EmployeeMini &a, const EmployeeMini &b);
 // A status trimmed and lower-cased, "no-show" read as "no_show".
 QString normalizedStatus(const QString &status);
 bool countsInDaySummary(const QString &normalizedStatus);
-// A stored number or a text holding one ("45,50 KM" reads 45.5); none for anything else.
-std::optional<double> asDouble(const QVariant &value);
-// The expected amount of one reservation document.
-double reservationAmount(const QVariantMap &data);
+// The amount rule is the reports' (one rule for the day summary and the report function).
+using reporting::asDouble;
+using reporting::reservationAmount;
 
 // How the expected-amount bar is cut for a width.
 struct SegmentedBarLayout {

@@ -8,6 +8,7 @@
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
+#include "shared/reports/payroll_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,17 +38,7 @@ const EmployeePayrollSettings &EmployeePayrollSettings::empty() {
 }
 
 QMap<QString, double> EmployeePayrollSettings::parsePayrollMap(const QVariant &value) {
-    QMap<QString, double> out;
-    const auto map = base::asMap(value);
-    if (!map) return out;
-    for (auto it = map->cbegin(); it != map->cend(); ++it) {
-        const QString key = it.key().trimmed();
-        if (key.isEmpty() || !base::isNumber(it.value())) continue;
-        const double v = it.value().toDouble();
-        if (!(v > 0)) continue;
-        out.insert(key, std::clamp(v, 0.0, 100.0));
-    }
-    return out;
+    return reporting::parsePayrollMap(value);
 }
 
 QMap<QString, double> EmployeePayrollSettings::normalizedPayrollMap(const QMap<QString, double> &map) {

@@ -1,0 +1,23 @@
+#include "shared/reports/payroll_map.h"
+
+#include "shared/base/value_readers.h"
+
+#include <algorithm>
+
+namespace reporting {
+
+QMap<QString, double> parsePayrollMap(const QVariant &value) {
+    QMap<QString, double> out;
+    const auto map = base::asMap(value);
+    if (!map) return out;
+    for (auto it = map->cbegin(); it != map->cend(); ++it) {
+        const QString key = it.key().trimmed();
+        if (key.isEmpty() || !base::isNumber(it.value())) continue;
+        const double v = it.value().toDouble();
+        if (!(v > 0)) continue;
+        out.insert(key, std::clamp(v, 0.0, 100.0));
+    }
+    return out;
+}
+
+}  // namespace reporting

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_reports_logic tst_reports_logic.cpp)

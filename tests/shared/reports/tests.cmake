@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_shared_reports tst_money_filter.cpp)
