@@ -1,0 +1,1 @@
+zd_logic_sources(floorplan_models.cpp floorplans_repository.cpp)
