@@ -1,1 +1,1 @@
-zd_logic_sources(floorplan_models.cpp floorplans_repository.cpp)
+zd_logic_sources(floorplan_models.cpp floorplans_repository.cpp floorplans_controller.cpp)
