@@ -6,7 +6,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <algorithm>
@@ -76,32 +76,31 @@ QVariantMap EmployeePayrollSettings::toMap() const {
     return m;
 }
 
-docs::DocumentReference EmployeePayrollRepo::payrollDoc(const QString &cityCollection, const QString &businessId) const {
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+docs::DocumentReference EmployeePayrollRepo::payrollDoc(const base::BusinessPath &business) const {
     if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
-    return m_firestore->doc(business.documentPath(QStringLiteral("payroll/list")));
+    return m_firestore->doc(base::BusinessDocs::payrollList(business));
 }
 
-QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(QString cityCollection, QString businessId,
+QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(base::BusinessPath business,
                                                                        QString employeeId) const {
-    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(business);
     const docs::DocumentSnapshot payroll = co_await ref.get();
     const auto emps = base::asMap(payroll.data().value(kEmps));
     if (emps) {
         if (const auto entry = base::asMap(emps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
     }
     const EmployeesRepo employees(*m_firestore);
-    const QVariantMap list = co_await employees.loadDoc(cityCollection, businessId);
+    const QVariantMap list = co_await employees.loadDoc(business);
     if (const auto listEmps = base::asMap(list.value(kEmps))) {
         if (const auto entry = base::asMap(listEmps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
     }
     co_return EmployeePayrollSettings::empty();
 }
 
-QCoro::Task<> EmployeePayrollRepo::saveEmployee(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeePayrollRepo::saveEmployee(base::BusinessPath business, QString employeeId,
                                                 EmployeePayrollSettings settings) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(business);
     QVariantMap entry = settings.toMap();
     entry.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
     const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, entry}};

@@ -13,7 +13,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -26,9 +26,9 @@
 
 namespace settings::employees {
 
-EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business,
                                              QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(displayName)), repo(context.firestore()) {
     setObjectName(QStringLiteral("employeePayrollScreen"));
     auto *v = new QVBoxLayout(this);
@@ -68,12 +68,11 @@ EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString 
 
 QCoro::Task<> EmployeePayrollScreen::load() {
     QPointer<EmployeePayrollScreen> self(this);
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     std::optional<QString> failure;
     try {
-        const EmployeePayrollSettings settings = co_await repo.loadEmployee(city, business, id);
+        const EmployeePayrollSettings settings = co_await repo.loadEmployee(business, id);
         if (!self) co_return;
         m_loaded = settings;
     } catch (const std::exception &e) {
@@ -90,10 +89,9 @@ QCoro::Task<> EmployeePayrollScreen::load() {
         co_return;
     }
     const ServicesRepository services(m_context.firestore());
-    m_listen = services.watchServicesListDocument(business, base::BusinessPath::citySlugOf(city),
-                                                  [self](const docs::DocumentSnapshot &s) {
-                                                      if (self) self->onServices(s.data());
-                                                  });
+    m_listen = services.watchServicesListDocument(business, [self](const docs::DocumentSnapshot &s) {
+        if (self) self->onServices(s.data());
+    });
 }
 
 void EmployeePayrollScreen::onServices(const QVariantMap &data) {
@@ -227,11 +225,10 @@ QCoro::Task<> EmployeePayrollScreen::save() {
                 if (const auto p = detail::parsePayrollPercentText(f->text())) settings.payrollByService.insert(s.id, *p);
         }
     }
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    auto pending = repo.saveEmployee(city, business, id, settings);
+    auto pending = repo.saveEmployee(business, id, settings);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

@@ -19,6 +19,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -85,9 +86,9 @@ QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool en
 
 QDate vacationCycleStart(const QDate &today) { return QDate(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1); }
 
-EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString employeeName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(employeeName)) {
     setObjectName(QStringLiteral("employeeVacationScreen"));
     m_root = new QVBoxLayout(this);
@@ -102,7 +103,7 @@ QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeVacationScreen::loadEmp() {
     QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    auto opening = repo.openEmployee(m_business, m_empId);
     const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
     const std::optional<QString> &failure = opened.failure;
@@ -344,11 +345,10 @@ QCoro::Task<> EmployeeVacationScreen::persist(QList<VacationRange> list) {
         value = maps;
     }
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const QVariantMap fields{{QStringLiteral("vacations"), value}};
-    co_await repo.patchEmployee(city, business, id, fields);
+    co_await repo.patchEmployee(business, id, fields);
 }
 
 void EmployeeVacationScreen::updateVacationCache(const QList<VacationRange> &list) {
@@ -356,7 +356,7 @@ void EmployeeVacationScreen::updateVacationCache(const QList<VacationRange> &lis
     if (!cache) return;
     QList<QPair<QDate, QDate>> days;
     for (const VacationRange &r : list) days.append({r.from.date(), r.to.date()});
-    cache->updateVacationDays(m_business, m_city, m_empId, days);
+    cache->updateVacationDays(m_business, m_empId, days);
 }
 
 }  // namespace settings::employees

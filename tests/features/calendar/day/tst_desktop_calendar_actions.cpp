@@ -127,7 +127,7 @@ struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
         QTest::qWaitForWindowExposed(page.get());
@@ -924,3 +924,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopCalendarActions)
 
 #include "tst_desktop_calendar_actions.moc"
+#include "shared/base/business_path.h"

@@ -42,7 +42,7 @@ void seedTeam(TestCloud &cloud) {
 
 // A state whose first snapshot has arrived.
 std::unique_ptr<EmployeeAvailabilityPageState> loaded(docs::Firestore &db, const QString &initial = {}) {
-    auto s = std::make_unique<EmployeeAvailabilityPageState>(db, bs(), "banja_luka", "alpha", initial);
+    auto s = std::make_unique<EmployeeAvailabilityPageState>(db, bs(), base::BusinessPath::fromCityCollection("banja_luka", "alpha"), initial);
     if (!waitFor([&] { return s->screen() != EmployeeAvailabilityPageState::Screen::Loading; })) return nullptr;
     return s;
 }
@@ -206,7 +206,7 @@ private slots:
         // Shown again with other inputs: the selection starts over, the special-shift fields stay.
         s->setSpecialDate(QDate(2026, 3, 5));
         s->setSpecialStart("07:15");
-        s->setInputs("business_banja_luka", "alpha", "e3");
+        s->setInputs(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e3");
         QVERIFY(waitFor([&] { return s->empKey() == QString("e3"); }));
         QVERIFY(!s->dirty());
         QVERIFY(s->expandedDays().isEmpty());
@@ -227,7 +227,7 @@ private slots:
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
         auto empty = loaded(m_cloud->firestore());
         QCOMPARE(empty->screen(), EmployeeAvailabilityPageState::Screen::NoEmployees);
-        auto bad = std::make_unique<EmployeeAvailabilityPageState>(m_cloud->firestore(), bs(), "business_x", "a/b");
+        auto bad = std::make_unique<EmployeeAvailabilityPageState>(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_x", "a/b"));
         QCOMPARE(bad->screen(), EmployeeAvailabilityPageState::Screen::LoadError);
     }
 
@@ -370,3 +370,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestTerminsLogic)
 #include "tst_termins_logic.moc"
+#include "shared/base/business_path.h"

@@ -129,7 +129,7 @@ private slots:
 
     void weeklyEditAndSave() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         page.resize(1000, 1400);
         page.show();
         auto *picker = waitForWidget<QComboBox>("employeePicker", &page);
@@ -166,7 +166,7 @@ private slots:
 
     void manualDayAndDialog() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha", "e1");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1");
         page.resize(1000, 1400);
         page.show();
         QVERIFY(waitFor([&] { return page.state().empKey() == QString("e1"); }));
@@ -211,7 +211,7 @@ private slots:
 
     void specialShiftForAll() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         page.resize(1000, 1400);
         page.show();
         QVERIFY(clickWhenShown("specialDateButton", &page));
@@ -237,7 +237,7 @@ private slots:
 
     void closedDaysAddAndDelete() {
         startSignedIn();
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), kCity, "alpha");
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 800);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -297,7 +297,7 @@ private slots:
         core::applyAppTheme(dark);
         startSignedIn();
         {
-            EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha", "e3");
+            EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3");
             page.resize(1100, 1500);
             page.show();
             QVERIFY(waitFor([&] { return page.state().empKey() == QString("e3"); }));
@@ -308,7 +308,7 @@ private slots:
             QVERIFY(waitForWidget("removeSlot:wed:1", &page));
             savePicture(&page, dark ? "employee_availability_dark" : "employee_availability_light");
         }
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), kCity, "alpha");
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 700);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -318,3 +318,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestTerminsScreens)
 #include "tst_termins_screens.moc"
+#include "shared/base/business_path.h"
