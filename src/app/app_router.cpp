@@ -1,6 +1,6 @@
 #include "app/app_router.h"
 
-#include "app/reservation_focus_link.h"
+#include "features/notifications/reservation_focus_link.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/auth/login_page.h"
@@ -41,6 +41,7 @@
 
 namespace app {
 
+using notifications::ReservationFocusLink;
 using platform::Navigator;
 using platform::PageBuilder;
 using platform::Route;

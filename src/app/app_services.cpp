@@ -8,6 +8,7 @@
 #include "core/local/app_locale_manager.h"
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
+#include "core/utils/live_reservations_feed.h"
 #include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/employees_store.h"
 #include "features/calendar/common/owner_reservations_repo.h"
@@ -70,10 +71,10 @@ T &AppServices::make(Args &&...args) {
 
 void AppServices::startNotifications() {
     if (m_notificationsStore) return;
-    auto &store = make<notifications::NotificationsStore>();
+    auto &store = make<notifications::NotificationsStore>(m_context->settings());
     store.load();
     m_notificationsStore = &store;
-    m_notificationService = &make<notifications::DesktopOwnerNotificationService>(&store);
+    m_notificationService = &make<notifications::DesktopOwnerNotificationService>(store);
 }
 
 notifications::NotificationsStore &AppServices::notificationsStore() const {
@@ -107,6 +108,7 @@ void AppServices::provideAppState(platform::AppLifecycle &lifecycle) {
     ctx.provide<core::EmployeesCacheUpdates>(employees);
     auto &listener = make<calendar::SlotGlobalListener>(ctx.firestore());
     ctx.provide(listener);
+    ctx.provide<core::LiveReservationsFeed>(listener);
     calendar::setReservationMoveFlowFirestore(&ctx.firestore());
     ctx.provide(make<reports::ReportsController>());
     ctx.provide(*m_notificationsStore);
@@ -119,7 +121,7 @@ void AppServices::provideAppState(platform::AppLifecycle &lifecycle) {
     NotificationsBootstrap *bootstrap = m_notificationsBootstrap.get();
     notifications::NotificationsStore *store = m_notificationsStore;
     make<detail::OwnerNotificationsLifecycleBridge>(lifecycle, [bootstrap, store] { bootstrap->refresh(*store); });
-    make<notifications::DesktopOwnerNotificationsBinding>(*m_notificationService, session);
+    make<notifications::DesktopOwnerNotificationsBinding>(*m_notificationService, session, ctx);
     m_provided = true;
 }
 

@@ -1,34 +1,77 @@
 #pragma once
 
 #include "core/auth/store_context.h"
-#include "features/notifications/notifications_store.h"
+#include "features/notifications/app_notification_item.h"
+#include "features/notifications/desktop_reservation_digest.h"
 
+#include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include <memory>
 #include <optional>
+
+namespace core {
+class LiveReservationsFeed;
+}  // namespace core
 
 namespace notifications {
 
-// Turns reservation changes of the bound store into notifications. Until the notification
-// rules arrive it only keeps its store and its binding; nothing is emitted yet.
+class NotificationsStore;
+
+// Turns the live reservations of the bound "slots" business into notifications: a new
+// reservation, a changed status, a rise of the owner's unread chat count. The first complete
+// snapshot after a binding only records what exists. Every step is a plain function (the store's
+// writes never suspend), so two syncs never overlap.
 class DesktopOwnerNotificationService : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopOwnerNotificationService(NotificationsStore *store, QObject *parent = nullptr)
-        : QObject(parent), m_store(store) {}
+    static inline const QString typeCreated = QStringLiteral("reservation_created");
+    static inline const QString typeStatusChanged = QStringLiteral("reservation_status_changed");
+    static inline const QString typeChat = QStringLiteral("reservation_chat");
 
-    NotificationsStore *store() const { return m_store; }
-    // The store the service follows, or none.
-    void bindTo(const std::optional<core::StoreContext> &store) { m_bound = store; }
-    const std::optional<core::StoreContext> &boundStore() const { return m_bound; }
+    explicit DesktopOwnerNotificationService(NotificationsStore &store, QObject *parent = nullptr);
+    ~DesktopOwnerNotificationService() override;
+
+    NotificationsStore &store() const { return m_store; }
+    // Binds to the store's business when its flow is "slots" (else unbinds) and runs the first
+    // sync; binding again to the business and feed already held does nothing.
+    void bindStore(const std::optional<core::StoreContext> &store, core::LiveReservationsFeed *feed);
+    // Unbinds; later emits still store their item but no longer broadcast it.
+    void dispose();
+
+    // "<city collection>|<business id>" of the bound business, or none.
+    const std::optional<QString> &storeKey() const { return m_storeKey; }
+    bool hasBaseline() const { return m_hasBaseline; }
+
+    // Dates of the notification texts: dd.MM.yyyy HH:mm in local time.
+    static QString fmtDateTime(const QDateTime &at);
+    static QString statusLabel(const QString &status);
 
 signals:
-    // A new notification (the broadcast stream the desktop bridge listens to).
+    // Every notification emitted, also one whose id the store already held.
     void notificationAdded(const notifications::AppNotificationItem &item);
 
 private:
-    NotificationsStore *m_store;
-    std::optional<core::StoreContext> m_bound;
+    void detach();
+    void syncFromGlobal();
+    void emitItem(const AppNotificationItem &item);
+
+    NotificationsStore &m_store;
+    core::LiveReservationsFeed *m_feed = nullptr;
+    QMetaObject::Connection m_feedConnection;
+    std::optional<QString> m_storeKey;
+    bool m_hasBaseline = false;
+    bool m_disposed = false;
+    // One reservation of the last look: its data as the listener held it (an unchanged document
+    // keeps sharing it, so its digest is not built again) and its digest.
+    struct Seen {
+        QString id;
+        QVariantMap data;
+        DesktopReservationDigest digest;
+    };
+    // The last look, in the listener's order (shared, so an unchanged entry costs one copy of a
+    // pointer per snapshot).
+    QList<std::shared_ptr<const Seen>> m_previousDigests;
 };
 
 }  // namespace notifications

@@ -3,6 +3,7 @@
 #include <QtCore/QObject>
 
 namespace core {
+class AppContext;
 class OwnerSession;
 }  // namespace core
 
@@ -16,14 +17,16 @@ class DesktopOwnerNotificationService;
 class DesktopOwnerNotificationsBinding : public QObject {
     Q_OBJECT
 public:
+    // The live reservations come from the context's core::LiveReservationsFeed.
     DesktopOwnerNotificationsBinding(DesktopOwnerNotificationService &service, core::OwnerSession &session,
-                                     QObject *parent = nullptr);
+                                     core::AppContext &context, QObject *parent = nullptr);
 
 private:
     void follow();
 
     DesktopOwnerNotificationService &m_service;
     core::OwnerSession &m_session;
+    core::AppContext &m_context;
 };
 
 }  // namespace notifications

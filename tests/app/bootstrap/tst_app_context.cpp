@@ -58,7 +58,7 @@ private slots:
         QVERIFY(c.find<shell::DesktopShellController>());
         QVERIFY(c.find<calendar::OwnerReservationsRepo>());
         QVERIFY(c.find<notifications::OwnerDesktopReservationFocusBus>());
-        QCOMPARE(ctx.services().notificationService().store(), &ctx.services().notificationsStore());
+        QCOMPARE(&ctx.services().notificationService().store(), &ctx.services().notificationsStore());
         // Made at once: the session follows the sign-in before anyone looked at it.
         QCOMPARE(c.session().state(), core::OwnerState::signedOut);
         QVERIFY(c.find<notifications::NotificationsStore>()->isLoaded());
@@ -89,7 +89,8 @@ private slots:
         QCOMPARE(ctx.session().state(), core::OwnerState::allowed);
         auto &listener = ctx.context().get<calendar::SlotGlobalListener>();
         QVERIFY(waitFor([&] { return listener.businessId() == std::optional<QString>(QStringLiteral("alpha")); }));
-        QCOMPARE(ctx.services().notificationService().boundStore()->businessPath, kAlpha);
+        QCOMPARE(ctx.services().notificationService().storeKey(),
+                 std::optional<QString>(QString(kAlpha).replace(u'/', u'|')));
     }
 };
 

@@ -3,7 +3,7 @@
 
 #include "app/app_router.h"
 #include "app/desktop_layout.h"
-#include "app/reservation_focus_link.h"
+#include "features/notifications/reservation_focus_link.h"
 #include "core/app_context.h"
 #include "features/shell/home_double_back.h"
 #include "features/shell/shell_locations.h"
@@ -23,6 +23,7 @@ Q_DECLARE_METATYPE(core::OwnerState)
 using namespace app;
 using namespace core;
 using namespace shell;
+using notifications::ReservationFocusLink;
 
 namespace {
 

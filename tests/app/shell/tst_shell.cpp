@@ -120,25 +120,30 @@ private slots:
     }
 
     void badge_data() {
+        QTest::addColumn<int>("added");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("label");  // "" = no badge
-        QTest::newRow("none") << 0 << "";
-        QTest::newRow("one") << 1 << "1";
-        QTest::newRow("99") << 99 << "99";
-        QTest::newRow("100") << 100 << "99+";
+        QTest::newRow("none") << 0 << 0 << "";
+        QTest::newRow("one") << 1 << 1 << "1";
+        // The store keeps the 30 newest.
+        QTest::newRow("31") << 31 << 30 << "30";
     }
     void badge() {
+        QFETCH(int, added);
         QFETCH(int, count);
         QFETCH(QString, label);
         DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
         SignedInDesk s(*m_cloud);
         QVERIFY(s.sidebar());
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < added; ++i)
             s.desk.notifications()->add({.id = QString::number(i), .title = QStringLiteral("Nova")});
         shell::detail::SidebarItem *bell = s.sidebar()->item(6);
         QVERIFY(testsupport::waitFor([&] { return bell->badgeCount() == count; }));
         QCOMPARE(bell->badge()->isVisible(), count > 0);
         if (count > 0) QCOMPARE(platform::Badge::label(bell->badgeCount()), label);
+        // Larger counts than the store holds can only come from a longer stored list.
+        QCOMPARE(platform::Badge::label(99), QStringLiteral("99"));
+        QCOMPARE(platform::Badge::label(100), QStringLiteral("99+"));
     }
 
     // Switching the store discards the page shown and makes it anew for the new store.

@@ -110,4 +110,28 @@ void SlotGlobalListener::dispose() {
     disconnect(this, &ChangeNotifier::changed, nullptr, nullptr);
 }
 
+namespace {
+
+QList<core::LiveReservation> liveOf(const QList<GlobalReservationDoc> &docs) {
+    QList<core::LiveReservation> out;
+    out.reserve(docs.size());
+    for (const GlobalReservationDoc &doc : docs) out.append({doc.id, doc.startAt, doc.data});
+    return out;
+}
+
+}  // namespace
+
+QList<core::LiveReservation> SlotGlobalListener::activeReservations() const {
+    const QList<GlobalReservationDoc> &active = activeDocs();
+    if (active.size() != m_liveSource.size() || active.constData() != m_liveSource.constData()) {
+        m_liveSource = active;
+        m_live = liveOf(active);
+    }
+    return m_live;
+}
+
+QList<core::LiveReservation> SlotGlobalListener::reservationsOfDay(const QDateTime &day) const {
+    return liveOf(dashboardItemsForDay(day));
+}
+
 }  // namespace calendar

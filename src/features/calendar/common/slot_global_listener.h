@@ -4,6 +4,7 @@
 // reservation document parsed, the active ones kept and cut into calendar blocks. Listeners are
 // notified after every applied snapshot; `version` rises with each.
 
+#include "core/utils/live_reservations_feed.h"
 #include "features/calendar/common/reservation_snapshot_state.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/ui/change_notifier.h"
@@ -23,7 +24,7 @@ class QuerySnapshot;
 
 namespace calendar {
 
-class SlotGlobalListener : public platform::ChangeNotifier {
+class SlotGlobalListener : public platform::ChangeNotifier, public core::LiveReservationsFeed {
     Q_OBJECT
 public:
     explicit SlotGlobalListener(docs::Firestore &firestore, QObject *parent = nullptr);
@@ -41,10 +42,10 @@ public:
     QList<GlobalReservationDoc> dashboardItemsForDay(const QDateTime &day) const;
     void dispose();
 
-    const std::optional<QString> &cityCollection() const { return m_cityCollection; }
-    const std::optional<QString> &businessId() const { return m_businessId; }
+    const std::optional<QString> &cityCollection() const override { return m_cityCollection; }
+    const std::optional<QString> &businessId() const override { return m_businessId; }
     const std::optional<QDate> &startDay() const { return m_startDay; }
-    bool loading() const { return m_loading; }
+    bool loading() const override { return m_loading; }
     const std::optional<docs::DocsError> &error() const { return m_error; }
     const QList<GlobalReservationDoc> &activeDocs() const { return m_state.activeDocs(); }
     const QList<GlobalReservationDoc> &allDocs() const { return m_state.allDocs(); }
@@ -52,6 +53,10 @@ public:
     const QHash<QString, QVariantMap> &activeDataById() const { return m_state.activeDataById(); }
     qint64 version() const { return m_version; }
     bool isSubscribed() const;
+
+    QList<core::LiveReservation> activeReservations() const override;
+    QList<core::LiveReservation> reservationsOfDay(const QDateTime &day) const override;
+    platform::ChangeNotifier &feedNotifier() override { return *this; }
 
 private:
     void onSnapshot(const docs::QuerySnapshot &snapshot);
@@ -66,6 +71,10 @@ private:
     std::optional<docs::DocsError> m_error;
     ReservationSnapshotState m_state;
     qint64 m_version = 0;
+    // activeReservations() of the active list it was made from (kept, so that an unchanged list
+    // is recognised by its buffer).
+    mutable QList<GlobalReservationDoc> m_liveSource;
+    mutable QList<core::LiveReservation> m_live;
 };
 
 }  // namespace calendar

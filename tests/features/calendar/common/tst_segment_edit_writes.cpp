@@ -72,7 +72,7 @@ QStringList plus(QStringList a, const QStringList &b) {
 QVariantMap employeesList() {
     const QVariantMap availability{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
     QVariantMap emps;
-    for (const QString &id : {"A", "B", "C"}) emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
+    for (const QString id : {"A", "B", "C"}) emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
     return {{"emps", emps}};
 }
 

@@ -130,7 +130,7 @@ struct Screen {
             ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     }
     CalendarSlotsDesktopShell &shell() const { return *page->shell(); }
     CalendarSlotsDesktopController &controller() const { return shell().controller(); }

@@ -95,7 +95,7 @@ struct Screen {
             ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
         page->resize(1400, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     }
     bool loaded() {
         return page && waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000);

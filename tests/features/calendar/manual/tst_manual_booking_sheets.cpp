@@ -173,7 +173,7 @@ QWidget *TestManualBookingSheets::openWindow() {
     m_window->setCentralWidget(page);
     m_window->resize(1100, 900);
     m_window->show();
-    QTest::qWaitForWindowExposed(m_window.get());
+    if (!QTest::qWaitForWindowExposed(m_window.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     return page;
 }
 

@@ -109,7 +109,7 @@ private slots:
         QVERIFY(name);
         QTest::keyClicks(name, "  Aparat ");
         auto *capacity = findWidget<QLineEdit>("equipmentCapacityField");
-        for (const QString &bad : {"0", "abc", ""}) {
+        for (const QString bad : {"0", "abc", ""}) {
             capacity->setText(bad);
             QVERIFY(click("dialogAction_save"));
             QVERIFY(findWidget("equipmentItemDialog"));  // kept open

@@ -140,7 +140,7 @@ private slots:
         docs::Firestore &db = m_cloud->firestore();
         const docs::DocumentReference ref = db.doc(kList);
         await(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "Praznik rada"));
-        for (const QString &id : {"e1", "e2", "e3", "x"}) {
+        for (const QString id : {"e1", "e2", "e3", "x"}) {
             const QVariantMap e = empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-05-01").toMap();
             QCOMPARE(e.value("type").toString(), QString("closed"));
             QCOMPARE(e.value("reason").toString(), QString("Praznik rada"));
@@ -152,7 +152,7 @@ private slots:
         // entry of another kind written under the same day by someone else survives deleting.
         m_cloud->commit({docs::Write{docs::Write::Kind::Update, kList,
                                      {{"emps", QVariantMap{{"e3", QVariantMap{{"vacationsMap", QVariantMap{{"2026-05-01", QVariantMap{{"type", "sick"}}}}}}}}}},
-                                     QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}}});
+                                     QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}, {}, {}}});
         await(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01"));
         QVERIFY(!empOf(*m_cloud, "e1").value("vacationsMap").toMap().contains("2026-05-01"));
         QCOMPARE(empOf(*m_cloud, "e3").value("vacationsMap").toMap().value("2026-05-01").toMap().value("type").toString(), QString("sick"));
@@ -346,7 +346,7 @@ private slots:
         // Removing for all reaches every employee, active or not.
         await(s->removeSpecialShift(true));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je uklonjena."));
-        for (const QString &id : {"e1", "e3"})
+        for (const QString id : {"e1", "e3"})
             QVERIFY(empOf(*m_cloud, id).value("availability").toMap().value("dateOverrides").toMap().isEmpty());
         QVERIFY(docs::isTimestamp(empOf(*m_cloud, "e2").value("updatedAt")));
         QVERIFY(!s->hasSpecialOverride());

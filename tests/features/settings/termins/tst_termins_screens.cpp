@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(labelText("closedDayTitle", row), QString("08.03.2026"));
         QCOMPARE(labelText("closedDayReasonText", row), QString("Praznik"));
         // The row shows the desk's own write at once; the backend holds it once the commit is through.
-        for (const QString &id : {"e1", "e2", "e3"})
+        for (const QString id : {"e1", "e2", "e3"})
             QVERIFY(waitFor([&] {
                 return empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-03-08").toMap().value("reason").toString() ==
                        QString("Praznik");
@@ -301,7 +301,7 @@ private slots:
             page.resize(1100, 1500);
             page.show();
             QVERIFY(waitFor([&] { return page.state().empKey() == QString("e3"); }));
-            for (const QString &day : {"mon", "wed"}) QVERIFY(clickWhenShown("dayHeader:" + day, &page));
+            for (const QString day : {"mon", "wed"}) QVERIFY(clickWhenShown("dayHeader:" + day, &page));
             QVERIFY(clickWhenShown("specialDateButton", &page));
             QVERIFY(answerDate(QDate(2026, 3, 5)));
             QVERIFY(waitForWidget("slotStarts:mon", &page));

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace app {
+namespace notifications {
 
 // The application's deep link to a reservation:
 //   zentavodesk://reservation_slots_focus?cityCollection=…&businessId=…&reservationDocId=…&startAt=<ms>
@@ -41,8 +41,12 @@ struct ReservationFocusLink {
     bool isValid() const { return problem == Problem::None; }
 
     static ReservationFocusLink parse(const QString &link);
+    // The focus link of a reservation: each id percent-encoded as a URI component (UTF-8, upper-case
+    // hex; letters, digits and - _ . ! ~ * ' ( ) kept), "startAt" in whole epoch milliseconds.
+    static QString build(const QString &cityCollection, const QString &businessId, const QString &reservationDocId,
+                         const QDateTime &startAt);
     // An id the desk may use: not empty, and none of "/", "?", "#", "..".
     static bool isSafeId(const QString &id);
 };
 
-}  // namespace app
+}  // namespace notifications

@@ -1,9 +1,9 @@
-#include "app/reservation_focus_link.h"
+#include "features/notifications/reservation_focus_link.h"
 
 #include <QtCore/QUrl>
 #include <QtCore/QUrlQuery>
 
-namespace app {
+namespace notifications {
 
 namespace {
 
@@ -27,6 +27,16 @@ std::optional<QDateTime> startAtOf(const QString &text) {
 }
 
 }  // namespace
+
+QString ReservationFocusLink::build(const QString &cityCollection, const QString &businessId,
+                                   const QString &reservationDocId, const QDateTime &startAt) {
+    const auto component = [](const QString &id) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArrayLiteral("!*'()")));
+    };
+    return scheme + QStringLiteral("://") + focusHost + QStringLiteral("?cityCollection=") + component(cityCollection) +
+           QStringLiteral("&businessId=") + component(businessId) + QStringLiteral("&reservationDocId=") +
+           component(reservationDocId) + QStringLiteral("&startAt=") + QString::number(startAt.toMSecsSinceEpoch());
+}
 
 bool ReservationFocusLink::isSafeId(const QString &id) {
     return !id.isEmpty() && !id.contains(u'/') && !id.contains(u'?') && !id.contains(u'#') &&
@@ -69,4 +79,4 @@ ReservationFocusLink ReservationFocusLink::parse(const QString &link) {
     return out;
 }
 
-}  // namespace app
+}  // namespace notifications
