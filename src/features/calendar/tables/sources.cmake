@@ -1,0 +1,1 @@
+zd_logic_sources(dashboard_floorplan_model.cpp tables_dashboard_controller.cpp)

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_tables_dashboard_logic tst_tables_dashboard.cpp)
