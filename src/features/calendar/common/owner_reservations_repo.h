@@ -34,9 +34,11 @@ public:
                                         QString reservationId);
     QCoro::Task<void> denyReservation(QString businessId, QString cityCollection, QString reservationId);
     // Any other status the owner picks ("confirmed", "done", ...): the reservation's own
-    // "status" and "updatedAt", in one update; fails when the reservation does not exist.
+    // "status" and "updatedAt", in a transaction that refuses when the reservation is gone or its
+    // stored status is no longer `shownStatus` (another desk changed it since it was shown: a
+    // denied reservation's locks are released, so confirming it blindly would double-book).
     QCoro::Task<void> setReservationStatus(QString businessId, QString cityCollection, QString reservationId,
-                                           QString status);
+                                           QString shownStatus, QString status);
     // Stores the edited details entries on the reservation, in one update.
     QCoro::Task<void> saveReservationInventory(QString businessId, QString cityCollection, QString reservationId,
                                                QList<settings::ReservationInventoryEntry> entries);

@@ -443,7 +443,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
             QCoro::Task<void> deny = owner.denyReservation(businessId, city, block.docId);
             co_await std::move(deny);
         } else {
-            QCoro::Task<void> update = owner.setReservationStatus(businessId, city, block.docId, action.status);
+            QCoro::Task<void> update = owner.setReservationStatus(businessId, city, block.docId, block.status, action.status);
             co_await std::move(update);
         }
     } catch (const std::exception &e) {

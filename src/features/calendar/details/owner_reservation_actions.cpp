@@ -24,11 +24,7 @@ QCoro::Task<> writeStatus(core::AppContext *ctx, QString city, QString business,
     } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
         co_await repo.reopenTodayFinishedReservation(business, city, docId);
     } else {
-        const QVariantMap change{{QStringLiteral("status"), to},
-                                 {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-        const docs::DocumentReference ref = ctx->firestore().doc(city + QLatin1Char('/') + business +
-                                                                  QStringLiteral("/reservations_slots/") + docId);
-        co_await ref.update(change);
+        co_await repo.setReservationStatus(business, city, docId, from, to);
     }
 }
 
