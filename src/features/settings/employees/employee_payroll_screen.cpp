@@ -71,9 +71,12 @@ QCoro::Task<> EmployeePayrollScreen::load() {
     const QString city = m_city;
     const QString business = m_business;
     const QString id = m_empId;
+    // A copy in this frame: the page (and its member) may be closed while the load waits.
+    const EmployeePayrollRepo reader = repo;
     std::optional<QString> failure;
     try {
-        const EmployeePayrollSettings settings = co_await repo.loadEmployee(city, business, id);
+        auto loading = reader.loadEmployee(city, business, id);
+        const EmployeePayrollSettings settings = co_await std::move(loading);
         if (!self) co_return;
         m_loaded = settings;
     } catch (const std::exception &e) {
@@ -231,7 +234,8 @@ QCoro::Task<> EmployeePayrollScreen::save() {
     const QString business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    auto pending = repo.saveEmployee(city, business, id, settings);
+    const EmployeePayrollRepo writer = repo;
+    auto pending = writer.saveEmployee(city, business, id, settings);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

@@ -3,6 +3,7 @@
 #include "core/media/r2_media_service.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
@@ -81,8 +82,11 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString busi
     bool updated = true;
     try {
         co_await ref.update(fields);
-    } catch (const std::exception &) {
-        updated = false;  // above all: the first employee, the document does not exist yet
+    } catch (const docs::DocsError &e) {
+        // Only a list that does not exist yet (the first employee) is created by the merging
+        // set; any other failure is reported, never papered over by a set that keeps removed keys.
+        if (e.code() != QLatin1String("not-found")) throw;
+        updated = false;
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
@@ -115,7 +119,8 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString
     bool updated = true;
     try {
         co_await ref.update(paths);
-    } catch (const std::exception &) {
+    } catch (const docs::DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
         updated = false;
     }
     if (updated) co_return;
@@ -137,7 +142,8 @@ QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString bu
     bool updated = true;
     try {
         co_await ref.update(paths);
-    } catch (const std::exception &) {
+    } catch (const docs::DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
         updated = false;
     }
     if (updated) co_return;

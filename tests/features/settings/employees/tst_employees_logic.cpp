@@ -364,6 +364,24 @@ private slots:
         QCOMPARE(await(payroll.loadEmployee(kCity, kBiz, "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
     }
 
+    // Two desks save the first payroll of two employees at once: both find no document, and
+    // both entries are kept.
+    void firstPayrollSavesOfTwoDesks() {
+        TestCloud cloud;
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const EmployeePayrollRepo payrollA(*deskA);
+        const EmployeePayrollRepo payrollB(*deskB);
+        QCoro::Task<> saveA = payrollA.saveEmployee(kCity, kBiz, "e1", EmployeePayrollSettings{{{"c1", 10}}, {}});
+        QCoro::Task<> saveB = payrollB.saveEmployee(kCity, kBiz, "e2", EmployeePayrollSettings{{{"c1", 20}}, {}});
+        await(std::move(saveA));
+        await(std::move(saveB));
+        const QVariantMap emps = fieldsOf(cloud, kPayroll).value("emps").toMap();
+        QCOMPARE(emps.keys(), QStringList({"e1", "e2"}));
+        QCOMPARE(emps.value("e1").toMap().value("p").toMap(), (QVariantMap{{"c1", 10}}));
+        QCOMPARE(emps.value("e2").toMap().value("p").toMap(), (QVariantMap{{"c1", 20}}));
+    }
+
     // A delete removes the entry first: when that fails, the images stay.
     void deleteKeepsImagesWhenTheEntryStays() {
         TestCloud cloud(TestCloud::Access::Rules);
