@@ -4,6 +4,8 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/docs/transaction.h"
+#include "features/settings/employees/employee_profile_rules.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
@@ -150,6 +152,68 @@ QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString bu
     const QVariantMap merged{{kEmps, byId}};
     const docs::SetOptions merge{true};
     co_await ref.set(merged, merge);
+}
+
+namespace {
+
+QCoro::Task<EmployeesRepo::VacationChange> changeVacationsIn(docs::Transaction &transaction, docs::DocumentReference ref,
+                                                             QString employeeId, std::optional<VacationRange> added,
+                                                             std::optional<VacationRange> removed) {
+    using Change = EmployeesRepo::VacationChange;
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    const QList<Employee> employees = parseEmployeesFromDoc(snapshot.data());
+    const auto employee = std::find_if(employees.cbegin(), employees.cend(),
+                                       [&employeeId](const Employee &e) { return e.id == employeeId; });
+    Change change;
+    if (employee == employees.cend()) {
+        change.outcome = Change::Outcome::EmployeeMissing;
+        co_return change;
+    }
+    change.stored = employee->vacations;
+    if (added) {
+        for (const VacationRange &r : change.stored) {
+            if (!overlaps(r, *added)) continue;
+            change.outcome = Change::Outcome::Overlaps;
+            co_return change;
+        }
+        change.stored.append(*added);
+        std::stable_sort(change.stored.begin(), change.stored.end(),
+                         [](const VacationRange &a, const VacationRange &b) { return a.from < b.from; });
+    }
+    if (removed) change.stored.removeAll(*removed);
+    QVariant value = docs::FieldValue::deleteField();
+    if (!change.stored.isEmpty()) {
+        QVariantList maps;
+        for (const VacationRange &r : change.stored) maps.append(r.toMap());
+        value = maps;
+    }
+    transaction.update(ref, QList<QPair<docs::FieldPath, QVariant>>{
+                                {docs::FieldPath{kEmps, employeeId, QStringLiteral("vacations")}, value}});
+    co_return change;
+}
+
+}  // namespace
+
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::addVacation(QString cityCollection, QString businessId,
+                                                                      QString employeeId, VacationRange added) const {
+    requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const std::optional<VacationRange> add(added);
+    auto body = [ref, employeeId, add](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, add, std::nullopt); };
+    VacationChange change = co_await firestore.runTransaction(std::move(body));
+    co_return change;
+}
+
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(QString cityCollection, QString businessId,
+                                                                         QString employeeId, VacationRange removed) const {
+    requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
+    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const std::optional<VacationRange> remove(removed);
+    auto body = [ref, employeeId, remove](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, std::nullopt, remove); };
+    VacationChange change = co_await firestore.runTransaction(std::move(body));
+    co_return change;
 }
 
 QCoro::Task<> EmployeesRepo::deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const {
