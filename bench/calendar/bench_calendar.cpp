@@ -13,6 +13,7 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_support.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -90,7 +91,7 @@ int main(int argc, char **argv) {
         notifiedCpu = threadCpuMicros();
     });
 
-    CalendarSlotsDesktopShell shell(ctx.context(), {kCity, kBusiness, "Bench", "", "", false});
+    CalendarSlotsDesktopShell shell(ctx.context(), {base::BusinessPath::fromCityCollection(kCity, kBusiness), "Bench", "", "", false});
     TimelineDayView &view = *shell.timelinePanel()->dayView();
     shell.resize(1620, 1150);
     shell.show();

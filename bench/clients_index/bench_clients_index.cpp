@@ -12,6 +12,7 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_support.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QAbstractItemModel>
@@ -81,7 +82,8 @@ int main(int argc, char **argv) {
     for (int r = 0; r < openRounds + 1; ++r) {
         QElapsedTimer wall;
         wall.start();
-        clients::ClientsIndexPage page(ctx.context(), QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
+        const base::BusinessPath business = base::BusinessPath::fromCityCollection(QStringLiteral("business_banja_luka"), QStringLiteral("alpha"));
+        clients::ClientsIndexPage page(ctx.context(), business);
         page.resize(1400, 900);
         page.show();
         const double built = wall.nsecsElapsed() / 1e3;

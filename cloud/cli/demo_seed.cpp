@@ -7,7 +7,7 @@
 #include "cloud/auth/private_files.h"
 #include "cloud/auth/random_token.h"
 #include "platform/docs/model/value.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
@@ -112,7 +112,8 @@ QString DemoSeed::businessPath(const Options &options) {
 
 DemoSeed::Documents DemoSeed::documents(const Options &options) {
     Documents out;
-    const QString business = businessPath(options);
+    const base::BusinessPath path = base::BusinessPath::fromParts(options.citySlug, options.businessId);
+    const QString business = path.path();
     const QString owner = EmailAddress::normalize(options.ownerEmail);
     const QString businessName = QStringLiteral("Demo salon Zentavo");
 
@@ -161,7 +162,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                                     {QStringLiteral("durationMin"), qint64(s.durationMin)},
                                     {QStringLiteral("price"), double(s.price)}});
     }
-    out.append({business + QStringLiteral("/services/list"),
+    out.append({base::BusinessDocs::servicesList(path),
                 {{QStringLiteral("version"), qint64(1)},
                  {QStringLiteral("updatedAt"), serverTime()},
                  {QStringLiteral("categories"), categories},
@@ -192,7 +193,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                                     {QStringLiteral("serviceOverrides"), overrides},
                                     {QStringLiteral("availability"), availabilityDays()}});
     }
-    out.append({business + QStringLiteral("/employees/list"), {{QStringLiteral("emps"), emps}}});
+    out.append({base::BusinessDocs::employeesList(path), {{QStringLiteral("emps"), emps}}});
 
     // The clients: a record each and the index the client book lists.
     QVariantMap indexEntries;
@@ -219,7 +220,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
         }
         const qint64 cancelled = n % 3 == 0 ? 1 : 0;
         const double spent = 25.0 * double(visits - cancelled);
-        out.append({business + QStringLiteral("/clients/") + email,
+        out.append({base::BusinessDocs::client(path, email),
                     {{QStringLiteral("id"), email},
                      {QStringLiteral("email"), email},
                      {QStringLiteral("name"), name},
@@ -244,7 +245,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                                         {QStringLiteral("firstLetter"), name.left(1).toUpper()},
                                         {QStringLiteral("updatedAt"), serverTime()}});
     }
-    out.append({business + QStringLiteral("/meta/clients_index"),
+    out.append({base::BusinessDocs::clientsIndex(path),
                 {{QStringLiteral("clients"), indexEntries}, {QStringLiteral("updatedAt"), serverTime()}}});
 
     // A week of reservations (Monday to Saturday of this week), with one used-slots document a day.
@@ -296,7 +297,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                                        {QStringLiteral("endAt"), timestamp(end)},
                                        {QStringLiteral("startHm"), hm(minute)},
                                        {QStringLiteral("endHm"), hm(endMinute)}};
-                out.append({business + QStringLiteral("/reservations_slots/") + reservationId,
+                out.append({base::BusinessDocs::reservation(path, reservationId),
                             {{QStringLiteral("reservationId"), reservationId},
                              {QStringLiteral("citySlug"), options.citySlug},
                              {QStringLiteral("businessId"), options.businessId},
@@ -342,7 +343,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                 minute = endMinute + ((n + d + e) % 2 == 0 ? 30 : 0);
             }
         }
-        out.append({business + QStringLiteral("/used_slots/") + ymd,
+        out.append({base::BusinessDocs::usedSlots(path, ymd),
                     {{QStringLiteral("keys"), keys},
                      {QStringLiteral("k"), QVariantMap()},
                      {QStringLiteral("l"), locks},
@@ -355,7 +356,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
         const QString today = options.today.toString(QStringLiteral("yyyy-MM-dd"));
         qsizetype chosen = -1;
         for (qsizetype i = 0; i < out.size(); ++i) {
-            if (!out[i].first.contains(QLatin1String("/reservations_slots/"))) continue;
+            if (!out[i].first.startsWith(base::BusinessDocs::reservationsCollection(path) + QLatin1Char('/'))) continue;
             if (chosen < 0 || out[chosen].second.value(QStringLiteral("dateYmd")).toString() != today) chosen = i;
             if (out[i].second.value(QStringLiteral("dateYmd")).toString() == today) break;
         }

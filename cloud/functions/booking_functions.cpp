@@ -11,7 +11,7 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/reservation_create_rules.h"
 #include "shared/booking/reservation_move_planner.h"
@@ -171,7 +171,7 @@ QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRea
     const base::BusinessPath business = base::BusinessPath::fromParts(target.citySlug, target.businessId);
     return runGuarded(call, [&](int attempt, const GuardedCommit &commit) -> QVariant {
         const auto businessDoc = store.get(call.caller, business.path());
-        const auto employees = store.get(call.caller, business.documentPath(QStringLiteral("employees/list")));
+        const auto employees = store.get(call.caller, base::BusinessDocs::employeesList(business));
         const auto reservation = store.get(call.caller, target.reservationPath());
         if (!reservation) refuse("not-found", QStringLiteral("Rezervacija više ne postoji."));
 

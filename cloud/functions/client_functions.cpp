@@ -12,7 +12,7 @@
 #include "platform/docs/model/field_path.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/model/write_builder.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
@@ -102,8 +102,8 @@ QVariant deleteClient(const FunctionCall &call) {
     const AccessRules::Reader read = [&store](const QString &path) { return store.get(Caller::system(), path); };
     if (!AccessRules::mayAccess(call.caller, business.path(), read)) throw noAccess();
 
-    const QString recordPath = business.documentPath(QStringLiteral("clients/") + clientId);
-    const QString indexPath = business.documentPath(ClientsIndexDoc::relativePath());
+    const QString recordPath = base::BusinessDocs::client(business, clientId);
+    const QString indexPath = base::BusinessDocs::clientsIndex(business);
     try {
         for (int attempt = 1;; ++attempt) {
             const std::optional<docs::Document> record = store.get(call.caller, recordPath);

@@ -4,6 +4,7 @@
 // the writes of a terminal status, an approval decision and the work allocations. The
 // function bodies read the documents, call these and commit the writes atomically.
 
+#include "shared/base/business_docs.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QString>
@@ -21,8 +22,8 @@ struct ReservationTarget {
     QString reservationId;
 
     QString businessPath() const { return business().path(); }
-    QString reservationPath() const { return business().documentPath(QStringLiteral("reservations_slots/") + reservationId); }
-    QString usedSlotsPath(const QString &docId) const { return business().documentPath(QStringLiteral("used_slots/") + docId); }
+    QString reservationPath() const { return base::BusinessDocs::reservation(business(), reservationId); }
+    QString usedSlotsPath(const QString &docId) const { return base::BusinessDocs::usedSlots(business(), docId); }
 
 private:
     base::BusinessPath business() const { return base::BusinessPath::fromParts(citySlug, businessId); }

@@ -1,7 +1,7 @@
 #include "cloud/rules/access_rules.h"
 
 #include "platform/docs/model/value.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
@@ -215,8 +215,9 @@ bool onlyClientFiltersChanged(const docs::Document *existing, const docs::Docume
 bool staffRecordWriteAllowed(const AccessRules::BusinessAccess &access, const AccessRequest &request,
                              const QString &businessPath) {
     if (request.operation == Op::Get || request.operation == Op::List) return true;
-    const bool employees = request.path == businessPath + QStringLiteral("/employees/list");
-    const bool payroll = request.path == businessPath + QStringLiteral("/payroll/list");
+    const base::BusinessPath business = base::BusinessPath::parse(businessPath);
+    const bool employees = request.path == base::BusinessDocs::employeesList(business);
+    const bool payroll = request.path == base::BusinessDocs::payrollList(business);
     if (!employees && !payroll) return true;
     if (isManagingRole(access.role)) return true;
     return employees && request.operation == Op::Update && onlyClientFiltersChanged(request.existing, request.incoming);

@@ -11,11 +11,15 @@
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
-#include "features/settings/employees/employees_screen.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
+#include "features/settings/calendar_view_settings_page.h"
+#include "features/settings/employees/employees_screen.h"
+#include "features/settings/services/catalog_screens.h"
 #include "features/settings/settings_router_page.h"
 #include "features/settings/calendar_view_settings_page.h"
+#include "features/settings/employees/employees_screen.h"
 #include "features/settings/services/catalog_screens.h"
+#include "features/settings/termins/availability_routes.h"
 #include "features/settings/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
@@ -118,7 +122,8 @@ namespace detail {
 QWidget *buildReservationsOverview(core::AppContext &context, const RouteState &state) {
     const QString city = extraText(state, QStringLiteral("citySlugCollection"));
     const QString business = extraText(state, QStringLiteral("businessId"));
-    if (!city.isEmpty() && !business.isEmpty()) return new calendar::ReservationsOverviewPage(context, city, business);
+    if (!city.isEmpty() && !business.isEmpty())
+        return new calendar::ReservationsOverviewPage(context, base::BusinessPath::fromCityCollection(city, business));
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Pregled"), QStringLiteral("Overview")),
@@ -131,7 +136,7 @@ QWidget *buildReservationDetails(core::AppContext &context, const RouteState &st
     const QString business = extraText(state, QStringLiteral("businessId"));
     const QString docId = state.param(QStringLiteral("docId"));
     if (!city.isEmpty() && !business.isEmpty())
-        return new calendar::ReservationDetailsPage(context, city, business, docId);
+        return new calendar::ReservationDetailsPage(context, base::BusinessPath::fromCityCollection(city, business), docId);
     const auto l10n = context.localizations();
     return messagePage(QStringLiteral("missingRouteArguments"),
                        l10n->text(QStringLiteral("Rezervacija"), QStringLiteral("Reservation")),
@@ -155,7 +160,8 @@ QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, co
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
     const CatalogRouteArgs args = catalogRouteArgs(path);
-    if (QWidget *page = settings::buildCatalogScreen(context, screen, args.citySlug, args.businessId)) return page;
+    const base::BusinessPath business = base::BusinessPath::fromParts(args.citySlug, args.businessId);
+    if (QWidget *page = settings::buildCatalogScreen(context, screen, business)) return page;
     return placeholderPage(context, screen, {args.citySlug, args.businessId});
 }
 
@@ -167,7 +173,7 @@ QWidget *buildEmployeesScreen(core::AppContext &context, const RouteState &state
                            l10n->text(QStringLiteral("Nedostaje businessPath (state.extra)."),
                                       QStringLiteral("Missing businessPath (state.extra).")));
     }
-    return new settings::employees::EmployeesScreen(context, path.cityCollection(), path.businessId());
+    return new settings::employees::EmployeesScreen(context, path);
 }
 
 QWidget *buildMagacin(core::AppContext &context, const RouteState &) {

@@ -6,6 +6,7 @@
 #include "features/clients/client_details_page.h"
 #include "features/notifications/desktop_owner_notifications_bridge.h"
 #include "platform/desktop/app_lifecycle.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -17,8 +18,9 @@ ZentavoDeskBootstrap::ZentavoDeskBootstrap(std::unique_ptr<AppServices> services
     setObjectName(QStringLiteral("zentavoDeskBootstrap"));
     m_services->provideAppState(lifecycle ? *lifecycle : platform::AppLifecycle::instance());
     // The chat's "Klijent" opens the client book's page, which the calendar cannot name itself.
-    m_chatClientPage.make = [](core::AppContext &context, const QString &city, const QString &business, const QString &clientId) -> QWidget * {
-        return new clients::ClientDetailsPage(context, city, business, clientId, false);
+    m_chatClientPage.make = [](core::AppContext &context, const base::BusinessPath &business,
+                               const QString &clientId) -> QWidget * {
+        return new clients::ClientDetailsPage(context, business, clientId, false);
     };
     m_services->context().provide(m_chatClientPage);
 

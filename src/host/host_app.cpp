@@ -179,15 +179,11 @@ int runHost(int argc, char **argv) {
     int exitCode = 0;
     // A certificate file that cannot be trusted stops the start: the desk would otherwise
     // talk to its server without the trust the user asked for.
-    if (!startProblem.isEmpty()) {
+    window->openMaximised(startProblem, interfaceIsEnglish());
+    if (!startProblem.isEmpty())
         exitCode = 1;
-        window->showStartFailure(startProblem);
-        window->showMaximized();
-    } else {
-        window->showStarting(interfaceIsEnglish());
-        window->showMaximized();
+    else
         startDesk(window.get(), embedded.get(), session, &exitCode);
-    }
     const int loopCode = application.exec();
     // The application's objects go before the backend they talk to.
     window.reset();

@@ -1,6 +1,6 @@
 #include "host/host_window.h"
 
-#include "app/zentavo_desk_app.h"
+#include "host/host_rules.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -10,9 +10,17 @@ namespace host {
 
 HostWindow::HostWindow(QWidget *parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("hostWindow"));
-    setWindowTitle(app::ZentavoDeskApp::title());
+    setWindowTitle(QString::fromWCharArray(kMainWindowTitle));
     setGeometry(10, 10, 1280, 720);
     setMinimumSize(900, 600);
+}
+
+void HostWindow::openMaximised(const QString &startProblem, bool english) {
+    if (startProblem.isEmpty())
+        showStarting(english);
+    else
+        showStartFailure(startProblem);
+    showMaximized();
 }
 
 void HostWindow::setRoot(QWidget *root) { setCentralWidget(root); }

@@ -12,6 +12,8 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 
 namespace {
 
@@ -65,6 +67,25 @@ DeskStart startAndStop(const QString &home) {
     return out;
 }
 
+// What the window held each time it was shown.
+class ShowWatcher : public QObject {
+public:
+    struct Shown {
+        QString page;
+        bool maximised = false;
+    };
+    QList<Shown> shows;
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QMainWindow *>(watched);
+            const QWidget *central = window->centralWidget();
+            shows.append({central ? central->objectName() : QString(), window->isMaximized()});
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TstHost : public QObject {
@@ -72,11 +93,35 @@ class TstHost : public QObject {
 private slots:
     void windowIsTitledAndClosingEndsTheLoopWithZero() {
         host::HostWindow window;
-        QCOMPARE(window.windowTitle(), QStringLiteral("Zentavo Owner"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("zentavodesk"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTimer::singleShot(50, &window, &QWidget::close);
         QCOMPARE(QApplication::exec(), 0);
+    }
+
+    // The window appears once, maximised, with its first page already in it: never empty,
+    // never first at its normal size.
+    void opensMaximisedOnceWithItsFirstPage_data() {
+        QTest::addColumn<QString>("startProblem");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("starting") << QString() << QStringLiteral("startingPage");
+        QTest::newRow("cannot start") << QStringLiteral("The certificate file cannot be read.")
+                                      << QStringLiteral("startFailurePage");
+    }
+    void opensMaximisedOnceWithItsFirstPage() {
+        QFETCH(QString, startProblem);
+        QFETCH(QString, page);
+        host::HostWindow window;
+        ShowWatcher watcher;
+        window.installEventFilter(&watcher);
+        window.openMaximised(startProblem, false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(watcher.shows.size(), 1);
+        QCOMPARE(watcher.shows.first().page, page);
+        QVERIFY(watcher.shows.first().maximised);
+        if (!startProblem.isEmpty())
+            QCOMPARE(window.findChild<QLabel *>(QStringLiteral("startFailureText"))->text(), startProblem);
     }
 
     // Every option the README names; an unknown one shows the usage and ends with 2. None of

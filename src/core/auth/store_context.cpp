@@ -53,6 +53,10 @@ StoreContext StoreContext::fromAccessLevel(const QVariantMap &entry) {
 
 base::BusinessPath StoreContext::parsedBusinessPath() const { return base::BusinessPath::parse(businessPath); }
 
+base::BusinessPath StoreContext::business() const {
+    return base::BusinessPath::fromCityCollection(citySlugCollection(), businessId());
+}
+
 QString StoreContext::businessId() const { return parsedBusinessPath().businessId(); }
 
 QString StoreContext::citySlugCollection() const { return parsedBusinessPath().cityCollection(); }

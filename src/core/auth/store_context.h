@@ -59,6 +59,8 @@ struct StoreContext {
 
     // The business path as read (not checked: an odd text keeps its first and last parts).
     base::BusinessPath parsedBusinessPath() const;
+    // The business its path names: the city collection and the business id below.
+    base::BusinessPath business() const;
     // The business id: the last part of the path split at "/".
     QString businessId() const;
     // The city collection: the first part of the path split at "/".

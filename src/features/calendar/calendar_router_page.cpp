@@ -9,6 +9,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -47,8 +48,8 @@ void CalendarRouterPage::refresh() {
     // gives its screen new values (and so a new controller).
     if (auto *page = qobject_cast<CalendarSlotsDesktopPage *>(m_content);
         page && m_choice.kind == Choice::Kind::SlotsCalendar) {
-        page->shell()->setValues({m_choice.cityCollection, m_choice.businessId, m_choice.displayName,
-                                  m_choice.categorySlug, m_choice.categoryName, m_choice.dense});
+        page->shell()->setValues({base::BusinessPath::fromCityCollection(m_choice.cityCollection, m_choice.businessId),
+                                  m_choice.displayName, m_choice.categorySlug, m_choice.categoryName, m_choice.dense});
         return;
     }
     if (m_content) {
@@ -68,8 +69,8 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
     case Choice::Kind::NoStore:
         return centredText(c.text);
     case Choice::Kind::SlotsCalendar:
-        return new CalendarSlotsDesktopPage(m_context, {c.cityCollection, c.businessId, c.displayName, c.categorySlug,
-                                                        c.categoryName, c.dense});
+        return new CalendarSlotsDesktopPage(m_context, {base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId),
+                                                        c.displayName, c.categorySlug, c.categoryName, c.dense});
     case Choice::Kind::TablesDashboard:
         return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
     case Choice::Kind::FlowNotImplemented:

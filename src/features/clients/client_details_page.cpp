@@ -18,12 +18,13 @@
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
-#include "platform/ui/icon.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
@@ -99,12 +100,11 @@ QString noDecimals(double v) { return QString::number(std::llround(v)); }
 
 }  // namespace
 
-ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityCollection, QString businessId,
+ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPath business,
                                      QString clientId, bool embedded, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_clientId(std::move(clientId)),
       m_embedded(embedded),
       m_usableId(ClientOwnerActions::isUsableClientId(m_clientId)) {
@@ -129,9 +129,8 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, QString cityColl
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_frame->addWidget(m_scroll, 1);
 
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(m_city, m_business);
-    if (m_usableId && business.isValid()) {
-        const ClientOwnerActions documents(context.firestore(), m_city, m_business, m_clientId);
+    if (m_usableId && m_business.isValid()) {
+        const ClientOwnerActions documents(context.firestore(), m_business, m_clientId);
         m_record.follow(documents.recordRef());
         m_businessDoc.follow(documents.businessRef());
         m_whitelist.follow(documents.whitelistRef());
@@ -173,7 +172,9 @@ QList<calendar::GlobalReservationDoc> clientChats(const calendar::SlotGlobalList
 
 QString ClientDetailsPage::chatSignature() const {
     const auto *listener = m_context.find<calendar::SlotGlobalListener>();
-    if (!listener || listener->cityCollection() != m_city || listener->businessId() != m_business) return {};
+    if (!listener || listener->cityCollection() != m_business.cityCollection() ||
+        listener->businessId() != m_business.businessId())
+        return {};
     QStringList ids;
     for (const auto &doc : clientChats(*listener, m_clientId)) ids << doc.id;
     return ids.join(QLatin1Char(','));
@@ -199,7 +200,7 @@ QWidget *ClientDetailsPage::chatSection() {
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
                                   .arg(rgba(t.accent), rgba(t.softAccent)));
         calendar::OwnerChatSheetRequest request;
-        request.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + doc.id;
+        request.reservationPath = base::BusinessDocs::reservation(m_business, doc.id);
         request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
         request.title = doc.data.value(QStringLiteral("clientName")).toString();
         if (request.title.trimmed().isEmpty()) request.title = QStringLiteral("Prepiska");
@@ -216,11 +217,10 @@ QWidget *ClientDetailsPage::chatSection() {
     return box;
 }
 
-void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const QString &cityCollection,
-                             const QString &businessId, const QString &clientId) {
+void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const base::BusinessPath &business, const QString &clientId) {
     platform::Navigator *navigator = platform::Navigator::of(from);
     if (!navigator) return;
-    navigator->push(new ClientDetailsPage(context, cityCollection, businessId, clientId, false));
+    navigator->push(new ClientDetailsPage(context, business, clientId, false));
 }
 
 void ClientDetailsPage::showSnack(const QString &text) { platform::Snackbar::show(this, text); }
@@ -534,12 +534,11 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     requestRebuild();
     QPointer<ClientDetailsPage> self(this);
     core::AppContext *ctx = &m_context;
-    const QString business = m_business;
-    const QString city = m_city;
+    const base::BusinessPath business = m_business;
     std::optional<QString> failure;
     try {
         const settings::employees::EmployeesRepo repo(ctx->firestore());
-        auto write = repo.setClientBookingPermission(city, business, employeeId, hash, allowed);
+        auto write = repo.setClientBookingPermission(business, employeeId, hash, allowed);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = base::AppError::messageOf(e);
@@ -547,7 +546,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     if (!self) co_return;
     if (!failure) {
         if (auto *store = ctx->find<calendar::EmployeesStore>())
-            store->updateClientBookingPermission(allowed, business, city, hash, employeeId);
+            store->updateClientBookingPermission(allowed, business, hash, employeeId);
     } else {
         showSnack(ctx->localizations()->text(QStringLiteral("Pristup nije sačuvan: "), QStringLiteral("Access was not saved: ")) + *failure);
     }
@@ -558,7 +557,7 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
 QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QString currentTag, double loyaltyFraction) {
     QPointer<ClientDetailsPage> self(this);
     const auto l10n = m_context.localizations();
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setTag(email, newTag, currentTag, loyaltyFraction);
@@ -588,7 +587,7 @@ QCoro::Task<> ClientDetailsPage::showPhoneDialog(QString currentPhone, QString e
     const std::optional<QString> typed = co_await inputDialog(context, spec);
     if (!self || !typed) co_return;
     const QString phone = typed->trimmed();
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setPhone(phone, email);
@@ -632,7 +631,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyDialog(QString email, double current
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, question, no, title);
     if (!self || !confirmed) co_return;
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setLoyaltyPercentage(p, email);
@@ -676,7 +675,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
     const QString no = l10n->text(QStringLiteral("Ne"), QStringLiteral("No"));
     const bool confirmed = co_await platform::showConfirm(context, title, text, no, title);
     if (!self || !confirmed) co_return;
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.adjustLoyaltyBalance(currentBalance, next, email);
@@ -692,7 +691,7 @@ QCoro::Task<> ClientDetailsPage::showLoyaltyAdjustDialog(QString email, bool add
 
 QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setConsultationExemption(exempt);
@@ -709,7 +708,7 @@ QCoro::Task<> ClientDetailsPage::setConsultationWhitelist(bool exempt) {
 
 QCoro::Task<> ClientDetailsPage::setHealthCardWhitelist(bool exempt) {
     QPointer<ClientDetailsPage> self(this);
-    ClientOwnerActions actions(m_context.firestore(), m_city, m_business, m_clientId);
+    ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
         auto write = actions.setHealthCardExemption(exempt);
@@ -772,7 +771,7 @@ QCoro::Task<> ClientDetailsPage::deleteClient(QString shownName) {
     std::optional<QString> failure;
     try {
         const OwnerClientMutations mutations;
-        auto call = mutations.deleteClient(m_business, m_city, m_clientId);
+        auto call = mutations.deleteClient(m_business, m_clientId);
         co_await std::move(call);
     } catch (const std::exception &e) {
         failure = base::AppError::messageOf(e);

@@ -6,6 +6,9 @@
 
 #include "features/clients/client_record_doc.h"
 #include "features/clients/live_document.h"
+#include "features/clients/client_record_doc.h"
+#include "features/clients/live_document.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -26,16 +29,16 @@ namespace clients {
 class ClientDetailsPage : public QWidget {
     Q_OBJECT
 public:
-    ClientDetailsPage(core::AppContext &context, QString cityCollection, QString businessId, QString clientId,
+    ClientDetailsPage(core::AppContext &context, base::BusinessPath business, QString clientId,
                       bool embedded, QWidget *parent = nullptr);
 
-    const QString &cityCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    QString cityCollection() const { return m_business.cityCollection(); }
+    QString businessId() const { return m_business.businessId(); }
     const QString &clientId() const { return m_clientId; }
     bool embedded() const { return m_embedded; }
 
     // Pushes a stand-alone page for a reservation's client on the navigator that shows `from`.
-    static void open(core::AppContext &context, QWidget *from, const QString &cityCollection, const QString &businessId,
+    static void open(core::AppContext &context, QWidget *from, const base::BusinessPath &business,
                      const QString &clientId);
 
     // The owner's actions (each reports its outcome in a snack bar).
@@ -68,8 +71,7 @@ private:
     void showSnack(const QString &text);
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_clientId;
     bool m_embedded;
     bool m_usableId;

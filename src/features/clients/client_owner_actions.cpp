@@ -10,6 +10,7 @@
 #include "platform/docs/transaction.h"
 #include "platform/docs/write_batch.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
@@ -45,10 +46,10 @@ QCoro::Task<> balanceStep(docs::Transaction &t, docs::DocumentReference record, 
 
 }  // namespace
 
-ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, QString cityCollection, QString businessId,
+ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, base::BusinessPath business,
                                        QString clientId)
     : m_firestore(firestore),
-      m_business(base::BusinessPath::fromCityCollection(cityCollection.trimmed(), businessId.trimmed())),
+      m_business(base::BusinessPath::fromCityCollection(business.cityCollection().trimmed(), business.businessId().trimmed())),
       m_clientId(std::move(clientId)) {}
 
 bool ClientOwnerActions::isUsableClientId(const QString &clientId) {
@@ -61,14 +62,14 @@ void ClientOwnerActions::checkClientId() const {
 }
 
 docs::DocumentReference ClientOwnerActions::recordRef() const {
-    return m_firestore.doc(m_business.documentPath(QStringLiteral("clients/") + m_clientId));
+    return m_firestore.doc(base::BusinessDocs::client(m_business, m_clientId));
 }
 docs::DocumentReference ClientOwnerActions::indexRef() const {
-    return m_firestore.doc(m_business.documentPath(ClientsIndexDoc::relativePath()));
+    return m_firestore.doc(base::BusinessDocs::clientsIndex(m_business));
 }
 docs::DocumentReference ClientOwnerActions::businessRef() const { return m_firestore.doc(m_business.path()); }
 docs::DocumentReference ClientOwnerActions::whitelistRef() const {
-    return m_firestore.doc(m_business.documentPath(QStringLiteral("meta/whitelisted_clients")));
+    return m_firestore.doc(base::BusinessDocs::whitelistedClients(m_business));
 }
 docs::DocumentReference ClientOwnerActions::healthCardRef() const {
     return m_firestore.doc(m_business.documentPath(QStringLiteral("health_cards/") + m_clientId));

@@ -24,7 +24,7 @@ public:
 
     // `clientId` is the record's document id; one that is not a single safe path segment names
     // no client (every action then fails with "Klijent ne postoji.").
-    ClientOwnerActions(docs::Firestore &firestore, QString cityCollection, QString businessId, QString clientId);
+    ClientOwnerActions(docs::Firestore &firestore, base::BusinessPath business, QString clientId);
 
     static bool isUsableClientId(const QString &clientId);
 

@@ -2,7 +2,7 @@
 
 #include "features/clients/client_record_doc.h"
 #include "platform/docs/firestore.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
@@ -96,12 +96,12 @@ QList<ClientCardInfo> ClientsIndexController::cardInfosFromData(const QVariantMa
     return out;
 }
 
-ClientsIndexController::ClientsIndexController(docs::Firestore &firestore, QString cityCollection, QString businessId,
+ClientsIndexController::ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business,
                                                QObject *parent)
-    : QObject(parent), m_city(std::move(cityCollection)), m_business(std::move(businessId)) {
+    : QObject(parent), m_business(std::move(business)) {
     connect(&m_index, &LiveDocument::changed, this, &ClientsIndexController::onSnapshot);
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(m_city, m_business);
-    if (path.isValid()) m_index.follow(firestore.doc(path.documentPath(clients_index::ClientsIndexDoc::relativePath())));
+    const base::BusinessPath path = m_business;
+    if (path.isValid()) m_index.follow(firestore.doc(base::BusinessDocs::clientsIndex(path)));
 }
 
 QStringList ClientsIndexController::letters() {

@@ -5,6 +5,8 @@
 // and which client the details pane shows.
 
 #include "features/clients/live_document.h"
+#include "features/clients/live_document.h"
+#include "shared/base/business_path.h"
 #include "shared/clients_index/client_doc.h"
 
 #include <QtCore/QAbstractListModel>
@@ -34,11 +36,11 @@ class ClientsIndexController : public QObject {
 public:
     static inline const QString kAllLetters = QStringLiteral("All");
 
-    ClientsIndexController(docs::Firestore &firestore, QString cityCollection, QString businessId,
+    ClientsIndexController(docs::Firestore &firestore, base::BusinessPath business,
                            QObject *parent = nullptr);
 
-    const QString &cityCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    QString cityCollection() const { return m_business.cityCollection(); }
+    QString businessId() const { return m_business.businessId(); }
 
     LiveDocument::State state() const { return m_index.state(); }
     const QString &errorText() const { return m_index.errorText(); }
@@ -87,8 +89,7 @@ private:
     void refilter();
     void filter();
 
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     LiveDocument m_index;
     QList<clients_index::ClientDoc> m_all;
     QList<ClientCardInfo> m_cards;       // one per client of m_all, worked out per snapshot

@@ -11,6 +11,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -87,12 +88,11 @@ QWidget *skeletonRows() {
 
 }  // namespace
 
-ClientsIndexPage::ClientsIndexPage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent)
+ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath business, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
-      m_controller(new ClientsIndexController(context.firestore(), m_city, m_business, this)),
+      m_business(std::move(business)),
+      m_controller(new ClientsIndexController(context.firestore(), m_business, this)),
       m_model(new ClientsListModel(m_controller, this)) {
     setObjectName(QStringLiteral("clientsIndexPage"));
     const auto l10n = context.localizations();
@@ -320,7 +320,7 @@ void ClientsIndexPage::refreshPane() {
         auto *nav = new platform::Navigator(key);
         nav->setObjectName(key);
         m_paneHost->layout()->addWidget(nav);
-        nav->push(new ClientDetailsPage(m_context, m_city, m_business, shown->id(), true));
+        nav->push(new ClientDetailsPage(m_context, m_business, shown->id(), true));
         m_pane = nav;
     } else {
         m_paneEmpty = stateCard(QStringLiteral("clientsPaneEmpty"), QStringLiteral("person_search"),

@@ -5,6 +5,7 @@
 // its own on the right.
 
 #include "platform/ui/navigator.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -31,11 +32,11 @@ class LetterChip;
 class ClientsIndexPage : public QWidget {
     Q_OBJECT
 public:
-    ClientsIndexPage(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent = nullptr);
+    ClientsIndexPage(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
     ~ClientsIndexPage() override;
 
-    const QString &cityCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    QString cityCollection() const { return m_business.cityCollection(); }
+    QString businessId() const { return m_business.businessId(); }
     ClientsIndexController &controller() const { return *m_controller; }
     // The pane's navigator, keyed by the shown client ("client-pane-<id>"); null when no client
     // is shown.
@@ -55,8 +56,7 @@ private:
     void applyLayoutMeasures();
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     ClientsIndexController *m_controller;
     ClientsListModel *m_model;
     QLabel *m_subtitle;

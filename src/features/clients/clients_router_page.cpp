@@ -8,6 +8,7 @@
 #include "platform/ui/flow_not_implemented.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -67,7 +68,8 @@ QWidget *ClientsRouterPage::build(const ClientsRouteChoice &c) {
     switch (c.kind) {
     case ClientsRouteChoice::Kind::NoAccess:
     case ClientsRouteChoice::Kind::NoStore: return centredText(c.text);
-    case ClientsRouteChoice::Kind::ClientsIndex: return new ClientsIndexPage(m_context, c.cityCollection, c.businessId);
+    case ClientsRouteChoice::Kind::ClientsIndex:
+        return new ClientsIndexPage(m_context, base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId));
     case ClientsRouteChoice::Kind::FlowNotImplemented: break;
     }
     return flowNotImplemented(c, m_context.localizations()->isEnglish());

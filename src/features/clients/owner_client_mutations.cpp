@@ -3,17 +3,18 @@
 #include "core/firebase/callable_fallback.h"
 #include "features/clients/client_owner_actions.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QVariantMap>
 
 namespace clients {
 
-QCoro::Task<> OwnerClientMutations::deleteClient(QString businessId, QString cityCollection, QString clientId) const {
-    const QString collection = cityCollection.trimmed();
+QCoro::Task<> OwnerClientMutations::deleteClient(base::BusinessPath business, QString clientId) const {
+    const QString collection = business.cityCollection().trimmed();
     if (!collection.startsWith(QLatin1String("business_")) || collection.size() <= 9)
         throw base::AppError::plain(QStringLiteral("Neispravna business kolekcija."));
     QVariantMap args{{QStringLiteral("citySlug"), collection.mid(9)},
-                     {QStringLiteral("businessId"), businessId.trimmed()},
+                     {QStringLiteral("businessId"), business.businessId().trimmed()},
                      {QStringLiteral("clientId"), clientId.trimmed()}};
     const QString name = QStringLiteral("ownerDeleteClient");
     try {

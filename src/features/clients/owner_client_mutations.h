@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include "shared/base/business_path.h"
 #include <QtCore/QString>
 
 namespace clients {
@@ -12,7 +13,7 @@ public:
     // (reservations stay). Fails with "Neispravna business kolekcija." without calling the
     // server for a collection that is not "business_" and a slug, else with "Brisanje klijenta
     // nije uspjelo: " and the server's message.
-    QCoro::Task<> deleteClient(QString businessId, QString cityCollection, QString clientId) const;
+    QCoro::Task<> deleteClient(base::BusinessPath business, QString clientId) const;
 };
 
 }  // namespace clients

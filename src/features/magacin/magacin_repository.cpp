@@ -7,6 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QDebug>
 
@@ -249,7 +250,7 @@ QCoro::Task<void> updateItemInTransaction(docs::Transaction &t, docs::DocumentRe
 namespace detail {
 
 QString checkedReservationId(const core::StoreContext &store, const QString &reservationDocPath) {
-    const QString prefix = store.businessPath + QStringLiteral("/reservations_slots/");
+    const QString prefix = base::BusinessDocs::reservationsCollection(store.parsedBusinessPath()) + QLatin1Char('/');
     const QString id = reservationDocPath.startsWith(prefix) ? reservationDocPath.mid(prefix.size()) : QString();
     if (store.businessPath.trimmed().isEmpty() || id.isEmpty() || id.contains(QLatin1Char('/')) || id == QLatin1String(".")
         || id == QLatin1String(".."))

@@ -21,19 +21,20 @@ struct CalendarViewSettings {
 
     // The fields a copy replaces (unset ones are kept).
     struct Changes {
-        std::optional<int> snapMinutes;
-        std::optional<int> visibleStartHour;
-        std::optional<int> visibleEndHour;
-        std::optional<int> hourScalePercent;
-        std::optional<bool> scrollToNow;
-        std::optional<bool> showCurrentTimeLine;
-        std::optional<int> maxVisibleEmployees;
+        std::optional<int> snapMinutes{};
+        std::optional<int> visibleStartHour{};
+        std::optional<int> visibleEndHour{};
+        std::optional<int> hourScalePercent{};
+        std::optional<bool> scrollToNow{};
+        std::optional<bool> showCurrentTimeLine{};
+        std::optional<int> maxVisibleEmployees{};
     };
 
     // A copy with `changes` applied and then kept in range: zoom 50..400, employee columns
     // 1..15, and an end hour not after the start hour moved to one hour after it (1..24).
     // The snap step and the start hour are taken as given.
-    CalendarViewSettings copyWith(const Changes &changes = {}) const;
+    CalendarViewSettings copyWith(const Changes &changes) const;
+    CalendarViewSettings copyWith() const { return copyWith(Changes()); }
 
     // The end hour that follows `startHour` when the stored or chosen one does not.
     static int endHourAfter(int startHour);

@@ -16,6 +16,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -233,16 +234,15 @@ void DesktopSettingsSlotsPage::rebuild() {
 }
 
 QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
-    const QString collection = m_store.citySlugCollection();
-    const QString businessId = m_store.businessId();
+    const base::BusinessPath business = m_store.business();
     const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
                                                              : platform::PlaceholderPage::NoteLanguage::Bosnian;
     if (id == QLatin1String("business_profile")) return new BusinessProfileScreen(m_context, m_store);
-    if (id == QLatin1String("closed_days")) return new BusinessClosedDaysInListDocScreen(m_context, collection, businessId);
-    if (id == QLatin1String("availability")) return new EmployeeAvailabilityPage(m_context, collection, businessId);
-    if (id == QLatin1String("reservation_rules")) return new ReservationRulesScreen(m_context, collection, businessId);
+    if (id == QLatin1String("closed_days")) return new BusinessClosedDaysInListDocScreen(m_context, business);
+    if (id == QLatin1String("availability")) return new EmployeeAvailabilityPage(m_context, business);
+    if (id == QLatin1String("reservation_rules")) return new ReservationRulesScreen(m_context, business);
     if (id == QLatin1String("calendar_view")) return new CalendarViewSettingsPage(m_context);
-    if (id == QLatin1String("employees")) return new employees::EmployeesScreen(m_context, collection, businessId);
+    if (id == QLatin1String("employees")) return new employees::EmployeesScreen(m_context, business);
     // The catalog's screens, each with a catalog controller of its own, dropped with the pane.
     static const QHash<QString, QString> catalogScreens{
         {QStringLiteral("services"), QStringLiteral("ServicesScreen")},
@@ -250,13 +250,13 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
         {QStringLiteral("inventory"), QStringLiteral("InventoryScreen")},
         {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
     };
-    if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), m_store.citySlug(), businessId);
+    if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), base::BusinessPath::fromParts(m_store.citySlug(), business.businessId()));
     // Screens not built yet: the pane names the screen and what it is given.
     static const QHash<QString, QString> later{
         {QStringLiteral("pictures"), QStringLiteral("PicturesSettingsPage")},
     };
     const QStringList args = id == QLatin1String("pictures") ? QStringList{m_store.businessPath}
-                                                               : QStringList{collection, businessId};
+                                                               : QStringList{business.cityCollection(), business.businessId()};
     return new platform::PlaceholderPage(later.value(id, id), args, note);
 }
 

@@ -11,9 +11,6 @@ namespace platform {
 
 namespace {
 
-QString css(const QColor &c) { return ThemeTokens::css(c); }
-
-QColor withAlpha(QColor c, double alpha) { return ThemeTokens::withAlpha(c, alpha); }
 
 // `top` laid over `bottom` at `alpha`: the flat colour of a translucent state layer.
 QColor blend(const QColor &bottom, const QColor &top, double alpha) {

@@ -72,12 +72,13 @@ struct ServicePick {
 
     // The fields a copy may change; a field left unset keeps its value.
     struct Changes {
-        std::optional<int> durationMin;
-        std::optional<int> price;
-        std::optional<QMap<QString, QStringList>> selectedAnswerIdsByQuestion;
-        std::optional<bool> affectsDuration;
+        std::optional<int> durationMin{};
+        std::optional<int> price{};
+        std::optional<QMap<QString, QStringList>> selectedAnswerIdsByQuestion{};
+        std::optional<bool> affectsDuration{};
     };
-    ServicePick copyWith(const Changes &changes = {}) const;
+    ServicePick copyWith(const Changes &changes) const;
+    ServicePick copyWith() const { return copyWith(Changes()); }
 
     bool isSegmented() const { return segmentedEnabled && !segments.isEmpty(); }
     bool hasQuestionnaire() const { return !questions.isEmpty(); }
@@ -123,7 +124,7 @@ using ClientPick = std::variant<GuestPick, NewClientPick, ExistingClientPick>;
 struct ManualReserveDraft {
     QList<ServicePick> services;  // at least one, by lower-cased name
     ClientPick client = GuestPick{};
-    QString note;  // trimmed
+    QString note{};  // trimmed
     bool requestGeneratedTimes = false;
 
     int totalPrice() const;

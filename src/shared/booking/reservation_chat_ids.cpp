@@ -1,5 +1,7 @@
 #include "shared/booking/reservation_chat_ids.h"
 
+#include "shared/base/business_docs.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
@@ -10,6 +12,10 @@ bool ReservationChatPath::isSafeSegment(const QString &segment) {
     return allowed.match(segment).hasMatch() && !segment.contains(QLatin1String(".."));
 }
 
+QString ReservationChatPath::path() const {
+    return base::BusinessDocs::reservation(base::BusinessPath::fromCityCollection(m_city, m_business), m_reservation);
+}
+
 std::optional<ReservationChatPath> ReservationChatPath::parse(const QString &path) {
     const QStringList parts = path.split(QLatin1Char('/'));
     if (parts.size() != 4) return std::nullopt;
@@ -17,7 +23,7 @@ std::optional<ReservationChatPath> ReservationChatPath::parse(const QString &pat
         if (!isSafeSegment(part)) return std::nullopt;
     static const QString prefix = QStringLiteral("business_");
     if (!parts[0].startsWith(prefix) || parts[0].size() <= prefix.size()) return std::nullopt;
-    if (parts[2] != QLatin1String("reservations_slots")) return std::nullopt;
+    if (parts[2] != base::BusinessDocs::reservationsCollectionId()) return std::nullopt;
     ReservationChatPath out;
     out.m_city = parts[0];
     out.m_business = parts[1];

@@ -28,7 +28,7 @@ public:
     const QString &reservationId() const { return m_reservation; }
     // "business_<city>/<businessId>".
     QString businessPath() const { return m_city + QLatin1Char('/') + m_business; }
-    QString path() const { return businessPath() + QStringLiteral("/reservations_slots/") + m_reservation; }
+    QString path() const;
 
 private:
     QString m_city;

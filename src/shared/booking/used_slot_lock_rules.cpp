@@ -69,10 +69,10 @@ QString resolveUsedSlotsDocId(const QVariantMap &data) {
     return trimmedText(data, "monthYyyyMm");
 }
 
-QVariantMap withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
-                                          const QString &cityCollection) {
+QVariantMap withReservationPathFallbacks(const QVariantMap &data, const base::BusinessPath &business) {
     QVariantMap out = data;
-    if (trimmedText(data, "businessId").isEmpty()) out.insert(QStringLiteral("businessId"), businessId);
+    const QString cityCollection = business.cityCollection();
+    if (trimmedText(data, "businessId").isEmpty()) out.insert(QStringLiteral("businessId"), business.businessId());
     if (trimmedText(data, "citySlug").isEmpty() && base::BusinessPath::hasCityCollectionPrefix(cityCollection)) {
         out.insert(QStringLiteral("citySlug"), base::BusinessPath::citySlugOf(cityCollection));
     }

@@ -5,6 +5,7 @@
 // the reservation data, and the merge that releases them. Shared by the desk's repository and
 // the backend's reservation functions, so both release exactly the same entries.
 
+#include "shared/base/business_path.h"
 #include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QDateTime>
@@ -25,8 +26,7 @@ using KeysByEmployee = QList<std::pair<QString, QStringList>>;
 QString resolveReservationIdForLocks(const QVariantMap &data, const QString &documentId);
 QString resolveUsedSlotsDocId(const QVariantMap &data);
 QString resolveReservationDateYmd(const QVariantMap &data);
-QVariantMap withReservationPathFallbacks(const QVariantMap &data, const QString &businessId,
-                                          const QString &cityCollection);
+QVariantMap withReservationPathFallbacks(const QVariantMap &data, const base::BusinessPath &business);
 // A bool; a number is true when not zero; a text is true when, trimmed and lower-cased, it
 // is "true", "1" or "yes".
 bool parseBool(const QVariant &value);

@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/write.h"
 #include "platform/docs/model/write_builder.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ const QString kPrefix = QStringLiteral("clients.");
 
 }  // namespace
 
-QString ClientsIndexDoc::relativePath() { return QStringLiteral("meta/clients_index"); }
 
 QMap<QString, QVariantMap> ClientsIndexDoc::mergeEntries(const QVariantMap &data) {
     QMap<QString, QVariantMap> entries;
@@ -104,7 +104,7 @@ std::optional<QString> ClientsIndexDoc::textField(const QVariantMap &entry, cons
 }
 
 qint64 ClientsIndexDoc::sizeAfterMerge(const QVariantMap &current, const QVariantMap &mergeFields) {
-    const QString path = QStringLiteral("business_x/b/") + relativePath();
+    const QString path = base::BusinessDocs::clientsIndex(base::BusinessPath::fromParts(QStringLiteral("x"), QStringLiteral("b")));
     docs::Document doc;
     doc.path = path;
     doc.fields = current;

@@ -22,9 +22,6 @@ namespace clients_index {
 
 class ClientsIndexDoc {
 public:
-    // "meta/clients_index", relative to the business document.
-    static QString relativePath();
-
     // The entries of the document, key -> merged entry, in key order; empty entries left out.
     static QMap<QString, QVariantMap> mergeEntries(const QVariantMap &data);
     // One ClientDoc per merged entry, in the list order (ClientDoc::lessThan).

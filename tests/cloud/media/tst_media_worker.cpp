@@ -342,7 +342,7 @@ void TstMediaWorker::businessesOfOneIdInTwoCities() {
     QFETCH(int, status);
     QFETCH(QString, removed);
     Fixture f;
-    for (const QString &key : {"business_sarajevo/b1/logo/1.png", "business_sarajevo/b1/employees/emp_1/p.jpg",
+    for (const QString key : {"business_sarajevo/b1/logo/1.png", "business_sarajevo/b1/employees/emp_1/p.jpg",
                                "business_tuzla/b1/logo/1.png", "b1/logo/1.png", "b2/logo/1.png"})
         f.putFile(key);
     QStringList expected = f.files();
@@ -357,7 +357,7 @@ void TstMediaWorker::businessesOfOneIdInTwoCities() {
 
 void TstMediaWorker::publicFilesStayInsideTheMediaFolder() {
     Fixture f;
-    for (const QString &path : {"/media/..%2Fmedia-upload.key", "/media/b1/..%2F..%2Fruntime-config.json",
+    for (const QString path : {"/media/..%2Fmedia-upload.key", "/media/b1/..%2F..%2Fruntime-config.json",
                                 "/media/media-upload.key", "/media/"})
         QCOMPARE(get(f.backend.url(path)).status, 404);
 }

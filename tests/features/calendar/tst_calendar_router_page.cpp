@@ -47,7 +47,7 @@ private slots:
         auto *calendar = qobject_cast<calendar::CalendarSlotsDesktopPage *>(page.content());
         QVERIFY(calendar);
         const auto &values = calendar->shell()->values();
-        QCOMPARE((QStringList{values.cityCollection, values.businessId, values.businessName}),
+        QCOMPARE((QStringList{values.business.cityCollection(), values.business.businessId(), values.businessName}),
                  (QStringList{QStringLiteral("business_banja_luka"), QStringLiteral("alpha"), QStringLiteral("Salon Alfa")}));
 
         testsupport::await(ctx.session().signOut());

@@ -58,7 +58,7 @@ class TestClientActions : public QObject {
 
     docs::Firestore &fs() { return m_ctx->context().firestore(); }
     ClientOwnerActions actionsFor(const QString &clientId) {
-        return ClientOwnerActions(fs(), "business_banja_luka", "alpha", clientId);
+        return ClientOwnerActions(fs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId);
     }
 
 private slots:
@@ -239,7 +239,7 @@ private slots:
                                {"letters.M.mirza__at__x__dot__ba", true},
                                {"letters.M.elsewhere", true},
                                {"letters.A." + kAnaKey, true}});
-        testsupport::await(clients::OwnerClientMutations().deleteClient(" alpha ", " business_banja_luka ", uid));
+        testsupport::await(clients::OwnerClientMutations().deleteClient(base::BusinessPath::fromCityCollection(" business_banja_luka ", " alpha "), uid));
         QVERIFY(!m_cloud->read(kRecord + uid));
         QVERIFY(m_cloud->read(kAlpha + "/reservations_slots/r1"));
         const QVariantMap index = fieldsOf(*m_cloud, kIndex);
@@ -269,7 +269,7 @@ private slots:
         QFETCH(QStringList, keysLeft);
         m_cloud->seed(kRecord + "m1", {{"name", "Ana (ručno)"}, {"email", kAna}});
         m_cloud->seed(kIndex, index);
-        QCOMPARE(failureOf(clients::OwnerClientMutations().deleteClient("alpha", "business_banja_luka", clientId)), QString());
+        QCOMPARE(failureOf(clients::OwnerClientMutations().deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId)), QString());
         QVERIFY(!m_cloud->read(kRecord + clientId));
         const QString other = clientId == kAna ? QStringLiteral("m1") : kAna;
         QVERIFY(m_cloud->read(kRecord + other));
@@ -278,11 +278,11 @@ private slots:
 
     void deletionRefusals() {
         clients::OwnerClientMutations m;
-        QCOMPARE(failureOf(m.deleteClient("alpha", "business_", kAna)), QStringLiteral("Neispravna business kolekcija."));
-        QCOMPARE(failureOf(m.deleteClient("alpha", "banja_luka", kAna)), QStringLiteral("Neispravna business kolekcija."));
-        QCOMPARE(failureOf(m.deleteClient("alpha", "business_banja_luka", "nobody")),
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_", "alpha"), kAna)), QStringLiteral("Neispravna business kolekcija."));
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("banja_luka", "alpha"), kAna)), QStringLiteral("Neispravna business kolekcija."));
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "nobody")),
                  QStringLiteral("Brisanje klijenta nije uspjelo: Klijent ne postoji."));
-        QCOMPARE(failureOf(m.deleteClient("alpha", "business_banja_luka", "a/b")),
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "a/b")),
                  QStringLiteral("Brisanje klijenta nije uspjelo: Neispravan zahtjev."));
         QVERIFY(m_cloud->read(kRecord + kAna));
 
@@ -291,7 +291,7 @@ private slots:
         addOwner(*m_cloud, "drugi@salon.ba", {accessEntry(kBeta, "owner")});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn("drugi@salon.ba"));
-        QCOMPARE(failureOf(m.deleteClient("alpha", "business_banja_luka", kAna)),
+        QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna)),
                  QStringLiteral("Brisanje klijenta nije uspjelo: Nemate pristup ovom salonu."));
         QVERIFY(m_cloud->read(kRecord + kAna));
     }
@@ -301,15 +301,15 @@ private slots:
         m_cloud->seed(list, {{"emps", QVariantMap{{"e1", QVariantMap{{"name", "Mia"}}}}}});
         const QString hash = core_hash();
         const settings::employees::EmployeesRepo repo(fs());
-        testsupport::await(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", "  " + hash.toUpper() + " ", true));
+        testsupport::await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", "  " + hash.toUpper() + " ", true));
         QVariantMap filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().value(hash).toBool());
-        testsupport::await(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", hash, false));
+        testsupport::await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", hash, false));
         filter = fieldsOf(*m_cloud, list).value("emps").toMap().value("e1").toMap().value("clientBookingFilter").toMap();
         QVERIFY(filter.value("enabled").toBool());
         QVERIFY(filter.value("allowedClientUidHashes").toMap().isEmpty());
-        QVERIFY(failureOf(repo.setClientBookingPermission("business_banja_luka", "alpha", "e1", "  ", true))
+        QVERIFY(failureOf(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e1", "  ", true))
                     .contains("clientUidHash"));
     }
 
@@ -319,3 +319,4 @@ private:
 
 ZD_REGISTER_TEST(TestClientActions)
 #include "tst_client_actions.moc"
+#include "shared/base/business_path.h"

@@ -229,7 +229,7 @@ private slots:
         nav.resize(1280, 1000);
         nav.show();
         nav.push(new QWidget);
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         QCOMPARE(findWidget<QLabel>("historyCountLine", page)->text(), QStringLiteral("Zadnjih 6 od ukupno 10"));
@@ -273,7 +273,7 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         const QString suffix = dark ? "_dark" : "_light";
@@ -313,7 +313,7 @@ private slots:
         platform::Navigator nav;
         nav.resize(1099, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         const auto pillValueSize = [&] {
@@ -344,7 +344,7 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "bora@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "bora@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("heroClientCard", page));
         findWidget<QPushButton>("clientPhoneButton", page)->click();
@@ -361,7 +361,7 @@ private slots:
         platform::Navigator nav;
         nav.resize(1100, 900);
         nav.show();
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("accessRow:e1", page));
         findWidget<QAbstractButton>("accessSwitch:e1", page)->click();
@@ -376,7 +376,7 @@ private slots:
         }));
         // A manual client has no account: the text, no switches.
         m_cloud->seed(kRecords + "manual_1", {{"name", "Bez naloga"}, {"isManualClient", true}});
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "manual_1", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "manual_1", false));
         auto *manual = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("bookingAccessSection", manual));
         QVERIFY(!findWidget<QWidget>("accessRow:e1", manual));
@@ -389,7 +389,7 @@ private slots:
         nav.resize(1100, 900);
         nav.show();
         nav.push(new QWidget);
-        nav.push(new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "bora@x.ba", false));
+        nav.push(new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "bora@x.ba", false));
         auto *page = qobject_cast<ClientDetailsPage *>(nav.topPage());
         QVERIFY(waitForWidget<QWidget>("deleteClientButton", page));
         findWidget<QPushButton>("deleteClientButton", page)->click();
@@ -400,7 +400,7 @@ private slots:
         QVERIFY(!m_cloud->read(kRecords + "bora@x.ba"));
         QVERIFY(!m_cloud->read(kIndex)->fields.value("clients").toMap().contains("bora__at__x__dot__ba"));
 
-        auto *embedded = new ClientDetailsPage(m_ctx->context(), kCity, "alpha", "ana@x.ba", true);
+        auto *embedded = new ClientDetailsPage(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "ana@x.ba", true);
         nav.push(embedded);
         QVERIFY(waitForWidget<QWidget>("deleteClientButton", embedded));
         embedded->deleteClient("Ana");
@@ -416,10 +416,11 @@ private slots:
 
     void otherFlowsAndUnsafeIds() {
         startSignedIn();
-        ClientDetailsPage bad(m_ctx->context(), kCity, "alpha", "../x", true);
+        ClientDetailsPage bad(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "../x", true);
         QCOMPARE(findWidget<QLabel>("stateInfoTitle", &bad)->text(), QStringLiteral("Klijent ne postoji"));
     }
 };
 
 ZD_REGISTER_TEST(TestClientsScreens)
 #include "tst_clients_screens.moc"
+#include "shared/base/business_path.h"

@@ -360,14 +360,15 @@ void TestUsedSlots::releaseMergeData() {
 
 void TestUsedSlots::pathFallbacks() {
     const QVariantMap blank{{"businessId", " "}, {"citySlug", ""}};
-    QCOMPARE(withReservationPathFallbacks(blank, "biz", "business_sarajevo"),
+    QCOMPARE(withReservationPathFallbacks(blank, base::BusinessPath::fromCityCollection("business_sarajevo", "biz")),
              (QVariantMap{{"businessId", "biz"}, {"citySlug", "sarajevo"}}));
-    QCOMPARE(withReservationPathFallbacks({}, "biz", "sarajevo"), (QVariantMap{{"businessId", "biz"}}));
+    QCOMPARE(withReservationPathFallbacks({}, base::BusinessPath::fromCityCollection("sarajevo", "biz")), (QVariantMap{{"businessId", "biz"}}));
     const QVariantMap kept{{"businessId", "own"}, {"citySlug", "mostar"}};
-    QCOMPARE(withReservationPathFallbacks(kept, "biz", "business_sarajevo"), kept);
+    QCOMPARE(withReservationPathFallbacks(kept, base::BusinessPath::fromCityCollection("business_sarajevo", "biz")), kept);
     QCOMPARE(resolveReservationIdForLocks({{"reservationId", " R1 "}}, "doc"), QStringLiteral("R1"));
     QCOMPARE(resolveReservationIdForLocks({{"reservationId", " "}}, " doc "), QStringLiteral("doc"));
 }
 
 ZD_REGISTER_TEST(TestUsedSlots)
 #include "tst_used_slots.moc"
+#include "shared/base/business_path.h"

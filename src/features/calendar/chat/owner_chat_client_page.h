@@ -5,6 +5,7 @@
 // maker of that page through the context.
 
 #include <QtCore/QString>
+#include "shared/base/business_path.h"
 
 #include <functional>
 
@@ -17,7 +18,7 @@ class AppContext;
 namespace calendar {
 
 struct OwnerChatClientPageMaker {
-    std::function<QWidget *(core::AppContext &context, const QString &cityCollection, const QString &businessId,
+    std::function<QWidget *(core::AppContext &context, const base::BusinessPath &business,
                             const QString &clientId)>
         make;
 };

@@ -5,7 +5,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/reservation_chat_ids.h"
 
@@ -16,10 +16,6 @@
 namespace calendar {
 
 namespace {
-
-QString businessDocPath(const ChatReservationIdentity &id, const QString &relative) {
-    return id.cityCollection + QLatin1Char('/') + id.businessId + QLatin1Char('/') + relative;
-}
 
 QCoro::Task<void> deleteQuietly(core::R2MediaService media, QString url) {
     try {
@@ -52,7 +48,7 @@ QString OwnerChatConsultation::clientDocId(const QVariantMap &data) {
 QCoro::Task<std::optional<QVariantMap>> OwnerChatConsultation::loadClientHealthCard(QVariantMap data) const {
     const QString clientId = clientDocId(data);
     if (!m_identity || clientId.isEmpty()) co_return std::nullopt;
-    const docs::DocumentReference ref = m_firestore.doc(businessDocPath(*m_identity, QStringLiteral("health_cards/") + clientId));
+    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::healthCard(m_identity->business(), clientId));
     const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists()) co_return std::nullopt;
     const QVariantMap card = snap.data();
@@ -68,7 +64,7 @@ QCoro::Task<void> OwnerChatConsultation::finalizeConsultationWhitelist(QVariantM
     // One field whose name holds the dot: the exemptions are keyed "clients.<id>" as written.
     const QVariantMap fields{{QStringLiteral("clients.") + clientId,
                               QVariantMap{{QStringLiteral("c"), true}, {QStringLiteral("hc"), card.has_value()}}}};
-    const docs::DocumentReference ref = m_firestore.doc(businessDocPath(*m_identity, QStringLiteral("meta/whitelisted_clients")));
+    const docs::DocumentReference ref = m_firestore.doc(base::BusinessDocs::whitelistedClients(m_identity->business()));
     co_await ref.set(fields, docs::SetOptions{true});
 }
 

@@ -5,6 +5,7 @@
 // chat belongs to and the labels of deleting a message.
 
 #include <QtCore/QDate>
+#include "shared/base/business_path.h"
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -42,6 +43,8 @@ struct ChatReservationIdentity {
     QString cityCollection;
     QString businessId;
     QString reservationId;
+
+    base::BusinessPath business() const { return base::BusinessPath::fromCityCollection(cityCollection, businessId); }
 };
 
 class OwnerChatMessages {

@@ -6,7 +6,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QDebug>
@@ -78,8 +78,8 @@ bool EmployeesStore::hasData() const { return m_selected && m_cache.contains(*m_
 
 bool EmployeesStore::loading() const { return m_selected && m_inFlight.contains(*m_selected); }
 
-QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityCollection, bool alsoCleanVacations) {
-    const QString key = storeKey(cityCollection, businessId);
+QCoro::Task<> EmployeesStore::ensureLoaded(base::BusinessPath business, bool alsoCleanVacations) {
+    const QString key = storeKey(business);
     if (m_selected != key) {
         m_selected = key;
         m_error.reset();
@@ -91,14 +91,14 @@ QCoro::Task<> EmployeesStore::ensureLoaded(QString businessId, QString cityColle
     }
     // The store is app-wide but still goes when the desk closes, possibly mid-read.
     QPointer<EmployeesStore> self(this);
-    if (!m_cache.contains(key)) co_await load(businessId, cityCollection);
+    if (!m_cache.contains(key)) co_await load(business);
     if (!self) co_return;
-    if (m_selected == key && m_cache.contains(key)) follow(key, businessId, cityCollection);
-    if (alsoCleanVacations) co_await cleanExpiredVacations(businessId, cityCollection);
+    if (m_selected == key && m_cache.contains(key)) follow(key, business);
+    if (alsoCleanVacations) co_await cleanExpiredVacations(business);
 }
 
-QCoro::Task<> EmployeesStore::load(QString businessId, QString cityCollection) {
-    const QString key = storeKey(cityCollection, businessId);
+QCoro::Task<> EmployeesStore::load(base::BusinessPath business) {
+    const QString key = storeKey(business);
     if (const auto running = m_inFlight.value(key)) {
         if (!running->done) co_await qCoro(running.get(), &detail::EmployeesLoad::finished);
         if (running->failure) std::rethrow_exception(running->failure);
@@ -114,7 +114,7 @@ QCoro::Task<> EmployeesStore::load(QString businessId, QString cityCollection) {
     std::exception_ptr failure;
     QPointer<EmployeesStore> self(this);
     try {
-        co_await readStore(key, businessId, cityCollection);
+        co_await readStore(key, business);
     } catch (const std::exception &e) {
         failure = std::current_exception();
         // The starter sees no error; the selected business shows it.
@@ -129,24 +129,23 @@ QCoro::Task<> EmployeesStore::load(QString businessId, QString cityCollection) {
     load->finish(failure);
 }
 
-QCoro::Task<> EmployeesStore::readStore(QString key, QString businessId, QString cityCollection) {
+QCoro::Task<> EmployeesStore::readStore(QString key, base::BusinessPath business) {
     QPointer<EmployeesStore> self(this);
     // Named before the co_await: g++ 12 mishandles a temporary built inside one.
     const docs::DocumentReference ref = m_firestore->doc(
-        base::BusinessPath::fromCityCollection(cityCollection, businessId).documentPath(QStringLiteral("employees/list")));
+        base::BusinessDocs::employeesList(business));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!self) co_return;
     if (snapshot.exists()) m_plans.insert(key, buildVacationRetentionPlan(snapshot.data(), platform::Clock::now()));
     m_cache.insert(key, detail::parseEmployeesListDoc(snapshot.data()));
 }
 
-void EmployeesStore::follow(const QString &key, const QString &businessId, const QString &cityCollection) {
+void EmployeesStore::follow(const QString &key, const base::BusinessPath &business) {
     if (!m_followSelected || m_followKey == key) return;
     m_follow.remove();
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
     if (!business.isValid()) return;
     m_followKey = key;
-    const docs::DocumentReference ref = m_firestore->doc(business.documentPath(QStringLiteral("employees/list")));
+    const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::employeesList(business));
     QPointer<EmployeesStore> self(this);
     m_follow = ref.addSnapshotListener(
         [self, key](const docs::DocumentSnapshot &snapshot) {
@@ -181,15 +180,15 @@ QCoro::Task<VacationRetentionPlan> cleanInTransaction(docs::Transaction &transac
 
 }  // namespace
 
-QCoro::Task<> EmployeesStore::cleanExpiredVacations(QString businessId, QString cityCollection) {
-    const QString key = storeKey(cityCollection, businessId);
+QCoro::Task<> EmployeesStore::cleanExpiredVacations(base::BusinessPath business) {
+    const QString key = storeKey(business);
     if (m_cleaned.contains(key) || !m_plans.contains(key)) co_return;
     m_cleaned.insert(key);
     if (!m_plans.value(key).hasChanges()) co_return;
     QPointer<EmployeesStore> self(this);
     try {
         const docs::DocumentReference ref = m_firestore->doc(
-            base::BusinessPath::fromCityCollection(cityCollection, businessId).documentPath(QStringLiteral("employees/list")));
+            base::BusinessDocs::employeesList(business));
         // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
         auto body = [ref](docs::Transaction &t) { return cleanInTransaction(t, ref); };
         const VacationRetentionPlan written = co_await m_firestore->runTransaction(std::move(body));
@@ -228,10 +227,9 @@ bool EmployeesStore::replaceEmployee(const QString &key, const QString &employee
     return true;
 }
 
-void EmployeesStore::updateClientBookingPermission(bool allowed, const QString &businessId,
-                                                   const QString &cityCollection, const QString &clientUidHash,
+void EmployeesStore::updateClientBookingPermission(bool allowed, const base::BusinessPath &business, const QString &clientUidHash,
                                                    const QString &employeeId) {
-    replaceEmployee(storeKey(cityCollection, businessId), employeeId,
+    replaceEmployee(storeKey(business), employeeId,
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
                         if (!e.allowedClientUidHashes) return std::nullopt;
                         QSet<QString> hashes = *e.allowedClientUidHashes;
@@ -242,28 +240,28 @@ void EmployeesStore::updateClientBookingPermission(bool allowed, const QString &
 }
 
 void EmployeesStore::updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
-                                               const QString &businessId, const QString &cityCollection,
+                                               const base::BusinessPath &business,
                                                const QString &employeeId) {
-    replaceEmployee(storeKey(cityCollection, businessId), employeeId,
+    replaceEmployee(storeKey(business), employeeId,
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
                         return e.copyWith({.allowedClientUidHashes = allowedClientUidHashes,
                                            .clearAllowedClientUidHashes = !allowedClientUidHashes});
                     });
 }
 
-void EmployeesStore::updateVacationRanges(const QString &businessId, const QString &cityCollection,
+void EmployeesStore::updateVacationRanges(const base::BusinessPath &business,
                                           const QString &employeeId, const QList<EmployeeDateRange> &ranges) {
-    replaceEmployee(storeKey(cityCollection, businessId), employeeId,
+    replaceEmployee(storeKey(business), employeeId,
                     [&](const EmployeeMini &e) -> std::optional<EmployeeMini> {
                         return e.copyWith({.schedule = e.schedule.copyWith(ranges)});
                     });
 }
 
-void EmployeesStore::updateVacationDays(const QString &businessId, const QString &cityCollection,
+void EmployeesStore::updateVacationDays(const base::BusinessPath &business,
                                         const QString &employeeId, const QList<QPair<QDate, QDate>> &days) {
     QList<EmployeeDateRange> ranges;
     for (const auto &[first, last] : days) ranges.append(EmployeeDateRange{first, last});
-    updateVacationRanges(businessId, cityCollection, employeeId, ranges);
+    updateVacationRanges(business, employeeId, ranges);
 }
 
 }  // namespace calendar

@@ -12,6 +12,7 @@
 #include "features/calendar/common/vacation_retention_plan.h"
 #include "platform/docs/listener_registration.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
@@ -44,7 +45,7 @@ public:
 
     // Completes when the business is cached (or its read failed) and, when asked, the
     // clean-up has finished. A caller that joins a read already running receives its failure.
-    QCoro::Task<> ensureLoaded(QString businessId, QString cityCollection, bool alsoCleanVacations = false);
+    QCoro::Task<> ensureLoaded(base::BusinessPath business, bool alsoCleanVacations = false);
 
     const QMap<QString, EmployeeMini> &data() const;
     bool hasData() const;
@@ -52,29 +53,29 @@ public:
     // The failure of the last read of the selected business (its shown text).
     const std::optional<QString> &error() const { return m_error; }
 
-    void updateClientBookingPermission(bool allowed, const QString &businessId, const QString &cityCollection,
+    void updateClientBookingPermission(bool allowed, const base::BusinessPath &business,
                                        const QString &clientUidHash, const QString &employeeId);
     void updateClientBookingFilter(const std::optional<QSet<QString>> &allowedClientUidHashes,
-                                   const QString &businessId, const QString &cityCollection,
+                                   const base::BusinessPath &business,
                                    const QString &employeeId) override;
-    void updateVacationDays(const QString &businessId, const QString &cityCollection, const QString &employeeId,
+    void updateVacationDays(const base::BusinessPath &business, const QString &employeeId,
                             const QList<QPair<QDate, QDate>> &days) override;
-    void updateVacationRanges(const QString &businessId, const QString &cityCollection, const QString &employeeId,
+    void updateVacationRanges(const base::BusinessPath &business, const QString &employeeId,
                               const QList<EmployeeDateRange> &ranges);
 
     // Whether the selected business's list is followed after its first read (on by default;
     // tests that count the reads of the list switch it off).
     void setFollowSelected(bool follow) { m_followSelected = follow; }
 
-    static QString storeKey(const QString &cityCollection, const QString &businessId) {
-        return cityCollection + QLatin1Char('|') + businessId;
+    static QString storeKey(const base::BusinessPath &business) {
+        return business.cityCollection() + QLatin1Char('|') + business.businessId();
     }
 
 private:
-    QCoro::Task<> load(QString businessId, QString cityCollection);
-    QCoro::Task<> readStore(QString key, QString businessId, QString cityCollection);
-    QCoro::Task<> cleanExpiredVacations(QString businessId, QString cityCollection);
-    void follow(const QString &key, const QString &businessId, const QString &cityCollection);
+    QCoro::Task<> load(base::BusinessPath business);
+    QCoro::Task<> readStore(QString key, base::BusinessPath business);
+    QCoro::Task<> cleanExpiredVacations(base::BusinessPath business);
+    void follow(const QString &key, const base::BusinessPath &business);
     void applyVacationCleanupToCache(const QString &key, const VacationRetentionPlan &plan);
     bool replaceEmployee(const QString &key, const QString &employeeId,
                          const std::function<std::optional<EmployeeMini>(const EmployeeMini &)> &change);

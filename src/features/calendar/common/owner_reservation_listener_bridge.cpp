@@ -47,18 +47,19 @@ QCoro::Task<> OwnerReservationListenerBridge::attachFromSessionIfNeeded() {
     const QStringList parts =
         base::BusinessPath::parse(store.businessPath, base::BusinessPath::Parts::NonBlank).parts();
     if (parts.size() < 2) co_return;
-    const QString cityCollection = parts.at(0);
-    const QString businessId = parts.at(1);
-    m_colors.setBusinessPath(base::BusinessPath::fromCityCollection(cityCollection, businessId).path());
+    const base::BusinessPath business = base::BusinessPath::fromCityCollection(parts.at(0), parts.at(1));
+    const QString cityCollection = business.cityCollection();
+    const QString businessId = business.businessId();
+    m_colors.setBusinessPath(business.path());
     const bool cleanExpiredVacations = store.role == QLatin1String("owner") || store.role == QLatin1String("manager");
 
     if (m_lastCityCollection != cityCollection || m_lastBusinessId != businessId) {
         m_lastCityCollection = cityCollection;
         m_lastBusinessId = businessId;
         // The listener and the cache are app-wide and outlive this bridge.
-        m_listener.attach(businessId, cityCollection);
+        m_listener.attach(business);
     }
-    QCoro::Task<> loaded = m_employees.ensureLoaded(businessId, cityCollection, cleanExpiredVacations);
+    QCoro::Task<> loaded = m_employees.ensureLoaded(business, cleanExpiredVacations);
     co_await std::move(loaded);
 }
 

@@ -76,22 +76,22 @@ QString OwnerReservationServerMutations::ymd(const QDateTime &date) {
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::setTerminalRequest(
-    const QString &businessId, const QString &cityCollection, const QString &reason,
+    const base::BusinessPath &business, const QString &reason,
     const QString &reservationId, const QString &status) {
     return {QStringLiteral("ownerSetReservationTerminal"),
-            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
-             {QStringLiteral("businessId"), businessId},
+            {{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
+             {QStringLiteral("businessId"), business.businessId()},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("status"), status},
              {QStringLiteral("reason"), reason}}};
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::createRequest(
-    const QString &businessId, const QString &citySlug, const QVariantMap &reservationData,
+    const base::BusinessPath &business, const QVariantMap &reservationData,
     const QString &reservationId, const QString &usedSlotsDocId) {
     return {QStringLiteral("ownerCreateSlotReservation"),
-            {{QStringLiteral("citySlug"), citySlug},
-             {QStringLiteral("businessId"), businessId},
+            {{QStringLiteral("citySlug"), business.citySlug()},
+             {QStringLiteral("businessId"), business.businessId()},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("usedSlotsDocId"), usedSlotsDocId},
              {QStringLiteral("reservationData"), encode(reservationDataForServerCreate(reservationData))}}};
@@ -114,37 +114,37 @@ OwnerReservationServerMutations::Request OwnerReservationServerMutations::moveRe
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::updateServicesRequest(
-    const QString &businessId, const QString &cityCollection, const QString &reservationId,
+    const base::BusinessPath &business, const QString &reservationId,
     const QList<booking::ServicePick> &services) {
     QList<QVariantMap> entries;
     for (const booking::ServicePick &pick : services) entries << pick.toReservationMap();
     return {QStringLiteral("ownerUpdateSlotReservationServices"),
-            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
-             {QStringLiteral("businessId"), businessId},
+            {{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
+             {QStringLiteral("businessId"), business.businessId()},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("services"), encodedList(entries)}}};
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::setWorkAllocationsRequest(
-    const QString &businessId, const QString &cityCollection, const QString &reservationId,
+    const base::BusinessPath &business, const QString &reservationId,
     const QList<QVariantMap> &workAllocations) {
     return {QStringLiteral("ownerSetReservationWorkAllocations"),
-            {{QStringLiteral("citySlug"), citySlug(cityCollection)},
-             {QStringLiteral("businessId"), businessId},
+            {{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
+             {QStringLiteral("businessId"), business.businessId()},
              {QStringLiteral("reservationId"), reservationId},
              {QStringLiteral("workAllocations"), encodedList(workAllocations)}}};
 }
 
 OwnerReservationServerMutations::Request OwnerReservationServerMutations::reviewBookingApprovalRequest(
-    bool approve, const QString &businessId, const QString &cityCollection, const QString &reason,
+    bool approve, const base::BusinessPath &business, const QString &reason,
     const QString &requirementType, const QString &reservationId) {
     const QString type = requirementType.trimmed().toLower();
     QString kind;
     if (type == QLatin1String("consultation")) kind = QStringLiteral("ConsultationReservation");
     else if (type == QLatin1String("health_card")) kind = QStringLiteral("HealthCardReservation");
     else throw base::AppError::stateError(QStringLiteral("Nepoznat tip odobrenja."));
-    QVariantMap args{{QStringLiteral("citySlug"), citySlug(cityCollection)},
-                     {QStringLiteral("businessId"), businessId},
+    QVariantMap args{{QStringLiteral("citySlug"), citySlug(business.cityCollection())},
+                     {QStringLiteral("businessId"), business.businessId()},
                      {QStringLiteral("reservationId"), reservationId}};
     if (!approve) args.insert(QStringLiteral("reason"), reason.trimmed());
     return {QStringLiteral("owner") + (approve ? QStringLiteral("Approve") : QStringLiteral("Reject")) + kind, args};
@@ -158,17 +158,17 @@ QCoro::Task<void> OwnerReservationServerMutations::call(QString name, QVariantMa
     }
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::setTerminal(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationServerMutations::setTerminal(base::BusinessPath business,
                                                                QString reason, QString reservationId,
                                                                QString status) const {
-    const Request r = setTerminalRequest(businessId, cityCollection, reason, reservationId, status);
+    const Request r = setTerminalRequest(business, reason, reservationId, status);
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::create(QString businessId, QString citySlug,
+QCoro::Task<void> OwnerReservationServerMutations::create(base::BusinessPath business,
                                                           QVariantMap reservationData, QString reservationId,
                                                           QString usedSlotsDocId) const {
-    const Request r = createRequest(businessId, citySlug, reservationData, reservationId, usedSlotsDocId);
+    const Request r = createRequest(business, reservationData, reservationId, usedSlotsDocId);
     co_await call(r.name, r.arguments);
 }
 
@@ -178,26 +178,25 @@ QCoro::Task<void> OwnerReservationServerMutations::move(QVariantMap assignments,
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::updateServices(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationServerMutations::updateServices(base::BusinessPath business,
                                                                   QString reservationId,
                                                                   QList<booking::ServicePick> services) const {
-    const Request r = updateServicesRequest(businessId, cityCollection, reservationId, services);
+    const Request r = updateServicesRequest(business, reservationId, services);
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::setWorkAllocations(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationServerMutations::setWorkAllocations(base::BusinessPath business,
                                                                       QString reservationId,
                                                                       QList<QVariantMap> workAllocations) const {
-    const Request r = setWorkAllocationsRequest(businessId, cityCollection, reservationId, workAllocations);
+    const Request r = setWorkAllocationsRequest(business, reservationId, workAllocations);
     co_await call(r.name, r.arguments);
 }
 
-QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool approve, QString businessId,
-                                                                         QString cityCollection, QString reason,
+QCoro::Task<void> OwnerReservationServerMutations::reviewBookingApproval(bool approve, base::BusinessPath business, QString reason,
                                                                          QString requirementType,
                                                                          QString reservationId) const {
     const Request r =
-        reviewBookingApprovalRequest(approve, businessId, cityCollection, reason, requirementType, reservationId);
+        reviewBookingApprovalRequest(approve, business, reason, requirementType, reservationId);
     co_await call(r.name, r.arguments);
 }
 

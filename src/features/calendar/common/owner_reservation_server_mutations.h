@@ -5,6 +5,7 @@
 // validates its inputs, builds one argument map and calls one named server function; the
 // client writes nothing itself (the change arrives through the live reservation listener).
 
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QDateTime>
@@ -31,38 +32,37 @@ public:
 
     // Each fails with base::AppError (a state error) carrying the Bosnian message; validation
     // happens before any request.
-    QCoro::Task<void> setTerminal(QString businessId, QString cityCollection, QString reason,
+    QCoro::Task<void> setTerminal(base::BusinessPath business, QString reason,
                                   QString reservationId, QString status) const;
-    QCoro::Task<void> create(QString businessId, QString citySlug, QVariantMap reservationData,
+    QCoro::Task<void> create(base::BusinessPath business, QVariantMap reservationData,
                              QString reservationId, QString usedSlotsDocId) const;
     QCoro::Task<void> move(QVariantMap assignments, QString businessPath, QString reservationId,
                            QDateTime startAt) const;
     // Each pick is sent as its reservation service entry, in order.
-    QCoro::Task<void> updateServices(QString businessId, QString cityCollection, QString reservationId,
+    QCoro::Task<void> updateServices(base::BusinessPath business, QString reservationId,
                                      QList<booking::ServicePick> services) const;
-    QCoro::Task<void> setWorkAllocations(QString businessId, QString cityCollection, QString reservationId,
+    QCoro::Task<void> setWorkAllocations(base::BusinessPath business, QString reservationId,
                                          QList<QVariantMap> workAllocations) const;
-    QCoro::Task<void> reviewBookingApproval(bool approve, QString businessId, QString cityCollection,
+    QCoro::Task<void> reviewBookingApproval(bool approve, base::BusinessPath business,
                                             QString reason, QString requirementType,
                                             QString reservationId) const;
 
     // The requests the operations send (they throw the same validation errors).
-    static Request setTerminalRequest(const QString &businessId, const QString &cityCollection,
+    static Request setTerminalRequest(const base::BusinessPath &business,
                                       const QString &reason, const QString &reservationId,
                                       const QString &status);
-    static Request createRequest(const QString &businessId, const QString &citySlug,
+    static Request createRequest(const base::BusinessPath &business,
                                  const QVariantMap &reservationData, const QString &reservationId,
                                  const QString &usedSlotsDocId);
     static Request moveRequest(const QVariantMap &assignments, const QString &businessPath,
                                const QString &reservationId, const QDateTime &startAt);
-    static Request updateServicesRequest(const QString &businessId, const QString &cityCollection,
+    static Request updateServicesRequest(const base::BusinessPath &business,
                                          const QString &reservationId,
                                          const QList<booking::ServicePick> &services);
-    static Request setWorkAllocationsRequest(const QString &businessId, const QString &cityCollection,
+    static Request setWorkAllocationsRequest(const base::BusinessPath &business,
                                              const QString &reservationId,
                                              const QList<QVariantMap> &workAllocations);
-    static Request reviewBookingApprovalRequest(bool approve, const QString &businessId,
-                                                const QString &cityCollection, const QString &reason,
+    static Request reviewBookingApprovalRequest(bool approve, const base::BusinessPath &business, const QString &reason,
                                                 const QString &requirementType, const QString &reservationId);
 
     // Callable form of a value: time stamps and date-times as {"__firestoreTimestampMs": N},

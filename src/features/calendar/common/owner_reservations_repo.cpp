@@ -7,7 +7,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
 #include "shared/booking/used_slot_keys.h"
@@ -19,32 +19,24 @@ namespace {
 
 [[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
-QString businessDoc(const QString &cityCollection, const QString &businessId) {
-    return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
-}
-
-QString reservationDoc(const QString &cityCollection, const QString &businessId, const QString &reservationId) {
-    return businessDoc(cityCollection, businessId) + QStringLiteral("/reservations_slots/") + reservationId;
-}
-
 }  // namespace
 
 OwnerReservationsRepo::OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
     : m_firestore(&firestore), m_auth(&auth) {}
 
-QCoro::Task<void> OwnerReservationsRepo::cancelReservation(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::cancelReservation(base::BusinessPath business,
                                                            QString reason, QString reservationId) {
     const OwnerReservationServerMutations mutations;
     const QString status = QStringLiteral("cancelled");
-    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
+    co_await mutations.setTerminal(business, reason, reservationId, status);
 }
 
-QCoro::Task<void> OwnerReservationsRepo::denyReservation(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::denyReservation(base::BusinessPath business,
                                                          QString reservationId) {
     const OwnerReservationServerMutations mutations;
     const QString reason = QStringLiteral("owner_denied");
     const QString status = QStringLiteral("denied");
-    co_await mutations.setTerminal(businessId, cityCollection, reason, reservationId, status);
+    co_await mutations.setTerminal(business, reason, reservationId, status);
 }
 
 namespace {
@@ -70,22 +62,20 @@ QCoro::Task<void> setStatusInTransaction(docs::Transaction &transaction, docs::D
 
 }  // namespace
 
-QCoro::Task<void> OwnerReservationsRepo::setReservationStatus(QString businessId, QString cityCollection,
-                                                              QString reservationId, QString shownStatus,
-                                                              QString status) {
+QCoro::Task<void> OwnerReservationsRepo::setReservationStatus(base::BusinessPath business, QString reservationId,
+                                                              QString shownStatus, QString status) {
     docs::Firestore *firestore = m_firestore;
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::reservation(business, reservationId));
     auto body = [ref, shownStatus, status](docs::Transaction &t) {
         return setStatusInTransaction(t, ref, shownStatus, status);
     };
     co_await firestore->runTransaction(std::move(body));
 }
 
-QCoro::Task<void> OwnerReservationsRepo::saveReservationInventory(QString businessId, QString cityCollection,
-                                                                  QString reservationId,
+QCoro::Task<void> OwnerReservationsRepo::saveReservationInventory(base::BusinessPath business, QString reservationId,
                                                                   QList<settings::ReservationInventoryEntry> entries) {
     const QVariantMap change = settings::reservationInventoryUpdate(entries);
-    const docs::DocumentReference ref = m_firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::reservation(business, reservationId));
     QCoro::Task<> update = ref.update(change);
     co_await std::move(update);
 }
@@ -97,12 +87,12 @@ void OwnerReservationsRepo::checkServicesForUpdate(const QList<booking::ServiceP
     booking::checkEditedServices(maps);
 }
 
-QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::updateReservationServices(base::BusinessPath business,
                                                                    QString reservationId,
                                                                    QList<booking::ServicePick> services) {
     checkServicesForUpdate(services);
     const OwnerReservationServerMutations mutations;
-    co_await mutations.updateServices(businessId, cityCollection, reservationId, services);
+    co_await mutations.updateServices(business, reservationId, services);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *firestore, docs::WriteBatch &batch,
@@ -115,7 +105,7 @@ QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *fires
     if (docId.isEmpty() || businessId.isEmpty() || citySlug.isEmpty()) co_return;
 
     const docs::DocumentReference ref =
-        firestore->doc(base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId));
+        firestore->doc(base::BusinessDocs::usedSlots(base::BusinessPath::fromParts(citySlug, businessId), docId));
     const QString lockReservationId = booking::resolveReservationIdForLocks(data, documentId);
     const auto locks = booking::buildEmployeeLocksFromReservationData(data, lockReservationId);
     const docs::DocumentSnapshot used = co_await ref.get();
@@ -129,13 +119,13 @@ QCoro::Task<void> OwnerReservationsRepo::cancelSlotsBatch(docs::Firestore *fires
     batch.set(ref, merge, docs::SetOptions{true});
 }
 
-QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::deleteBlockedReservation(base::BusinessPath business,
                                                                   QString reservationId) {
     docs::Firestore *firestore = m_firestore;
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::reservation(business, reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Blok ne postoji."));
-    const QVariantMap data = booking::withReservationPathFallbacks(snapshot.data(), businessId, cityCollection);
+    const QVariantMap data = booking::withReservationPathFallbacks(snapshot.data(), business);
     const QString status = base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
     if (status != QLatin1String("blocked") && status != QLatin1String("block")) {
         fail(QStringLiteral("Dokument nije blok (status: ") + status + QStringLiteral(")."));
@@ -166,43 +156,43 @@ QCoro::Task<void> reopenInTransaction(docs::Transaction &transaction, docs::Docu
 
 }  // namespace
 
-QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(QString businessId, QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::reopenTodayFinishedReservation(base::BusinessPath business,
                                                                         QString reservationId) {
     docs::Firestore *firestore = m_firestore;
-    const docs::DocumentReference ref = firestore->doc(reservationDoc(cityCollection, businessId, reservationId));
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::reservation(business, reservationId));
     // Named: g++ 12 destroys a lambda temporary passed inside a co_await expression twice.
     auto body = [ref](docs::Transaction &t) { return reopenInTransaction(t, ref); };
     co_await firestore->runTransaction(std::move(body));
 }
 
 // The segment edits live in OwnerSegmentEditsRepo; these keep the one entry point callers use.
-QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
-                                                                          QString cityCollection, QString reservationId,
+QCoro::Task<void> OwnerReservationsRepo::moveReservationSegmentToEmployee(ReservationBlock block,
+                                                                          base::BusinessPath business,
+                                                                          QString reservationId,
                                                                           QString targetEmployeeId,
                                                                           QString targetEmployeeName) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
-    co_await edits.moveReservationSegmentToEmployee(block, businessId, cityCollection,
+    co_await edits.moveReservationSegmentToEmployee(block, business,
                                                                       reservationId, targetEmployeeId,
                                                                       targetEmployeeName);
 }
 
 QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee(
-    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    ReservationBlock block, base::BusinessPath business, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.moveWholeSegmentedReservationToEmployee(
-        block, businessId, cityCollection, reservationId, targetEmployeeColor, targetEmployeeId,
+        block, business, reservationId, targetEmployeeColor, targetEmployeeId,
         targetEmployeeName);
 }
 
-QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(QString businessId,
-                                                                                 QString cityCollection,
+QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
                                                                                  int segmentIndex) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.editSegmentedReservationSegmentDuration(
-        businessId, cityCollection, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
+        business, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
 }
 
 }  // namespace calendar

@@ -5,7 +5,9 @@
 // read first and commit once.
 
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/reservation_block.h"
 #include "features/settings/services/reservation_inventory_entry.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
@@ -30,34 +32,32 @@ public:
     // `auth`: whose user is named as the editor of the segment edits.
     OwnerReservationsRepo(docs::Firestore &firestore, const platform::AuthClient &auth);
 
-    QCoro::Task<void> cancelReservation(QString businessId, QString cityCollection, QString reason,
+    QCoro::Task<void> cancelReservation(base::BusinessPath business, QString reason,
                                         QString reservationId);
-    QCoro::Task<void> denyReservation(QString businessId, QString cityCollection, QString reservationId);
+    QCoro::Task<void> denyReservation(base::BusinessPath business, QString reservationId);
     // Any other status the owner picks ("confirmed", "done", ...): the reservation's own
     // "status" and "updatedAt", in a transaction that refuses when the reservation is gone or its
     // stored status is no longer `shownStatus` (another desk changed it since it was shown: a
     // denied reservation's locks are released, so confirming it blindly would double-book).
-    QCoro::Task<void> setReservationStatus(QString businessId, QString cityCollection, QString reservationId,
-                                           QString shownStatus, QString status);
+    QCoro::Task<void> setReservationStatus(base::BusinessPath business, QString reservationId, QString shownStatus,
+                                           QString status);
     // Stores the edited details entries on the reservation, in one update.
-    QCoro::Task<void> saveReservationInventory(QString businessId, QString cityCollection, QString reservationId,
+    QCoro::Task<void> saveReservationInventory(base::BusinessPath business, QString reservationId,
                                                QList<settings::ReservationInventoryEntry> entries);
     // Asks the server to replace the reservation's services by `services`, in order.
-    QCoro::Task<void> updateReservationServices(QString businessId, QString cityCollection, QString reservationId,
+    QCoro::Task<void> updateReservationServices(base::BusinessPath business, QString reservationId,
                                                 QList<booking::ServicePick> services);
     // Deletes a time block and releases its used slots, in one batch.
-    QCoro::Task<void> deleteBlockedReservation(QString businessId, QString cityCollection, QString reservationId);
+    QCoro::Task<void> deleteBlockedReservation(base::BusinessPath business, QString reservationId);
     // Sets a reservation finished today back to "confirmed", in a transaction.
-    QCoro::Task<void> reopenTodayFinishedReservation(QString businessId, QString cityCollection,
+    QCoro::Task<void> reopenTodayFinishedReservation(base::BusinessPath business,
                                                      QString reservationId);
-    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
-                                                       QString cityCollection, QString reservationId,
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
                                                        QString targetEmployeeId, QString targetEmployeeName);
-    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, QString businessId,
-                                                              QString cityCollection, QString reservationId,
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
                                                               qint64 targetEmployeeColor, QString targetEmployeeId,
                                                               QString targetEmployeeName);
-    QCoro::Task<void> editSegmentedReservationSegmentDuration(QString businessId, QString cityCollection,
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                               int newDurationMin, int slotPeriodMin,
                                                               QString reservationId, int segmentIndex);
 

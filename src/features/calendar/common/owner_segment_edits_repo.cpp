@@ -6,7 +6,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
 #include "shared/booking/used_slot_keys.h"
 #include "shared/booking/used_slot_lock_rules.h"
@@ -20,23 +20,18 @@ namespace {
 
 [[noreturn]] void fail(const QString &message) { throw base::AppError::stateError(message); }
 
-QString businessPath(const QString &cityCollection, const QString &businessId) {
-    return base::BusinessPath::fromCityCollection(cityCollection, businessId).path();
-}
-
 // An id read from a document names one document of its collection, never a path below it.
 bool isDocumentId(const QString &id) { return !id.isEmpty() && !id.contains(QLatin1Char('/')); }
 
-docs::DocumentReference reservationRef(docs::Firestore *firestore, const QString &cityCollection,
-                                       const QString &businessId, const QString &reservationId) {
+docs::DocumentReference reservationRef(docs::Firestore *firestore, const base::BusinessPath &business,
+                                       const QString &reservationId) {
     if (!isDocumentId(reservationId)) fail(QStringLiteral("Rezervacija ne postoji."));
-    return firestore->doc(businessPath(cityCollection, businessId) + QStringLiteral("/reservations_slots/") +
-                          reservationId);
+    return firestore->doc(base::BusinessDocs::reservation(business, reservationId));
 }
 
-docs::DocumentReference usedSlotsRef(docs::Firestore *firestore, const QString &cityCollection,
-                                     const QString &businessId, const QString &usedSlotsDocId) {
-    return firestore->doc(businessPath(cityCollection, businessId) + QStringLiteral("/used_slots/") + usedSlotsDocId);
+docs::DocumentReference usedSlotsRef(docs::Firestore *firestore, const base::BusinessPath &business,
+                                     const QString &usedSlotsDocId) {
+    return firestore->doc(base::BusinessDocs::usedSlots(business, usedSlotsDocId));
 }
 
 // E-mail and uid of whoever is signed in when the edit starts; each may be empty.
@@ -89,15 +84,15 @@ using FinishMove = detail::SegmentEditWrites (*)(const detail::SegmentMovePrepar
 // temporary ({...}): g++ 12 destroys the members of such a temporary a second time.
 
 // Both reassignments: the reservation's checks, then its used-slots document, then one batch.
-QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, QString businessId,
+QCoro::Task<void> reassign(docs::Firestore *firestore, base::BusinessPath business,
                            detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
-    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, input.reservationDocId);
+    const docs::DocumentReference ref = reservationRef(firestore, business, input.reservationDocId);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const detail::SegmentMovePrepared prepared = prepare(input, snapshot.data());
     if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
 
-    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, prepared.usedSlotsDocId);
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, business, prepared.usedSlotsDocId);
     const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
     const detail::SegmentEditWrites writes = computed([&] { return finish(prepared, used); });
     co_await commitEdit(firestore, usedRef, ref, writes);
@@ -108,8 +103,8 @@ QCoro::Task<void> reassign(docs::Firestore *firestore, QString cityCollection, Q
 OwnerSegmentEditsRepo::OwnerSegmentEditsRepo(docs::Firestore &firestore, const platform::AuthClient &auth)
     : m_firestore(&firestore), m_auth(&auth) {}
 
-QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
-                                                                          QString cityCollection,
+QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(ReservationBlock block,
+                                                                          base::BusinessPath business,
                                                                           QString reservationId,
                                                                           QString targetEmployeeId,
                                                                           QString targetEmployeeName) const {
@@ -117,43 +112,42 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployee(Reserv
     if (targetEmployeeId == block.employeeId) co_return;
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, businessId, cityCollection,
+    co_await moveReservationSegmentToEmployeeWindowsSafe(firestore, block, business,
                                                           reservationId, targetEmployeeId, targetEmployeeName, owner.first,
                                                           owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveReservationSegmentToEmployeeWindowsSafe(
-    docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
     QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
     QString ownerUid) {
     const detail::SegmentMoveInput input{block, reservationId, targetEmployeeId, targetEmployeeName, 0, ownerUid,
                                          ownerEmail};
-    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareSegmentMove,
+    co_await reassign(firestore, business, input, detail::prepareSegmentMove,
                       detail::finishSegmentMove);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee(
-    ReservationBlock block, QString businessId, QString cityCollection, QString reservationId,
+    ReservationBlock block, base::BusinessPath business, QString reservationId,
     qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName) const {
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, businessId,
-                                                                 cityCollection, reservationId, targetEmployeeColor,
+    co_await moveWholeSegmentedReservationToEmployeeWindowsSafe(firestore, block, business, reservationId,
+                                                                 targetEmployeeColor,
                                                                  targetEmployeeId, targetEmployeeName, owner.first, owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployeeWindowsSafe(
-    docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+    docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
     QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
     QString ownerEmail, QString ownerUid) {
     const detail::SegmentMoveInput input{block,    reservationId, targetEmployeeId, targetEmployeeName, targetEmployeeColor,
                                          ownerUid, ownerEmail};
-    co_await reassign(firestore, cityCollection, businessId, input, detail::prepareWholeSegmentedMove,
+    co_await reassign(firestore, business, input, detail::prepareWholeSegmentedMove,
                       detail::finishWholeSegmentedMove);
 }
 
-QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(QString businessId,
-                                                                                 QString cityCollection,
+QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
                                                                                  int segmentIndex) const {
@@ -162,27 +156,26 @@ QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
-    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, businessId, cityCollection, newDurationMin,
+    co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, business, newDurationMin,
                                                                  slotPeriodMin, reservationId, segmentIndex, owner.first,
                                                                  owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDurationWindowsSafe(
-    docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin, int slotPeriodMin,
+    docs::Firestore *firestore, base::BusinessPath business, int newDurationMin, int slotPeriodMin,
     QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid) {
-    const QString business = businessPath(cityCollection, businessId);
-    const docs::DocumentReference ref = reservationRef(firestore, cityCollection, businessId, reservationId);
+    const docs::DocumentReference ref = reservationRef(firestore, business, reservationId);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap reservation = snapshot.data();
     const QString usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
     if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
 
-    const docs::DocumentReference usedRef = usedSlotsRef(firestore, cityCollection, businessId, usedSlotsDocId);
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, business, usedSlotsDocId);
     const docs::DocumentSnapshot used = co_await usedRef.get();
-    const docs::DocumentReference employeesRef = firestore->doc(business + QStringLiteral("/employees/list"));
+    const docs::DocumentReference employeesRef = firestore->doc(base::BusinessDocs::employeesList(business));
     const docs::DocumentSnapshot employees = co_await employeesRef.get();
-    const docs::DocumentReference businessRef = firestore->doc(business);
+    const docs::DocumentReference businessRef = firestore->doc(business.path());
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
     if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
                                                    {QStringLiteral("segmentedservices"),

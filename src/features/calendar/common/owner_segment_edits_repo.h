@@ -7,6 +7,8 @@
 // change made by another writer between the reads and the commit is not detected.
 
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/reservation_block.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QString>
 
@@ -28,31 +30,29 @@ public:
 
     // Every failure a user can meet is an base::AppError state error with the shown message;
     // read and commit failures of the store pass through unchanged.
-    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, QString businessId,
-                                                       QString cityCollection, QString reservationId,
+    QCoro::Task<void> moveReservationSegmentToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
                                                        QString targetEmployeeId, QString targetEmployeeName) const;
     // `targetEmployeeColor`: 0xAARRGGBB.
-    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, QString businessId,
-                                                              QString cityCollection, QString reservationId,
+    QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
                                                               qint64 targetEmployeeColor, QString targetEmployeeId,
                                                               QString targetEmployeeName) const;
     // `segmentIndex`: position among the segment-plan entries with a readable start before a
     // readable end, in stored order.
-    QCoro::Task<void> editSegmentedReservationSegmentDuration(QString businessId, QString cityCollection,
+    QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                               int newDurationMin, int slotPeriodMin,
                                                               QString reservationId, int segmentIndex) const;
 
 private:
     static QCoro::Task<void> moveReservationSegmentToEmployeeWindowsSafe(
-        docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
         QString reservationId, QString targetEmployeeId, QString targetEmployeeName, QString ownerEmail,
         QString ownerUid);
     static QCoro::Task<void> moveWholeSegmentedReservationToEmployeeWindowsSafe(
-        docs::Firestore *firestore, ReservationBlock block, QString businessId, QString cityCollection,
+        docs::Firestore *firestore, ReservationBlock block, base::BusinessPath business,
         QString reservationId, qint64 targetEmployeeColor, QString targetEmployeeId, QString targetEmployeeName,
         QString ownerEmail, QString ownerUid);
     static QCoro::Task<void> editSegmentedReservationSegmentDurationWindowsSafe(
-        docs::Firestore *firestore, QString businessId, QString cityCollection, int newDurationMin,
+        docs::Firestore *firestore, base::BusinessPath business, int newDurationMin,
         int slotPeriodMin, QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid);
 
     docs::Firestore *m_firestore;

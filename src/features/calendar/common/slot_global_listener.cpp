@@ -3,7 +3,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/query.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -17,13 +17,13 @@ SlotGlobalListener::~SlotGlobalListener() = default;
 
 bool SlotGlobalListener::isSubscribed() const { return m_subscription && m_subscription->isActive(); }
 
-void SlotGlobalListener::attach(const QString &businessId, const QString &cityCollection,
+void SlotGlobalListener::attach(const base::BusinessPath &business,
                                 std::optional<QDateTime> startDay) {
     const QDate day = startDay.value_or(platform::Clock::now()).toLocalTime().date();
-    if (m_cityCollection == cityCollection && m_businessId == businessId && m_startDay == day && m_subscription) return;
+    if (m_cityCollection == business.cityCollection() && m_businessId == business.businessId() && m_startDay == day && m_subscription) return;
     detach(false);
-    m_cityCollection = cityCollection;
-    m_businessId = businessId;
+    m_cityCollection = business.cityCollection();
+    m_businessId = business.businessId();
     m_startDay = day;
     m_loading = true;
     m_error.reset();
@@ -32,8 +32,7 @@ void SlotGlobalListener::attach(const QString &businessId, const QString &cityCo
 
     try {
         const docs::Query query =
-            m_firestore->collection(base::BusinessPath::fromCityCollection(cityCollection, businessId)
-                                        .documentPath(QStringLiteral("reservations_slots")))
+            m_firestore->collection(base::BusinessDocs::reservationsCollection(business))
                 .where(QStringLiteral("startAt"), QStringLiteral(">="),
                        QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(day, QTime(0, 0)))))
                 .orderBy(QStringLiteral("startAt"));

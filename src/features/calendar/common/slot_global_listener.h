@@ -7,6 +7,7 @@
 #include "features/calendar/common/reservation_snapshot_state.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -31,7 +32,7 @@ public:
     // Sets the query up (its data arrives later). `startDay` defaults to now; only its day
     // counts. Removing a listener is immediate, so two attaches in a row never leave two
     // subscriptions.
-    void attach(const QString &businessId, const QString &cityCollection,
+    void attach(const base::BusinessPath &business,
                 std::optional<QDateTime> startDay = std::nullopt);
     void detach(bool notify = true);
     // The active document's data, or none.

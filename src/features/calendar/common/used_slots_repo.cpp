@@ -1,12 +1,12 @@
 #include "features/calendar/common/used_slots_repo.h"
 
 #include "platform/docs/firestore.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 namespace calendar {
 
-QString UsedSlotsRepo::monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const {
-    return base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("used_slots/") + docId);
+QString UsedSlotsRepo::monthRef(const base::BusinessPath &business, const QString &docId) const {
+    return base::BusinessDocs::usedSlots(business, docId);
 }
 
 namespace {
@@ -20,8 +20,8 @@ QCoro::Task<booking::UsedSlotMonthData> fetch(docs::DocumentReference ref) {
 
 }  // namespace
 
-QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(QString businessId, QString citySlug, QString docId) const {
-    return fetch(m_firestore->doc(monthRef(businessId, citySlug, docId)));
+QCoro::Task<booking::UsedSlotMonthData> UsedSlotsRepo::fetchMonthData(base::BusinessPath business, QString docId) const {
+    return fetch(m_firestore->doc(monthRef(business, docId)));
 }
 
 }  // namespace calendar

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/base/business_path.h"
 #include "shared/booking/used_slot_month_data.h"
 
 #include <QtCore/QString>
@@ -19,10 +20,10 @@ public:
 
     // "business_<citySlug>/<businessId>/used_slots/<docId>" read once (default source), parsed;
     // the empty data for a missing document. Read failures pass through.
-    QCoro::Task<booking::UsedSlotMonthData> fetchMonthData(QString businessId, QString citySlug, QString docId) const;
+    QCoro::Task<booking::UsedSlotMonthData> fetchMonthData(base::BusinessPath business, QString docId) const;
 
 private:
-    QString monthRef(const QString &businessId, const QString &citySlug, const QString &docId) const;
+    QString monthRef(const base::BusinessPath &business, const QString &docId) const;
     docs::Firestore *m_firestore;
 };
 

@@ -24,7 +24,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
 
 #include <QtCore/QPointer>
@@ -73,7 +73,7 @@ private:
 }  // namespace
 
 QString CalendarSlotsDesktopShell::businessDocPath() const {
-    return base::BusinessPath::fromCityCollection(m_values.cityCollection, m_values.businessId).path();
+    return m_values.business.path();
 }
 
 QCoro::Task<QVariantMap> CalendarSlotsDesktopShell::readDoc(QString path) {
@@ -93,7 +93,7 @@ QCoro::Task<booking::ExistingClientPick> CalendarSlotsDesktopShell::upsertClient
                                                                                          std::optional<QString> phone) {
     const ClientsRepo repo(m_context.firestore());
     QCoro::Task<booking::ExistingClientPick> upsert =
-        repo.upsertClientByEmail(m_values.businessId, m_values.cityCollection, email, name, phone);
+        repo.upsertClientByEmail(m_values.business, email, name, phone);
     booking::ExistingClientPick pick = co_await std::move(upsert);
     co_return booking::ExistingClientPick(pick);
 }
@@ -159,7 +159,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
     options.dualEmployeeEnabled = dualSwitch;
     options.noGuestEnabled = noGuestSwitch;
     QCoro::Task<std::optional<ManualReserveDraft>> sheet = showManualReserveSheet(
-        this, m_context, m_values.businessId, m_values.cityCollection, segmentedSwitch, options);
+        this, m_context, m_values.business, segmentedSwitch, options);
     const std::optional<ManualReserveDraft> draft = co_await std::move(sheet);
     if (!self || !draft) co_return;
     if (noGuestSwitch && std::holds_alternative<booking::GuestPick>(draft->client)) {
@@ -169,8 +169,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
     }
 
     detail::ManualBookingInputs in;
-    in.cityCollection = m_values.cityCollection;
-    in.businessId = m_values.businessId;
+    in.cityCollection = m_values.business.cityCollection();
+    in.businessId = m_values.business.businessId();
     in.businessName = m_values.businessName;
     in.categorySlug = m_values.categorySlug;
     in.categoryName = m_values.categoryName;
@@ -192,7 +192,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualReservation(QHash<QString, 
         if (const auto *existing = std::get_if<booking::ExistingClientPick>(&draft->client)) {
             const ClientsRepo repo(m_context.firestore());
             QCoro::Task<booking::ExistingClientPick> hydrate =
-                repo.hydrateClient(m_values.businessId, m_values.cityCollection, *existing);
+                repo.hydrateClient(m_values.business, *existing);
             const booking::ExistingClientPick hydrated = co_await std::move(hydrate);
             if (!self) co_return;
             in.client = detail::clientValuesOf(hydrated, en);
@@ -257,8 +257,8 @@ QCoro::Task<> CalendarSlotsDesktopShell::createManualBlock(QHash<QString, Employ
     if (!self || !draft) co_return;
 
     detail::ManualBlockInputs in;
-    in.cityCollection = m_values.cityCollection;
-    in.businessId = m_values.businessId;
+    in.cityCollection = m_values.business.cityCollection();
+    in.businessId = m_values.business.businessId();
     in.businessName = m_values.businessName;
     in.categorySlug = m_values.categorySlug;
     in.categoryName = m_values.categoryName;
@@ -301,14 +301,14 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
     using Result = std::optional<booking::ManualGeneratedSlotOption>;
     if (booking.services.isEmpty()) co_return Result();
     QPointer<CalendarSlotsDesktopShell> self(this);
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(m_values.cityCollection, m_values.businessId);
+    const base::BusinessPath business = m_values.business;
     QCoro::Task<QVariantMap> readBusiness = readDoc(business.path());
     const QVariantMap businessDoc = co_await std::move(readBusiness);
     if (!self) co_return Result();
     const QVariantMap workingHours = base::CanonicalBusinessDoc::readWorkingHours(businessDoc);
     const bool equipment = detail::businessEquipmentEnabled(businessDoc);
     const int period = detail::businessPeriodMin(businessDoc);
-    QCoro::Task<QVariantMap> readList = readDoc(business.documentPath(QStringLiteral("employees/list")));
+    QCoro::Task<QVariantMap> readList = readDoc(base::BusinessDocs::employeesList(business));
     const QVariantMap listDoc = co_await std::move(readList);
     if (!self) co_return Result();
     const QList<booking::ManualEngineEmployee> employees = detail::engineEmployeesOf(listDoc);
@@ -324,8 +324,10 @@ QCoro::Task<std::optional<booking::ManualGeneratedSlotOption>> CalendarSlotsDesk
     const QDate day = m_state->controller().selectedDay;
     const QString dayText = detail::dateYmd(day);
     const ReservationRepo repo(m_context.firestore());
-    QCoro::Task<booking::UsedSlotMonthData> readUsed =
-        repo.fetchUsedMonthData(m_values.businessId, detail::citySlug(m_values.cityCollection), dayText);
+    // The used slots lie under "business_" and the slug, whether or not the collection had it.
+    const base::BusinessPath usedSlotsBusiness =
+        base::BusinessPath::fromParts(detail::citySlug(business.cityCollection()), business.businessId());
+    QCoro::Task<booking::UsedSlotMonthData> readUsed = repo.fetchUsedMonthData(usedSlotsBusiness, dayText);
     const booking::UsedSlotMonthData used = co_await std::move(readUsed);
     if (!self) co_return Result();
     const QString weekdayKey = detail::dowKey(day);
@@ -360,8 +362,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
     QPointer<CalendarSlotsDesktopShell> self(this);
     const auto l10n = m_context.localizations();
     const bool en = l10n->isEnglish();
-    const QString businessId = m_values.businessId;
-    const QString city = m_values.cityCollection;
+    const base::BusinessPath business = m_values.business;
     OwnerReservationsRepo &owner = m_context.get<OwnerReservationsRepo>();
     const QString errorPrefix = en ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ");
 
@@ -378,7 +379,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
         if (!yes || !self) co_return;
         std::optional<QString> failure;
         try {
-            QCoro::Task<void> remove = owner.deleteBlockedReservation(businessId, city, block.docId);
+            QCoro::Task<void> remove = owner.deleteBlockedReservation(business, block.docId);
             co_await std::move(remove);
         } catch (const std::exception &e) {
             failure = base::AppError::textOf(e);
@@ -437,13 +438,13 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
     std::optional<QString> failure;
     try {
         if (action.status == QLatin1String("cancelled")) {
-            QCoro::Task<void> cancel = owner.cancelReservation(businessId, city, *reason, block.docId);
+            QCoro::Task<void> cancel = owner.cancelReservation(business, *reason, block.docId);
             co_await std::move(cancel);
         } else if (action.status == QLatin1String("denied")) {
-            QCoro::Task<void> deny = owner.denyReservation(businessId, city, block.docId);
+            QCoro::Task<void> deny = owner.denyReservation(business, block.docId);
             co_await std::move(deny);
         } else {
-            QCoro::Task<void> update = owner.setReservationStatus(businessId, city, block.docId, block.status, action.status);
+            QCoro::Task<void> update = owner.setReservationStatus(business, block.docId, block.status, action.status);
             co_await std::move(update);
         }
     } catch (const std::exception &e) {

@@ -2,7 +2,7 @@
 
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "l10n/app_localizations.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 namespace calendar::detail {
@@ -86,7 +86,7 @@ QString workAllocationLabel(const QVariantMap &raw) {
 }
 
 DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, const DetailsViewSwitches &switches,
-                                     const QString &cityCollection, const QString &businessId) {
+                                     const base::BusinessPath &business) {
     const QVariantMap &raw = details.raw;
     DetailsViewDerived d;
     d.status = details.status().trimmed().toLower();
@@ -105,8 +105,7 @@ DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, c
     d.saleAllowed = switches.magacin && d.active();
     d.summary = parseReservationSaleSummary(raw.value(QStringLiteral("sale")));
     d.hasSale = d.summary.has_value();
-    d.reservationPath = cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/reservations_slots/") +
-                        details.block.docId;
+    d.reservationPath = base::BusinessDocs::reservation(business, details.block.docId);
     return d;
 }
 

@@ -6,6 +6,9 @@
 
 #include "features/calendar/day/calendar_slots_desktop_models.h"
 #include "features/calendar/details/reservation_details_readers.h"
+#include "features/calendar/day/calendar_slots_desktop_models.h"
+#include "features/calendar/details/reservation_details_readers.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -69,7 +72,7 @@ struct DetailsViewDerived {
 };
 
 DetailsViewDerived deriveDetailsView(const DesktopReservationDetails &details, const DetailsViewSwitches &switches,
-                                     const QString &cityCollection, const QString &businessId);
+                                     const base::BusinessPath &business);
 
 struct DetailsActionButton {
     enum class Kind { status, sale, workAllocation, editServices, segmentPlan, move, addDetails };

@@ -8,6 +8,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 
@@ -32,14 +33,13 @@ QString textForm(DesktopSideMode mode) {
                                          : QStringLiteral("DesktopSideMode.details");
 }
 
-CalendarSlotsDesktopController::CalendarSlotsDesktopController(QString businessId_, QString cityCollection_,
+CalendarSlotsDesktopController::CalendarSlotsDesktopController(base::BusinessPath businessPath,
                                                                EmployeesStore &employeesStore,
                                                                SlotGlobalListener &globalListener,
                                                                OwnerReservationsRepo &repo,
                                                                platform::SettingsStore &settings, QObject *parent)
     : ChangeNotifier(parent),
-      cityCollection(std::move(cityCollection_)),
-      businessId(std::move(businessId_)),
+      business(std::move(businessPath)),
       m_employeesStore(&employeesStore),
       m_globalListener(&globalListener),
       m_repo(&repo),
@@ -54,8 +54,9 @@ CalendarSlotsDesktopController::~CalendarSlotsDesktopController() {
     if (!m_disposed) dispose();
 }
 
-QString CalendarSlotsDesktopController::employeeFilterKey(const QString &cityCollection, const QString &businessId) {
-    return QStringLiteral("desktop_calendar_employees|") + cityCollection + QLatin1Char('|') + businessId;
+QString CalendarSlotsDesktopController::employeeFilterKey(const base::BusinessPath &business) {
+    return QStringLiteral("desktop_calendar_employees|") + business.cityCollection() + QLatin1Char('|') +
+           business.businessId();
 }
 
 QCoro::Task<> CalendarSlotsDesktopController::load() {
@@ -72,7 +73,7 @@ QCoro::Task<> CalendarSlotsDesktopController::load() {
                                      &CalendarSlotsDesktopController::handleGlobalChanged);
         listeningToGlobal = true;
     }
-    m_globalListener->attach(businessId, cityCollection, platform::Clock::now());
+    m_globalListener->attach(business, platform::Clock::now());
     handleGlobalChanged();
 }
 
@@ -81,9 +82,7 @@ QCoro::Task<> CalendarSlotsDesktopController::loadEmployeesOnce() {
     QPointer<CalendarSlotsDesktopController> self(this);
     std::optional<QString> failure;
     try {
-        QString id = businessId;
-        QString city = cityCollection;
-        QCoro::Task<> read = m_employeesStore->ensureLoaded(id, city, false);
+        QCoro::Task<> read = m_employeesStore->ensureLoaded(business, false);
         co_await std::move(read);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
@@ -131,7 +130,7 @@ void CalendarSlotsDesktopController::reintersectFilter() {
 void CalendarSlotsDesktopController::handleGlobalChanged() {
     if (m_disposed) return;
     const SlotGlobalListener &l = *m_globalListener;
-    if (l.cityCollection() != cityCollection || l.businessId() != businessId) return;
+    if (l.cityCollection() != business.cityCollection() || l.businessId() != business.businessId()) return;
     reservations = l.blocks();
     reservationDataById = l.activeDataById();
     reintersectFilter();
@@ -190,10 +189,9 @@ QList<EmployeeMini> CalendarSlotsDesktopController::visibleEmployees() const {
 
 QCoro::Task<> CalendarSlotsDesktopController::moveReservationSegment(ReservationBlock block, EmployeeMini employee) {
     OwnerReservationsRepo *repo = m_repo;
-    QString biz = businessId;
-    QString city = cityCollection;
     QString docId = block.docId;
-    QCoro::Task<> move = repo->moveReservationSegmentToEmployee(block, biz, city, docId, employee.id, employee.displayName);
+    QCoro::Task<> move =
+        repo->moveReservationSegmentToEmployee(block, business, docId, employee.id, employee.displayName);
     co_await std::move(move);
 }
 

@@ -10,6 +10,7 @@
 #include "features/calendar/common/reservation_block.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/scroll_controller.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -44,14 +45,14 @@ QString textForm(DesktopSideMode mode);
 class CalendarSlotsDesktopController : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    CalendarSlotsDesktopController(QString businessId, QString cityCollection, EmployeesStore &employeesStore,
+    CalendarSlotsDesktopController(base::BusinessPath business, EmployeesStore &employeesStore,
                                    SlotGlobalListener &globalListener, OwnerReservationsRepo &repo,
                                    platform::SettingsStore &settings, QObject *parent = nullptr);
     ~CalendarSlotsDesktopController() override;
 
     // The local settings key of the employee filter of a business.
-    static QString employeeFilterKey(const QString &cityCollection, const QString &businessId);
-    QString employeeFilterKey() const { return employeeFilterKey(cityCollection, businessId); }
+    static QString employeeFilterKey(const base::BusinessPath &business);
+    QString employeeFilterKey() const { return employeeFilterKey(business); }
 
     // Completes after the first live update. A load of a disposed controller stops at its next
     // step: it registers and attaches nothing.
@@ -100,8 +101,7 @@ public:
     double selectedDayNoShowAmount() const;
 
     // State, read by the views (changed only through the operations above).
-    const QString cityCollection;
-    const QString businessId;
+    const base::BusinessPath business;
     platform::ScrollController timelineScrollController;
     platform::ScrollController dayStripScrollController;
     QDate focusedMonth;

@@ -53,8 +53,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     : QWidget(parent), m_context(context), m_values(std::move(values)) {
     setObjectName(QStringLiteral("calendarSlotsDesktopShell"));
     setFocusPolicy(Qt::StrongFocus);
-    m_state = std::make_unique<detail::CalendarSlotsDesktopShellState>(servicesOf(context), m_values.cityCollection,
-                                                                       m_values.businessId);
+    m_state = std::make_unique<detail::CalendarSlotsDesktopShellState>(servicesOf(context), m_values.business);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget;
@@ -141,7 +140,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     m_stack->addWidget(m_content);
 
     m_hubs = new detail::DesktopReservationHubs(context, this, this);
-    m_hubs->setStore(m_values.cityCollection, m_values.businessId, m_values.dense);
+    m_hubs->setStore(m_values.business, m_values.dense);
     m_hubs->onOpenReservation = [this](const ReservationBlock &block) { m_state->controller().openReservation(block); };
 
     connect(m_state.get(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
@@ -161,16 +160,16 @@ CalendarSlotsDesktopShell::~CalendarSlotsDesktopShell() {
 
 void CalendarSlotsDesktopShell::setValues(CalendarSlotsDesktopValues values) {
     m_values = std::move(values);
-    m_state->update(m_values.cityCollection, m_values.businessId);
-    m_hubs->setStore(m_values.cityCollection, m_values.businessId, m_values.dense);
+    m_state->update(m_values.business);
+    m_hubs->setStore(m_values.business, m_values.dense);
     refresh();
 }
 
 void CalendarSlotsDesktopShell::refresh() {
     CalendarSlotsDesktopController &c = m_state->controller();
     c.applyCalendarViewSettings(m_context.get<settings::CalendarViewSettingsManager>().settings());
-    m_state->hubLists.refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.cityCollection,
-                                                      m_values.businessId, platform::Clock::now());
+    m_state->hubLists.refreshDerivedReservationViews(m_context.get<SlotGlobalListener>(), m_values.business,
+                                                      platform::Clock::now());
     if (c.loading) {
         m_stack->setCurrentWidget(m_progress);
         return;

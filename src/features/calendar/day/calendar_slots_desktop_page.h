@@ -4,9 +4,14 @@
 // screen inside it, which keeps one controller per business and serves focus requests.
 
 #include "features/calendar/day/calendar_slots_desktop_shell_state.h"
-#include "features/calendar/day/manual_booking_values.h"
 #include "features/calendar/day/desktop_layout_rules.h"
+#include "features/calendar/day/manual_booking_values.h"
 #include "features/calendar/day/manual_selection_rules.h"
+#include "features/calendar/day/calendar_slots_desktop_shell_state.h"
+#include "features/calendar/day/desktop_layout_rules.h"
+#include "features/calendar/day/manual_booking_values.h"
+#include "features/calendar/day/manual_selection_rules.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QHash>
@@ -36,8 +41,7 @@ class DesktopReservationHubs;
 class CalendarToolbar;
 
 struct CalendarSlotsDesktopValues {
-    QString cityCollection;
-    QString businessId;
+    base::BusinessPath business;
     QString businessName;
     QString categorySlug;
     QString categoryName;

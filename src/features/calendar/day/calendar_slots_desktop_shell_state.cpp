@@ -4,18 +4,16 @@
 
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/shell/desktop_shell_controller.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 namespace calendar::detail {
 
-CalendarSlotsDesktopShellState::CalendarSlotsDesktopShellState(CalendarShellServices services, QString cityCollection,
-                                                               QString businessId, QObject *parent)
-    : ChangeNotifier(parent),
-      m_services(services),
-      m_cityCollection(std::move(cityCollection)),
-      m_businessId(std::move(businessId)) {}
+CalendarSlotsDesktopShellState::CalendarSlotsDesktopShellState(CalendarShellServices services,
+                                                               base::BusinessPath business, QObject *parent)
+    : ChangeNotifier(parent), m_services(services), m_business(std::move(business)) {}
 
 CalendarSlotsDesktopShellState::~CalendarSlotsDesktopShellState() { dispose(); }
 
@@ -31,7 +29,7 @@ void CalendarSlotsDesktopShellState::initState() {
 
 void CalendarSlotsDesktopShellState::bindController() {
     m_controller = std::make_unique<CalendarSlotsDesktopController>(
-        m_businessId, m_cityCollection, *m_services.employeesStore, *m_services.globalListener, *m_services.repo,
+        m_business, *m_services.employeesStore, *m_services.globalListener, *m_services.repo,
         *m_services.settings);
     // Not awaited: the controller notifies as it goes, and a disposed controller's load stops.
     m_controller->load();
@@ -49,10 +47,9 @@ void CalendarSlotsDesktopShellState::releaseController() {
     m_controller.release()->deleteLater();
 }
 
-void CalendarSlotsDesktopShellState::update(const QString &cityCollection, const QString &businessId) {
-    if (cityCollection == m_cityCollection && businessId == m_businessId) return;
-    m_cityCollection = cityCollection;
-    m_businessId = businessId;
+void CalendarSlotsDesktopShellState::update(const base::BusinessPath &business) {
+    if (business == m_business) return;
+    m_business = business;
     clearManualSelection();
     pendingFocusDocId.reset();
     userSidePanelWidth.reset();
@@ -105,7 +102,7 @@ void CalendarSlotsDesktopShellState::handleFocusRequest() {
     if (m_disposed || !m_controller) return;
     const auto &request = m_services.focusBus->current.value();
     if (!request) return;
-    if (request->cityCollection != m_cityCollection || request->businessId != m_businessId) return;
+    if (request->cityCollection != m_business.cityCollection() || request->businessId != m_business.businessId()) return;
     const auto target = *request;
     clearManualSelection();
     pendingFocusDocId = target.reservationDocId;

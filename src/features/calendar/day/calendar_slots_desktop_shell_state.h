@@ -8,6 +8,7 @@
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/hubs/desktop_hub_lists.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QString>
@@ -50,7 +51,7 @@ struct ManualSelection {
 class CalendarSlotsDesktopShellState : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    CalendarSlotsDesktopShellState(CalendarShellServices services, QString cityCollection, QString businessId,
+    CalendarSlotsDesktopShellState(CalendarShellServices services, base::BusinessPath business,
                                    QObject *parent = nullptr);
     ~CalendarSlotsDesktopShellState() override;
 
@@ -58,12 +59,11 @@ public:
     // calendar opened is served on the next turn of the event loop.
     void initState();
     // The screen shown for another (or the same) business.
-    void update(const QString &cityCollection, const QString &businessId);
+    void update(const base::BusinessPath &business);
     void dispose();
 
     CalendarSlotsDesktopController &controller() const { return *m_controller; }
-    const QString &cityCollection() const { return m_cityCollection; }
-    const QString &businessId() const { return m_businessId; }
+    const base::BusinessPath &business() const { return m_business; }
 
     const ManualSelection &selection() const { return m_selection; }
     void setSelection(const ManualSelection &selection);
@@ -91,8 +91,7 @@ private:
     void releaseController();
 
     CalendarShellServices m_services;
-    QString m_cityCollection;
-    QString m_businessId;
+    base::BusinessPath m_business;
     std::unique_ptr<CalendarSlotsDesktopController> m_controller;
     ManualSelection m_selection;
     bool m_disposed = false;

@@ -30,6 +30,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
@@ -90,8 +91,7 @@ ReservationDetailsView::ReservationDetailsView(core::AppContext &context, Calend
     : QWidget(parent),
       m_context(context),
       m_controller(&controller),
-      m_city(controller.cityCollection),
-      m_business(controller.businessId),
+      m_business(controller.business),
       m_dense(dense) {
     setObjectName(QStringLiteral("reservationDetailsView"));
     auto *outer = new QVBoxLayout(this);
@@ -160,7 +160,7 @@ void ReservationDetailsView::updateChat(const std::optional<DesktopReservationDe
         return;
     }
     OwnerReservationChatViewSpec spec;
-    spec.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + details->block.docId;
+    spec.reservationPath = base::BusinessDocs::reservation(m_business, details->block.docId);
     spec.title = english() ? QStringLiteral("Chat") : QStringLiteral("Prepiska");
     spec.subtitle = timeRange(details->block);
     spec.ownerUnread = details->block.ownerUnreadCount;
@@ -197,7 +197,7 @@ void ReservationDetailsView::rebuild() {
         empty->setAlignment(Qt::AlignCenter);
         col->addWidget(empty);
     } else {
-        const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_city, m_business);
+        const DetailsViewDerived d = deriveDetailsView(*details, switchesOf(m_context.session()), m_business);
         const ReservationBlock &block = details->block;
         if (m_lastReservationDocId != block.docId) {
             m_lastReservationDocId = block.docId;
@@ -380,7 +380,7 @@ QCoro::Task<> ReservationDetailsView::act(QString key) {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const QString status = details->status().trimmed().toLower();
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     const std::shared_ptr<const l10n::AppLocalizations> l10n = m_context.localizations();
     const bool removeBlock = key == QLatin1String("__delete_block__");
     std::optional<QString> reason;
@@ -427,7 +427,7 @@ QCoro::Task<> ReservationDetailsView::openMoveFlow() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString businessPath = m_business.path();
     const QString docId = details->block.docId;
     auto moving = showReservationMoveFlow(this, businessPath, docId);
     co_await std::move(moving);
@@ -504,7 +504,7 @@ QCoro::Task<> ReservationDetailsView::moveWholeReservationFromDetails() {
     const std::optional<EmployeeMini> target = co_await std::move(picking);
     if (!self || !target) co_return;
     setBusy(true);
-    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const OwnerReservationActions actions(m_context, m_business, block.docId);
     const EmployeeMini to = *target;
     auto action = actions.moveWhole(block, to);
     const std::optional<QString> failure = co_await std::move(action);
@@ -523,7 +523,7 @@ QCoro::Task<> ReservationDetailsView::moveSegmentFromDetails(ReservationSegmentV
     if (!self || !target) co_return;
     setBusy(true);
     const ReservationBlock block = segmentMoveBlock(*details, segment);
-    const OwnerReservationActions actions(m_context, m_city, m_business, block.docId);
+    const OwnerReservationActions actions(m_context, m_business, block.docId);
     const EmployeeMini to = *target;
     auto action = actions.moveSegment(block, to);
     const std::optional<QString> failure = co_await std::move(action);
@@ -545,7 +545,7 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
     if (!self || !request) co_return;
     setBusy(true);
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     const int minutes = request->newDurationMin, index = request->segmentIndex;
     auto action = actions.editSegmentDuration(minutes, step, index);
     const std::optional<QString> failure = co_await std::move(action);
@@ -568,7 +568,7 @@ QCoro::Task<> ReservationDetailsView::editWorkAllocations() {
     const std::optional<QList<ReservationWorkAllocation>> chosen = co_await std::move(allocating);
     if (!self || !chosen) co_return;
     setBusy(true);
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     const QList<ReservationWorkAllocation> allocations = *chosen;
     auto action = actions.setWorkAllocations(allocations);
     const std::optional<QString> failure = co_await std::move(action);
@@ -584,13 +584,13 @@ QCoro::Task<> ReservationDetailsView::openResourcesEditor() {
     if (!details) co_return;
     setBusy(true);
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business;
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const base::BusinessPath business = m_business;
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     const QVariantMap data = details->raw;
     std::optional<QString> failure;
     bool saved = false;
     try {
-        auto loading = loadReservationInventoryEntries(firestore, city, business, data);
+        auto loading = loadReservationInventoryEntries(firestore, business, data);
         const QList<settings::ReservationInventoryEntry> entries = co_await std::move(loading);
         if (!self) co_return;
         if (entries.isEmpty()) {
@@ -621,7 +621,7 @@ QCoro::Task<> ReservationDetailsView::openReservationSale() {
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
     const ReservationBlock &b = details->block;
-    const QString path = OwnerReservationActions(m_context, m_city, m_business, b.docId).reservationPath();
+    const QString path = OwnerReservationActions(m_context, m_business, b.docId).reservationPath();
     const QString reservationId = b.reservationId, client = b.clientLine, employee = b.employeeId;
     // The opener takes the store from the session, does nothing without one and reports the sale.
     const QPointer<QWidget> from(this);
@@ -633,7 +633,7 @@ QCoro::Task<> ReservationDetailsView::deleteReservationSale() {
     if (!m_controller) co_return;
     const std::optional<DesktopReservationDetails> details = m_controller->selectedDetails();
     if (!details) co_return;
-    const QString path = OwnerReservationActions(m_context, m_city, m_business, details->block.docId).reservationPath();
+    const QString path = OwnerReservationActions(m_context, m_business, details->block.docId).reservationPath();
     const QPointer<QWidget> from(this);
     auto removal = deleteReservationSaleWithConfirm(from, m_context, path);
     co_await std::move(removal);
@@ -647,7 +647,7 @@ QCoro::Task<> ReservationDetailsView::openClientDetails() {
     if (!clientId) co_return;
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!navigator) co_return;
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     if (QWidget *page = actions.makeClientPage(*clientId)) navigator->push(page);
 }
 
@@ -659,8 +659,8 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     setBusy(true);
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business;
-    const OwnerReservationActions actions(m_context, m_city, m_business, details->block.docId);
+    const base::BusinessPath business = m_business;
+    const OwnerReservationActions actions(m_context, m_business, details->block.docId);
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
     options.initialSelectedServices = servicePicksFromReservation(details->raw);
@@ -668,7 +668,7 @@ QCoro::Task<> ReservationDetailsView::openEditServicesSheet() {
     std::optional<QString> failure;
     bool saved = false;
     try {
-        auto editing = showManualReserveSheet(this, *ctx, business, city, true, options);
+        auto editing = showManualReserveSheet(this, *ctx, business, true, options);
         const std::optional<ManualReserveDraft> draft = co_await std::move(editing);
         if (!self) co_return;
         if (draft) {

@@ -6,9 +6,13 @@
 // controller builds it again from `selectedDetails`, and the actions' results come back the
 // same way through the live listener.
 
+#include "features/calendar/chat/owner_reservation_chat_view.h"
+#include "features/calendar/day/calendar_slots_desktop_controller.h"
+#include "features/calendar/details/reservation_details_readers.h"
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/chat/owner_reservation_chat_view.h"
 #include "features/calendar/details/reservation_details_readers.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -76,8 +80,7 @@ private:
 
     core::AppContext &m_context;
     QPointer<CalendarSlotsDesktopController> m_controller;
-    const QString m_city;
-    const QString m_business;
+    const base::BusinessPath m_business;
     bool m_dense;
     bool m_busy = false;
     bool m_segmentsExpanded = false;

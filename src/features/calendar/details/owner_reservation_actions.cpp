@@ -8,74 +8,71 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "platform/tasks/task_failures.h"
+#include "shared/base/business_docs.h"
 
 namespace calendar {
 
 namespace {
 
-QCoro::Task<> writeStatus(core::AppContext *ctx, QString city, QString business, QString docId, QString from,
+QCoro::Task<> writeStatus(core::AppContext *ctx, base::BusinessPath business, QString docId, QString from,
                           QString to, std::optional<QString> reason) {
     OwnerReservationsRepo &repo = ctx->get<OwnerReservationsRepo>();
     if (to == QLatin1String("cancelled")) {
         const QString why = reason.value_or(QString());
-        co_await repo.cancelReservation(business, city, why, docId);
+        auto cancel = repo.cancelReservation(business, why, docId);
+        co_await std::move(cancel);
     } else if (to == QLatin1String("denied")) {
-        co_await repo.denyReservation(business, city, docId);
+        auto deny = repo.denyReservation(business, docId);
+        co_await std::move(deny);
     } else if (from == QLatin1String("done") && to == QLatin1String("confirmed")) {
-        co_await repo.reopenTodayFinishedReservation(business, city, docId);
+        auto reopen = repo.reopenTodayFinishedReservation(business, docId);
+        co_await std::move(reopen);
     } else {
-        co_await repo.setReservationStatus(business, city, docId, from, to);
+        auto write = repo.setReservationStatus(business, docId, from, to);
+        co_await std::move(write);
     }
-}
-
-QCoro::Task<> writeInventory(docs::Firestore *firestore, QString path,
-                             QList<settings::ReservationInventoryEntry> entries) {
-    const QVariantMap update = settings::reservationInventoryUpdate(entries);
-    const docs::DocumentReference ref = firestore->doc(path);
-    co_await ref.update(update);
 }
 
 }  // namespace
 
-OwnerReservationActions::OwnerReservationActions(core::AppContext &context, QString cityCollection,
-                                                 QString businessId, QString docId)
-    : m_context(&context),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
-      m_docId(std::move(docId)) {}
+OwnerReservationActions::OwnerReservationActions(core::AppContext &context, base::BusinessPath business, QString docId)
+    : m_context(&context), m_business(std::move(business)), m_docId(std::move(docId)) {}
 
 QString OwnerReservationActions::reservationPath() const {
-    return m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + m_docId;
+    return base::BusinessDocs::reservation(m_business, m_docId);
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::changeStatus(QString from, QString to,
                                                                           std::optional<QString> reason) const {
-    auto write = writeStatus(m_context, m_city, m_business, m_docId, from, to, reason);
+    auto write = writeStatus(m_context, m_business, m_docId, from, to, reason);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::removeBlock() const {
     core::AppContext *ctx = m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
-    auto write = ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, city, docId);
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().deleteBlockedReservation(business, docId);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::moveWhole(ReservationBlock block, EmployeeMini target) const {
     core::AppContext *ctx = m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     auto write = ctx->get<OwnerReservationsRepo>().moveWholeSegmentedReservationToEmployee(
-            block, business, city, docId, target.color, target.id, target.displayName);
+            block, business, docId, target.color, target.id, target.displayName);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(ReservationBlock block, EmployeeMini target) const {
     core::AppContext *ctx = m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
-    auto write = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, city, docId,
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().moveReservationSegmentToEmployee(block, business, docId,
                                                                                    target.id, target.displayName);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
@@ -84,35 +81,38 @@ QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(Reserva
 QCoro::Task<std::optional<QString>> OwnerReservationActions::editSegmentDuration(int newDurationMin, int slotPeriodMin,
                                                                                  int segmentIndex) const {
     core::AppContext *ctx = m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     auto write = ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(
-            business, city, newDurationMin, slotPeriodMin, docId, segmentIndex);
+            business, newDurationMin, slotPeriodMin, docId, segmentIndex);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>>
 OwnerReservationActions::setWorkAllocations(QList<ReservationWorkAllocation> allocations) const {
-    const QString city = m_city, business = m_business, docId = m_docId;
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
     QList<QVariantMap> maps;
     for (const ReservationWorkAllocation &a : allocations) maps.append(a.toMap());
     const OwnerReservationServerMutations mutations;
-    auto write = mutations.setWorkAllocations(business, city, docId, maps);
+    auto write = mutations.setWorkAllocations(business, docId, maps);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>>
 OwnerReservationActions::saveInventory(QList<settings::ReservationInventoryEntry> entries) const {
-    auto write = writeInventory(&m_context->firestore(), reservationPath(), entries);
+    auto write = m_context->get<OwnerReservationsRepo>().saveReservationInventory(m_business, m_docId, entries);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::updateServices(QList<booking::ServicePick> services) const {
     core::AppContext *ctx = m_context;
-    const QString city = m_city, business = m_business, docId = m_docId;
-    auto write = ctx->get<OwnerReservationsRepo>().updateReservationServices(business, city, docId, services);
+    const base::BusinessPath business = m_business;
+    const QString docId = m_docId;
+    auto write = ctx->get<OwnerReservationsRepo>().updateReservationServices(business, docId, services);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }
@@ -121,7 +121,7 @@ QWidget *OwnerReservationActions::makeClientPage(const QString &clientId) const 
     // The client book offers its page through the context (it reads the calendar itself).
     const OwnerChatClientPageMaker *maker = m_context->find<OwnerChatClientPageMaker>();
     if (!maker || !maker->make) return nullptr;
-    return maker->make(*m_context, m_city, m_business, clientId);
+    return maker->make(*m_context, m_business, clientId);
 }
 
 QString OwnerReservationActions::failedText(const QString &failure) { return QString::fromUtf8("Greška: ") + failure; }

@@ -10,6 +10,7 @@
 #include "features/calendar/common/reservation_block.h"
 #include "features/calendar/details/reservation_work_allocation.h"
 #include "features/settings/services/reservation_inventory_entry.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
@@ -29,7 +30,7 @@ namespace calendar {
 
 class OwnerReservationActions {
 public:
-    OwnerReservationActions(core::AppContext &context, QString cityCollection, QString businessId, QString docId);
+    OwnerReservationActions(core::AppContext &context, base::BusinessPath business, QString docId);
 
     // The reservation's document path, "<city collection>/<business>/reservations_slots/<id>".
     QString reservationPath() const;
@@ -65,8 +66,7 @@ public:
 
 private:
     core::AppContext *m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_docId;
 };
 

@@ -9,6 +9,7 @@
 #include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/reservation_display_helpers.h"
 #include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/details/owner_reservation_actions.h"
 #include "features/calendar/details/reservation_action_dialogs.h"
 #include "features/calendar/details/reservation_details_sections.h"
 #include "features/calendar/details/reservation_resources_editor.h"
@@ -16,7 +17,20 @@
 #include "features/calendar/details/work_allocation_sheet.h"
 #include "features/calendar/manual/manual_reserve_sheet.h"
 #include "features/calendar/move/reservation_move_flow.h"
-#include "features/calendar/details/owner_reservation_actions.h"
+#include "features/calendar/manual/manual_reserve_sheet.h"
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/chat/owner_chat_client_page.h"
+#include "features/calendar/chat/owner_reservation_chat_sheet.h"
+#include "features/calendar/details/reservation_action_dialogs.h"
+#include "features/calendar/details/reservation_details_sections.h"
+#include "features/calendar/details/segmented_plan_editor_dialog.h"
+#include "features/calendar/details/work_allocation_sheet.h"
+#include "features/calendar/move/reservation_move_flow.h"
+#include "features/calendar/common/owner_cancel_reason_picker.h"
+#include "features/calendar/common/owner_reservation_server_mutations.h"
+#include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/details/reservation_resources_editor.h"
 #include "features/magacin/magacin_repository.h"
 #include "features/magacin/reservation_sale_sheet.h"
 #include "l10n/app_localizations.h"
@@ -28,7 +42,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
@@ -56,12 +70,11 @@ QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 }  // namespace
 
-ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, QString citySlugCollection, QString businessId,
+ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, base::BusinessPath business,
                                                QString docId, SlotGlobalListener *listener, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(citySlugCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_docId(std::move(docId)),
       m_listener(listener ? listener : &context.get<SlotGlobalListener>()) {
     setObjectName(QStringLiteral("reservationDetailsPage"));
@@ -77,16 +90,18 @@ ReservationDetailsPage::ReservationDetailsPage(core::AppContext &context, QStrin
 QString ReservationDetailsPage::reservationPath() const { return reservationActions().reservationPath(); }
 
 OwnerReservationActions ReservationDetailsPage::reservationActions() const {
-    return OwnerReservationActions(m_context, m_city, m_business, m_docId);
+    return OwnerReservationActions(m_context, m_business, m_docId);
 }
 
 std::optional<QVariantMap> ReservationDetailsPage::currentData() const {
     // An id that is not one plain path segment names no reservation of this business, and data
     // of another business's query is never acted on here.
-    if (!base::BusinessPath::isValidSegment(m_city) || !base::BusinessPath::isValidSegment(m_business) ||
+    if (!base::BusinessPath::isValidSegment(m_business.cityCollection()) ||
+        !base::BusinessPath::isValidSegment(m_business.businessId()) ||
         !docs::ResourcePath::isSafePathSegment(m_docId))
         return std::nullopt;
-    if (m_listener->cityCollection() != m_city || m_listener->businessId() != m_business) return std::nullopt;
+    if (m_listener->cityCollection() != m_business.cityCollection() || m_listener->businessId() != m_business.businessId())
+        return std::nullopt;
     return m_listener->dataById(m_docId);
 }
 
@@ -382,7 +397,7 @@ QCoro::Task<std::optional<EmployeeMini>> ReservationDetailsPage::pickTargetEmplo
                                                                                       QString title) {
     QPointer<ReservationDetailsPage> self(this);
     docs::Firestore *firestore = &m_context.firestore();
-    const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_city, m_business);
+    const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, m_business);
     if (!self) co_return std::nullopt;
     QList<EmployeeMini> candidates;
     for (const EmployeeMini &e : employees)
@@ -509,11 +524,11 @@ QCoro::Task<bool> ReservationDetailsPage::editWorkAllocations() {
     const std::optional<QVariantMap> data = currentData();
     if (!data) co_return false;
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business;
+    const base::BusinessPath business = m_business;
     const OwnerReservationActions actions = reservationActions();
     std::optional<QString> failure;
     try {
-        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, city, business);
+        const QList<EmployeeMini> employees = co_await loadReservationEmployees(firestore, business);
         if (!self) co_return false;
         const QString primary = textOf(*data, "employeeId").trimmed();
         const std::optional<QList<ReservationWorkAllocation>> chosen =
@@ -554,12 +569,12 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
     if (!data) co_return;
     const bool en = english();
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city, business = m_business;
+    const base::BusinessPath business = m_business;
     const OwnerReservationActions actions = reservationActions();
     std::optional<QString> failure;
     try {
         const QList<settings::ReservationInventoryEntry> entries =
-            co_await loadReservationInventoryEntries(firestore, city, business, *data);
+            co_await loadReservationInventoryEntries(firestore, business, *data);
         if (!self) co_return;
         if (entries.isEmpty()) {
             showSnack(OwnerReservationActions::noInventoryText());
@@ -581,7 +596,7 @@ QCoro::Task<> ReservationDetailsPage::openResourcesEditor() {
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>>
 ReservationDetailsPage::previewEditedServicesPlan(QVariantMap data, QList<booking::ServicePick> services) {
     QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> preview =
-        loadEditedServicesPlan(&m_context.firestore(), m_city, m_business, std::move(data), std::move(services));
+        loadEditedServicesPlan(&m_context.firestore(), m_business, std::move(data), std::move(services));
     std::optional<booking::EquipmentPlanV2Result> plan = co_await std::move(preview);
     co_return plan;
 }
@@ -592,7 +607,7 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     if (!data) co_return;
     const bool en = english();
     core::AppContext *ctx = &m_context;
-    const QString city = m_city, business = m_business;
+    const base::BusinessPath business = m_business;
     const OwnerReservationActions actions = reservationActions();
     ManualReserveSheetOptions options;
     options.servicesOnly = true;
@@ -600,7 +615,7 @@ QCoro::Task<> ReservationDetailsPage::openEditServicesSheet() {
     options.title = QStringLiteral("Uredi usluge");
     std::optional<QString> failure;
     try {
-        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, city, true, options);
+        const std::optional<ManualReserveDraft> draft = co_await showManualReserveSheet(this, *ctx, business, true, options);
         if (!self || !draft) co_return;
         const QList<booking::ServicePick> services = draft->services;
         const std::optional<booking::EquipmentPlanV2Result> plan = co_await previewEditedServicesPlan(*data, services);
@@ -649,7 +664,7 @@ QCoro::Task<> ReservationDetailsPage::openChat() {
 }
 
 QCoro::Task<> ReservationDetailsPage::openMoveFlow() {
-    const QString businessPath = m_city + QLatin1Char('/') + m_business;
+    const QString businessPath = m_business.path();
     const QString docId = m_docId;
     co_await showReservationMoveFlow(this, businessPath, docId);
 }

@@ -5,8 +5,11 @@
 // it from the listener's current data, and the actions' results arrive the same way.
 
 #include "features/calendar/common/employee_mini.h"
-#include "features/calendar/details/reservation_details_readers.h"
 #include "features/calendar/details/owner_reservation_actions.h"
+#include "features/calendar/details/reservation_details_readers.h"
+#include "features/calendar/common/employee_mini.h"
+#include "features/calendar/details/reservation_details_readers.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/equipment_planner_v2.h"
 
 #include <QCoro/QCoroTask>
@@ -31,11 +34,12 @@ class ReservationDetailsPage : public QWidget {
     Q_OBJECT
 public:
     // `listener`: the app-wide one when null.
-    ReservationDetailsPage(core::AppContext &context, QString citySlugCollection, QString businessId, QString docId,
+    ReservationDetailsPage(core::AppContext &context, base::BusinessPath business, QString docId,
                            SlotGlobalListener *listener = nullptr, QWidget *parent = nullptr);
 
-    const QString &citySlugCollection() const { return m_city; }
-    const QString &businessId() const { return m_business; }
+    const base::BusinessPath &business() const { return m_business; }
+    QString citySlugCollection() const { return m_business.cityCollection(); }
+    QString businessId() const { return m_business.businessId(); }
     const QString &docId() const { return m_docId; }
     QString reservationPath() const;
     // The reservation as the page reads it now: none while the listener serves another business
@@ -78,8 +82,7 @@ private:
     OwnerReservationActions reservationActions() const;
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_docId;
     SlotGlobalListener *m_listener;
     QScrollArea *m_scroll = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
 #include "shared/booking/stored_value.h"
@@ -330,23 +331,21 @@ QList<EmployeeMini> employeesFromListDocument(const std::optional<QVariantMap> &
     return out;
 }
 
-QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, QString cityCollection,
-                                                          QString businessId) {
+QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, base::BusinessPath business) {
     const docs::DocumentReference ref =
-        firestore->doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/employees/list"));
+        firestore->doc(base::BusinessDocs::employeesList(business));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     const std::optional<QVariantMap> data = snapshot.exists() ? std::optional(snapshot.data()) : std::nullopt;
     co_return employeesFromListDocument(data);
 }
 
 QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventoryEntries(docs::Firestore *firestore,
-                                                                                        QString cityCollection,
-                                                                                        QString businessId,
+                                                                                        base::BusinessPath business,
                                                                                         QVariantMap data) {
     if (auto stored = settings::storedReservationInventory(data)) co_return QList<settings::ReservationInventoryEntry>(*stored);
-    QString citySlug = cityCollection;
-    if (citySlug.startsWith(QStringLiteral("business_"))) citySlug = citySlug.mid(9);
-    const docs::DocumentReference ref = settings::ServicesFirestorePaths::servicesInventoryDocRef(businessId, citySlug, *firestore);
+    // The catalog is read under "business_" and the slug, whether or not the collection had it.
+    const base::BusinessPath catalog = base::BusinessPath::fromParts(business.citySlug(), business.businessId());
+    const docs::DocumentReference ref = settings::ServicesFirestorePaths::servicesInventoryDocRef(catalog, *firestore);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     const std::optional<QVariantMap> doc = snapshot.exists() ? std::optional(snapshot.data()) : std::nullopt;
     const settings::ServicesInventoryDoc inventory = settings::ServicesInventoryDoc::fromMap(doc);
@@ -354,9 +353,11 @@ QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventory
 }
 
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(docs::Firestore *firestore,
-                                                                                  QString cityCollection,
-                                                                                  QString businessId, QVariantMap data,
+                                                                                  base::BusinessPath business,
+                                                                                  QVariantMap data,
                                                                                   QList<booking::ServicePick> services) {
+    const QString cityCollection = business.cityCollection();
+    const QString businessId = business.businessId();
     const QString pageSlug = cityCollection.startsWith(QStringLiteral("business_")) ? cityCollection.mid(9) : QString();
     const docs::DocumentReference businessRef = firestore->doc(cityCollection + QLatin1Char('/') + businessId);
     const docs::DocumentSnapshot businessDoc = co_await businessRef.get();

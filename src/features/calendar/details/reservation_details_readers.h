@@ -8,7 +8,11 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/details/reservation_service_details.h"
+#include "features/calendar/common/employee_mini.h"
+#include "features/calendar/details/reservation_service_details.h"
 #include "features/settings/services/reservation_inventory_entry.h"
+#include "features/settings/services/reservation_inventory_entry.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_reserve_draft.h"
 
@@ -126,23 +130,21 @@ QString moneyFromCents(double amount);
 QString reservationStatusLabel(const QString &status, bool english);
 
 // The business's active employees from its list document (one read), by sort order, then name.
-QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, QString cityCollection,
-                                                          QString businessId);
+QCoro::Task<QList<EmployeeMini>> loadReservationEmployees(docs::Firestore *firestore, base::BusinessPath business);
 // The employees list document's entries as loadReservationEmployees orders them.
 QList<EmployeeMini> employeesFromListDocument(const std::optional<QVariantMap> &document);
 // The details entries of the reservation: those it stores, else fresh ones from the business's
 // templates (one read).
 QCoro::Task<QList<settings::ReservationInventoryEntry>> loadReservationInventoryEntries(docs::Firestore *firestore,
-                                                                                        QString cityCollection,
-                                                                                        QString businessId,
+                                                                                        base::BusinessPath business,
                                                                                         QVariantMap data);
 // The equipment plan the reservation would get with `services` in place of its own, from the
 // business document and the reservation's day of used slots (two reads); none for a business
 // without equipment. Fails with a state error when the reservation names no day of this
 // business's used slots.
 QCoro::Task<std::optional<booking::EquipmentPlanV2Result>> loadEditedServicesPlan(docs::Firestore *firestore,
-                                                                                  QString cityCollection,
-                                                                                  QString businessId, QVariantMap data,
+                                                                                  base::BusinessPath business,
+                                                                                  QVariantMap data,
                                                                                   QList<booking::ServicePick> services);
 
 }  // namespace calendar

@@ -1,7 +1,10 @@
 #include "features/calendar/details/reservation_overview_item.h"
 
+#include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/details/reservation_details_readers.h"
 #include "features/calendar/details/reservation_details_readers.h"
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QMap>
@@ -130,8 +133,8 @@ ReservationsOverviewLists buildOverviewLists(const QList<GlobalReservationDoc> &
     return out;
 }
 
-QString overviewSelectionKey(const QString &cityCollection, const QString &businessId) {
-    return QStringLiteral("cal_emp_sel_") + cityCollection + QLatin1Char('_') + businessId;
+QString overviewSelectionKey(const base::BusinessPath &business) {
+    return QStringLiteral("cal_emp_sel_") + business.cityCollection() + QLatin1Char('_') + business.businessId();
 }
 
 }  // namespace calendar

@@ -5,6 +5,9 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/common/global_reservation_doc.h"
+#include "features/calendar/common/employee_mini.h"
+#include "features/calendar/common/global_reservation_doc.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -54,6 +57,6 @@ QList<ReservationOverviewItem> overviewItems(const QList<GlobalReservationDoc> &
 ReservationsOverviewLists buildOverviewLists(const QList<GlobalReservationDoc> &docs, const QSet<QString> &selected);
 QList<OverviewDayGroup> groupOverviewByDay(const QList<ReservationOverviewItem> &items);
 // The local setting that keeps the overview's employee selection of one business.
-QString overviewSelectionKey(const QString &cityCollection, const QString &businessId);
+QString overviewSelectionKey(const base::BusinessPath &business);
 
 }  // namespace calendar

@@ -13,6 +13,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -60,12 +61,11 @@ QString elided(const QLabel *l, const QString &text, int width) {
 
 }  // namespace
 
-ReservationsOverviewPage::ReservationsOverviewPage(core::AppContext &context, QString citySlugCollection,
-                                                   QString businessId, SlotGlobalListener *listener, QWidget *parent)
+ReservationsOverviewPage::ReservationsOverviewPage(core::AppContext &context, base::BusinessPath business,
+                                                   SlotGlobalListener *listener, QWidget *parent)
     : QWidget(parent),
       m_context(context),
-      m_city(std::move(citySlugCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_listener(listener ? listener : &context.get<SlotGlobalListener>()) {
     setObjectName(QStringLiteral("reservationsOverviewPage"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -80,7 +80,7 @@ ReservationsOverviewPage::ReservationsOverviewPage(core::AppContext &context, QS
 void ReservationsOverviewPage::loadStoredSelection() {
     // A missing entry, or one that cannot be read as a list, counts as no stored selection:
     // the default selection then fills it, rather than leaving both tabs empty.
-    const std::optional<QStringList> stored = m_context.settings().getStringList(overviewSelectionKey(m_city, m_business));
+    const std::optional<QStringList> stored = m_context.settings().getStringList(overviewSelectionKey(m_business));
     const QStringList ids = stored.value_or(QStringList());
     m_selected = QSet<QString>(ids.cbegin(), ids.cend());
     m_prefsLoaded = true;
@@ -90,7 +90,7 @@ void ReservationsOverviewPage::loadStoredSelection() {
 void ReservationsOverviewPage::storeSelection() {
     QStringList ids(m_selected.cbegin(), m_selected.cend());
     std::sort(ids.begin(), ids.end());
-    m_context.settings().setStringList(overviewSelectionKey(m_city, m_business), ids);
+    m_context.settings().setStringList(overviewSelectionKey(m_business), ids);
 }
 
 void ReservationsOverviewPage::applySelection(const QSet<QString> &ids) {
@@ -128,7 +128,7 @@ void ReservationsOverviewPage::requestRebuild() {
 void ReservationsOverviewPage::openReservation(const QString &id) {
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!navigator) return;
-    navigator->push(new ReservationDetailsPage(m_context, m_city, m_business, id, m_listener));
+    navigator->push(new ReservationDetailsPage(m_context, m_business, id, m_listener));
 }
 
 QCoro::Task<> ReservationsOverviewPage::openEmployeesSheet() {
@@ -147,7 +147,8 @@ void ReservationsOverviewPage::rebuild() {
     const bool en = m_context.localizations()->isEnglish();
     setStyleSheet(QStringLiteral("QWidget#reservationsOverviewPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}")
                       .arg(css(theme.backgroundTop), css(theme.background)));
-    const bool served = m_listener->cityCollection() == m_city && m_listener->businessId() == m_business;
+    const bool served = m_listener->cityCollection() == m_business.cityCollection() &&
+                        m_listener->businessId() == m_business.businessId();
     const QList<GlobalReservationDoc> docs = served ? m_listener->activeDocs() : QList<GlobalReservationDoc>();
     const ReservationsOverviewLists lists = buildOverviewLists(docs, m_selected);
     m_catalogue = lists.employees;

@@ -4,6 +4,8 @@
 // grouped by day and narrowed to a chosen set of employees, each opening its details page.
 
 #include "features/calendar/details/reservation_overview_item.h"
+#include "features/calendar/details/reservation_overview_item.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -25,7 +27,7 @@ class SlotGlobalListener;
 class ReservationsOverviewPage : public QWidget {
     Q_OBJECT
 public:
-    ReservationsOverviewPage(core::AppContext &context, QString citySlugCollection, QString businessId,
+    ReservationsOverviewPage(core::AppContext &context, base::BusinessPath business,
                              SlotGlobalListener *listener = nullptr, QWidget *parent = nullptr);
 
     const QSet<QString> &selectedEmployeeIds() const { return m_selected; }
@@ -49,8 +51,7 @@ private:
     QWidget *tabView(const QList<OverviewDayGroup> &groups, bool pending);
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     SlotGlobalListener *m_listener;
     QSet<QString> m_selected;
     bool m_prefsLoaded = false;

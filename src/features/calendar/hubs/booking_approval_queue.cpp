@@ -116,10 +116,10 @@ QString approvalClientText(const QVariantMap &data) {
     return base::isNone(v) ? QStringLiteral("Klijent") : base::textForm(v);
 }
 
-QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, base::BusinessPath business,
                                                 QString reservationId) {
-    const docs::DocumentReference ref = firestore.doc(cityCollection + QLatin1Char('/') + businessId +
-                                                      QStringLiteral("/health_card_submissions/") + reservationId);
+    const docs::DocumentReference ref =
+        firestore.doc(business.documentPath(QStringLiteral("health_card_submissions/") + reservationId));
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     QVariantList answers;
     if (snapshot.exists())

@@ -3,6 +3,8 @@
 // The live reservations that wait for the owner's decision on one approval ("consultation" or
 // "health_card"): which they are, in which order, and the lines their cards show.
 
+#include "shared/base/business_path.h"
+
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QString>
@@ -37,7 +39,7 @@ QString approvalClientText(const QVariantMap &data);
 
 // The answers (maps) of the reservation's health card submission, in their order; empty when
 // there is none. One read; its failure passes through.
-QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<QVariantList> loadHealthCardAnswers(docs::Firestore &firestore, base::BusinessPath business,
                                                 QString reservationId);
 
 }  // namespace calendar

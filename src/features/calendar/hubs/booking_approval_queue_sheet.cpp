@@ -14,6 +14,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
@@ -40,9 +41,9 @@ QString errorText(const std::exception &e) {
 }  // namespace
 
 QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &app, SlotGlobalListener &listener,
-                                            QString cityCollection, QString businessId, QString approvalType,
+                                            base::BusinessPath business, QString approvalType,
                                             int legacyConsultationCount, std::function<void()> onOpenLegacyConsultations) {
-    auto *sheet = new detail::BookingApprovalQueueSheet(app, listener, cityCollection, businessId, approvalType,
+    auto *sheet = new detail::BookingApprovalQueueSheet(app, listener, business, approvalType,
                                                         legacyConsultationCount, std::move(onOpenLegacyConsultations));
     const QWidget *root = platform::ModalOverlay::rootWindowOf(context);
     if (root) sheet->setFixedHeight(int(root->height() * 0.88));
@@ -53,11 +54,10 @@ QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &
 
 namespace detail {
 
-HealthCardAnswers::HealthCardAnswers(core::AppContext &app, QString cityCollection, QString businessId,
+HealthCardAnswers::HealthCardAnswers(core::AppContext &app, base::BusinessPath business,
                                      QString reservationId, QWidget *parent)
     : QWidget(parent),
-      m_app(app), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
-      m_reservationId(std::move(reservationId)) {
+      m_app(app), m_business(std::move(business)), m_reservationId(std::move(reservationId)) {
     setObjectName(QStringLiteral("healthCardAnswers"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -74,7 +74,7 @@ QCoro::Task<> HealthCardAnswers::load() {
     QPointer<HealthCardAnswers> self(this);
     QVariantList answers;
     try {
-        QCoro::Task<QVariantList> read = loadHealthCardAnswers(m_app.firestore(), m_city, m_business, m_reservationId);
+        QCoro::Task<QVariantList> read = loadHealthCardAnswers(m_app.firestore(), m_business, m_reservationId);
         answers = co_await std::move(read);
     } catch (const std::exception &) {
         answers.clear();  // a failed read shows as a card without answers
@@ -114,14 +114,13 @@ QCoro::Task<> HealthCardAnswers::load() {
 }
 
 BookingApprovalQueueSheet::BookingApprovalQueueSheet(core::AppContext &app, SlotGlobalListener &listener,
-                                                     QString cityCollection, QString businessId, QString approvalType,
+                                                     base::BusinessPath business, QString approvalType,
                                                      int legacyConsultationCount,
                                                      std::function<void()> onOpenLegacyConsultations, QWidget *parent)
     : QWidget(parent),
       m_app(app),
       m_listener(listener),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_type(std::move(approvalType)),
       m_legacy(legacyConsultationCount),
       m_onLegacy(std::move(onOpenLegacyConsultations)) {
@@ -237,7 +236,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     const QVariant notesValue = data.value(QStringLiteral("notes"));
     const QString notes = base::isNone(notesValue) ? QString() : base::textForm(notesValue).trimmed();
     if (!notes.isEmpty()) v->addWidget(plainLabel(QStringLiteral("Napomena: ") + notes, QStringLiteral("approvalNotes")));
-    if (isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_city, m_business, id));
+    if (isHealth()) v->addWidget(new HealthCardAnswers(m_app, m_business, id));
     QPointer<BookingApprovalQueueSheet> self(this);
     if (base::isTrue(data.value(QStringLiteral("chat")))) {
         auto *chat = new QPushButton(platform::materialIcon(QStringLiteral("chat_bubble_outline")), QStringLiteral("Chat"));
@@ -245,7 +244,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
         chat->setFlat(true);
         chat->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;color:palette(text);padding:6px 8px;font-weight:600;}"));
         OwnerChatSheetRequest request;
-        request.reservationPath = m_city + QLatin1Char('/') + m_business + QStringLiteral("/reservations_slots/") + id;
+        request.reservationPath = base::BusinessDocs::reservation(m_business, id);
         request.title = client;
         request.subtitle = dateTime;
         request.ownerUnread = 0;
@@ -327,11 +326,12 @@ QCoro::Task<> BookingApprovalQueueSheet::review(QString reservationId, bool appr
     }
     m_busyIds.insert(reservationId);
     rebuild();
-    const QString business = m_business, city = m_city, type = m_type;
+    const base::BusinessPath business = m_business;
+    const QString type = m_type;
     std::optional<QString> failure;
     try {
         const OwnerReservationServerMutations mutations;
-        co_await mutations.reviewBookingApproval(approve, business, city, reason, type, reservationId);
+        co_await mutations.reviewBookingApproval(approve, business, reason, type, reservationId);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

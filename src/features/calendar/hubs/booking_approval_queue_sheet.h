@@ -4,6 +4,7 @@
 // reservation with what the owner decides on, approving or rejecting through the server.
 
 #include <QCoro/QCoroTask>
+#include "shared/base/business_path.h"
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QVariantMap>
@@ -25,7 +26,7 @@ class SlotGlobalListener;
 // Opens the queue of `approvalType` ("consultation" or "health_card") over `context`'s window
 // and completes when it is closed.
 QCoro::Task<> showBookingApprovalQueueSheet(QWidget *context, core::AppContext &app, SlotGlobalListener &listener,
-                                            QString cityCollection, QString businessId, QString approvalType,
+                                            base::BusinessPath business, QString approvalType,
                                             int legacyConsultationCount = 0,
                                             std::function<void()> onOpenLegacyConsultations = {});
 
@@ -34,7 +35,7 @@ namespace detail {
 class HealthCardAnswers : public QWidget {
     Q_OBJECT
 public:
-    HealthCardAnswers(core::AppContext &app, QString cityCollection, QString businessId, QString reservationId,
+    HealthCardAnswers(core::AppContext &app, base::BusinessPath business, QString reservationId,
                       QWidget *parent = nullptr);
 
 signals:
@@ -43,15 +44,15 @@ signals:
 private:
     QCoro::Task<> load();
     core::AppContext &m_app;
-    QString m_city, m_business, m_reservationId;
+    base::BusinessPath m_business;
+    QString m_reservationId;
     QVBoxLayout *m_layout;
 };
 
 class BookingApprovalQueueSheet : public QWidget {
     Q_OBJECT
 public:
-    BookingApprovalQueueSheet(core::AppContext &app, SlotGlobalListener &listener, QString cityCollection,
-                              QString businessId, QString approvalType, int legacyConsultationCount,
+    BookingApprovalQueueSheet(core::AppContext &app, SlotGlobalListener &listener, base::BusinessPath business, QString approvalType, int legacyConsultationCount,
                               std::function<void()> onOpenLegacyConsultations, QWidget *parent = nullptr);
 
     bool isHealth() const { return m_type == QLatin1String("health_card"); }
@@ -69,8 +70,7 @@ private:
 
     core::AppContext &m_app;
     SlotGlobalListener &m_listener;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_type;
     int m_legacy;
     std::function<void()> m_onLegacy;

@@ -1,6 +1,8 @@
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
 
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/reservation_block.h"
+#include "shared/base/business_docs.h"
 
 #include <algorithm>
 
@@ -46,8 +48,8 @@ QString clientTitle(const QVariantMap &data) {
     return name.isEmpty() ? QStringLiteral("Klijent") : name;
 }
 
-QString pathOf(const QString &city, const QString &business, const QString &docId) {
-    return city + QLatin1Char('/') + business + QStringLiteral("/reservations_slots/") + docId;
+QString pathOf(const base::BusinessPath &business, const QString &docId) {
+    return base::BusinessDocs::reservation(business, docId);
 }
 
 void sortRows(QList<DesktopActiveChatEntry> &rows) {
@@ -90,8 +92,7 @@ bool isCompletedConsultationStatus(const QString &status) {
     return s == QLatin1String("consultation_done") || s == QLatin1String("consultation_cancelled");
 }
 
-QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
-                                           const QString &businessId, bool archived, const QDateTime &now) {
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business, bool archived, const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
         const QString status = doc.status.trimmed().toLower();
@@ -113,7 +114,7 @@ QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &doc
         const QString employee = firstText(data, {"employeeName", "employeeId"});
         QString subtitle = shown.toString(QStringLiteral("dd.MM.yyyy")) + kBullet + shown.toString(QStringLiteral("HH:mm"));
         if (!employee.isEmpty()) subtitle += kBullet + employee;
-        rows.append({doc.id, pathOf(cityCollection, businessId, doc.id), clientTitle(data), subtitle, unread,
+        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), subtitle, unread,
                      readDateTime(data.value(QStringLiteral("chat_updatedAt"))).value_or(shown), data});
     }
     sortRows(rows);
@@ -121,7 +122,7 @@ QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &doc
 }
 
 QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
-                                                             const QString &cityCollection, const QString &businessId,
+                                                             const base::BusinessPath &business,
                                                              const QDateTime &now) {
     QList<DesktopActiveChatEntry> rows;
     for (const GlobalReservationDoc &doc : docs) {
@@ -143,7 +144,7 @@ QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalRe
         QStringList parts{service};
         if (isTrue(data.value(QStringLiteral("serviceOnDemand")))) parts << QStringLiteral("Upit");
         parts << (open ? QStringLiteral("Aktivno") : QStringLiteral("Zavrseno"));
-        rows.append({doc.id, pathOf(cityCollection, businessId, doc.id), clientTitle(data), parts.join(kBullet),
+        rows.append({doc.id, pathOf(business, doc.id), clientTitle(data), parts.join(kBullet),
                      ownerUnreadCount(data), last, data});
     }
     sortRows(rows);

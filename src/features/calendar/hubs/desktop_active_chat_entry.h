@@ -6,6 +6,8 @@
 // the latest activity).
 
 #include "features/calendar/common/global_reservation_doc.h"
+#include "features/calendar/common/global_reservation_doc.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -40,10 +42,9 @@ bool isActiveConsultationStatus(const QString &status);
 bool isCompletedConsultationStatus(const QString &status);
 
 // `docs` in the listener's order; `now` decides "today" and stands in for a missing time.
-QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const QString &cityCollection,
-                                           const QString &businessId, bool archived, const QDateTime &now);
+QList<DesktopActiveChatEntry> chatEntries(const QList<GlobalReservationDoc> &docs, const base::BusinessPath &business, bool archived, const QDateTime &now);
 QList<DesktopActiveChatEntry> consultationEntriesFromGlobal(const QList<GlobalReservationDoc> &docs,
-                                                             const QString &cityCollection, const QString &businessId,
+                                                             const base::BusinessPath &business,
                                                              const QDateTime &now);
 QList<DesktopActiveChatEntry> activeConsultationEntries(const QList<DesktopActiveChatEntry> &entries);
 // Rows with unread messages (a number of conversations, not of messages).

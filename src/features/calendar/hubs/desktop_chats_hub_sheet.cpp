@@ -7,6 +7,7 @@
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QButtonGroup>
@@ -19,12 +20,11 @@
 
 namespace calendar::detail {
 
-DesktopChatsHubSheet::DesktopChatsHubSheet(SlotGlobalListener &listener, QString cityCollection, QString businessId,
+DesktopChatsHubSheet::DesktopChatsHubSheet(SlotGlobalListener &listener, base::BusinessPath business,
                                            ChatHubTexts texts, Actions actions, QWidget *parent)
     : QWidget(parent),
       m_listener(&listener),
-      m_city(std::move(cityCollection)),
-      m_business(std::move(businessId)),
+      m_business(std::move(business)),
       m_texts(std::move(texts)),
       m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("chatsHubSheet"));
@@ -105,8 +105,8 @@ void DesktopChatsHubSheet::requestRebuild() {
 void DesktopChatsHubSheet::rebuild() {
     const QDateTime now = platform::Clock::now();
     if (m_listener) {
-        m_active = DesktopHubLists::liveChats(*m_listener, m_city, m_business, false, now);
-        m_archived = DesktopHubLists::liveChats(*m_listener, m_city, m_business, true, now);
+        m_active = DesktopHubLists::liveChats(*m_listener, m_business, false, now);
+        m_archived = DesktopHubLists::liveChats(*m_listener, m_business, true, now);
     }
     m_activeTab->setText(m_texts.active + QStringLiteral(" (") + QString::number(m_active.size()) + QLatin1Char(')'));
     m_archivedTab->setText(m_texts.archived + QStringLiteral(" (") + QString::number(m_archived.size()) + QLatin1Char(')'));

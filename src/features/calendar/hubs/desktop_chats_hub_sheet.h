@@ -4,6 +4,8 @@
 // followed while it is open. A row opens its chat; its button archives or restores it.
 
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
+#include "features/calendar/hubs/desktop_active_chat_entry.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -27,7 +29,7 @@ public:
         std::function<void(const DesktopActiveChatEntry &, bool archived)> setArchived;
         std::function<void(const DesktopActiveChatEntry &)> openChat;  // the hub is closed first
     };
-    DesktopChatsHubSheet(SlotGlobalListener &listener, QString cityCollection, QString businessId, ChatHubTexts texts,
+    DesktopChatsHubSheet(SlotGlobalListener &listener, base::BusinessPath business, ChatHubTexts texts,
                          Actions actions, QWidget *parent = nullptr);
 
     bool showsArchived() const { return m_showArchived; }
@@ -41,8 +43,7 @@ private:
     void rebuild();
 
     QPointer<SlotGlobalListener> m_listener;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     ChatHubTexts m_texts;
     Actions m_actions;
     bool m_showArchived = false;

@@ -2,6 +2,9 @@
 
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/hubs/booking_approval_queue.h"
+#include "features/calendar/common/slot_global_listener.h"
+#include "features/calendar/hubs/booking_approval_queue.h"
+#include "shared/base/business_path.h"
 
 namespace calendar::detail {
 
@@ -11,28 +14,26 @@ QString DesktopHubLists::dayKey(const QDate &day) {
 
 namespace {
 
-bool servesBusiness(const SlotGlobalListener &listener, const QString &cityCollection, const QString &businessId) {
-    return listener.cityCollection() == cityCollection && listener.businessId() == businessId;
+bool servesBusiness(const SlotGlobalListener &listener, const base::BusinessPath &business) {
+    return listener.cityCollection() == business.cityCollection() && listener.businessId() == business.businessId();
 }
 
 }  // namespace
 
-QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener, const QString &cityCollection,
-                                                         const QString &businessId, bool archived, const QDateTime &now) {
-    if (!servesBusiness(listener, cityCollection, businessId)) return {};
-    return chatEntries(listener.activeDocs(), cityCollection, businessId, archived, now);
+QList<DesktopActiveChatEntry> DesktopHubLists::liveChats(const SlotGlobalListener &listener, const base::BusinessPath &business, bool archived, const QDateTime &now) {
+    if (!servesBusiness(listener, business)) return {};
+    return chatEntries(listener.activeDocs(), business, archived, now);
 }
 
-bool DesktopHubLists::refreshDerivedReservationViews(const SlotGlobalListener &listener, const QString &cityCollection,
-                                                      const QString &businessId, const QDateTime &now) {
+bool DesktopHubLists::refreshDerivedReservationViews(const SlotGlobalListener &listener, const base::BusinessPath &business, const QDateTime &now) {
     const QString today = dayKey(now.date());
     if (m_derivedVersion == listener.version() && m_derivedDayKey == today) return false;
-    const bool ours = servesBusiness(listener, cityCollection, businessId);
+    const bool ours = servesBusiness(listener, business);
     const QList<GlobalReservationDoc> docs = ours ? listener.activeDocs() : QList<GlobalReservationDoc>();
     const QList<ReservationBlock> blocks = ours ? listener.blocks() : QList<ReservationBlock>();
-    m_cachedActiveChats = chatEntries(docs, cityCollection, businessId, false, now);
+    m_cachedActiveChats = chatEntries(docs, business, false, now);
     m_cachedManualCalls = manualCallEntries(docs, blocks, now);
-    m_cachedConsultations = consultationEntriesFromGlobal(docs, cityCollection, businessId, now);
+    m_cachedConsultations = consultationEntriesFromGlobal(docs, business, now);
     m_cachedActiveConsultations = activeConsultationEntries(m_cachedConsultations);
     m_derivedVersion = listener.version();
     m_derivedDayKey = today;

@@ -4,6 +4,7 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -93,10 +94,10 @@ int manualCallsToCall(const QList<DesktopManualCallEntry> &entries) {
     return int(std::count_if(entries.cbegin(), entries.cend(), [](const DesktopManualCallEntry &e) { return !e.completed; }));
 }
 
-QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business,
                                       QString reservationDocId, bool completed) {
     const docs::DocumentReference ref =
-        firestore.doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/reservations_slots/") + reservationDocId);
+        firestore.doc(base::BusinessDocs::reservation(business, reservationDocId));
     const QVariantMap fields{{QStringLiteral("manualCallCompleted"), completed},
                              {QStringLiteral("manualCallCompletedAt"),
                               completed ? docs::FieldValue::serverTimestamp() : docs::FieldValue::deleteField()}};

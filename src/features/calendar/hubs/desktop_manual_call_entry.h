@@ -6,6 +6,9 @@
 
 #include "features/calendar/common/global_reservation_doc.h"
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/global_reservation_doc.h"
+#include "features/calendar/common/reservation_block.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
@@ -42,7 +45,7 @@ int manualCallsToCall(const QList<DesktopManualCallEntry> &entries);
 
 // Marks the reservation as called (with the server's time) or not (the time removed); nothing
 // else of the document changes. Fails with the store's error, "not-found" for a missing one.
-QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, QString cityCollection, QString businessId,
+QCoro::Task<> setManualCallCompleted(docs::Firestore &firestore, base::BusinessPath business,
                                       QString reservationDocId, bool completed);
 
 }  // namespace calendar::detail

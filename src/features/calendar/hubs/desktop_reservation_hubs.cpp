@@ -13,6 +13,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/business_path.h"
 
 namespace calendar::detail {
 
@@ -37,8 +38,8 @@ QCoro::Task<> consultationsOf(QPointer<DesktopReservationHubs> hubs, QList<Deskt
     co_await std::move(opening);
 }
 
-QCoro::Task<> storeMark(docs::Firestore *firestore, QString city, QString business, QString id, bool completed) {
-    auto write = setManualCallCompleted(*firestore, std::move(city), std::move(business), std::move(id), completed);
+QCoro::Task<> storeMark(docs::Firestore *firestore, base::BusinessPath business, QString id, bool completed) {
+    auto write = setManualCallCompleted(*firestore, std::move(business), std::move(id), completed);
     co_await std::move(write);
 }
 
@@ -47,9 +48,8 @@ QCoro::Task<> storeMark(docs::Firestore *firestore, QString city, QString busine
 DesktopReservationHubs::DesktopReservationHubs(core::AppContext &context, QWidget *screen, QObject *parent)
     : QObject(parent), m_context(context), m_screen(screen) {}
 
-void DesktopReservationHubs::setStore(QString cityCollection, QString businessId, bool dense) {
-    m_city = std::move(cityCollection);
-    m_business = std::move(businessId);
+void DesktopReservationHubs::setStore(base::BusinessPath business, bool dense) {
+    m_business = std::move(business);
     m_dense = dense;
 }
 
@@ -90,7 +90,7 @@ QCoro::Task<> DesktopReservationHubs::openActiveChatsSheet() {
     DesktopChatsHubSheet::Actions actions;
     actions.setArchived = [self](const DesktopActiveChatEntry &entry, bool archived) { archiveOf(self, entry, archived); };
     actions.openChat = [self](const DesktopActiveChatEntry &entry) { openChatOf(self, entry); };
-    auto *sheet = new DesktopChatsHubSheet(listener(), m_city, m_business, chatHubTexts(QLocale()), std::move(actions));
+    auto *sheet = new DesktopChatsHubSheet(listener(), m_business, chatHubTexts(QLocale()), std::move(actions));
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("chatsHubOverlay");
     QPointer<QWidget> screen = m_screen;
@@ -139,8 +139,8 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
         std::function<void()> openOlder = [self, older] { consultationsOf(self, older); };
         QPointer<QWidget> screen = m_screen;
         const QString type = QStringLiteral("consultation");
-        auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type,
-                                              int(activeConsultations.size()), std::move(openOlder));
+        auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_business, type,
+                                                     int(activeConsultations.size()), std::move(openOlder));
         co_await std::move(showing);
         co_return;
     }
@@ -164,7 +164,7 @@ QCoro::Task<> DesktopReservationHubs::openHealthCards() {
     if (!m_screen) co_return;
     QPointer<QWidget> screen = m_screen;
     const QString type = QStringLiteral("health_card");
-    auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_city, m_business, type);
+    auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_business, type);
     co_await std::move(showing);
 }
 
@@ -188,15 +188,14 @@ QCoro::Task<> DesktopReservationHubs::openManualCallsSheet(QList<DesktopManualCa
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
     docs::Firestore *firestore = &m_context.firestore();
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     auto *sheet = new ManualCallsSheet(
         std::move(entries), [](const QDateTime &day) { return manualCallDayLabel(day, platform::Clock::now()); },
         [self](const DesktopManualCallEntry &entry) {
             if (self && self->m_screen && self->onOpenReservation) self->onOpenReservation(entry.block);
         },
-        [firestore, city, business](QString id, bool completed) {
-            return storeMark(firestore, city, business, std::move(id), completed);
+        [firestore, business](QString id, bool completed) {
+            return storeMark(firestore, business, std::move(id), completed);
         });
     const QWidget *root = platform::ModalOverlay::rootWindowOf(m_screen);
     if (root) sheet->setFixedHeight(int(root->height() * 0.88));
@@ -208,7 +207,7 @@ QCoro::Task<> DesktopReservationHubs::openManualCallsSheet(QList<DesktopManualCa
 }
 
 QCoro::Task<> DesktopReservationHubs::setManualCallCompleted(QString reservationDocId, bool completed) {
-    auto write = storeMark(&m_context.firestore(), m_city, m_business, std::move(reservationDocId), completed);
+    auto write = storeMark(&m_context.firestore(), m_business, std::move(reservationDocId), completed);
     co_await std::move(write);
 }
 

@@ -5,9 +5,13 @@
 // a reservation's chat, and the manual calls sheet with its stored marks. One per calendar
 // screen; a closed screen ends whatever was under way silently.
 
+#include "features/calendar/chat/owner_chat_archive_service.h"
+#include "features/calendar/hubs/desktop_active_chat_entry.h"
+#include "features/calendar/hubs/desktop_manual_call_entry.h"
 #include "features/calendar/hubs/desktop_active_chat_entry.h"
 #include "features/calendar/hubs/desktop_manual_call_entry.h"
 #include "features/calendar/chat/owner_chat_archive_service.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QObject>
@@ -36,7 +40,7 @@ public:
     DesktopReservationHubs(core::AppContext &context, QWidget *screen, QObject *parent = nullptr);
 
     // The business the screen shows and its layout.
-    void setStore(QString cityCollection, QString businessId, bool dense);
+    void setStore(base::BusinessPath business, bool dense);
     // What a manual-call entry's card does after the sheet closed: the calendar opens it.
     std::function<void(const ReservationBlock &)> onOpenReservation;
 
@@ -61,8 +65,7 @@ private:
 
     core::AppContext &m_context;
     QPointer<QWidget> m_screen;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     bool m_dense = false;
     const OwnerChatArchiveService m_archive{};
 };

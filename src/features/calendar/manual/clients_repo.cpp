@@ -4,6 +4,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/clients_index/client_index_key.h"
 #include "shared/clients_index/clients_index_doc.h"
@@ -57,20 +58,18 @@ QHash<QString, CacheEntry> &indexCache() {
     return cache;
 }
 
-QString cacheKey(const std::shared_ptr<const void> &client, const QString &businessId,
-                 const QString &cityCollection) {
-    return QString::number(reinterpret_cast<quintptr>(client.get())) + QLatin1Char('#') + cityCollection +
-           QLatin1Char('|') + businessId;
+QString cacheKey(const std::shared_ptr<const void> &client, const base::BusinessPath &business) {
+    return QString::number(reinterpret_cast<quintptr>(client.get())) + QLatin1Char('#') + business.cityCollection() +
+           QLatin1Char('|') + business.businessId();
 }
 
-void storeClientInCache(const std::shared_ptr<const void> &client, const QString &businessId,
-                  const QString &cityCollection, const QVariantMap &data) {
-    indexCache().insert(cacheKey(client, businessId, cityCollection), CacheEntry{client, data});
+void storeClientInCache(const std::shared_ptr<const void> &client, const base::BusinessPath &business,
+                        const QVariantMap &data) {
+    indexCache().insert(cacheKey(client, business), CacheEntry{client, data});
 }
 
-std::optional<QVariantMap> readCache(const std::shared_ptr<const void> &client,
-                                     const QString &businessId, const QString &cityCollection) {
-    const auto it = indexCache().constFind(cacheKey(client, businessId, cityCollection));
+std::optional<QVariantMap> readCache(const std::shared_ptr<const void> &client, const base::BusinessPath &business) {
+    const auto it = indexCache().constFind(cacheKey(client, business));
     if (it == indexCache().constEnd() || it->client.lock() != client) return std::nullopt;
     return it->data;
 }
@@ -148,47 +147,46 @@ QList<ExistingClientPick> parseClientsIndex(const QVariantMap &data) {
 
 }  // namespace detail
 
-docs::DocumentReference ClientsRepo::indexDoc(const QString &businessId, const QString &cityCollection) const {
-    return m_firestore.doc(cityCollection + QLatin1Char('/') + businessId + QLatin1Char('/') +
-                           ClientsIndexDoc::relativePath());
+docs::DocumentReference ClientsRepo::indexDoc(const base::BusinessPath &business) const {
+    return m_firestore.doc(base::BusinessDocs::clientsIndex(business));
 }
 
-docs::DocumentReference ClientsRepo::recordDoc(const QString &businessId, const QString &cityCollection,
+docs::DocumentReference ClientsRepo::recordDoc(const base::BusinessPath &business,
                                                 const QString &clientId) const {
-    return m_firestore.doc(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/clients/") + clientId);
+    return m_firestore.doc(base::BusinessDocs::client(business, clientId));
 }
 
-void ClientsRepo::storeInCache(const QString &businessId, const QString &cityCollection,
+void ClientsRepo::storeInCache(const base::BusinessPath &business,
                                 const QVariantMap &data) const {
-    storeClientInCache(m_firestore.client(), businessId, cityCollection, data);
+    storeClientInCache(m_firestore.client(), business, data);
 }
 
-std::optional<QVariantMap> ClientsRepo::cachedIndex(const QString &businessId, const QString &cityCollection) const {
-    return readCache(m_firestore.client(), businessId, cityCollection);
+std::optional<QVariantMap> ClientsRepo::cachedIndex(const base::BusinessPath &business) const {
+    return readCache(m_firestore.client(), business);
 }
 
-docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const QString &businessId, const QString &cityCollection,
+docs::ListenerRegistration ClientsRepo::watchClientsFromIndex(const base::BusinessPath &business,
                                                               ListCallback onList, ErrorCallback onError) const {
     // The listener may outlive this repository: it holds what it needs by value.
     std::weak_ptr<const void> client = m_firestore.client();
-    auto next = [client, businessId, cityCollection, onList = std::move(onList)](const docs::DocumentSnapshot &snap) {
+    auto next = [client, business, onList = std::move(onList)](const docs::DocumentSnapshot &snap) {
         const QVariantMap data = snap.exists() ? snap.data() : QVariantMap();
-        if (const auto c = client.lock()) storeClientInCache(c, businessId, cityCollection, data);
+        if (const auto c = client.lock()) storeClientInCache(c, business, data);
         if (onList) onList(snap.exists() ? detail::parseClientsIndex(data) : QList<ExistingClientPick>());
     };
-    return indexDoc(businessId, cityCollection).addSnapshotListener(std::move(next), std::move(onError));
+    return indexDoc(business).addSnapshotListener(std::move(next), std::move(onError));
 }
 
-QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, QString cityCollection,
+QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(base::BusinessPath business,
                                                            ExistingClientPick pick) const {
     if (shouldPreserveSelectedManualClient(pick)) co_return pick;
 
-    std::optional<QVariantMap> raw = cachedIndex(businessId, cityCollection);
+    std::optional<QVariantMap> raw = cachedIndex(business);
     if (!raw) {
-        const docs::DocumentReference indexRef = indexDoc(businessId, cityCollection);
+        const docs::DocumentReference indexRef = indexDoc(business);
         const docs::DocumentSnapshot snap = co_await indexRef.get();
         raw = snap.exists() ? snap.data() : QVariantMap();
-        storeInCache(businessId, cityCollection, *raw);
+        storeInCache(business, *raw);
     }
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(*raw);
 
@@ -224,7 +222,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, Q
     }
     QVariantMap record;
     for (const QString &id : recordIds) {
-        const docs::DocumentReference ref = recordDoc(businessId, cityCollection, id);
+        const docs::DocumentReference ref = recordDoc(business, id);
         const docs::DocumentSnapshot snap = co_await ref.get();
         if (snap.exists()) {
             record = snap.data();
@@ -275,7 +273,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::hydrateClient(QString businessId, Q
     co_return out;
 }
 
-QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString businessId, QString cityCollection,
+QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(base::BusinessPath business,
                                                                  QString email, QString name,
                                                                  std::optional<QString> phone) const {
     const QString mail = email.trimmed().toLower();
@@ -284,7 +282,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString busines
     const std::optional<QString> clientPhone = phone ? std::optional<QString>(phone->trimmed()) : std::nullopt;
     const QString phoneCompared = withoutBlanks(orEmpty(clientPhone));
 
-    const docs::DocumentReference indexRef = indexDoc(businessId, cityCollection);
+    const docs::DocumentReference indexRef = indexDoc(business);
     const docs::DocumentSnapshot indexSnap = co_await indexRef.get();
     const QVariantMap indexData = indexSnap.exists() ? indexSnap.data() : QVariantMap();
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(indexData);
@@ -322,7 +320,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString busines
         indexKey = *matchKey;
     } else if (shared) {
         const docs::DocumentReference generated =
-            m_firestore.collection(cityCollection + QLatin1Char('/') + businessId + QStringLiteral("/clients")).doc();
+            m_firestore.collection(base::BusinessDocs::clientsCollection(business)).doc();
         clientId = QStringLiteral("manual_") + generated.id();
         indexKey = ClientIndexKey::fromClientId(clientId);
     } else {
@@ -331,7 +329,7 @@ QCoro::Task<ExistingClientPick> ClientsRepo::upsertClientByEmail(QString busines
     }
 
     const QString letter = ClientsIndexDoc::manualEntryLetter(clientName, mail);
-    const docs::DocumentReference recordRef = recordDoc(businessId, cityCollection, clientId);
+    const docs::DocumentReference recordRef = recordDoc(business, clientId);
     const docs::DocumentSnapshot recordSnap = co_await recordRef.get();
 
     const bool hasPhone = clientPhone && !clientPhone->isEmpty();

@@ -7,6 +7,7 @@
 
 #include "platform/docs/listener_registration.h"
 #include "platform/docs/model/docs_error.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QCoro/QCoroTask>
@@ -42,29 +43,29 @@ public:
     // One list per snapshot of the index (an empty one for a missing document), sorted by the
     // lower-cased name; each snapshot also refreshes the index cache. The stream lasts as long
     // as the returned registration.
-    docs::ListenerRegistration watchClientsFromIndex(const QString &businessId, const QString &cityCollection,
+    docs::ListenerRegistration watchClientsFromIndex(const base::BusinessPath &business,
                                                      ListCallback onList, ErrorCallback onError = {}) const;
 
     // The pick completed from the index (the cache, else one read) and the client's record.
     // A manual client without an account uid comes back unchanged without any read.
-    QCoro::Task<ExistingClientPick> hydrateClient(QString businessId, QString cityCollection,
+    QCoro::Task<ExistingClientPick> hydrateClient(base::BusinessPath business,
                                                   ExistingClientPick pick) const;
 
     // Finds the indexed client with this e-mail, name and phone, or files a new manual client
     // (under the e-mail, or under "manual_" and a generated id when the e-mail is shared), then
     // writes its index entry and, when it has none, its record in one batch.
-    QCoro::Task<ExistingClientPick> upsertClientByEmail(QString businessId, QString cityCollection, QString email,
+    QCoro::Task<ExistingClientPick> upsertClientByEmail(base::BusinessPath business, QString email,
                                                         QString name, std::optional<QString> phone) const;
 
     // The process's index cache: the raw index document of a business for this documents
     // client (an empty map for a missing document); none when it holds nothing yet.
-    std::optional<QVariantMap> cachedIndex(const QString &businessId, const QString &cityCollection) const;
+    std::optional<QVariantMap> cachedIndex(const base::BusinessPath &business) const;
 
 private:
-    docs::DocumentReference indexDoc(const QString &businessId, const QString &cityCollection) const;
-    docs::DocumentReference recordDoc(const QString &businessId, const QString &cityCollection,
+    docs::DocumentReference indexDoc(const base::BusinessPath &business) const;
+    docs::DocumentReference recordDoc(const base::BusinessPath &business,
                                        const QString &clientId) const;
-    void storeInCache(const QString &businessId, const QString &cityCollection, const QVariantMap &data) const;
+    void storeInCache(const base::BusinessPath &business, const QVariantMap &data) const;
 
     docs::Firestore &m_firestore;
 };

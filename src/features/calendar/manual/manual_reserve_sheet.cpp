@@ -8,6 +8,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
@@ -130,11 +131,10 @@ void fadeIn(QWidget *w) {
 
 }  // namespace
 
-ManualReserveSheetConfig manualReserveSheetConfig(core::AppContext &app, QString businessId, QString cityCollection,
+ManualReserveSheetConfig manualReserveSheetConfig(core::AppContext &app, base::BusinessPath business,
                                                   bool segmentedServicesEnabled, ManualReserveSheetOptions options) {
     ManualReserveSheetConfig c;
-    c.businessId = std::move(businessId);
-    c.cityCollection = std::move(cityCollection);
+    c.business = std::move(business);
     c.segmentedServicesEnabled = segmentedServicesEnabled;
     c.options = std::move(options);
     const auto l10n = app.localizations();
@@ -517,11 +517,11 @@ QCoro::Task<std::optional<int>> showServiceDurationDialog(QWidget *context, QStr
 }  // namespace detail
 
 QCoro::Task<std::optional<ManualReserveDraft>> showManualReserveSheet(QWidget *context, core::AppContext &app,
-                                                                       QString businessId, QString cityCollection,
+                                                                       base::BusinessPath business,
                                                                        bool segmentedServicesEnabled,
                                                                        ManualReserveSheetOptions options) {
     ManualReserveSheetConfig config = detail::manualReserveSheetConfig(
-        app, std::move(businessId), std::move(cityCollection), segmentedServicesEnabled, std::move(options));
+        app, std::move(business), segmentedServicesEnabled, std::move(options));
     auto *sheet = new detail::ManualReserveSheet(app.firestore(), std::move(config));
     platform::ModalOptions modal = platform::ModalOptions::fullHeightSheet();
     modal.transparent = true;

@@ -8,6 +8,10 @@
 #include "features/calendar/manual/manual_reserve_sheet_state.h"
 #include "features/calendar/manual/reserve_ui_tokens.h"
 #include "features/calendar/manual/service_dialog_states.h"
+#include "features/calendar/manual/manual_reserve_sheet_state.h"
+#include "features/calendar/manual/reserve_ui_tokens.h"
+#include "features/calendar/manual/service_dialog_states.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QPointer>
@@ -31,7 +35,7 @@ namespace calendar {
 // The draft when the owner confirms; none after "Otkaži", a click outside, Escape or back.
 // `cityCollection` is "business_" and the city slug.
 QCoro::Task<std::optional<ManualReserveDraft>> showManualReserveSheet(QWidget *context, core::AppContext &app,
-                                                                       QString businessId, QString cityCollection,
+                                                                       base::BusinessPath business,
                                                                        bool segmentedServicesEnabled,
                                                                        ManualReserveSheetOptions options = {});
 
@@ -44,7 +48,7 @@ class SheetHeader;
 class TabSelector;
 
 // The configuration the opener builds from the app's locale and language.
-ManualReserveSheetConfig manualReserveSheetConfig(core::AppContext &app, QString businessId, QString cityCollection,
+ManualReserveSheetConfig manualReserveSheetConfig(core::AppContext &app, base::BusinessPath business,
                                                   bool segmentedServicesEnabled, ManualReserveSheetOptions options);
 
 class ManualReserveSheet : public QFrame {

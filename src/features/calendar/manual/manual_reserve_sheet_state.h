@@ -7,6 +7,7 @@
 
 #include "features/calendar/manual/clients_repo.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
 
 #include <QtCore/QList>
@@ -36,8 +37,7 @@ struct ManualReserveSheetOptions {
 
 // The sheet's fixed configuration.
 struct ManualReserveSheetConfig {
-    QString businessId;
-    QString cityCollection;  // "business_" and the city slug
+    base::BusinessPath business;  // "business_<citySlug>/<businessId>"
     bool segmentedServicesEnabled = false;
     ManualReserveSheetOptions options;
     // The locale tag the catalog's localised texts are chosen by.

@@ -46,10 +46,6 @@ QLabel *iconLabel(const QString &icon, const QColor &color, int size, QWidget *p
     return l;
 }
 
-QString cityToSlug(const QString &cityCollection) {
-    const QString prefix = QStringLiteral("business_");
-    return cityCollection.startsWith(prefix) ? cityCollection.mid(prefix.size()) : cityCollection;
-}
 
 // A scrolling column for a list of rows, with a height that keeps the sheet inside the window.
 QScrollArea *scrollColumn(QWidget *inner, int maxHeight, QWidget *parent) {
@@ -356,7 +352,7 @@ ServicesTab::ServicesTab(const ReserveUiTokens &t, docs::Firestore &firestore, M
     const settings::ServicesRepository services(firestore);
     QPointer<ServicesTab> self(this);
     m_registration = services.watchServicesListDocument(
-        config.businessId, cityToSlug(config.cityCollection),
+        base::BusinessPath::fromParts(config.business.citySlug(), config.business.businessId()),
         [self](const docs::DocumentSnapshot &snap) {
             if (!self) return;
             self->m_phase = snap.exists() ? Phase::Ready : Phase::Missing;
@@ -548,7 +544,7 @@ ExistingClientsList::ExistingClientsList(const ReserveUiTokens &t, const Clients
     m_layout->addWidget(m_search);
     QPointer<ExistingClientsList> self(this);
     m_registration = repo.watchClientsFromIndex(
-        state.config().businessId, state.config().cityCollection,
+        state.config().business,
         [self](const QList<ExistingClientPick> &clients) {
             if (!self) return;
             self->m_phase = Phase::Ready;

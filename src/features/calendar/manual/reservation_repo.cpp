@@ -9,15 +9,15 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 namespace calendar {
 
 namespace {
 
-QString reservationsPath(const QString &citySlug, const QString &businessId) {
-    return base::BusinessPath::fromParts(citySlug, businessId).documentPath(QStringLiteral("reservations_slots"));
+QString reservationsPath(const base::BusinessPath &business) {
+    return base::BusinessDocs::reservationsCollection(business);
 }
 
 detail::ReservationCreateTarget withId(const QString &id, QVariantMap data) {
@@ -51,12 +51,12 @@ QCoro::Task<detail::ReservationCreateTarget> resolveTarget(docs::DocumentReferen
     throw base::AppError::stateError(QStringLiteral("Slot already taken"));
 }
 
-QCoro::Task<void> createWithLock(ReservationRepo repo, QString businessId, QString citySlug, QString usedSlotsDocId,
+QCoro::Task<void> createWithLock(ReservationRepo repo, base::BusinessPath business, QString usedSlotsDocId,
                                  QVariantMap data, QString reservationId) {
     const detail::ReservationCreateTarget target =
-        co_await repo.resolveCreateTarget(reservationId, businessId, citySlug, data);
+        co_await repo.resolveCreateTarget(reservationId, business, data);
     const OwnerReservationServerMutations mutations;
-    co_await mutations.create(businessId, citySlug, target.data, target.reservationId, usedSlotsDocId);
+    co_await mutations.create(business, target.data, target.reservationId, usedSlotsDocId);
 }
 
 }  // namespace
@@ -64,27 +64,26 @@ QCoro::Task<void> createWithLock(ReservationRepo repo, QString businessId, QStri
 ReservationRepo::ReservationRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
 QCoro::Task<detail::ReservationCreateTarget> ReservationRepo::resolveCreateTarget(QString reservationId,
-                                                                                   QString businessId,
-                                                                                   QString citySlug,
+                                                                                   base::BusinessPath business,
                                                                                    QVariantMap data) const {
-    const docs::CollectionReference collection = m_firestore->collection(reservationsPath(citySlug, businessId));
+    const docs::CollectionReference collection = m_firestore->collection(reservationsPath(business));
     return resolveTarget(collection.doc(reservationId), collection, reservationId, data);
 }
 
-QCoro::Task<void> ReservationRepo::createReservationWithLock(QString businessId, QString citySlug,
+QCoro::Task<void> ReservationRepo::createReservationWithLock(base::BusinessPath business,
                                                              QString usedSlotsDocId, QVariantMap data,
                                                              QString reservationId) const {
-    return createWithLock(*this, businessId, citySlug, usedSlotsDocId, data, reservationId);
+    return createWithLock(*this, business, usedSlotsDocId, data, reservationId);
 }
 
 QCoro::Task<void> ReservationRepo::createReservation(booking::ReservationPayload payload) const {
-    return createReservationWithLock(payload.businessId, payload.citySlug, payload.dateYmd(), payload.toFirestore(),
-                                     payload.reservationId());
+    const base::BusinessPath business = base::BusinessPath::fromParts(payload.citySlug, payload.businessId);
+    return createReservationWithLock(business, payload.dateYmd(), payload.toFirestore(), payload.reservationId());
 }
 
-QCoro::Task<booking::UsedSlotMonthData> ReservationRepo::fetchUsedMonthData(QString businessId, QString citySlug,
+QCoro::Task<booking::UsedSlotMonthData> ReservationRepo::fetchUsedMonthData(base::BusinessPath business,
                                                                             QString usedSlotsDocId) const {
-    return UsedSlotsRepo(*m_firestore).fetchMonthData(businessId, citySlug, usedSlotsDocId);
+    return UsedSlotsRepo(*m_firestore).fetchMonthData(business, usedSlotsDocId);
 }
 
 QCoro::Task<QVariantMap> ReservationRepo::fetchDocumentData(QString path) const {

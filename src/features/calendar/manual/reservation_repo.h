@@ -5,6 +5,7 @@
 // locks ("ownerCreateSlotReservation"); and one day's used slots are read for the slot engine.
 // Writes nothing itself: the new reservation reaches the calendar through its live listener.
 
+#include "shared/base/business_path.h"
 #include "shared/booking/reservation_payload.h"
 #include "shared/booking/used_slot_month_data.h"
 
@@ -38,10 +39,10 @@ public:
     // with the locks of its day. Fails with base::AppError: "Slot already taken", or the server
     // mutation's error ("Serverska izmjena nije uspjela: ...").
     QCoro::Task<void> createReservation(booking::ReservationPayload payload) const;
-    QCoro::Task<void> createReservationWithLock(QString businessId, QString citySlug, QString usedSlotsDocId,
+    QCoro::Task<void> createReservationWithLock(base::BusinessPath business, QString usedSlotsDocId,
                                                 QVariantMap data, QString reservationId) const;
     // The used slots of "business_<citySlug>/<businessId>/used_slots/<usedSlotsDocId>".
-    QCoro::Task<booking::UsedSlotMonthData> fetchUsedMonthData(QString businessId, QString citySlug,
+    QCoro::Task<booking::UsedSlotMonthData> fetchUsedMonthData(base::BusinessPath business,
                                                                QString usedSlotsDocId) const;
     // One document the booking reads (the business, its employees list), one read; empty when
     // the document does not exist.
@@ -52,8 +53,7 @@ public:
     // or refuses; an id freed by a cancellation or denial gets "_<microseconds now>"; a document
     // moved to another start or employee since gets "_<generated id>". Refuses with the state
     // error "Slot already taken"; read failures pass through.
-    QCoro::Task<detail::ReservationCreateTarget> resolveCreateTarget(QString reservationId, QString businessId,
-                                                                      QString citySlug, QVariantMap data) const;
+    QCoro::Task<detail::ReservationCreateTarget> resolveCreateTarget(QString reservationId, base::BusinessPath business, QVariantMap data) const;
 
 private:
     docs::Firestore *m_firestore;

@@ -3,7 +3,7 @@
 #include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "platform/docs/firestore.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <vector>
 
@@ -15,9 +15,9 @@ QCoro::Task<booking::ReservationMovePlanner> loadSnapshot(docs::Firestore *fires
                                                           QDate day, QString reservationDocId) {
     const base::BusinessPath business = base::BusinessPath::parse(businessPath);
     const docs::DocumentReference businessRef = firestore->doc(business.path());
-    const docs::DocumentReference employeesRef = firestore->doc(business.documentPath(QStringLiteral("employees/list")));
+    const docs::DocumentReference employeesRef = firestore->doc(base::BusinessDocs::employeesList(business));
     const docs::DocumentReference reservationRef =
-        firestore->doc(business.documentPath(QStringLiteral("reservations_slots/") + reservationDocId));
+        firestore->doc(base::BusinessDocs::reservation(business, reservationDocId));
 
     // All three in flight before the first answer is awaited.
     auto businessRead = businessRef.get(docs::Source::Server);
@@ -32,7 +32,7 @@ QCoro::Task<booking::ReservationMovePlanner> loadSnapshot(docs::Firestore *fires
     const QStringList ids = bare.documentIdsForDay(day);
     std::vector<QCoro::Task<docs::DocumentSnapshot>> reads;
     for (const QString &id : ids) {
-        const docs::DocumentReference ref = firestore->doc(business.documentPath(QStringLiteral("used_slots/") + id));
+        const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::usedSlots(business, id));
         reads.push_back(ref.get(docs::Source::Server));
     }
     QMap<QString, QVariantMap> usedSlots;

@@ -107,9 +107,9 @@ platform::Switch *switchTile(QVBoxLayout *into, const QString &title, const QStr
 
 }  // namespace
 
-EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeEditScreen::EmployeeEditScreen(core::AppContext &context, base::BusinessPath business,
                                        QString employeeId, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)) {
     setObjectName(QStringLiteral("employeeEditScreen"));
     auto *v = new QVBoxLayout(this);
@@ -133,7 +133,7 @@ QString EmployeeEditScreen::tag() const {
 QCoro::Task<> EmployeeEditScreen::load() {
     QPointer<EmployeeEditScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    auto opening = repo.openEmployee(m_business, m_empId);
     const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
     const std::optional<QString> &failure = opened.failure;
@@ -360,8 +360,7 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
     if (!self || !path) co_return;
     m_uploading = true;
     refreshHero();
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     std::optional<QString> failure;
     try {
@@ -369,7 +368,7 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
         const QString file = *path;
         const core::PreparedUploadImage image = co_await core::ImageUtils::prepareLogoUploadImage(file, quality);
         const core::R2MediaService media;
-        const base::BusinessPath businessPath = base::BusinessPath::fromCityCollection(city, business);
+        const base::BusinessPath businessPath = business;
         const core::PresignedUpload presigned = co_await media.presignEmployeeProfilePut(businessPath, id);
         co_await media.uploadImageToPresignedUrl(image.bytes, image.contentType, presigned.uploadUrl);
         if (!self) co_return;
@@ -378,7 +377,7 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
         refreshHero();
         const EmployeesRepo repo(m_context.firestore());
         const QVariantMap fields{{QStringLiteral("photoUrl"), presigned.publicUrl}};
-        co_await repo.patchEmployee(city, business, id, fields);
+        co_await repo.patchEmployee(business, id, fields);
         if (!previous.isEmpty() && previous != presigned.publicUrl) {
             try {
                 co_await media.deleteByPublicUrl(previous);
@@ -418,21 +417,20 @@ QCoro::Task<> EmployeeEditScreen::save() {
     in.entryExisted = m_entryExisted;
     in.loadedHadFilter = m_loaded->allowedClientUidHashes.has_value();
     const QList<EmployeesRepo::EntryField> fields = profileSaveFields(in);
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     core::AppContext *ctx = &m_context;
     const EmployeesRepo repo(ctx->firestore());
     std::optional<QString> failure;
     try {
-        co_await repo.patchEmployeeFields(city, business, id, fields);
+        co_await repo.patchEmployeeFields(business, id, fields);
         if (!self) co_return;  // written; the cache and the closing belong to a shown screen
         // The cache gets the hashes the document holds now, granted elsewhere ones included.
         std::optional<QSet<QString>> hashes;
         if (in.selectedClientsOnly) {
             hashes = m_loaded->allowedClientUidHashes.value_or(QSet<QString>());
             try {
-                const QVariantMap data = co_await repo.loadDoc(city, business);
+                const QVariantMap data = co_await repo.loadDoc(business);
                 const QVariantMap entry = data.value(QStringLiteral("emps")).toMap().value(id).toMap();
                 if (const auto stored = core::parseAllowedClientUidHashes(entry)) hashes = stored;
             } catch (const std::exception &) {
@@ -440,7 +438,7 @@ QCoro::Task<> EmployeeEditScreen::save() {
             }
             if (!self) co_return;
         }
-        if (auto *cache = ctx->find<core::EmployeesCacheUpdates>()) cache->updateClientBookingFilter(hashes, business, city, id);
+        if (auto *cache = ctx->find<core::EmployeesCacheUpdates>()) cache->updateClientBookingFilter(hashes, business, id);
         setSaving(false);
         emit saved();
         platform::Navigator::popPageOf(this);

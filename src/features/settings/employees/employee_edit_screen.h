@@ -5,6 +5,8 @@
 // field path. A chosen photo is uploaded at once and its address written immediately.
 
 #include "features/settings/employees/employee_models.h"
+#include "features/settings/employees/employee_models.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -43,7 +45,7 @@ public:
 class EmployeeEditScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployeeEditScreen(core::AppContext &context, QString cityCollection, QString businessId, QString employeeId,
+    EmployeeEditScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
                        QWidget *parent = nullptr);
 
     bool isLoading() const { return m_loading; }
@@ -72,8 +74,7 @@ private:
     QString tag() const;
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_empId;
     bool m_loading = true;
     bool m_saving = false;

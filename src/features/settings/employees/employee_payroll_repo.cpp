@@ -7,7 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <algorithm>
@@ -87,24 +87,23 @@ QVariantMap EmployeePayrollSettings::toMap() const {
     return m;
 }
 
-docs::DocumentReference EmployeePayrollRepo::payrollDoc(const QString &cityCollection, const QString &businessId) const {
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+docs::DocumentReference EmployeePayrollRepo::payrollDoc(const base::BusinessPath &business) const {
     if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
-    return m_firestore->doc(business.documentPath(QStringLiteral("payroll/list")));
+    return m_firestore->doc(base::BusinessDocs::payrollList(business));
 }
 
-QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(QString cityCollection, QString businessId,
+QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(base::BusinessPath business,
                                                                        QString employeeId) const {
     // Nothing of this object after a wait: its owner may be gone by then.
     docs::Firestore &firestore = *m_firestore;
-    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(business);
     const docs::DocumentSnapshot payroll = co_await ref.get();
     const auto emps = base::asMap(payroll.data().value(kEmps));
     if (emps) {
         if (const auto entry = base::asMap(emps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
     }
     const EmployeesRepo employees(firestore);
-    auto loading = employees.loadDoc(cityCollection, businessId);
+    auto loading = employees.loadDoc(business);
     const QVariantMap list = co_await std::move(loading);
     if (const auto listEmps = base::asMap(list.value(kEmps))) {
         if (const auto entry = base::asMap(listEmps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
@@ -112,11 +111,11 @@ QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(QString c
     co_return EmployeePayrollSettings::empty();
 }
 
-QCoro::Task<> EmployeePayrollRepo::saveEmployee(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeePayrollRepo::saveEmployee(base::BusinessPath business, QString employeeId,
                                                 EmployeePayrollSettings settings) const {
     requireEmployeeId(employeeId);
     docs::Firestore &firestore = *m_firestore;  // as loadEmployee
-    const docs::DocumentReference ref = payrollDoc(cityCollection, businessId);
+    const docs::DocumentReference ref = payrollDoc(business);
     QVariantMap entry = settings.toMap();
     entry.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
     const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, entry}};

@@ -6,6 +6,7 @@
 // which is still read when the payroll document has no entry for the employee.
 
 #include <QCoro/QCoroTask>
+#include "shared/base/business_path.h"
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
@@ -41,11 +42,11 @@ class EmployeePayrollRepo {
 public:
     explicit EmployeePayrollRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
-    docs::DocumentReference payrollDoc(const QString &cityCollection, const QString &businessId) const;
-    QCoro::Task<EmployeePayrollSettings> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    docs::DocumentReference payrollDoc(const base::BusinessPath &business) const;
+    QCoro::Task<EmployeePayrollSettings> loadEmployee(base::BusinessPath business, QString employeeId) const;
     // Replaces the employee's whole entry (stamped with the server time); the first save of a
     // business creates the document with "v" 1.
-    QCoro::Task<> saveEmployee(QString cityCollection, QString businessId, QString employeeId,
+    QCoro::Task<> saveEmployee(base::BusinessPath business, QString employeeId,
                                EmployeePayrollSettings settings) const;
 
 private:

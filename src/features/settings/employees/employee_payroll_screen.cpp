@@ -13,7 +13,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -26,9 +26,9 @@
 
 namespace settings::employees {
 
-EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business,
                                              QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(displayName)), repo(context.firestore()) {
     setObjectName(QStringLiteral("employeePayrollScreen"));
     auto *v = new QVBoxLayout(this);
@@ -68,14 +68,13 @@ EmployeePayrollScreen::EmployeePayrollScreen(core::AppContext &context, QString 
 
 QCoro::Task<> EmployeePayrollScreen::load() {
     QPointer<EmployeePayrollScreen> self(this);
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     // A copy in this frame: the page (and its member) may be closed while the load waits.
     const EmployeePayrollRepo reader = repo;
     std::optional<QString> failure;
     try {
-        auto loading = reader.loadEmployee(city, business, id);
+        auto loading = reader.loadEmployee(business, id);
         const EmployeePayrollSettings settings = co_await std::move(loading);
         if (!self) co_return;
         m_loaded = settings;
@@ -93,10 +92,9 @@ QCoro::Task<> EmployeePayrollScreen::load() {
         co_return;
     }
     const ServicesRepository services(m_context.firestore());
-    m_listen = services.watchServicesListDocument(business, base::BusinessPath::citySlugOf(city),
-                                                  [self](const docs::DocumentSnapshot &s) {
-                                                      if (self) self->onServices(s.data());
-                                                  });
+    m_listen = services.watchServicesListDocument(business, [self](const docs::DocumentSnapshot &s) {
+        if (self) self->onServices(s.data());
+    });
 }
 
 void EmployeePayrollScreen::onServices(const QVariantMap &data) {
@@ -230,12 +228,11 @@ QCoro::Task<> EmployeePayrollScreen::save() {
                 if (const auto p = detail::parsePayrollPercentText(f->text())) settings.payrollByService.insert(s.id, *p);
         }
     }
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
     const EmployeePayrollRepo writer = repo;
-    auto pending = writer.saveEmployee(city, business, id, settings);
+    auto pending = writer.saveEmployee(business, id, settings);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

@@ -5,6 +5,7 @@
 
 #include "features/settings/employees/employee_payroll_repo.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QPointer>
@@ -28,7 +29,7 @@ namespace settings::employees {
 class EmployeePayrollScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployeePayrollScreen(core::AppContext &context, QString cityCollection, QString businessId, QString employeeId,
+    EmployeePayrollScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
                           QString displayName, QWidget *parent = nullptr);
 
     QLineEdit *categoryField(const QString &categoryId) const { return m_categoryFields.value(categoryId); }
@@ -46,8 +47,7 @@ private:
                             std::optional<double> percent);
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_empId;
     QString m_name;
     EmployeePayrollRepo repo;

@@ -16,7 +16,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QTimer>
@@ -63,9 +63,9 @@ void fade(QWidget *w, double opacity) {
 
 }  // namespace
 
-EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString displayName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(displayName)) {
     setObjectName(QStringLiteral("employeeServicesScreen"));
     m_root = new QVBoxLayout(this);
@@ -81,7 +81,7 @@ QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     QPointer<EmployeeServicesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    auto opening = repo.openEmployee(m_business, m_empId);
     const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
     const std::optional<QString> &failure = opened.failure;
@@ -92,7 +92,7 @@ QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     try {
         const ServicesRepository services(m_context.firestore());
         m_listen = services.watchServicesListDocument(
-            m_business, base::BusinessPath::citySlugOf(m_city),
+            m_business,
             [self](const docs::DocumentSnapshot &s) {
                 if (self) self->onCatalog(s.data());
             },
@@ -540,11 +540,10 @@ QCoro::Task<> EmployeeServicesScreen::save() {
     rebuild();
     const QVariantMap fields{{QStringLiteral("serviceOverrides"), serviceOverridesSaveValue(*m_employee)}};
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    auto pending = repo.patchEmployee(city, business, id, fields);
+    auto pending = repo.patchEmployee(business, id, fields);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

@@ -7,6 +7,7 @@
 
 #include "features/settings/employees/employee_services_model.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QSet>
 #include <QtWidgets/QLineEdit>
@@ -40,7 +41,7 @@ public:
 class EmployeeServicesScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployeeServicesScreen(core::AppContext &context, QString cityCollection, QString businessId, QString employeeId,
+    EmployeeServicesScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
                            QString displayName, QWidget *parent = nullptr);
 
     const std::optional<Employee> &employee() const { return m_employee; }
@@ -65,8 +66,7 @@ private:
     QString t(const QString &bs, const QString &en) const;
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_empId;
     QString m_name;
     std::optional<Employee> m_employee;

@@ -19,6 +19,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -85,9 +86,9 @@ QCoro::Task<std::optional<QString>> ReasonDialog::open(QWidget *context, bool en
 
 QDate vacationCycleStart(const QDate &today) { return QDate(today.month() >= 7 ? today.year() : today.year() - 1, 7, 1); }
 
-EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, base::BusinessPath business,
                                                QString employeeId, QString employeeName, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)),
+    : QWidget(parent), m_context(context), m_business(std::move(business)),
       m_empId(std::move(employeeId)), m_name(std::move(employeeName)) {
     setObjectName(QStringLiteral("employeeVacationScreen"));
     m_root = new QVBoxLayout(this);
@@ -102,7 +103,7 @@ QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { 
 QCoro::Task<> EmployeeVacationScreen::loadEmp() {
     QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    auto opening = repo.openEmployee(m_city, m_business, m_empId);
+    auto opening = repo.openEmployee(m_business, m_empId);
     const OpenedEmployee opened = co_await std::move(opening);
     if (!self) co_return;
     const std::optional<QString> &failure = opened.failure;
@@ -332,13 +333,12 @@ QCoro::Task<std::optional<QString>> EmployeeVacationScreen::persist(VacationRang
     // this page read them); the page then shows what is stored.
     QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = m_empId;
     EmployeesRepo::VacationChange change;
     std::optional<QString> error;
     try {
-        auto pending = add ? repo.addVacation(city, business, id, period) : repo.removeVacation(city, business, id, period);
+        auto pending = add ? repo.addVacation(business, id, period) : repo.removeVacation(business, id, period);
         change = co_await std::move(pending);
     } catch (const std::exception &e) {
         error = base::AppError::textOf(e);
@@ -368,7 +368,7 @@ void EmployeeVacationScreen::updateVacationCache(const QList<VacationRange> &lis
     if (!cache) return;
     QList<QPair<QDate, QDate>> days;
     for (const VacationRange &r : list) days.append({r.from.date(), r.to.date()});
-    cache->updateVacationDays(m_business, m_city, m_empId, days);
+    cache->updateVacationDays(m_business, m_empId, days);
 }
 
 }  // namespace settings::employees

@@ -5,6 +5,8 @@
 // hands the new days to the calendar's employees cache.
 
 #include "features/settings/employees/employee_models.h"
+#include "features/settings/employees/employee_models.h"
+#include "shared/base/business_path.h"
 
 #include <QtWidgets/QWidget>
 
@@ -47,7 +49,7 @@ QDate vacationCycleStart(const QDate &today);
 class EmployeeVacationScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployeeVacationScreen(core::AppContext &context, QString cityCollection, QString businessId, QString employeeId,
+    EmployeeVacationScreen(core::AppContext &context, base::BusinessPath business, QString employeeId,
                            QString employeeName, QWidget *parent = nullptr);
 
     const std::optional<Employee> &employee() const { return m_employee; }
@@ -70,8 +72,7 @@ private:
     QString t(const QString &bs, const QString &en) const;
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     QString m_empId;
     QString m_name;
     std::optional<Employee> m_employee;

@@ -8,7 +8,7 @@
 #include "features/settings/employees/employee_profile_rules.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QDebug>
 
@@ -36,31 +36,29 @@ void requireEmployeeId(const QString &employeeId) {
         throw base::AppError::argumentError(QStringLiteral("Neispravna oznaka zaposlenog: \"%1\".").arg(employeeId));
 }
 
-docs::DocumentReference EmployeesRepo::doc(const QString &cityCollection, const QString &businessId) const {
-    const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+docs::DocumentReference EmployeesRepo::doc(const base::BusinessPath &business) const {
     if (!business.isValid()) throw base::AppError::argumentError(QStringLiteral("Neispravna putanja biznisa."));
-    return m_firestore->doc(business.documentPath(QStringLiteral("employees/list")));
+    return m_firestore->doc(base::BusinessDocs::employeesList(business));
 }
 
-QCoro::Task<QVariantMap> EmployeesRepo::loadDoc(QString cityCollection, QString businessId) const {
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+QCoro::Task<QVariantMap> EmployeesRepo::loadDoc(base::BusinessPath business) const {
+    const docs::DocumentReference ref = doc(business);
     const docs::DocumentSnapshot snapshot = co_await ref.get();
     co_return snapshot.data();
 }
 
-QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(QString cityCollection, QString businessId,
+QCoro::Task<std::optional<Employee>> EmployeesRepo::loadEmployee(base::BusinessPath business,
                                                                  QString employeeId) const {
-    const QVariantMap data = co_await loadDoc(cityCollection, businessId);
+    const QVariantMap data = co_await loadDoc(business);
     for (const Employee &e : parseEmployeesFromDoc(data))
         if (e.id == employeeId) co_return e;
     co_return std::nullopt;
 }
 
-QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(QString cityCollection, QString businessId,
-                                                      QString employeeId) const {
+QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(base::BusinessPath business, QString employeeId) const {
     OpenedEmployee opened;
     try {
-        auto loading = loadEmployee(std::move(cityCollection), std::move(businessId), std::move(employeeId));
+        auto loading = loadEmployee(std::move(business), std::move(employeeId));
         opened.employee = co_await std::move(loading);
     } catch (const std::exception &e) {
         opened.failure = base::AppError::textOf(e);
@@ -68,18 +66,18 @@ QCoro::Task<OpenedEmployee> EmployeesRepo::openEmployee(QString cityCollection, 
     co_return opened;
 }
 
-docs::ListenerRegistration EmployeesRepo::watchDoc(const QString &cityCollection, const QString &businessId,
+docs::ListenerRegistration EmployeesRepo::watchDoc(const base::BusinessPath &business,
                                                    std::function<void(const QVariantMap &)> onData,
                                                    std::function<void(const docs::DocsError &)> onError) const {
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     return ref.addSnapshotListener([onData = std::move(onData)](const docs::DocumentSnapshot &s) { onData(s.data()); },
                                    std::move(onError));
 }
 
-QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString employeeId,
                                             QVariantMap entry) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     const QList<QPair<docs::FieldPath, QVariant>> fields{{docs::FieldPath{kEmps, employeeId}, entry}};
     bool updated = true;
     try {
@@ -96,18 +94,18 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(QString cityCollection, QString busi
     co_await ref.set(merged, merge);
 }
 
-QCoro::Task<> EmployeesRepo::patchEmployee(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeesRepo::patchEmployee(base::BusinessPath business, QString employeeId,
                                            QVariantMap fields) const {
     QList<EntryField> list;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) list.append({docs::FieldPath{it.key()}, it.value()});
-    auto patch = patchEmployeeFields(cityCollection, businessId, employeeId, list);
+    auto patch = patchEmployeeFields(business, employeeId, list);
     co_await std::move(patch);
 }
 
-QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeesRepo::patchEmployeeFields(base::BusinessPath business, QString employeeId,
                                                  QList<EntryField> fields) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     if (fields.isEmpty()) co_return;
     QList<QPair<docs::FieldPath, QVariant>> paths;
     QVariantMap entry;
@@ -131,9 +129,9 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(QString cityCollection, QString
     co_await ref.set(merged, merge);
 }
 
-QCoro::Task<> EmployeesRepo::reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const {
+QCoro::Task<> EmployeesRepo::reorderEmployees(base::BusinessPath business, QStringList orderedIds) const {
     for (const QString &id : orderedIds) requireEmployeeId(id);
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     if (orderedIds.isEmpty()) co_return;
     QList<QPair<docs::FieldPath, QVariant>> paths;
     QVariantMap byId;
@@ -194,42 +192,42 @@ QCoro::Task<EmployeesRepo::VacationChange> changeVacationsIn(docs::Transaction &
 
 }  // namespace
 
-QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::addVacation(QString cityCollection, QString businessId,
-                                                                      QString employeeId, VacationRange added) const {
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::addVacation(base::BusinessPath business, QString employeeId,
+                                                                      VacationRange added) const {
     requireEmployeeId(employeeId);
     docs::Firestore &firestore = *m_firestore;
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     const std::optional<VacationRange> add(added);
     auto body = [ref, employeeId, add](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, add, std::nullopt); };
     VacationChange change = co_await firestore.runTransaction(std::move(body));
     co_return change;
 }
 
-QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(QString cityCollection, QString businessId,
-                                                                         QString employeeId, VacationRange removed) const {
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(base::BusinessPath business, QString employeeId,
+                                                                         VacationRange removed) const {
     requireEmployeeId(employeeId);
     docs::Firestore &firestore = *m_firestore;
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     const std::optional<VacationRange> remove(removed);
     auto body = [ref, employeeId, remove](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, std::nullopt, remove); };
     VacationChange change = co_await firestore.runTransaction(std::move(body));
     co_return change;
 }
 
-QCoro::Task<> EmployeesRepo::deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const {
+QCoro::Task<> EmployeesRepo::deleteEmployee(base::BusinessPath business, QString employeeId) const {
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     const QList<QPair<docs::FieldPath, QVariant>> paths{{docs::FieldPath{kEmps, employeeId}, docs::FieldValue::deleteField()}};
     co_await ref.update(paths);
 }
 
-QCoro::Task<> EmployeesRepo::setClientBookingPermission(QString cityCollection, QString businessId, QString employeeId,
+QCoro::Task<> EmployeesRepo::setClientBookingPermission(base::BusinessPath business, QString employeeId,
                                                         QString clientUidHash, bool allowed) const {
     const QString hash = clientUidHash.trimmed().toLower();
     if (hash.isEmpty())
         throw base::AppError::argumentError(QStringLiteral("clientUidHash must not be empty: \"%1\"").arg(clientUidHash));
     requireEmployeeId(employeeId);
-    const docs::DocumentReference ref = doc(cityCollection, businessId);
+    const docs::DocumentReference ref = doc(business);
     const QString filter = QStringLiteral("clientBookingFilter");
     const QList<QPair<docs::FieldPath, QVariant>> paths{
         {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("enabled")}, true},
@@ -238,12 +236,10 @@ QCoro::Task<> EmployeesRepo::setClientBookingPermission(QString cityCollection, 
     co_await ref.update(paths);
 }
 
-QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, QString cityCollection,
-                                       QString businessId, QString employeeId) {
-    auto entry = repo.deleteEmployee(cityCollection, businessId, employeeId);
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, base::BusinessPath business, QString employeeId) {
+    auto entry = repo.deleteEmployee(business, employeeId);
     co_await std::move(entry);
     try {
-        const base::BusinessPath business = base::BusinessPath::fromCityCollection(cityCollection, businessId);
         auto images = media.deleteEmployeePrefix(business, employeeId);
         co_await std::move(images);
     } catch (const std::exception &e) {

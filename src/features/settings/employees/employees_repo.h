@@ -10,6 +10,7 @@
 #include "platform/docs/listener_registration.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/field_path.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
@@ -45,32 +46,32 @@ public:
     explicit EmployeesRepo(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
     // The document's data, empty when it does not exist.
-    QCoro::Task<QVariantMap> loadDoc(QString cityCollection, QString businessId) const;
+    QCoro::Task<QVariantMap> loadDoc(base::BusinessPath business) const;
     // One employee as the list document holds it now; none when it holds no such employee.
-    QCoro::Task<std::optional<Employee>> loadEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    QCoro::Task<std::optional<Employee>> loadEmployee(base::BusinessPath business, QString employeeId) const;
     // loadEmployee that gives a failure as its text instead of throwing.
-    QCoro::Task<OpenedEmployee> openEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    QCoro::Task<OpenedEmployee> openEmployee(base::BusinessPath business, QString employeeId) const;
     // Every snapshot's data (empty while the document does not exist); the stream lives as long
     // as the registration.
-    docs::ListenerRegistration watchDoc(const QString &cityCollection, const QString &businessId,
+    docs::ListenerRegistration watchDoc(const base::BusinessPath &business,
                                         std::function<void(const QVariantMap &)> onData,
                                         std::function<void(const docs::DocsError &)> onError) const;
 
     // Adds or replaces the whole entry; creates the document for the first employee.
-    QCoro::Task<> upsertEmployee(QString cityCollection, QString businessId, QString employeeId, QVariantMap entry) const;
+    QCoro::Task<> upsertEmployee(base::BusinessPath business, QString employeeId, QVariantMap entry) const;
     // One update of "emps"/<id>/<field> per field; when that fails (the document is missing),
     // the same values as a merging set.
-    QCoro::Task<> patchEmployee(QString cityCollection, QString businessId, QString employeeId, QVariantMap fields) const;
-    QCoro::Task<> patchEmployeeFields(QString cityCollection, QString businessId, QString employeeId,
+    QCoro::Task<> patchEmployee(base::BusinessPath business, QString employeeId, QVariantMap fields) const;
+    QCoro::Task<> patchEmployeeFields(base::BusinessPath business, QString employeeId,
                                       QList<EntryField> fields) const;
     // Every listed employee's sortOrder = its index, in one write.
-    QCoro::Task<> reorderEmployees(QString cityCollection, QString businessId, QStringList orderedIds) const;
+    QCoro::Task<> reorderEmployees(base::BusinessPath business, QStringList orderedIds) const;
     // Removes the whole entry. Fails with the write's error.
-    QCoro::Task<> deleteEmployee(QString cityCollection, QString businessId, QString employeeId) const;
+    QCoro::Task<> deleteEmployee(base::BusinessPath business, QString employeeId) const;
     // Allows (or stops allowing) one client to book the employee; switches the employee's
     // client filter on either way. No fallback: fails when the document does not exist. An empty
     // hash fails with an argument error before anything is written.
-    QCoro::Task<> setClientBookingPermission(QString cityCollection, QString businessId, QString employeeId,
+    QCoro::Task<> setClientBookingPermission(base::BusinessPath business, QString employeeId,
                                              QString clientUidHash, bool allowed) const;
 
     // One vacation period added to (or removed from) the employee's stored periods, in a
@@ -81,14 +82,13 @@ public:
         Outcome outcome = Outcome::Done;
         QList<VacationRange> stored;  // the periods after the change (or as found)
     };
-    QCoro::Task<VacationChange> addVacation(QString cityCollection, QString businessId, QString employeeId,
-                                            VacationRange added) const;
-    QCoro::Task<VacationChange> removeVacation(QString cityCollection, QString businessId, QString employeeId,
+    QCoro::Task<VacationChange> addVacation(base::BusinessPath business, QString employeeId, VacationRange added) const;
+    QCoro::Task<VacationChange> removeVacation(base::BusinessPath business, QString employeeId,
                                                VacationRange removed) const;
 
     // The document of a business; fails with an argument error for a collection or id that do
     // not make a business path.
-    docs::DocumentReference doc(const QString &cityCollection, const QString &businessId) const;
+    docs::DocumentReference doc(const base::BusinessPath &business) const;
 
 private:
     docs::Firestore *m_firestore;
@@ -96,8 +96,7 @@ private:
 
 // Deletes an employee: the entry first, whose failure reaches the caller with the images kept;
 // then every stored image of the employee, whose failure is only logged (the entry is gone).
-QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, QString cityCollection,
-                                       QString businessId, QString employeeId);
+QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, base::BusinessPath business, QString employeeId);
 
 // A failure for an empty employee id (any other text is one field name of the list).
 void requireEmployeeId(const QString &employeeId);

@@ -28,6 +28,7 @@
 #include "platform/ui/reorderable_list.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -50,9 +51,9 @@ EmployeesScreen::AvailabilityPageBuilder &customAvailabilityBuilder() {
     return builder;
 }
 
-QWidget *availabilityPage(core::AppContext &context, const QString &city, const QString &business, const QString &employeeId) {
-    if (const auto &custom = customAvailabilityBuilder()) return custom(context, city, business, employeeId);
-    return new settings::EmployeeAvailabilityPage(context, city, business, employeeId);
+QWidget *availabilityPage(core::AppContext &context, const base::BusinessPath &business, const QString &employeeId) {
+    if (const auto &custom = customAvailabilityBuilder()) return custom(context, business, employeeId);
+    return new settings::EmployeeAvailabilityPage(context, business, employeeId);
 }
 
 QString actionKey(detail::EmployeeSheetAction a) { return QString::number(int(a)); }
@@ -212,8 +213,8 @@ void EmployeeRow::mouseReleaseEvent(QMouseEvent *event) {
 
 // --- the screen -------------------------------------------------------------------------------
 
-EmployeesScreen::EmployeesScreen(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent)
-    : QWidget(parent), m_context(context), m_city(std::move(cityCollection)), m_business(std::move(businessId)) {
+EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath business, QWidget *parent)
+    : QWidget(parent), m_context(context), m_business(std::move(business)) {
     setObjectName(QStringLiteral("employeesScreen"));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
@@ -294,7 +295,7 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, QString cityCollecti
     try {
         const EmployeesRepo repo(m_context.firestore());
         m_listen = repo.watchDoc(
-            m_city, m_business,
+            m_business,
             [guard](const QVariantMap &data) {
                 if (guard) guard->onData(data);
             },
@@ -373,11 +374,10 @@ void EmployeesScreen::push(QWidget *page) {
 QCoro::Task<> EmployeesScreen::openCreate() {
     QPointer<EmployeesScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     qsizetype count = 0;
     try {
-        const QVariantMap data = co_await repo.loadDoc(city, business);
+        const QVariantMap data = co_await repo.loadDoc(business);
         count = parseEmployeesFromDoc(data).size();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Employee not created: " + base::AppError::textOf(e);
@@ -396,7 +396,7 @@ QCoro::Task<> EmployeesScreen::openCreate() {
     const QString id = e.id;
     const QVariantMap entry = e.toMap();
     try {
-        co_await repo.upsertEmployee(city, business, id, entry);
+        co_await repo.upsertEmployee(business, id, entry);
     } catch (const std::exception &ex) {
         qDebug().noquote() << "Employee not created: " + base::AppError::textOf(ex);
     }
@@ -409,15 +409,14 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
     const auto result = co_await detail::EmployeeManageSheet::open(this, shown, employee.isActive, payEnabled);
     if (!self || !result) co_return;
     const QString name = result->name.trimmed();
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     if (!name.isEmpty() && (name != employee.displayName || result->active != employee.isActive)) {
         const EmployeesRepo repo(m_context.firestore());
         const QVariantMap fields{{QStringLiteral("displayName"), name},
                                  {QStringLiteral("isActive"), result->active ? docs::FieldValue::deleteField() : QVariant(false)}};
         const QString id = employee.id;
         try {
-            co_await repo.patchEmployee(city, business, id, fields);
+            co_await repo.patchEmployee(business, id, fields);
         } catch (const std::exception &e) {
             qDebug().noquote() << "Employee not changed: " + base::AppError::textOf(e);
             co_return;  // the chosen action is not carried out
@@ -429,19 +428,19 @@ QCoro::Task<> EmployeesScreen::openManage(Employee employee) {
     case detail::EmployeeSheetAction::save:
         break;
     case detail::EmployeeSheetAction::profile:
-        push(new EmployeeEditScreen(m_context, city, business, employee.id));
+        push(new EmployeeEditScreen(m_context, business, employee.id));
         break;
     case detail::EmployeeSheetAction::payroll:
-        push(new EmployeePayrollScreen(m_context, city, business, employee.id, passedName));
+        push(new EmployeePayrollScreen(m_context, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::services:
-        push(new EmployeeServicesScreen(m_context, city, business, employee.id, passedName));
+        push(new EmployeeServicesScreen(m_context, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::availability:
-        push(availabilityPage(m_context, city, business, employee.id));
+        push(availabilityPage(m_context, business, employee.id));
         break;
     case detail::EmployeeSheetAction::vacation:
-        push(new EmployeeVacationScreen(m_context, city, business, employee.id, passedName));
+        push(new EmployeeVacationScreen(m_context, business, employee.id, passedName));
         break;
     case detail::EmployeeSheetAction::remove:
         co_await confirmDelete(employee);
@@ -458,10 +457,9 @@ QCoro::Task<> EmployeesScreen::reorder(QList<Employee> employees, int oldIndex, 
     QStringList ids;
     for (const Employee &m : moved) ids.append(m.id);
     const EmployeesRepo repo(m_context.firestore());
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     try {
-        co_await repo.reorderEmployees(city, business, ids);
+        co_await repo.reorderEmployees(business, ids);
     } catch (const std::exception &ex) {
         qDebug().noquote() << "Employees not reordered: " + base::AppError::textOf(ex);
     }
@@ -480,10 +478,9 @@ QCoro::Task<> EmployeesScreen::confirmDelete(Employee employee) {
     if (!self || !confirmed) co_return;
     const EmployeesRepo repo(m_context.firestore());
     const core::R2MediaService media;
-    const QString city = m_city;
-    const QString business = m_business;
+    const base::BusinessPath business = m_business;
     const QString id = employee.id;
-    auto pending = deleteEmployeeWithImages(repo, media, city, business, id);
+    auto pending = deleteEmployeeWithImages(repo, media, business, id);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (self && failure) detail::snack(this, l10n->text(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
 }

@@ -7,6 +7,7 @@
 
 #include "features/settings/employees/employee_models.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QVariantMap>
@@ -83,13 +84,13 @@ private:
 class EmployeesScreen : public QWidget {
     Q_OBJECT
 public:
-    EmployeesScreen(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent = nullptr);
+    EmployeesScreen(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
     ~EmployeesScreen() override;
 
     // What "Radno vrijeme" pushes for an employee: the availability page with that employee
     // selected. Tests put a stand-in here; an empty builder brings the real page back.
     using AvailabilityPageBuilder =
-        std::function<QWidget *(core::AppContext &, const QString &cityCollection, const QString &businessId,
+        std::function<QWidget *(core::AppContext &, const base::BusinessPath &business,
                                 const QString &employeeId)>;
     static void setAvailabilityPageBuilder(AvailabilityPageBuilder builder);
 
@@ -113,8 +114,7 @@ private:
     void push(QWidget *page);
 
     core::AppContext &m_context;
-    QString m_city;
-    QString m_business;
+    base::BusinessPath m_business;
     docs::ListenerRegistration m_listen;
     QList<Employee> m_employees;
     std::optional<QVariantMap> m_pendingData;

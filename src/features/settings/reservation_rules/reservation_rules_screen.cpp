@@ -9,6 +9,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtGui/QRegularExpressionValidator>
 #include <QtWidgets/QComboBox>
@@ -89,9 +90,9 @@ platform::Switch *switchRow(QVBoxLayout *into, const QString &name, const QStrin
 
 }  // namespace
 
-ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const QString &collection, const QString &businessId, QWidget *parent)
+ReservationRulesScreen::ReservationRulesScreen(core::AppContext &context, const base::BusinessPath &business, QWidget *parent)
     : QWidget(parent), m_context(context),
-      m_state(new ReservationRulesState(context.firestore(), context.localizations(), collection, businessId, this)) {
+      m_state(new ReservationRulesState(context.firestore(), context.localizations(), business, this)) {
     setObjectName(QStringLiteral("ReservationRulesScreen"));
     m_digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[0-9]{0,9}")), this);
     auto *outer = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // cancelling with its deadline. Reads the business document once on opening; saves on demand.
 
 #include <QtCore/QPointer>
+#include "shared/base/business_path.h"
 #include <QtWidgets/QWidget>
 
 class QComboBox;
@@ -32,7 +33,7 @@ class ReservationRulesScreen : public QWidget {
     Q_OBJECT
 public:
     // `collection` is "business_<city>"; both are used as given.
-    ReservationRulesScreen(core::AppContext &context, const QString &collection, const QString &businessId, QWidget *parent = nullptr);
+    ReservationRulesScreen(core::AppContext &context, const base::BusinessPath &business, QWidget *parent = nullptr);
     ~ReservationRulesScreen() override;
 
     detail::ReservationRulesState &state() const { return *m_state; }

@@ -5,6 +5,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/canonical_business_doc.h"
 
 #include <QtCore/QPointer>
@@ -19,11 +20,13 @@ const QList<int> &ReservationRulesState::thresholdChoices() {
 }
 
 ReservationRulesState::ReservationRulesState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                                             QString collection, QString businessId, QObject *parent)
+                                             base::BusinessPath business, QObject *parent)
     : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)) {
+    const QString collection = business.cityCollection();
+    const QString businessId = business.businessId();
     if (!collection.isEmpty() && !businessId.isEmpty() && !collection.contains(QLatin1Char('/')) &&
         !businessId.contains(QLatin1Char('/')))
-        m_bizRef = m_firestore.doc(collection + QLatin1Char('/') + businessId);
+        m_bizRef = m_firestore.doc(business.path());
 }
 
 void ReservationRulesState::edit(const std::function<void()> &change) {

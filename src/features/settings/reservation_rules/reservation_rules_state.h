@@ -6,6 +6,7 @@
 
 #include "l10n/app_localizations.h"
 #include "platform/docs/document_reference.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -30,7 +31,7 @@ public:
 
     // `collection` ("business_<city>") and `businessId` are used as given.
     ReservationRulesState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                          QString collection, QString businessId, QObject *parent = nullptr);
+                          base::BusinessPath business, QObject *parent = nullptr);
 
     const docs::DocumentReference &docRef() const { return m_bizRef; }
 

@@ -4,6 +4,7 @@
 // and dies with the screen: the route table and the settings hub's pane make them here.
 
 #include <QtCore/QString>
+#include "shared/base/business_path.h"
 
 class QWidget;
 
@@ -16,7 +17,6 @@ namespace settings {
 // "ServicesScreen" (with its sheets), "EquipmentScreen", "InventoryScreen" or
 // "HealthCardSettingsScreen" for the business
 // `businessId` of the city `citySlug`; null for any other name.
-QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const QString &citySlug,
-                            const QString &businessId);
+QWidget *buildCatalogScreen(core::AppContext &context, const QString &screen, const base::BusinessPath &business);
 
 }  // namespace settings

@@ -3,6 +3,7 @@
 #include "features/settings/services/services_firestore_paths.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
 namespace settings {
@@ -17,12 +18,12 @@ HealthCardSettingsDoc HealthCardSettingsDoc::fromMap(const QVariantMap &m) {
 
 HealthCardSettingsRepository::HealthCardSettingsRepository(docs::Firestore &firestore) : m_firestore(&firestore) {}
 
-QString HealthCardSettingsRepository::settingsDocPath(const QString &businessId, const QString &citySlug) {
-    return ServicesFirestorePaths::businessDocPath(businessId, citySlug) + QStringLiteral("/health_card_settings/config");
+QString HealthCardSettingsRepository::settingsDocPath(const base::BusinessPath &business) {
+    return ServicesFirestorePaths::businessDocPath(business) + QStringLiteral("/health_card_settings/config");
 }
 
-QString HealthCardSettingsRepository::acceptancesPath(const QString &businessId, const QString &citySlug) {
-    return ServicesFirestorePaths::businessDocPath(businessId, citySlug) + QStringLiteral("/health_card_acceptances");
+QString HealthCardSettingsRepository::acceptancesPath(const base::BusinessPath &business) {
+    return ServicesFirestorePaths::businessDocPath(business) + QStringLiteral("/health_card_acceptances");
 }
 
 QVariantMap HealthCardSettingsRepository::enabledSettingsFields(const HealthCardAcceptor &acceptor) {
@@ -47,10 +48,10 @@ QVariantMap HealthCardSettingsRepository::disabledSettingsFields() {
     return {{QStringLiteral("enabled"), false}, {QStringLiteral("updatedAt"), now()}};
 }
 
-QCoro::Task<QString> HealthCardSettingsRepository::acceptTermsAndEnable(QString businessId, QString citySlug,
+QCoro::Task<QString> HealthCardSettingsRepository::acceptTermsAndEnable(base::BusinessPath business,
                                                                        HealthCardAcceptor acceptor) const {
-    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(businessId, citySlug));
-    const docs::DocumentReference record = m_firestore->collection(acceptancesPath(businessId, citySlug)).doc();
+    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(business));
+    const docs::DocumentReference record = m_firestore->collection(acceptancesPath(business)).doc();
     docs::WriteBatch batch = m_firestore->batch();
     batch.set(settings, enabledSettingsFields(acceptor), docs::SetOptions{.merge = true});
     batch.set(record, acceptanceFields(acceptor));
@@ -58,16 +59,16 @@ QCoro::Task<QString> HealthCardSettingsRepository::acceptTermsAndEnable(QString 
     co_return record.id();
 }
 
-QCoro::Task<> HealthCardSettingsRepository::disable(QString businessId, QString citySlug) const {
-    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(businessId, citySlug));
+QCoro::Task<> HealthCardSettingsRepository::disable(base::BusinessPath business) const {
+    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(business));
     const QVariantMap fields = disabledSettingsFields();
     co_await settings.set(fields, docs::SetOptions{.merge = true});
 }
 
 docs::ListenerRegistration HealthCardSettingsRepository::watchSettings(
-    const QString &businessId, const QString &citySlug, std::function<void(const HealthCardSettingsDoc &)> onData,
+    const base::BusinessPath &business, std::function<void(const HealthCardSettingsDoc &)> onData,
     std::function<void(const QString &message)> onError) const {
-    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(businessId, citySlug));
+    const docs::DocumentReference settings = m_firestore->doc(settingsDocPath(business));
     return settings.addSnapshotListener(
         [onData](const docs::DocumentSnapshot &snap) {
             if (onData) onData(snap.exists() ? HealthCardSettingsDoc::fromMap(snap.data()) : HealthCardSettingsDoc());

@@ -8,6 +8,7 @@
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -40,8 +41,8 @@ class HealthCardSettingsRepository {
 public:
     explicit HealthCardSettingsRepository(docs::Firestore &firestore);
 
-    static QString settingsDocPath(const QString &businessId, const QString &citySlug);
-    static QString acceptancesPath(const QString &businessId, const QString &citySlug);
+    static QString settingsDocPath(const base::BusinessPath &business);
+    static QString acceptancesPath(const base::BusinessPath &business);
 
     // What switching on merges into the settings: all seven keys.
     static QVariantMap enabledSettingsFields(const HealthCardAcceptor &acceptor);
@@ -52,12 +53,12 @@ public:
 
     // One batch: the settings merged with enabledSettingsFields and a new record under a
     // generated id. Completes with that id.
-    QCoro::Task<QString> acceptTermsAndEnable(QString businessId, QString citySlug, HealthCardAcceptor acceptor) const;
-    QCoro::Task<> disable(QString businessId, QString citySlug) const;
+    QCoro::Task<QString> acceptTermsAndEnable(base::BusinessPath business, HealthCardAcceptor acceptor) const;
+    QCoro::Task<> disable(base::BusinessPath business) const;
 
     // Every snapshot of the settings; a missing document is off. Destroying the registration
     // stops the stream.
-    docs::ListenerRegistration watchSettings(const QString &businessId, const QString &citySlug,
+    docs::ListenerRegistration watchSettings(const base::BusinessPath &business,
                                              std::function<void(const HealthCardSettingsDoc &)> onData,
                                              std::function<void(const QString &message)> onError) const;
 

@@ -259,7 +259,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
 
     connect(m_controller.get(), &ServicesController::changed, this, &HealthCardSettingsScreen::refresh, Qt::QueuedConnection);
     m_settingsRegistration = m_settings.watchSettings(
-        m_controller->businessId(), m_controller->citySlug(),
+        m_controller->business(),
         [self](const HealthCardSettingsDoc &doc) {
             if (!self) return;
             self->m_enabled = doc.enabled;
@@ -333,8 +333,7 @@ QCoro::Task<> HealthCardSettingsScreen::setEnabled(bool value) {
         refresh();
         co_return;
     }
-    const QString businessId = m_controller->businessId();
-    const QString citySlug = m_controller->citySlug();
+    const base::BusinessPath business = m_controller->business();
     const HealthCardSettingsRepository settings = m_settings;
     if (value) {
         QPointer<QWidget> context(this);
@@ -352,9 +351,9 @@ QCoro::Task<> HealthCardSettingsScreen::setEnabled(bool value) {
     std::optional<QString> failure;
     try {
         if (value) {
-            co_await settings.acceptTermsAndEnable(businessId, citySlug, acceptor);
+            co_await settings.acceptTermsAndEnable(business, acceptor);
         } else {
-            co_await settings.disable(businessId, citySlug);
+            co_await settings.disable(business);
         }
     } catch (const std::exception &e) {
         failure = failureText(e);

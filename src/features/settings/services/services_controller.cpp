@@ -3,6 +3,7 @@
 #include "features/settings/services/services_firestore_paths.h"
 #include "features/settings/services/slugify.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
@@ -38,14 +39,14 @@ void alive(const QPointer<const ServicesController> &self) {
 
 }  // namespace
 
-ServicesController::ServicesController(QString businessId, QString citySlug, ServicesRepository repository,
+ServicesController::ServicesController(base::BusinessPath business, ServicesRepository repository,
                                        QObject *parent)
-    : ServicesController(std::move(businessId), std::move(citySlug), std::move(repository),
+    : ServicesController(std::move(business), std::move(repository),
                          ServicesTranslationService(), parent) {}
 
-ServicesController::ServicesController(QString businessId, QString citySlug, ServicesRepository repository,
+ServicesController::ServicesController(base::BusinessPath business, ServicesRepository repository,
                                        ServicesTranslationService translator, QObject *parent)
-    : ChangeNotifier(parent), m_businessId(std::move(businessId)), m_citySlug(std::move(citySlug)),
+    : ChangeNotifier(parent), m_business(std::move(business)),
       m_repository(std::move(repository)), m_translator(std::move(translator)) {
     start();
 }
@@ -69,7 +70,7 @@ void ServicesController::start() {
     m_healthCardSubscription.reset();
     const QPointer<ServicesController> self(this);
     m_listSubscription = m_repository.watchServicesList(
-        m_businessId, m_citySlug,
+        m_business,
         [self](const ServicesListDoc &doc) {
             if (!self || self->m_disposed) return;
             self->m_listDoc = doc;
@@ -83,7 +84,7 @@ void ServicesController::start() {
             self->notifyListeners();
         });
     m_inventorySubscription = m_repository.watchInventory(
-        m_businessId, m_citySlug,
+        m_business,
         [self](const ServicesInventoryDoc &doc) {
             if (!self || self->m_disposed) return;
             self->m_inventoryDoc = doc;
@@ -95,7 +96,7 @@ void ServicesController::start() {
             self->notifyListeners();
         });
     m_healthCardSubscription = m_repository.watchHealthCardTemplate(
-        m_businessId, m_citySlug,
+        m_business,
         [self](const std::optional<HealthCardTemplate> &tpl) {
             if (!self || self->m_disposed) return;
             self->m_healthCardTemplate = tpl;
@@ -107,7 +108,7 @@ void ServicesController::start() {
             self->notifyListeners();
         });
     qDebug().noquote() << QStringLiteral("SERVICES PATH => ") +
-                              ServicesFirestorePaths::servicesListPathString(m_businessId, m_citySlug);
+                              ServicesFirestorePaths::servicesListPathString(m_business);
 }
 
 // ---- rules ----
@@ -146,7 +147,7 @@ QList<ServiceItem> ServicesController::servicesForCategory(const std::optional<Q
 
 QCoro::Task<LocalizedStrings> ServicesController::buildLocalizedNames(QString text) const {
     if (text.trimmed().isEmpty()) co_return LocalizedStrings();
-    LocalizedStrings names = co_await m_translator.translateName(m_businessId, m_citySlug, text);
+    LocalizedStrings names = co_await m_translator.translateName(m_business, text);
     co_return names;
 }
 
@@ -214,9 +215,8 @@ QCoro::Task<> ServicesController::saveHealthCardTemplate(QList<ServiceQuestion> 
         tpl = t;
     }
     const ServicesRepository repository = m_repository;
-    const QString businessId = m_businessId;
-    const QString citySlug = m_citySlug;
-    co_await repository.saveHealthCardTemplate(businessId, citySlug, tpl);
+    const base::BusinessPath business = m_business;
+    co_await repository.saveHealthCardTemplate(business, tpl);
 }
 
 // ---- categories ----
@@ -233,7 +233,7 @@ QCoro::Task<QString> ServicesController::addCategory(QString name) {
     const LocalizedStrings localized = co_await buildLocalizedNames(trimmed);
     alive(self);
     const ServiceCategory category = ServiceCategory::create(id, trimmed).copyWith(localized, std::nullopt, position);
-    co_await m_repository.upsertCategory(m_businessId, m_citySlug, category);
+    co_await m_repository.upsertCategory(m_business, category);
     alive(self);
     co_return id;
 }
@@ -250,7 +250,7 @@ QCoro::Task<> ServicesController::updateCategoryName(QString categoryId, QString
         alive(self);
     }
     const ServiceCategory updated = current.copyWith(localized, trimmed);
-    co_await m_repository.upsertCategory(m_businessId, m_citySlug, updated);
+    co_await m_repository.upsertCategory(m_business, updated);
     alive(self);
     co_await syncCategoryNameToServices(categoryId, trimmed, localized);
     alive(self);
@@ -267,14 +267,14 @@ QCoro::Task<> ServicesController::syncCategoryNameToServices(QString categoryId,
         changes.categoryName = name;
         changes.categoryNameLocalized = localized;
         const ServiceItem updated = s.copyWith(changes);
-        co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+        co_await m_repository.upsertService(m_business, updated);
         alive(self);
     }
 }
 
 QCoro::Task<> ServicesController::toggleCategoryActive(QString categoryId, bool isActive) {
     const QPointer<const ServicesController> self(this);
-    co_await m_repository.setCategoryActive(m_businessId, m_citySlug, categoryId, isActive);
+    co_await m_repository.setCategoryActive(m_business, categoryId, isActive);
     alive(self);
 }
 
@@ -284,7 +284,7 @@ QCoro::Task<> ServicesController::deleteCategory(QString categoryId) {
     QStringList serviceIds;
     for (const ServiceItem &s : m_listDoc.services)
         if (s.categoryId == categoryId) serviceIds.append(s.id);
-    co_await m_repository.deleteCategory(m_businessId, m_citySlug, categoryId, serviceIds);
+    co_await m_repository.deleteCategory(m_business, categoryId, serviceIds);
     alive(self);
 }
 
@@ -293,7 +293,7 @@ QCoro::Task<> ServicesController::reorderCategories(QStringList orderedIds) {
     const QStringList ids = m_listDoc.categories.keys();
     if (!isPermutationOf(orderedIds, QSet<QString>(ids.cbegin(), ids.cend())))
         throw invalid(QStringLiteral("Lista kategorija za sortiranje nije validna."));
-    co_await m_repository.reorderCategories(m_businessId, m_citySlug, orderedIds);
+    co_await m_repository.reorderCategories(m_business, orderedIds);
     alive(self);
 }
 
@@ -345,7 +345,7 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     const ServiceItem item = ServiceItem::create(id, name, categoryId, categoryName, v.description.trimmed(),
                                                  v.durationMin, position, v.price)
                                  .copyWith(changes);
-    co_await m_repository.upsertService(m_businessId, m_citySlug, item);
+    co_await m_repository.upsertService(m_business, item);
     alive(self);
     co_return id;
 }
@@ -418,14 +418,14 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
     }
     if (categoryChanged) changes.position = nextPosition;
     const ServiceItem updated = stored.copyWith(changes);
-    co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+    co_await m_repository.upsertService(m_business, updated);
     alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteService(QString serviceId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.services.contains(serviceId)) throw missingService(serviceId);
-    co_await m_repository.deleteService(m_businessId, m_citySlug, serviceId);
+    co_await m_repository.deleteService(m_business, serviceId);
     alive(self);
 }
 
@@ -442,7 +442,7 @@ QCoro::Task<> ServicesController::reorderServicesInCategory(QString categoryId, 
     QSet<QString> ids;
     for (const ServiceItem &s : servicesForCategory(categoryId)) ids.insert(s.id);
     if (!isPermutationOf(orderedIds, ids)) throw invalid(QStringLiteral("Lista usluga za sortiranje nije validna."));
-    co_await m_repository.reorderServices(m_businessId, m_citySlug, orderedIds);
+    co_await m_repository.reorderServices(m_business, orderedIds);
     alive(self);
 }
 
@@ -470,13 +470,13 @@ QCoro::Task<> ServicesController::saveTemplateForService(QList<ServiceResourceFi
         f.position = i;
         tpl.fields.append(f);
     }
-    co_await m_repository.upsertServiceTemplate(m_businessId, m_citySlug, tpl);
+    co_await m_repository.upsertServiceTemplate(m_business, tpl);
     alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteTemplateForService(QString serviceId) {
     const QPointer<const ServicesController> self(this);
-    co_await m_repository.deleteServiceTemplate(m_businessId, m_citySlug, serviceId);
+    co_await m_repository.deleteServiceTemplate(m_business, serviceId);
     alive(self);
 }
 
@@ -503,7 +503,7 @@ QCoro::Task<QString> ServicesController::addEquipmentItem(QString name, int capa
     item.capacity = capacity;
     item.isActive = isActive;
     item.position = nextEquipmentPosition();
-    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    co_await m_repository.upsertEquipmentItem(m_business, item);
     alive(self);
     co_return id;
 }
@@ -516,13 +516,13 @@ QCoro::Task<> ServicesController::updateEquipmentItem(QString equipmentId, QStri
     if (trimmed.isEmpty()) throw invalid(QString::fromUtf8("Naziv pribora ne može biti prazan."));
     if (capacity < 1) throw invalid(QString::fromUtf8("Kapacitet pribora mora biti veći od 0."));
     const ServiceEquipmentItem item = m_listDoc.equipment.value(equipmentId).copyWith(trimmed, capacity, isActive);
-    co_await m_repository.upsertEquipmentItem(m_businessId, m_citySlug, item);
+    co_await m_repository.upsertEquipmentItem(m_business, item);
     alive(self);
 }
 
 QCoro::Task<> ServicesController::reorderEquipment(QStringList orderedIds) {
     const QPointer<const ServicesController> self(this);
-    co_await m_repository.reorderEquipmentItems(m_businessId, m_citySlug, orderedIds);
+    co_await m_repository.reorderEquipmentItems(m_business, orderedIds);
     alive(self);
 }
 
@@ -553,7 +553,7 @@ QCoro::Task<QString> ServicesController::addInventoryItem(QString label, QList<S
     field.sourceInventoryId = id;
     field.position = nextInventoryPosition();
     if (kind == QLatin1String("select")) field.options = options;
-    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, true);
+    co_await m_repository.upsertInventoryItem(m_business, field, true);
     alive(self);
     co_return id;
 }
@@ -570,20 +570,20 @@ QCoro::Task<> ServicesController::updateInventoryItem(QString itemId, QString la
     field.label = trimmed;
     field.type = kind;
     field.options = kind == QLatin1String("select") ? options : QList<ServiceResourceOption>();
-    co_await m_repository.upsertInventoryItem(m_businessId, m_citySlug, field, false);
+    co_await m_repository.upsertInventoryItem(m_business, field, false);
     alive(self);
 }
 
 QCoro::Task<> ServicesController::deleteInventoryItem(QString itemId) {
     const QPointer<const ServicesController> self(this);
     if (!m_inventoryDoc.items.contains(itemId)) throw missingInventoryItem(itemId);
-    co_await m_repository.deleteInventoryItem(m_businessId, m_citySlug, itemId);
+    co_await m_repository.deleteInventoryItem(m_business, itemId);
     alive(self);
 }
 
 QCoro::Task<> ServicesController::reorderInventory(QStringList orderedIds) {
     const QPointer<const ServicesController> self(this);
-    co_await m_repository.reorderInventoryItems(m_businessId, m_citySlug, orderedIds);
+    co_await m_repository.reorderInventoryItems(m_business, orderedIds);
     alive(self);
 }
 
@@ -600,10 +600,10 @@ QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
         ServiceItemChanges changes;
         changes.equipmentIds = kept;
         const ServiceItem updated = s.copyWith(changes);
-        co_await m_repository.upsertService(m_businessId, m_citySlug, updated);
+        co_await m_repository.upsertService(m_business, updated);
         alive(self);
     }
-    co_await m_repository.deleteEquipmentItem(m_businessId, m_citySlug, equipmentId);
+    co_await m_repository.deleteEquipmentItem(m_business, equipmentId);
     alive(self);
 }
 

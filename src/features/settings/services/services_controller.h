@@ -10,6 +10,7 @@
 #include "features/settings/services/services_repository.h"
 #include "features/settings/services/services_translation_service.h"
 #include "platform/ui/change_notifier.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
@@ -71,9 +72,9 @@ struct ServiceUpdate {
 class ServicesController : public platform::ChangeNotifier {
     Q_OBJECT
 public:
-    ServicesController(QString businessId, QString citySlug, ServicesRepository repository,
+    ServicesController(base::BusinessPath business, ServicesRepository repository,
                        QObject *parent = nullptr);
-    ServicesController(QString businessId, QString citySlug, ServicesRepository repository,
+    ServicesController(base::BusinessPath business, ServicesRepository repository,
                        ServicesTranslationService translator, QObject *parent = nullptr);
     ~ServicesController() override;
 
@@ -81,8 +82,9 @@ public:
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
-    const QString &businessId() const { return m_businessId; }
-    const QString &citySlug() const { return m_citySlug; }
+    const base::BusinessPath &business() const { return m_business; }
+    QString businessId() const { return m_business.businessId(); }
+    QString citySlug() const { return m_business.citySlug(); }
     const ServicesRepository &repository() const { return m_repository; }
     const ServicesTranslationService &translator() const { return m_translator; }
 
@@ -154,8 +156,7 @@ private:
     QCoro::Task<> syncCategoryNameToServices(QString categoryId, QString name, LocalizedStrings localized);
     void setError(const QString &message);
 
-    QString m_businessId;
-    QString m_citySlug;
+    base::BusinessPath m_business;
     ServicesRepository m_repository;
     ServicesTranslationService m_translator;
     ServicesListDoc m_listDoc;

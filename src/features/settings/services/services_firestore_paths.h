@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/docs/document_reference.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QString>
 
@@ -10,8 +11,8 @@ class Firestore;
 
 namespace settings {
 
-// Where the catalog documents of a business lie: under "business_<citySlug>/<businessId>".
-// Neither id nor slug is checked or trimmed; callers pass what the store context holds.
+// Where the catalog documents of a business lie (collection "services" below the business).
+// The path is not checked; callers pass what the store context holds.
 class ServicesFirestorePaths {
 public:
     ServicesFirestorePaths() = delete;
@@ -19,26 +20,23 @@ public:
     // "business_" followed by the slug.
     static QString cityCollection(const QString &citySlug);
     // "business_<citySlug>/<businessId>/services/list", for the debug line of the catalog screen.
-    static QString servicesListPathString(const QString &businessId, const QString &citySlug);
+    static QString servicesListPathString(const base::BusinessPath &business);
 
-    // Document paths below the business document (collection "services").
-    static QString businessDocPath(const QString &businessId, const QString &citySlug);
-    static QString servicesListDocPath(const QString &businessId, const QString &citySlug);
-    static QString servicesInventoryDocPath(const QString &businessId, const QString &citySlug);
-    static QString servicesTranslationsDocPath(const QString &businessId, const QString &citySlug);
-    static QString servicesHealthCardDocPath(const QString &businessId, const QString &citySlug);
+    // Document paths of the business document and the catalog documents.
+    static QString businessDocPath(const base::BusinessPath &business);
+    static QString servicesListDocPath(const base::BusinessPath &business);
+    static QString servicesInventoryDocPath(const base::BusinessPath &business);
+    static QString servicesTranslationsDocPath(const base::BusinessPath &business);
+    static QString servicesHealthCardDocPath(const base::BusinessPath &business);
 
     // References to the same documents in `firestore`.
-    static docs::DocumentReference businessDocRef(const QString &businessId, const QString &citySlug,
-                                                  docs::Firestore &firestore);
-    static docs::DocumentReference servicesListDocRef(const QString &businessId, const QString &citySlug,
-                                                      docs::Firestore &firestore);
-    static docs::DocumentReference servicesInventoryDocRef(const QString &businessId, const QString &citySlug,
+    static docs::DocumentReference businessDocRef(const base::BusinessPath &business, docs::Firestore &firestore);
+    static docs::DocumentReference servicesListDocRef(const base::BusinessPath &business, docs::Firestore &firestore);
+    static docs::DocumentReference servicesInventoryDocRef(const base::BusinessPath &business,
                                                            docs::Firestore &firestore);
-    static docs::DocumentReference servicesTranslationsDocRef(const QString &businessId,
-                                                              const QString &citySlug,
+    static docs::DocumentReference servicesTranslationsDocRef(const base::BusinessPath &business,
                                                               docs::Firestore &firestore);
-    static docs::DocumentReference servicesHealthCardDocRef(const QString &businessId, const QString &citySlug,
+    static docs::DocumentReference servicesHealthCardDocRef(const base::BusinessPath &business,
                                                             docs::Firestore &firestore);
 };
 

@@ -7,6 +7,7 @@
 #include "platform/docs/transaction.h"
 #include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QHash>
@@ -159,14 +160,14 @@ const QStringList &ServicesRepository::externalLocales() {
 
 ServicesRepository::ServicesRepository(docs::Firestore &firestore) : m_firestore(&firestore), m_readTranslations(&readDocument) {}
 
-docs::DocumentReference ServicesRepository::listRef(const QString &businessId, const QString &citySlug) const {
-    return ServicesFirestorePaths::servicesListDocRef(businessId, citySlug, *m_firestore);
+docs::DocumentReference ServicesRepository::listRef(const base::BusinessPath &business) const {
+    return ServicesFirestorePaths::servicesListDocRef(business, *m_firestore);
 }
-docs::DocumentReference ServicesRepository::translationsRef(const QString &businessId, const QString &citySlug) const {
-    return ServicesFirestorePaths::servicesTranslationsDocRef(businessId, citySlug, *m_firestore);
+docs::DocumentReference ServicesRepository::translationsRef(const base::BusinessPath &business) const {
+    return ServicesFirestorePaths::servicesTranslationsDocRef(business, *m_firestore);
 }
-docs::DocumentReference ServicesRepository::inventoryRef(const QString &businessId, const QString &citySlug) const {
-    return ServicesFirestorePaths::servicesInventoryDocRef(businessId, citySlug, *m_firestore);
+docs::DocumentReference ServicesRepository::inventoryRef(const base::BusinessPath &business) const {
+    return ServicesFirestorePaths::servicesInventoryDocRef(business, *m_firestore);
 }
 
 // ---- creation when missing ----
@@ -179,18 +180,18 @@ QCoro::Task<> ServicesRepository::ensureDocumentExists(docs::Firestore &firestor
     co_await firestore.runTransaction(std::move(body));
 }
 
-QCoro::Task<> ServicesRepository::ensureDocExists(QString businessId, QString citySlug) const {
-    const docs::DocumentReference ref = listRef(businessId, citySlug);
+QCoro::Task<> ServicesRepository::ensureDocExists(base::BusinessPath business) const {
+    const docs::DocumentReference ref = listRef(business);
     co_await ensureList(m_firestore, ref);
 }
 
-QCoro::Task<> ServicesRepository::ensureTranslationsDocExists(QString businessId, QString citySlug) const {
-    const docs::DocumentReference ref = translationsRef(businessId, citySlug);
+QCoro::Task<> ServicesRepository::ensureTranslationsDocExists(base::BusinessPath business) const {
+    const docs::DocumentReference ref = translationsRef(business);
     co_await ensureTranslations(m_firestore, ref);
 }
 
-QCoro::Task<> ServicesRepository::ensureInventoryDocExists(QString businessId, QString citySlug) const {
-    const docs::DocumentReference ref = inventoryRef(businessId, citySlug);
+QCoro::Task<> ServicesRepository::ensureInventoryDocExists(base::BusinessPath business) const {
+    const docs::DocumentReference ref = inventoryRef(business);
     co_await ensureInventory(m_firestore, ref);
 }
 
@@ -304,10 +305,10 @@ QVariantMap ServicesRepository::templateMap(const ServiceTemplate &tpl) {
 
 // ---- writes ----
 
-QCoro::Task<> ServicesRepository::upsertService(QString businessId, QString citySlug, ServiceItem item) const {
+QCoro::Task<> ServicesRepository::upsertService(base::BusinessPath business, ServiceItem item) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference tr = translationsRef(business);
     co_await ensureList(fs, list);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("services"), item.id}), primaryServiceMap(item)}};
@@ -321,10 +322,10 @@ QCoro::Task<> ServicesRepository::upsertService(QString businessId, QString city
     co_await tr.update(trFields);
 }
 
-QCoro::Task<> ServicesRepository::upsertCategory(QString businessId, QString citySlug, ServiceCategory category) const {
+QCoro::Task<> ServicesRepository::upsertCategory(base::BusinessPath business, ServiceCategory category) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference tr = translationsRef(business);
     co_await ensureList(fs, list);
     QVariantMap entry = category.toMap();
     const QVariantMap primary = pickLocales(category.nameLocalized, primaryLocales());
@@ -344,10 +345,10 @@ QCoro::Task<> ServicesRepository::upsertCategory(QString businessId, QString cit
     co_await tr.update(trFields);
 }
 
-QCoro::Task<> ServicesRepository::setCategoryActive(QString businessId, QString citySlug, QString categoryId,
+QCoro::Task<> ServicesRepository::setCategoryActive(base::BusinessPath business, QString categoryId,
                                                     bool isActive) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     const QString categories = QStringLiteral("categories");
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
@@ -357,11 +358,11 @@ QCoro::Task<> ServicesRepository::setCategoryActive(QString businessId, QString 
     co_await list.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::deleteCategory(QString businessId, QString citySlug, QString categoryId,
+QCoro::Task<> ServicesRepository::deleteCategory(base::BusinessPath business, QString categoryId,
                                                  QStringList serviceIds) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference tr = translationsRef(business);
     co_await ensureList(fs, list);
     Fields removals{{path({QStringLiteral("categories"), categoryId}), gone()}};
     for (const QString &id : serviceIds) removals.append({path({QStringLiteral("services"), id}), gone()});
@@ -375,9 +376,9 @@ QCoro::Task<> ServicesRepository::deleteCategory(QString businessId, QString cit
     co_await tr.update(trFields);
 }
 
-QCoro::Task<> ServicesRepository::reorderCategories(QString businessId, QString citySlug, QStringList orderedIds) const {
+QCoro::Task<> ServicesRepository::reorderCategories(base::BusinessPath business, QStringList orderedIds) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i)
@@ -385,10 +386,10 @@ QCoro::Task<> ServicesRepository::reorderCategories(QString businessId, QString 
     co_await list.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::deleteService(QString businessId, QString citySlug, QString serviceId) const {
+QCoro::Task<> ServicesRepository::deleteService(base::BusinessPath business, QString serviceId) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
-    const docs::DocumentReference tr = translationsRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference tr = translationsRef(business);
     co_await ensureList(fs, list);
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("services"), serviceId}), gone()}};
@@ -400,9 +401,9 @@ QCoro::Task<> ServicesRepository::deleteService(QString businessId, QString city
     co_await tr.update(trFields);
 }
 
-QCoro::Task<> ServicesRepository::reorderServices(QString businessId, QString citySlug, QStringList orderedIds) const {
+QCoro::Task<> ServicesRepository::reorderServices(base::BusinessPath business, QStringList orderedIds) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i)
@@ -410,9 +411,9 @@ QCoro::Task<> ServicesRepository::reorderServices(QString businessId, QString ci
     co_await list.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::deleteEquipmentItem(QString businessId, QString citySlug, QString equipmentId) const {
+QCoro::Task<> ServicesRepository::deleteEquipmentItem(base::BusinessPath business, QString equipmentId) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("equipment"), equipmentId}), gone()}};
@@ -427,18 +428,18 @@ QVariantMap ServicesRepository::equipmentMap(const ServiceEquipmentItem &item) {
     return m;
 }
 
-QCoro::Task<> ServicesRepository::upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const {
+QCoro::Task<> ServicesRepository::upsertEquipmentItem(base::BusinessPath business, ServiceEquipmentItem item) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("equipment"), item.id}), equipmentMap(item)}};
     co_await list.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+QCoro::Task<> ServicesRepository::reorderEquipmentItems(base::BusinessPath business, QStringList orderedIds) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
+    const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i)
@@ -446,10 +447,10 @@ QCoro::Task<> ServicesRepository::reorderEquipmentItems(QString businessId, QStr
     co_await list.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field,
+QCoro::Task<> ServicesRepository::upsertInventoryItem(base::BusinessPath business, ServiceResourceField field,
                                                       bool isNew) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
     QVariantMap entry{{QStringLiteral("id"), field.id},
                       {QStringLiteral("label"), field.label},
@@ -463,17 +464,17 @@ QCoro::Task<> ServicesRepository::upsertInventoryItem(QString businessId, QStrin
     co_await inventory.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const {
+QCoro::Task<> ServicesRepository::deleteInventoryItem(base::BusinessPath business, QString itemId) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("items"), itemId}), gone()}};
     co_await inventory.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const {
+QCoro::Task<> ServicesRepository::reorderInventoryItems(base::BusinessPath business, QStringList orderedIds) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
     Fields fields{{path({QStringLiteral("updatedAt")}), now()}};
     for (int i = 0; i < orderedIds.size(); ++i) {
@@ -483,9 +484,9 @@ QCoro::Task<> ServicesRepository::reorderInventoryItems(QString businessId, QStr
     co_await inventory.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const {
+QCoro::Task<> ServicesRepository::upsertServiceTemplate(base::BusinessPath business, ServiceTemplate tpl) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
     QVariantMap entry = templateMap(tpl);
     entry.insert(QStringLiteral("updatedAt"), now());
@@ -494,20 +495,20 @@ QCoro::Task<> ServicesRepository::upsertServiceTemplate(QString businessId, QStr
     co_await inventory.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const {
+QCoro::Task<> ServicesRepository::deleteServiceTemplate(base::BusinessPath business, QString serviceId) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference inventory = inventoryRef(businessId, citySlug);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureInventory(fs, inventory);
     const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
                         {path({QStringLiteral("templates"), serviceId}), gone()}};
     co_await inventory.update(fields);
 }
 
-QCoro::Task<> ServicesRepository::saveHealthCardTemplate(QString businessId, QString citySlug,
+QCoro::Task<> ServicesRepository::saveHealthCardTemplate(base::BusinessPath business,
                                                          std::optional<HealthCardTemplate> tpl) const {
     docs::Firestore *fs = m_firestore;
-    const docs::DocumentReference list = listRef(businessId, citySlug);
-    const docs::DocumentReference card = ServicesFirestorePaths::servicesHealthCardDocRef(businessId, citySlug, *fs);
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference card = ServicesFirestorePaths::servicesHealthCardDocRef(business, *fs);
     co_await ensureList(fs, list);
     if (tpl) {
         QVariantMap data = tpl->toMap();
@@ -524,24 +525,24 @@ QCoro::Task<> ServicesRepository::saveHealthCardTemplate(QString businessId, QSt
 // ---- streams ----
 
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchServicesList(
-    QString businessId, QString citySlug, std::function<void(const ServicesListDoc &)> onData, ErrorHandler onError) const {
-    auto sub = std::make_unique<ServicesListSubscription>(translationsRef(businessId, citySlug), m_readTranslations,
+    base::BusinessPath business, std::function<void(const ServicesListDoc &)> onData, ErrorHandler onError) const {
+    auto sub = std::make_unique<ServicesListSubscription>(translationsRef(business), m_readTranslations,
                                                           std::move(onData), std::move(onError));
     ServicesListSubscription *raw = sub.get();
-    sub->m_registration = listRef(businessId, citySlug)
+    sub->m_registration = listRef(business)
                               .addSnapshotListener([raw](const docs::DocumentSnapshot &snap) { raw->push(snap); },
                                                    [raw](const docs::DocsError &e) { raw->fail(e.message()); });
     return sub;
 }
 
-docs::ListenerRegistration ServicesRepository::watchServicesListDocument(QString businessId, QString citySlug,
+docs::ListenerRegistration ServicesRepository::watchServicesListDocument(base::BusinessPath business,
                                                                         docs::DocumentListener onNext,
                                                                         docs::ErrorListener onError) const {
-    return listRef(businessId, citySlug).addSnapshotListener(std::move(onNext), std::move(onError));
+    return listRef(business).addSnapshotListener(std::move(onNext), std::move(onError));
 }
 
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchInventory(
-    QString businessId, QString citySlug, std::function<void(const ServicesInventoryDoc &)> onData,
+    base::BusinessPath business, std::function<void(const ServicesInventoryDoc &)> onData,
     ErrorHandler onError) const {
     auto sub = std::make_unique<CatalogSubscription>();
     CatalogSubscription *raw = sub.get();
@@ -563,12 +564,12 @@ std::unique_ptr<CatalogSubscription> ServicesRepository::watchInventory(
     auto fail = [raw, onError](const docs::DocsError &e) {
         if (!raw->m_cancelled && onError) onError(e.message());
     };
-    sub->m_registration = inventoryRef(businessId, citySlug).addSnapshotListener(deliver, fail);
+    sub->m_registration = inventoryRef(business).addSnapshotListener(deliver, fail);
     return sub;
 }
 
 std::unique_ptr<CatalogSubscription> ServicesRepository::watchHealthCardTemplate(
-    QString businessId, QString citySlug, std::function<void(const std::optional<HealthCardTemplate> &)> onData,
+    base::BusinessPath business, std::function<void(const std::optional<HealthCardTemplate> &)> onData,
     ErrorHandler onError) const {
     auto sub = std::make_unique<CatalogSubscription>();
     CatalogSubscription *raw = sub.get();
@@ -589,7 +590,7 @@ std::unique_ptr<CatalogSubscription> ServicesRepository::watchHealthCardTemplate
     auto fail = [raw, onError](const docs::DocsError &e) {
         if (!raw->m_cancelled && onError) onError(e.message());
     };
-    const docs::DocumentReference ref = ServicesFirestorePaths::servicesHealthCardDocRef(businessId, citySlug, *m_firestore);
+    const docs::DocumentReference ref = ServicesFirestorePaths::servicesHealthCardDocRef(business, *m_firestore);
     sub->m_registration = ref.addSnapshotListener(deliver, fail);
     return sub;
 }

@@ -12,12 +12,19 @@
 
 #include "features/settings/services/health_card_template.h"
 #include "features/settings/services/service_category.h"
-#include "features/settings/services/service_item.h"
 #include "features/settings/services/service_equipment_item.h"
+#include "features/settings/services/service_item.h"
+#include "features/settings/services/services_inventory_doc.h"
+#include "features/settings/services/services_list_doc.h"
+#include "features/settings/services/health_card_template.h"
+#include "features/settings/services/service_category.h"
+#include "features/settings/services/service_equipment_item.h"
+#include "features/settings/services/service_item.h"
 #include "features/settings/services/services_inventory_doc.h"
 #include "features/settings/services/services_list_doc.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QList>
@@ -67,52 +74,52 @@ public:
 
     // Document creation when missing; a document that exists (or comes to exist meanwhile) is
     // never replaced.
-    QCoro::Task<> ensureDocExists(QString businessId, QString citySlug) const;
-    QCoro::Task<> ensureTranslationsDocExists(QString businessId, QString citySlug) const;
-    QCoro::Task<> ensureInventoryDocExists(QString businessId, QString citySlug) const;
+    QCoro::Task<> ensureDocExists(base::BusinessPath business) const;
+    QCoro::Task<> ensureTranslationsDocExists(base::BusinessPath business) const;
+    QCoro::Task<> ensureInventoryDocExists(base::BusinessPath business) const;
 
-    QCoro::Task<> upsertService(QString businessId, QString citySlug, ServiceItem item) const;
-    QCoro::Task<> upsertCategory(QString businessId, QString citySlug, ServiceCategory category) const;
-    QCoro::Task<> setCategoryActive(QString businessId, QString citySlug, QString categoryId, bool isActive) const;
-    QCoro::Task<> deleteCategory(QString businessId, QString citySlug, QString categoryId, QStringList serviceIds) const;
-    QCoro::Task<> reorderCategories(QString businessId, QString citySlug, QStringList orderedIds) const;
-    QCoro::Task<> deleteService(QString businessId, QString citySlug, QString serviceId) const;
-    QCoro::Task<> reorderServices(QString businessId, QString citySlug, QStringList orderedIds) const;
-    QCoro::Task<> deleteEquipmentItem(QString businessId, QString citySlug, QString equipmentId) const;
+    QCoro::Task<> upsertService(base::BusinessPath business, ServiceItem item) const;
+    QCoro::Task<> upsertCategory(base::BusinessPath business, ServiceCategory category) const;
+    QCoro::Task<> setCategoryActive(base::BusinessPath business, QString categoryId, bool isActive) const;
+    QCoro::Task<> deleteCategory(base::BusinessPath business, QString categoryId, QStringList serviceIds) const;
+    QCoro::Task<> reorderCategories(base::BusinessPath business, QStringList orderedIds) const;
+    QCoro::Task<> deleteService(base::BusinessPath business, QString serviceId) const;
+    QCoro::Task<> reorderServices(base::BusinessPath business, QStringList orderedIds) const;
+    QCoro::Task<> deleteEquipmentItem(base::BusinessPath business, QString equipmentId) const;
     // The item's entry replaced whole: "name", "capacity" unless 1, "isActive" only as false,
     // "position" when it has one.
-    QCoro::Task<> upsertEquipmentItem(QString businessId, QString citySlug, ServiceEquipmentItem item) const;
+    QCoro::Task<> upsertEquipmentItem(base::BusinessPath business, ServiceEquipmentItem item) const;
     // Positions 0 to n-1 in the given order, in one update.
-    QCoro::Task<> reorderEquipmentItems(QString businessId, QString citySlug, QStringList orderedIds) const;
+    QCoro::Task<> reorderEquipmentItems(base::BusinessPath business, QStringList orderedIds) const;
     static QVariantMap equipmentMap(const ServiceEquipmentItem &item);
     // Library fields of the inventory document: the entry replaced whole ("createdAt" only for
     // a new one), deleted, or given positions 0 to n-1 in one update.
-    QCoro::Task<> upsertInventoryItem(QString businessId, QString citySlug, ServiceResourceField field, bool isNew = false) const;
-    QCoro::Task<> deleteInventoryItem(QString businessId, QString citySlug, QString itemId) const;
-    QCoro::Task<> reorderInventoryItems(QString businessId, QString citySlug, QStringList orderedIds) const;
-    QCoro::Task<> upsertServiceTemplate(QString businessId, QString citySlug, ServiceTemplate tpl) const;
-    QCoro::Task<> deleteServiceTemplate(QString businessId, QString citySlug, QString serviceId) const;
+    QCoro::Task<> upsertInventoryItem(base::BusinessPath business, ServiceResourceField field, bool isNew = false) const;
+    QCoro::Task<> deleteInventoryItem(base::BusinessPath business, QString itemId) const;
+    QCoro::Task<> reorderInventoryItems(base::BusinessPath business, QStringList orderedIds) const;
+    QCoro::Task<> upsertServiceTemplate(base::BusinessPath business, ServiceTemplate tpl) const;
+    QCoro::Task<> deleteServiceTemplate(base::BusinessPath business, QString serviceId) const;
     // Three writes, not atomic: the list document made when missing, the questionnaire merged
     // in (or deleted for none), and the list's own "healthCard" field removed.
-    QCoro::Task<> saveHealthCardTemplate(QString businessId, QString citySlug, std::optional<HealthCardTemplate> tpl) const;
+    QCoro::Task<> saveHealthCardTemplate(base::BusinessPath business, std::optional<HealthCardTemplate> tpl) const;
 
     // Streams. Each snapshot is delivered (or its failure reported) in the order the snapshots
     // came, also where a snapshot waits for a read of its own.
     using ErrorHandler = std::function<void(const QString &message)>;
-    std::unique_ptr<CatalogSubscription> watchServicesList(QString businessId, QString citySlug,
+    std::unique_ptr<CatalogSubscription> watchServicesList(base::BusinessPath business,
                                                            std::function<void(const ServicesListDoc &)> onData,
                                                            ErrorHandler onError) const;
-    std::unique_ptr<CatalogSubscription> watchInventory(QString businessId, QString citySlug,
+    std::unique_ptr<CatalogSubscription> watchInventory(base::BusinessPath business,
                                                         std::function<void(const ServicesInventoryDoc &)> onData,
                                                         ErrorHandler onError) const;
     // The services list document's snapshots as they come, unparsed (for screens that read a
     // few fields of it); the stream lives as long as the registration.
-    docs::ListenerRegistration watchServicesListDocument(QString businessId, QString citySlug,
+    docs::ListenerRegistration watchServicesListDocument(base::BusinessPath business,
                                                          docs::DocumentListener onNext,
                                                          docs::ErrorListener onError = {}) const;
     // None for a missing document, one without data, or a template that is not enabled.
     std::unique_ptr<CatalogSubscription> watchHealthCardTemplate(
-        QString businessId, QString citySlug, std::function<void(const std::optional<HealthCardTemplate> &)> onData,
+        base::BusinessPath business, std::function<void(const std::optional<HealthCardTemplate> &)> onData,
         ErrorHandler onError) const;
 
     // Creates the document with `initial` when it does not exist, reading and creating in one
@@ -140,9 +147,9 @@ public:
     static void mergeLocalizedField(QVariantMap &target, const QVariantMap &source, const QString &field);
 
 private:
-    docs::DocumentReference listRef(const QString &businessId, const QString &citySlug) const;
-    docs::DocumentReference translationsRef(const QString &businessId, const QString &citySlug) const;
-    docs::DocumentReference inventoryRef(const QString &businessId, const QString &citySlug) const;
+    docs::DocumentReference listRef(const base::BusinessPath &business) const;
+    docs::DocumentReference translationsRef(const base::BusinessPath &business) const;
+    docs::DocumentReference inventoryRef(const base::BusinessPath &business) const;
 
     docs::Firestore *m_firestore;
     TranslationsReader m_readTranslations;

@@ -2,6 +2,7 @@
 
 #include "core/firebase/callable_fallback.h"
 #include "shared/base/app_error.h"
+#include "shared/base/business_path.h"
 #include "shared/base/serbian_script.h"
 #include "shared/base/value_readers.h"
 
@@ -22,12 +23,12 @@ ServicesTranslationService::ServicesTranslationService() : m_call(&callFunction)
 
 ServicesTranslationService::ServicesTranslationService(Caller caller) : m_call(std::move(caller)) {}
 
-QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(QString businessId, QString citySlug,
+QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::BusinessPath business,
                                                                          QString text) const {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) co_return LocalizedStrings();
-    const QVariantMap args{{QStringLiteral("cityCollection"), QStringLiteral("business_") + citySlug},
-                           {QStringLiteral("businessId"), businessId},
+    const QVariantMap args{{QStringLiteral("cityCollection"), QStringLiteral("business_") + business.citySlug()},
+                           {QStringLiteral("businessId"), business.businessId()},
                            {QStringLiteral("text"), trimmed}};
     const QString name = QStringLiteral("translateBusinessServiceText");
     try {

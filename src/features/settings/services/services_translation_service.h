@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/settings/services/catalog_readers.h"
+#include "features/settings/services/catalog_readers.h"
+#include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
@@ -23,7 +25,7 @@ public:
     explicit ServicesTranslationService(Caller caller);
 
     // Locale tag -> text for the trimmed text; empty for a blank text (and then no call).
-    QCoro::Task<LocalizedStrings> translateName(QString businessId, QString citySlug, QString text) const;
+    QCoro::Task<LocalizedStrings> translateName(base::BusinessPath business, QString text) const;
 
     // The eight tags, the text in each; "sr-Cyrl" in Serbian Cyrillic.
     static LocalizedStrings fallbackTranslations(const QString &text);

@@ -57,14 +57,13 @@ QWidget *buildEmployeeAvailabilityRoute(core::AppContext &context, const platfor
     const base::BusinessPath path = base::BusinessPath::parse(businessPathOf(context, state));
     if (!path.isValid())
         return missingStorePage(context, context.localizations()->text(QStringLiteral("Dostupnost zaposlenih"), QStringLiteral("Employee availability")));
-    return new EmployeeAvailabilityPage(context, path.cityCollection(), path.businessId(),
-                                        state.extra.value(QStringLiteral("initialEmployeeKey")).toString());
+    return new EmployeeAvailabilityPage(context, path, state.extra.value(QStringLiteral("initialEmployeeKey")).toString());
 }
 
 QWidget *buildBusinessClosedDaysRoute(core::AppContext &context, const platform::RouteState &state) {
     const base::BusinessPath path = base::BusinessPath::parse(businessPathOf(context, state));
     if (!path.isValid()) return missingStorePage(context, context.localizations()->text(QStringLiteral("Neradni dani"), QStringLiteral("Closed days")));
-    return new BusinessClosedDaysInListDocScreen(context, path.cityCollection(), path.businessId());
+    return new BusinessClosedDaysInListDocScreen(context, path);
 }
 
 }  // namespace settings

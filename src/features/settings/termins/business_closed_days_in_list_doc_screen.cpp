@@ -16,7 +16,7 @@
 #include "platform/ui/snackbar.h"
 #include "platform/ui/time_date_pickers.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
@@ -38,14 +38,14 @@ Texts both(const QString &bs, const QString &en, const QString &sr) { return {bs
 
 }  // namespace
 
-BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppContext &context, QString cityCollection,
-                                                                     QString businessId, QWidget *parent)
+BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppContext &context,
+                                                                     base::BusinessPath business, QWidget *parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("BusinessClosedDaysInListDocScreen"));
     const auto l10n = context.localizations();
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(cityCollection, businessId);
+    const base::BusinessPath path = std::move(business);
     const employees::EmployeesRepo employeesList(context.firestore());
-    if (path.isValid()) m_listDocRef = employeesList.doc(cityCollection, businessId);
+    if (path.isValid()) m_listDocRef = employeesList.doc(path);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +118,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     refreshList();
     if (m_listDocRef.isValid()) {
         m_registration = employeesList.watchDoc(
-            cityCollection, businessId,
+            path,
             [self](const QVariantMap &data) {
                 if (!self) return;
                 self->m_data = data;

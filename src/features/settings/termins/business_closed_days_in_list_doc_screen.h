@@ -5,6 +5,7 @@
 
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QVariantMap>
@@ -29,7 +30,7 @@ class BusinessClosedDaysInListDocScreen : public QWidget {
     Q_OBJECT
 public:
     // `cityCollection`: "business_" followed by the city slug.
-    BusinessClosedDaysInListDocScreen(core::AppContext &context, QString cityCollection, QString businessId, QWidget *parent = nullptr);
+    BusinessClosedDaysInListDocScreen(core::AppContext &context, base::BusinessPath business, QWidget *parent = nullptr);
 
     const std::optional<QDate> &pickedDay() const { return m_picked; }
     bool busy() const { return m_busy; }

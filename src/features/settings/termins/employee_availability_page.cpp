@@ -11,6 +11,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/time_date_pickers.h"
+#include "shared/base/business_path.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/availability_rules.h"
 
@@ -63,12 +64,12 @@ QString dayIcon(const QString &key) {
 
 }  // namespace
 
-EmployeeAvailabilityPage::EmployeeAvailabilityPage(core::AppContext &context, QString cityCollection, QString businessId,
+EmployeeAvailabilityPage::EmployeeAvailabilityPage(core::AppContext &context, base::BusinessPath business,
                                                    QString initialEmployeeKey, QWidget *parent)
     : QWidget(parent), m_context(context) {
     setObjectName(QStringLiteral("EmployeeAvailabilityPage"));
-    m_state = std::make_unique<EmployeeAvailabilityPageState>(context.firestore(), context.localizations(), std::move(cityCollection),
-                                                              std::move(businessId), std::move(initialEmployeeKey));
+    m_state = std::make_unique<EmployeeAvailabilityPageState>(context.firestore(), context.localizations(),
+                                                              std::move(business), std::move(initialEmployeeKey));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -77,8 +78,8 @@ EmployeeAvailabilityPage::EmployeeAvailabilityPage(core::AppContext &context, QS
     refresh();
 }
 
-void EmployeeAvailabilityPage::setInputs(const QString &cityCollection, const QString &businessId, const QString &initialEmployeeKey) {
-    m_state->setInputs(cityCollection, businessId, initialEmployeeKey);
+void EmployeeAvailabilityPage::setInputs(const base::BusinessPath &business, const QString &initialEmployeeKey) {
+    m_state->setInputs(business, initialEmployeeKey);
 }
 
 // The widget that reported a change may be the one a refresh replaces: rebuild after its

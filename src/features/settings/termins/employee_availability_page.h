@@ -5,6 +5,8 @@
 // (EmployeeAvailabilityPageState) and forwards the owner's edits to it.
 
 #include "features/settings/termins/employee_availability_page_state.h"
+#include "features/settings/termins/employee_availability_page_state.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -26,12 +28,12 @@ class EmployeeAvailabilityPage : public QWidget {
     Q_OBJECT
 public:
     // `initialEmployeeKey`: the employee to select first (the manage sheet's), or none.
-    EmployeeAvailabilityPage(core::AppContext &context, QString cityCollection, QString businessId,
+    EmployeeAvailabilityPage(core::AppContext &context, base::BusinessPath business,
                              QString initialEmployeeKey = {}, QWidget *parent = nullptr);
 
     detail::EmployeeAvailabilityPageState &state() { return *m_state; }
     // The page shown again with other inputs.
-    void setInputs(const QString &cityCollection, const QString &businessId, const QString &initialEmployeeKey);
+    void setInputs(const base::BusinessPath &business, const QString &initialEmployeeKey);
 
     // Asks for one manual slot (start before end): {"start", "end"} or none.
     QCoro::Task<std::optional<QVariantMap>> pickManualSlotDialog();

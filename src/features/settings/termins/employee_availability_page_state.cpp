@@ -7,7 +7,7 @@
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
 #include "shared/base/app_error.h"
-#include "shared/base/business_path.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/availability_rules.h"
 
@@ -50,20 +50,21 @@ QCoro::Task<> weeklySaveStep(docs::Transaction &transaction, docs::DocumentRefer
 
 EmployeeAvailabilityPageState::EmployeeAvailabilityPageState(docs::Firestore &firestore,
                                                              std::shared_ptr<const l10n::AppLocalizations> l10n,
-                                                             QString cityCollection, QString businessId,
+                                                             base::BusinessPath business,
                                                              QString initialEmployeeKey, QObject *parent)
-    : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)), m_cityCollection(std::move(cityCollection)),
-      m_businessId(std::move(businessId)), m_initialEmployeeKey(std::move(initialEmployeeKey)) {
+    : QObject(parent), m_firestore(firestore), m_l10n(std::move(l10n)), m_business(std::move(business)),
+      m_initialEmployeeKey(std::move(initialEmployeeKey)) {
     follow();
 }
 
-docs::DocumentReference EmployeeAvailabilityPageState::docRefFor(docs::Firestore &firestore, const QString &cityCollection,
-                                                                 const QString &businessId) {
-    QString collection = cityCollection.trimmed();
-    if (!base::BusinessPath::hasCityCollectionPrefix(collection)) collection.prepend(base::BusinessPath::cityCollectionPrefix());
-    const base::BusinessPath path = base::BusinessPath::fromCityCollection(collection, businessId);
+docs::DocumentReference EmployeeAvailabilityPageState::docRefFor(docs::Firestore &firestore,
+                                                                 const base::BusinessPath &business) {
+    QString collection = business.cityCollection().trimmed();
+    if (!base::BusinessPath::hasCityCollectionPrefix(collection))
+        collection.prepend(base::BusinessPath::cityCollectionPrefix());
+    const base::BusinessPath path = base::BusinessPath::fromCityCollection(collection, business.businessId());
     if (!path.isValid()) return {};
-    return firestore.doc(path.documentPath(QStringLiteral("employees/list")));
+    return firestore.doc(base::BusinessDocs::employeesList(path));
 }
 
 void EmployeeAvailabilityPageState::follow() {
@@ -72,7 +73,7 @@ void EmployeeAvailabilityPageState::follow() {
     m_loadError.clear();
     m_data.clear();
     m_entries.clear();
-    m_docRef = docRefFor(m_firestore, m_cityCollection, m_businessId);
+    m_docRef = docRefFor(m_firestore, m_business);
     if (!m_docRef.isValid()) {
         m_hasSnapshot = true;
         m_loadError = m_l10n->text(QStringLiteral("Neispravna adresa biznisa."), QStringLiteral("Invalid business address."));
@@ -96,11 +97,10 @@ void EmployeeAvailabilityPageState::follow() {
         });
 }
 
-void EmployeeAvailabilityPageState::setInputs(const QString &cityCollection, const QString &businessId,
+void EmployeeAvailabilityPageState::setInputs(const base::BusinessPath &business,
                                               const QString &initialEmployeeKey) {
-    if (cityCollection == m_cityCollection && businessId == m_businessId && initialEmployeeKey == m_initialEmployeeKey) return;
-    m_cityCollection = cityCollection;
-    m_businessId = businessId;
+    if (business == m_business && initialEmployeeKey == m_initialEmployeeKey) return;
+    m_business = business;
     m_initialEmployeeKey = initialEmployeeKey;
     resetSelection(true);
     follow();

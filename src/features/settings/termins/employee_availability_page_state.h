@@ -9,6 +9,7 @@
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
 #include "platform/docs/model/field_path.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QHash>
@@ -36,17 +37,16 @@ public:
     using Entry = std::pair<QString, QVariantMap>;
 
     EmployeeAvailabilityPageState(docs::Firestore &firestore, std::shared_ptr<const l10n::AppLocalizations> l10n,
-                                  QString cityCollection, QString businessId, QString initialEmployeeKey = {},
+                                  base::BusinessPath business, QString initialEmployeeKey = {},
                                   QObject *parent = nullptr);
 
     // The employees list document of the inputs: the collection trimmed and given the
     // "business_" prefix when it lacks it; invalid when the inputs name no business.
-    static docs::DocumentReference docRefFor(docs::Firestore &firestore, const QString &cityCollection,
-                                             const QString &businessId);
+    static docs::DocumentReference docRefFor(docs::Firestore &firestore, const base::BusinessPath &business);
     const docs::DocumentReference &docRef() const { return m_docRef; }
 
     // The page shown again with other inputs: the selection, draft and messages start over.
-    void setInputs(const QString &cityCollection, const QString &businessId, const QString &initialEmployeeKey);
+    void setInputs(const base::BusinessPath &business, const QString &initialEmployeeKey);
 
     Screen screen() const;
     const QString &loadErrorText() const { return m_loadError; }
@@ -118,8 +118,7 @@ private:
 
     docs::Firestore &m_firestore;
     std::shared_ptr<const l10n::AppLocalizations> m_l10n;
-    QString m_cityCollection;
-    QString m_businessId;
+    base::BusinessPath m_business;
     QString m_initialEmployeeKey;
     docs::DocumentReference m_docRef;
     docs::ListenerRegistration m_registration;

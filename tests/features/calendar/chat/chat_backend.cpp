@@ -48,7 +48,7 @@ ChatBackend::ChatBackend(const QVariantMap &extra) {
     reservation.insert("clientName", "Amra Hodžić");
     for (auto it = extra.cbegin(); it != extra.cend(); ++it) reservation.insert(it.key(), it.value());
     m_cloud->seed(kReservationPath, reservation);
-    for (const QString &name : {"reservation_add_chat_message", "reservation_update_chat_message",
+    for (const QString name : {"reservation_add_chat_message", "reservation_update_chat_message",
                                 "reservation_delete_chat_message", "reservation_mark_chat_read",
                                 "reservation_set_chat_archived"})
         countCalls(name);

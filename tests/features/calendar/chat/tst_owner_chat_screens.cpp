@@ -435,8 +435,9 @@ void TestOwnerChatScreens::viewerAndBrokenPicture() {
 void TestOwnerChatScreens::clientPageOverTheSheet() {
     ChatBackend b(todaysReservation({{"consultation", true}}));
     OwnerChatClientPageMaker maker;
-    maker.make = [](core::AppContext &context, const QString &city, const QString &business, const QString &clientId) -> QWidget * {
-        return new clients::ClientDetailsPage(context, city, business, clientId, false);
+    maker.make = [](core::AppContext &context, const base::BusinessPath &business,
+                    const QString &clientId) -> QWidget * {
+        return new clients::ClientDetailsPage(context, business, clientId, false);
     };
     b.ctx().context().provide(maker);
     OpenChat chat(b, requestFor(b, 0));
@@ -464,7 +465,8 @@ void TestOwnerChatScreens::clientBookOpensTheChat() {
     platform::Navigator nav;
     nav.resize(1100, 860);
     nav.show();
-    auto *page = new clients::ClientDetailsPage(b.ctx().context(), "business_banja_luka", "alpha", "amra@mail.ba", false);
+    auto *page = new clients::ClientDetailsPage(b.ctx().context(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"),
+                                              "amra@mail.ba", false);
     nav.push(page);
     QVERIFY(waitForWidget<QPushButton>("clientChatButton", page));
     QVERIFY(waitForRequests(b.ctx().context().firestore(), nullptr));
@@ -493,3 +495,4 @@ void TestOwnerChatScreens::clientBookOpensTheChat() {
 
 ZD_REGISTER_TEST(TestOwnerChatScreens)
 #include "tst_owner_chat_screens.moc"
+#include "shared/base/business_path.h"

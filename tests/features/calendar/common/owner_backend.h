@@ -9,6 +9,7 @@
 
 #include "features/calendar/common/owner_reservations_repo.h"
 #include "platform/auth/auth_client.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
@@ -29,6 +30,7 @@ public:
     static inline const QString kCity = QStringLiteral("business_sarajevo");
     static inline const QString kBusinessId = QStringLiteral("b1");
     static inline const QString kBusinessPath = QStringLiteral("business_sarajevo/b1");
+    static inline const base::BusinessPath kBusiness = base::BusinessPath::fromCityCollection(kCity, kBusinessId);
 
     // `email` is signed in; it is an owner of the business unless `withAccess` is false.
     explicit OwnerBackend(const QString &email = QStringLiteral("vlasnik@salon.ba"), bool withAccess = true);

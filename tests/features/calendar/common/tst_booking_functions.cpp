@@ -53,7 +53,7 @@ ReservationPayload payload(const QDateTime &start, const QDateTime &end, const Q
 
 // Straight to the server, past the desk's own collision rule.
 QCoro::Task<void> create(const ReservationPayload &p) {
-    return OwnerReservationServerMutations().create(p.businessId, p.citySlug, p.toFirestore(), p.reservationId(),
+    return OwnerReservationServerMutations().create(base::BusinessPath::fromParts(p.citySlug, p.businessId),  p.toFirestore(), p.reservationId(),
                                                     p.dateYmd());
 }
 
@@ -205,11 +205,11 @@ void TestBookingFunctions::refusalsChangeNothing() {
     QCOMPARE(failureOf(create(equipment)), refusal("Nema slobodnog pribora za ovaj termin."));
     QCOMPARE(failureOf(create(finished)), refusal("Neispravni podaci rezervacije."));
     QCOMPARE(failureOf(create(idTaken)), refusal("Rezervacija pod ovim brojem već postoji."));
-    QCOMPARE(failureOf(OwnerReservationServerMutations().create(OwnerBackend::kBusinessId, "sarajevo",
+    QCOMPARE(failureOf(OwnerReservationServerMutations().create(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId),
                                                                 otherDay.toFirestore(), otherDay.reservationId(),
                                                                 "2025-03-11")),
              refusal("Neispravni podaci rezervacije."));
-    QCOMPARE(failureOf(OwnerReservationServerMutations().create(OwnerBackend::kBusinessId, "sarajevo",
+    QCOMPARE(failureOf(OwnerReservationServerMutations().create(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId),
                                                                 otherDay.toFirestore(), "../R9", kDay)),
              refusal("Neispravan zahtjev: polje \"reservationId\" nije ispravno."));
 
@@ -254,7 +254,7 @@ void TestBookingFunctions::desksRacingForOneSlot() {
     for (int i = 0; i < kDesks; ++i) {
         const QDateTime start = at(10, 0).addSecs(60 * startStepMinutes * i);
         const ReservationPayload p = payload(start, start.addSecs(3600));
-        const auto request = OwnerReservationServerMutations::createRequest(p.businessId, p.citySlug, p.toFirestore(),
+        const auto request = OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(p.citySlug, p.businessId),  p.toFirestore(),
                                                                             p.reservationId(), p.dateYmd());
         platform::HttpRequest http;
         http.method = "POST";
@@ -288,7 +288,7 @@ void TestBookingFunctions::desksRacingForOneSlot() {
 void TestBookingFunctions::commitBetweenReadAndCommitIsRefusedOnRetry() {
     OwnerBackend b;
     const ReservationPayload mine = payload(at(10, 0), at(11, 0));
-    const auto request = OwnerReservationServerMutations::createRequest(mine.businessId, mine.citySlug,
+    const auto request = OwnerReservationServerMutations::createRequest(base::BusinessPath::fromParts(mine.citySlug, mine.businessId), 
                                                                         mine.toFirestore(), mine.reservationId(),
                                                                         mine.dateYmd());
     cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
@@ -406,3 +406,4 @@ void TestBookingFunctions::moveRefusals() {
 
 ZD_REGISTER_TEST(TestBookingFunctions)
 #include "tst_booking_functions.moc"
+#include "shared/base/business_path.h"

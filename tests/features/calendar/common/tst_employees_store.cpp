@@ -70,12 +70,12 @@ void TestEmployeesStore::oneReadPerBusiness() {
     EmployeesStore store(cloud.firestore());
     store.setFollowSelected(false);  // its deliveries are read checks too
 
-    auto first = store.ensureLoaded("b1", kCity);
+    auto first = store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"));
     QVERIFY(store.loading());
-    auto second = store.ensureLoaded("b1", kCity);
+    auto second = store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"));
     await(std::move(first));
     await(std::move(second));
-    await(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1")));
     QCOMPARE(reads.count->load(), 1);
     QVERIFY(store.hasData() && !store.loading());
     QCOMPARE(store.data().keys(), (QStringList{"A", "C"}));  // the inactive employee is left out
@@ -84,9 +84,9 @@ void TestEmployeesStore::oneReadPerBusiness() {
     QCOMPARE(store.data().value("C").color, 0xff00ff00LL);
 
     // Another business is read once too; the first stays cached.
-    await(store.ensureLoaded("b2", kCity));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b2")));
     QVERIFY(store.hasData() && store.data().isEmpty());
-    await(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1")));
     QCOMPARE(reads.count->load(), 2);
     QCOMPARE(store.data().size(), 2);
 }
@@ -101,8 +101,8 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
     store.setFollowSelected(false);  // its deliveries are read checks too
 
     // The caller that started the read sees no error, one that joined it receives the failure.
-    auto starter = store.ensureLoaded("b1", kCity);
-    auto joiner = store.ensureLoaded("b1", kCity);
+    auto starter = store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"));
+    auto joiner = store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"));
     QCOMPARE(failureOf(std::move(starter)), QString());
     QVERIFY(!failureOf(std::move(joiner)).isEmpty());
     QCOMPARE(reads.count->load(), 1);
@@ -111,15 +111,15 @@ void TestEmployeesStore::failedReadReachesJoinersAndTheSelectedBusiness() {
 
     // Selecting another business clears the error; a failure of a business no longer selected
     // is not shown.
-    auto unselected = store.ensureLoaded("b1", kCity);
-    await(store.ensureLoaded("b2", kCity));
+    auto unselected = store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b2")));
     await(std::move(unselected));
     QVERIFY(!store.error().has_value());
     QVERIFY(store.hasData());
 
     // A failed business is read again on the next request.
     *reads.refuse = false;
-    await(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1")));
     QCOMPARE(reads.count->load(), 4);
     QVERIFY(!store.error().has_value());
     QCOMPARE(store.data().keys(), (QStringList{"A"}));
@@ -135,7 +135,7 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
                                      {"B", QVariantMap{{"displayName", "Bo"},
                                                        {"vacations", QVariantList{vacation("2025-06-01", "2025-06-30")}}}}}}});
     EmployeesStore store(cloud.firestore());
-    await(store.ensureLoaded("b1", kCity));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1")));
     QCOMPARE(store.data().value("A").schedule.vacationRanges.size(), 2);
 
     // Written by the employee screen after the cache read the list.
@@ -143,7 +143,7 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
                                 vacation("2025-09-01", "2025-09-05")};
     cloud.commit({docs::WriteBuilder::update(listPath("b1"), {{"emps.A.vacations", aWithNew}})});
 
-    await(store.ensureLoaded("b1", kCity, true));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"), true));
     const QVariantMap emps = cloud.read(listPath("b1"))->fields.value("emps").toMap();
     const QVariantList kept = emps.value("A").toMap().value("vacations").toList();
     QCOMPARE(kept.size(), 2);
@@ -163,9 +163,10 @@ void TestEmployeesStore::vacationCleanupKeepsLaterWrites() {
 
     // Once per business and run: a vacation that ended since is left for the next run.
     cloud.commit({docs::WriteBuilder::update(listPath("b1"), {{"emps.B.vacations", QVariantList{vacation("2025-01-01", "2025-01-02")}}})});
-    await(store.ensureLoaded("b1", kCity, true));
+    await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "b1"), true));
     QCOMPARE(cloud.read(listPath("b1"))->fields.value("emps").toMap().value("B").toMap().value("vacations").toList().size(), 1);
 }
 
 ZD_REGISTER_TEST(TestEmployeesStore)
 #include "tst_employees_store.moc"
+#include "shared/base/business_path.h"

@@ -83,8 +83,7 @@ void TestOwnerEdits::deleteBlock() {
     if (usedSlotsGone) b.cloud().commit({docs::WriteBuilder::remove(b.usedSlotsPath(kDay))});
     const auto usedBefore = b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusinessId,
-                                                                                  OwnerBackend::kCity, "BL")),
+    QCOMPARE(failureOf(b.repo().deleteBlockedReservation(OwnerBackend::kBusiness, "BL")),
              failure);
     if (!failure.isEmpty()) {
         QCOMPARE(b.fields(b.reservationPath("BL")).has_value(), !status.isEmpty());
@@ -134,8 +133,7 @@ void TestOwnerEdits::reopen() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
 
-    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusinessId,
-                                                                                        OwnerBackend::kCity, "R1")),
+    QCOMPARE(failureOf(b.repo().reopenTodayFinishedReservation(OwnerBackend::kBusiness, "R1")),
              failure);
     const QVariantMap after = *b.fields(b.reservationPath("R1"));
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);  // locks are never touched
@@ -173,8 +171,8 @@ void TestOwnerEdits::plainUpdates() {
     field.textValue = QStringLiteral("plava");
     const QList<settings::ReservationInventoryEntry> entries{{QStringLiteral("s1"), QStringLiteral("Šišanje"), {field}}};
     const QString failure =
-        inventory ? failureOf(b.repo().saveReservationInventory(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1", entries))
-                  : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1", "confirmed", "done"));
+        inventory ? failureOf(b.repo().saveReservationInventory(OwnerBackend::kBusiness, "R1", entries))
+                  : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusiness, "R1", "confirmed", "done"));
     const std::optional<QVariantMap> stored = b.fields(b.reservationPath("R1"));
     if (!exists) {
         QVERIFY2(!failure.isEmpty(), "an update of a missing reservation fails");

@@ -44,8 +44,7 @@ private slots:
                           {QStringLiteral("employeeId"), QStringLiteral("A")}});
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
-        const QStringList parts = kAlpha.split(QLatin1Char('/'));
-        const calendar::OwnerReservationActions actions(ctx.context(), parts[0], parts[1], docId);
+        const calendar::OwnerReservationActions actions(ctx.context(), base::BusinessPath::parse(kAlpha), docId);
         QCOMPARE(actions.reservationPath(), kAlpha + QStringLiteral("/reservations_slots/") + docId);
 
         const std::optional<QString> why = reason.isEmpty() ? std::nullopt : std::optional<QString>(reason);
@@ -85,8 +84,7 @@ private slots:
                           {QStringLiteral("employeeId"), QStringLiteral("A")}});
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
-        const QStringList parts = kAlpha.split(QLatin1Char('/'));
-        const calendar::OwnerReservationActions actions(ctx.context(), parts[0], parts[1], QStringLiteral("r1"));
+        const calendar::OwnerReservationActions actions(ctx.context(), base::BusinessPath::parse(kAlpha), QStringLiteral("r1"));
 
         const std::unique_ptr<docs::Firestore> other = cloud.newClient();
         const QVariantMap change{{QStringLiteral("status"), otherDesk}};

@@ -52,7 +52,7 @@ void TestReservationFunctions::cancelReleasesTheTime() {
     b.seedReservation("R2", "pending", "B", QTime(9, 0), 30);
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 540, 570));
 
-    await(b.repo().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(b.repo().cancelReservation(OwnerBackend::kBusiness,
                                                                 "Nedostupan radnik", "R1"));
 
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
@@ -72,17 +72,17 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
     OwnerBackend b;
     b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30);
     SlotGlobalListener listener(b.cloud().firestore());
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, OwnerBackend::at(QTime(0, 0)));
+    listener.attach(OwnerBackend::kBusiness, OwnerBackend::at(QTime(0, 0)));
     QVERIFY(testsupport::waitFor([&] { return listener.blocks().size() == 1; }));
 
-    await(b.repo().cancelReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(b.repo().cancelReservation(OwnerBackend::kBusiness,
                                                                 "Dupla rezervacija", "R1"));
     QVERIFY(testsupport::waitFor([&] { return listener.activeDocs().isEmpty(); }));
     QVERIFY(listener.blocks().isEmpty());
     QCOMPARE(listener.allDocs().value(0).status, QStringLiteral("cancelled"));
 
     const booking::UsedSlotMonthData month =
-        await(calendar::UsedSlotsRepo(b.cloud().firestore()).fetchMonthData(OwnerBackend::kBusinessId, "sarajevo", kDay));
+        await(calendar::UsedSlotsRepo(b.cloud().firestore()).fetchMonthData(base::BusinessPath::fromParts("sarajevo", OwnerBackend::kBusinessId), kDay));
     QVERIFY(!month.usedKeys.contains("A|2025-03-10|09:00"));
     QVERIFY(month.employeeLocks.isEmpty());
     b.seedReservation("R3", "confirmed", "A", QTime(9, 0), 30);
@@ -94,19 +94,16 @@ void TestReservationFunctions::cancelledTimeIsFreeForTheCalendar() {
 void TestReservationFunctions::denyAndRefusals() {
     OwnerBackend b;
     b.seedReservation("R1", "pending");
-    await(b.repo().denyReservation(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1"));
+    await(b.repo().denyReservation(OwnerBackend::kBusiness, "R1"));
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("denied"));
     QCOMPARE(r1.value("cancelReason").toString(), QStringLiteral("owner_denied"));
 
-    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
-                                                                           OwnerBackend::kCity, "Drugo", "R1")),
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija je već otkazana ili odbijena."));
-    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
-                                                                           OwnerBackend::kCity, "Drugo", "R9")),
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R9")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne postoji."));
-    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
-                                                                           OwnerBackend::kCity, "Drugo", "../R1")),
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "../R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Neispravan zahtjev: polje "
                             "\"reservationId\" nije ispravno."));
 }
@@ -120,17 +117,17 @@ void TestReservationFunctions::approvals() {
     b.seedReservation("R2", "approval_pending", "B", QTime(11, 0), 15, waiting);
     const OwnerReservationServerMutations mutations;
 
-    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", "consultation", "R1"));
+    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "", "consultation", "R1"));
     QVariantMap r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("approval_pending"));
     QCOMPARE(r1.value("approvalReviews").toMap().value("consultation").toMap().value("status").toString(),
              QStringLiteral("approved"));
-    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "", " Health_Card ", "R1"));
+    await(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "", " Health_Card ", "R1"));
     r1 = *b.fields(b.reservationPath("R1"));
     QCOMPARE(r1.value("status").toString(), QStringLiteral("confirmed"));
     QVERIFY(locked(*b.fields(b.usedSlotsPath(kDay)), "A", 600, 630));
 
-    await(mutations.reviewBookingApproval(false, OwnerBackend::kBusinessId, OwnerBackend::kCity, " Nepotpun karton ",
+    await(mutations.reviewBookingApproval(false, OwnerBackend::kBusiness, " Nepotpun karton ",
                                             "health_card", "R2"));
     const QVariantMap r2 = *b.fields(b.reservationPath("R2"));
     QCOMPARE(r2.value("status").toString(), QStringLiteral("denied"));
@@ -138,7 +135,7 @@ void TestReservationFunctions::approvals() {
              QStringLiteral("Nepotpun karton"));
     QVERIFY(!locked(*b.fields(b.usedSlotsPath(kDay)), "B", 660, 675));
 
-    QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusinessId, OwnerBackend::kCity, "",
+    QCOMPARE(failureOf(mutations.reviewBookingApproval(true, OwnerBackend::kBusiness, "",
                                                        "consultation", "R2")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Rezervacija ne čeka odobrenje."));
 }
@@ -150,7 +147,7 @@ void TestReservationFunctions::workAllocations() {
     const QList<QVariantMap> allocations{
         {{"employeeId", "B"}, {"employeeName", "Ana"}, {"amount", 12.5}, {"serviceIndex", 0}, {"serviceId", "s1"},
          {"componentType", "service"}}};
-    await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusiness, "R1",
                                                                  allocations));
     const QVariantList stored = b.fields(b.reservationPath("R1"))->value("workAllocations").toList();
     QCOMPARE(stored.size(), 1);
@@ -161,8 +158,7 @@ void TestReservationFunctions::workAllocations() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     QList<QVariantMap> bad = allocations;
     bad << QVariantMap{{"employeeId", "B"}, {"amount", 5.0}, {"serviceIndex", 3}, {"componentType", "service"}};
-    QCOMPARE(failureOf(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusinessId,
-                                                                            OwnerBackend::kCity, "R1", bad)),
+    QCOMPARE(failureOf(OwnerReservationServerMutations().setWorkAllocations(OwnerBackend::kBusiness, "R1", bad)),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Podjela rada nije ispravna: usluga "
                             "ne postoji na rezervaciji."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
@@ -173,8 +169,7 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
     b.seedReservation("R1", "confirmed");
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
-    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusinessId,
-                                                                           OwnerBackend::kCity, "Drugo", "R1")),
+    QCOMPARE(failureOf(b.repo().cancelReservation(OwnerBackend::kBusiness, "Drugo", "R1")),
              QStringLiteral("Bad state: Serverska izmjena nije uspjela: Exception: Nemate pristup ovom salonu."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
     QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
@@ -182,3 +177,4 @@ void TestReservationFunctions::callerWithoutAccessChangesNothing() {
 
 ZD_REGISTER_TEST(TestReservationFunctions)
 #include "tst_reservation_functions.moc"
+#include "shared/base/business_path.h"

@@ -72,7 +72,7 @@ QStringList plus(QStringList a, const QStringList &b) {
 QVariantMap employeesList() {
     const QVariantMap availability{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"start", "08:00"}, {"end", "17:00"}}}}}};
     QVariantMap emps;
-    for (const QString &id : {"A", "B", "C"}) emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
+    for (const QString id : {"A", "B", "C"}) emps.insert(id, QVariantMap{{"displayName", "Radnik " + id}, {"availability", availability}});
     return {{"emps", emps}};
 }
 
@@ -173,7 +173,7 @@ private slots:
 void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     Salon s;
     s.seed(twoSegmentReservation(), {{"srv-1", lock("A", 570, 645, "R1")}});
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
                                                     "B", "Radnik B"));
 
     const QVariantMap r = s.reservation();
@@ -209,7 +209,7 @@ void TestSegmentEditWrites::segmentMoveWritesBothDocuments() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});
 
     // A second edit raises the count.
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
                                                     "C", "Radnik C"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QVERIFY(!s.reservation().value("usedSlotKeysByEmployee").toMap().contains("B"));  // its only keys moved on
@@ -254,7 +254,7 @@ void TestSegmentEditWrites::segmentMoveRefusals() {
     s.seed(reservation, otherLocks);
     const QVariantMap before = s.reservation();
     const QVariantMap usedBefore = *s.used();
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(boja, OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(boja, OwnerBackend::kBusiness,
                                                                "R1", target, "Radnik " + target)),
              message);
     QCOMPARE(s.reservation(), before);
@@ -266,12 +266,11 @@ void TestSegmentEditWrites::oneSlotSegmentLocksTheWholeSlot() {
     // reservation of B from 09:40 stands in the way, and B is busy until 09:45 afterwards.
     Salon s;
     s.seed(twoSegmentReservation(), {{"R3_B_580_600", lock("B", 580, 600, "R3")}});
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusinessId,
-                                                               OwnerBackend::kCity, "R1", "B", "Radnik B")),
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness, "R1", "B", "Radnik B")),
              QStringLiteral("Bad state: Ciljani zaposlenik više nema slobodan termin u tom rasponu."));
 
     s.seed(twoSegmentReservation(), {});
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Pranje"), OwnerBackend::kBusiness,
                                                     "R1", "B", "Radnik B"));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "720-750"}));
 }
@@ -283,7 +282,7 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     r.insert("usedSlotKeysByEmployee", QVariantMap{{"A", QVariant(a).toList()}});
     s.seed(r, {}, false);
     QVERIFY(!s.used());
-    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1",
                                                     "B", "Radnik B"));
     const QVariantMap used = *s.used();
     QCOMPARE(sortedKeys(used.value("keys")), keys("B", {"10:00", "10:15"}));
@@ -294,8 +293,7 @@ void TestSegmentEditWrites::segmentMoveCreatesMissingUsedSlots() {
     // A used-slots document that cannot be read stops the edit before anything is written.
     s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"l", "broken"}});
     const QVariantMap before = s.reservation();
-    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
-                                                               OwnerBackend::kCity, "R1", "A", "Radnik A")),
+    QCOMPARE(failureOf(s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "A", "Radnik A")),
              QStringLiteral("Bad state: Neispravan dokument zauzetih termina: polje \"l\" nije mapa."));
     QCOMPARE(s.reservation(), before);
 }
@@ -309,8 +307,7 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     r.insert("usedSlotKeys", QVariant(plus(keys("A", {"09:30"}), keys("C", {"10:00", "10:15"}))).toList());
     r.insert("usedEquipmentKeys", QVariantList{" res_fen_0|2025-03-10|10:00 "});
     s.seed(r, {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_C_600_630", lock("C", 600, 630, "R1")}});
-    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
-                                                           OwnerBackend::kCity, "R1", 0xFF00AA00, "B", "Radnik B"));
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00, "B", "Radnik B"));
 
     const QVariantMap stored = s.reservation();
     const QStringList bKeys = keys("B", {"09:30", "10:00", "10:15"});
@@ -335,8 +332,7 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     QCOMPARE(sortedKeys(used.value("k")), QStringList{"res_fen_0|2025-03-10|12:00"});  // equipment entries stay
 
     // Again to B, who now holds everything: the same keys and locks, and the edit is stamped.
-    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusinessId,
-                                                           OwnerBackend::kCity, "R1", 0xFF00AA00, "B", "Radnik B"));
+    await(s.repo.moveWholeSegmentedReservationToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", 0xFF00AA00, "B", "Radnik B"));
     QCOMPARE(s.reservation().value("editCount").toLongLong(), qint64(2));
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "600-630", "720-750"}));
 }
@@ -350,7 +346,7 @@ void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     plan.append("x");
     stored.insert("segmentPlan", plan);
     s.seed(stored, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", 0));
 
     const QVariantMap r = s.reservation();
     QStringList times;
@@ -393,7 +389,7 @@ void TestSegmentEditWrites::durationChecksBeforeAnyRead() {
     QFETCH(int, period);
     QFETCH(QString, message);
     Salon s;  // no reservation R7: a read would fail with "Rezervacija ne postoji."
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
                                                                       length, period, "R7", 0)),
              message);
 }
@@ -428,7 +424,7 @@ void TestSegmentEditWrites::durationRefusals() {
     s.seed(reservation, threeSegmentLocks());
     const QVariantMap before = s.reservation();
     const QVariantMap usedBefore = *s.used();
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
                                                                       length, 15, "R1", index)),
              message);
     QCOMPARE(s.reservation(), before);
@@ -442,7 +438,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     QVariantMap r = threeSegmentReservation();
     r.remove("reservationId");
     s.seed(r, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 15, 15, "R1", 2));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 15, 15, "R1", 2));
     const QVariantMap used = *s.used();
     QCOMPARE(locksOf(used, "B"), (QStringList{"600-615", "720-750"}));
     QCOMPARE(used.value("l").toMap().value("R1_B_600_615").toMap().value("r").toString(), QStringLiteral("R1"));
@@ -451,7 +447,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     QVariantMap l = s.used()->value("l").toMap();
     l.insert("R9_B_630_660", lock("B", 630, 660, "R9"));
     s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"keys", s.used()->value("keys")}, {"l", l}});
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
                                                                       45, 15, "R1", 0)),
              QStringLiteral("Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu."));
 }
@@ -467,7 +463,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     r.insert("usedSlotKeys", QVariant(r.value("usedSlotKeys").toStringList() + own).toList());
     s.usedSlots.insert("k", keyMap(own + QStringList{"res_fen_0|2025-03-10|10:05"}));
     s.seed(r, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", 0));
 
     const QStringList equipment = s.reservation().value("usedEquipmentKeys").toStringList();
     QCOMPARE(equipment.size(), 7);  // 09:00 to 10:30 by 15 minutes
@@ -484,7 +480,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     withEquipment.insert("equipmentRequirements", QVariantMap{{"fen", 2}});
     s.seed(withEquipment, threeSegmentLocks());
     const QVariantMap before = s.reservation();
-    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusinessId, OwnerBackend::kCity,
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
                                                                       45, 15, "R1", 0)),
              QStringLiteral("Bad state: Nema slobodnog pribora za novo trajanje rezervacije."));
     QCOMPARE(s.reservation(), before);

@@ -55,7 +55,7 @@ void TestServerMutations::citySlug() {
         QCOMPARE(Mutations::citySlug(collection), slug);
         return;
     }
-    QCOMPARE(messageOf([&] { Mutations::setTerminalRequest("b1", collection, "Drugo", "r1", "cancelled"); }),
+    QCOMPARE(messageOf([&] { Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection(collection, "b1"), "Drugo", "r1", "cancelled"); }),
              QStringLiteral("Neispravna business kolekcija."));
 }
 
@@ -95,13 +95,13 @@ void TestServerMutations::encode() {
 }
 
 void TestServerMutations::requests() {
-    const auto terminal = Mutations::setTerminalRequest("b1", "business_sa", "owner_denied", "r1", "denied");
+    const auto terminal = Mutations::setTerminalRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "owner_denied", "r1", "denied");
     QCOMPARE(terminal.name, QStringLiteral("ownerSetReservationTerminal"));
     QCOMPARE(terminal.arguments, (QVariantMap{{"citySlug", "sa"}, {"businessId", "b1"}, {"reservationId", "r1"},
                                              {"status", "denied"}, {"reason", "owner_denied"}}));
 
     const auto create = Mutations::createRequest(
-        "b1", "business_sa", {{"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", 1}, {"status", "confirmed"}},
+        base::BusinessPath::fromParts("business_sa", "b1"), {{"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", 1}, {"status", "confirmed"}},
         "r1", "2025-03-10");
     QCOMPARE(create.name, QStringLiteral("ownerCreateSlotReservation"));
     QCOMPARE(create.arguments.value("citySlug").toString(), QStringLiteral("business_sa"));  // sent unchanged
@@ -120,12 +120,12 @@ void TestServerMutations::requests() {
     first.id = "s1";
     booking::ServicePick second = first;
     second.id = "s2";
-    const auto services = Mutations::updateServicesRequest("b1", "business_sa", "r1", {first, second});
+    const auto services = Mutations::updateServicesRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "r1", {first, second});
     QCOMPARE(services.name, QStringLiteral("ownerUpdateSlotReservationServices"));
     QCOMPARE(services.arguments.value("services"),
              QVariant(QVariantList{first.toReservationMap(), second.toReservationMap()}));
 
-    const auto work = Mutations::setWorkAllocationsRequest("b1", "business_sa", "r1", {QVariantMap{{"amount", 12.5}}});
+    const auto work = Mutations::setWorkAllocationsRequest(base::BusinessPath::fromCityCollection("business_sa", "b1"), "r1", {QVariantMap{{"amount", 12.5}}});
     QCOMPARE(work.name, QStringLiteral("ownerSetReservationWorkAllocations"));
     QCOMPARE(work.arguments.value("workAllocations"), QVariant(QVariantList{QVariantMap{{"amount", 12.5}}}));
 }
@@ -156,7 +156,7 @@ void TestServerMutations::approvals() {
     QFETCH(QVariant, sentReason);
     Mutations::Request request;
     const QString error = messageOf([&] {
-        request = Mutations::reviewBookingApprovalRequest(approve, "b1", collection, reason, type, "r1");
+        request = Mutations::reviewBookingApprovalRequest(approve, base::BusinessPath::fromCityCollection(collection, "b1"), reason, type, "r1");
     });
     if (!error.isEmpty()) {
         QCOMPARE(error, name);
@@ -188,3 +188,4 @@ void TestServerMutations::servicesUpdateChecks() {
 
 ZD_REGISTER_TEST(TestServerMutations)
 #include "tst_server_mutations.moc"
+#include "shared/base/business_path.h"

@@ -49,7 +49,7 @@ QString refusal(const QString &message) {
 }
 
 QCoro::Task<void> update(const QString &reservationId, const QList<booking::ServicePick> &picks) {
-    return OwnerReservationServerMutations().updateServices(OwnerBackend::kBusinessId, OwnerBackend::kCity, reservationId,
+    return OwnerReservationServerMutations().updateServices(OwnerBackend::kBusiness, reservationId,
                                                             picks);
 }
 
@@ -100,7 +100,7 @@ void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
     booking::ServicePick notCounted = pick("s3", "Savjet", 20);
     notCounted.affectsDuration = false;
 
-    await(b.repo().updateReservationServices(OwnerBackend::kBusinessId, OwnerBackend::kCity, "R1",
+    await(b.repo().updateReservationServices(OwnerBackend::kBusiness, "R1",
                                              {pick("s1", "Boja", 45), notCounted, pick("s2", "Feniranje", 15)}));
 
     const QVariantMap r1 = *b.fields(b.reservationPath("R1"));

@@ -63,7 +63,7 @@ void TestSlotListener::snapshotsKeepActiveSetAndBlocks() {
     SlotGlobalListener listener(b.cloud().firestore());
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
+    listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(listener.isSubscribed());
     QVERIFY(snapshotAfter(listener, 0));
     QCOMPARE(*listener.businessId(), OwnerBackend::kBusinessId);
@@ -114,11 +114,11 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
     SlotGlobalListener listener(b.cloud().firestore());
 
     // A second attach to the same business and day keeps the one query.
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
+    listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(snapshotAfter(listener, 0));
     int notifications = 0;
     connect(&listener, &SlotGlobalListener::changed, this, [&] { ++notifications; });
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addSecs(3600));
+    listener.attach(OwnerBackend::kBusiness, kStartDay.addSecs(3600));
     QCOMPARE(notifications, 0);
     QCOMPARE(listener.allDocs().size(), 1);
 
@@ -128,14 +128,14 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
         if (listener.loading() && listener.allDocs().isEmpty() && listener.blocks().isEmpty()) sawEmptyLoading = true;
     });
     const qint64 beforeReattach = listener.version();
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(1));
+    listener.attach(OwnerBackend::kBusiness, kStartDay.addDays(1));
     QVERIFY(sawEmptyLoading);
     QVERIFY(snapshotAfter(listener, beforeReattach));
     QVERIFY(listener.allDocs().isEmpty());  // R1 is before the new start day
 
     // Two attaches in a row leave one subscription: every change counts once.
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay.addDays(-3));
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
+    listener.attach(OwnerBackend::kBusiness, kStartDay.addDays(-3));
+    listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(waitFor([&] { return !listener.loading() && listener.allDocs().size() == 1; }));
     const qint64 settled = listener.version();
     b.cloud().commit({docs::WriteBuilder::update(b.reservationPath("R1"), {{"clientName", "Lea"}})});
@@ -152,7 +152,7 @@ void TestSlotListener::reattachingEmptiesAndKeepsCounting() {
     QVERIFY(!listener.businessId() && !listener.cityCollection() && !listener.startDay());
     QVERIFY(listener.allDocs().isEmpty() && listener.activeDataById().isEmpty());
     QCOMPARE(listener.version(), settled + 2);
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
+    listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(snapshotAfter(listener, settled + 2));
     QCOMPARE(listener.version(), settled + 3);
     listener.detach();
@@ -163,7 +163,7 @@ void TestSlotListener::refusedQueryIsKeptAsError() {
     // The backend as it runs, asked by a client that is not signed in.
     testsupport::TestCloud cloud(testsupport::TestCloud::Access::Rules);
     SlotGlobalListener listener(cloud.firestore());
-    listener.attach(OwnerBackend::kBusinessId, OwnerBackend::kCity, kStartDay);
+    listener.attach(OwnerBackend::kBusiness, kStartDay);
     QVERIFY(waitFor([&] { return listener.error().has_value(); }));
     QVERIFY(!listener.loading());
     QVERIFY(listener.allDocs().isEmpty());

@@ -127,10 +127,10 @@ struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     }
     CalendarSlotsDesktopShell &shell() const { return *page->shell(); }
     CalendarSlotsDesktopController &controller() const { return shell().controller(); }
@@ -924,3 +924,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopCalendarActions)
 
 #include "tst_desktop_calendar_actions.moc"
+#include "shared/base/business_path.h"

@@ -76,7 +76,7 @@ struct Screen {
     explicit Screen(TestCloud &cloud, bool dense = false) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
     }
@@ -136,7 +136,7 @@ private slots:
         router.show();
         auto *page = qobject_cast<CalendarSlotsDesktopPage *>(router.content());
         QVERIFY(page);
-        QCOMPARE(page->shell()->values().businessId, kBusiness);
+        QCOMPARE(page->shell()->values().business.businessId(), kBusiness);
         QVERIFY(waitFor([&] { return !page->shell()->controller().loading; }, 10000));
         QVERIFY(findWidget<QWidget>(QStringLiteral("timelineDayView"), &router)->isVisible());
     }
@@ -318,3 +318,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopCalendarScreens)
 
 #include "tst_desktop_calendar_screens.moc"
+#include "shared/base/business_path.h"

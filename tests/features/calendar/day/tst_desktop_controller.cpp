@@ -56,7 +56,7 @@ struct Calendar {
         b.cloud().seed(OwnerBackend::kBusinessPath + "/employees/list", {{"emps", emps}});
     }
     std::unique_ptr<CalendarSlotsDesktopController> controller() {
-        return std::make_unique<CalendarSlotsDesktopController>(OwnerBackend::kBusinessId, OwnerBackend::kCity, store,
+        return std::make_unique<CalendarSlotsDesktopController>(OwnerBackend::kBusiness, store,
                                                                 listener, b.repo(), platform::SettingsStore::instance());
     }
     // Loads and waits until the listener's data is in.
@@ -65,7 +65,7 @@ struct Calendar {
         return waitFor([&] { return !c.loading; });
     }
     QString filterKey() const {
-        return CalendarSlotsDesktopController::employeeFilterKey(OwnerBackend::kCity, OwnerBackend::kBusinessId);
+        return CalendarSlotsDesktopController::employeeFilterKey(OwnerBackend::kBusiness);
     }
 
     OwnerBackend b;
@@ -220,7 +220,7 @@ void TestDesktopController::otherBusinessIsIgnored() {
     QVERIFY(cal.load(*c));
     QVERIFY(waitFor([&] { return c->reservations.size() == 1; }));
     const qint64 before = cal.listener.version();
-    cal.listener.attach("other", OwnerBackend::kCity, QDateTime(kDay, QTime(0, 0)));
+    cal.listener.attach(base::BusinessPath::fromCityCollection(OwnerBackend::kCity, "other"), QDateTime(kDay, QTime(0, 0)));
     QVERIFY(waitFor([&] { return cal.listener.version() > before && !cal.listener.loading(); }));
     QCOMPARE(c->reservations.size(), 1);
     QCOMPARE(c->reservations.first().docId, QStringLiteral("R1"));
@@ -238,7 +238,7 @@ void TestDesktopController::focusRequests() {
     // A request for another business stays on the bus.
     const notifications::OwnerDesktopReservationFocusTarget other{OwnerBackend::kCity, "other", "R9", std::nullopt};
     bus.emitTarget(other);
-    detail::CalendarSlotsDesktopShellState state(services, OwnerBackend::kCity, OwnerBackend::kBusinessId);
+    detail::CalendarSlotsDesktopShellState state(services, OwnerBackend::kBusiness);
     state.initState();
     QVERIFY(waitFor([&] { return !state.controller().loading; }));
     QVERIFY(testsupport::processQueued());
@@ -266,7 +266,7 @@ void TestDesktopController::focusRequests() {
     state.focusMode = true;
     state.userSidePanelWidth = 300;
     CalendarSlotsDesktopController *first = &state.controller();
-    state.update(OwnerBackend::kCity, "b2");
+    state.update(base::BusinessPath::fromCityCollection(OwnerBackend::kCity, "b2"));
     QVERIFY(&state.controller() != first);
     QVERIFY(!state.focusMode);
     QVERIFY(!state.userSidePanelWidth);
@@ -294,7 +294,7 @@ void TestDesktopController::employeesFailureStaysTheError() {
     OwnerReservationsRepo repo(cloud.firestore(), auth);
     EmployeesStore store(cloud.firestore());
     SlotGlobalListener listener(cloud.firestore());
-    CalendarSlotsDesktopController c("b1", "business_sarajevo", store, listener, repo, platform::SettingsStore::instance());
+    CalendarSlotsDesktopController c(base::BusinessPath::fromCityCollection("business_sarajevo", "b1"), store, listener, repo, platform::SettingsStore::instance());
     await(c.load());
     QVERIFY(waitFor([&] { return !c.loading; }));
     QVERIFY(c.error);
@@ -551,3 +551,4 @@ void TestDesktopController::headerTexts() {
 ZD_REGISTER_TEST(TestDesktopController)
 
 #include "tst_desktop_controller.moc"
+#include "shared/base/business_path.h"

@@ -92,10 +92,10 @@ struct Screen {
     explicit Screen(TestCloud &cloud) : cloud(cloud), ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
         page->resize(1400, 900);
         page->show();
-        QTest::qWaitForWindowExposed(page.get());
+        if (!QTest::qWaitForWindowExposed(page.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     }
     bool loaded() {
         return page && waitFor([&] { return !controller().loading && !controller().reservations.isEmpty(); }, 10000);
@@ -329,7 +329,7 @@ private slots:
         // Another business: the search is cleared and closed.
         QVERIFY(click(findWidget("sidePanelSearchToggle", &s.panel())));
         QVERIFY(typeText(search, "ana"));
-        s.shell().setValues({kCity, "other-salon", "Drugi", "frizerski-salon", "Frizerski salon", false});
+        s.shell().setValues({base::BusinessPath::fromCityCollection(kCity, "other-salon"), "Drugi", "frizerski-salon", "Frizerski salon", false});
         QVERIFY(waitFor([&] { return !s.panel().searchOpen() && search->text().isEmpty(); }));
     }
 
@@ -798,7 +798,7 @@ private slots:
         nav.show();
         QVERIFY(QTest::qWaitForWindowExposed(&nav));
         auto *page = new CalendarSlotsDesktopPage(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
         nav.push(page);
         CalendarSlotsDesktopController &c = page->shell()->controller();
         QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
@@ -914,7 +914,7 @@ private slots:
         QVERIFY(ctx.signIn(kOwner));
         auto opened = std::make_shared<QString>();
         OwnerChatClientPageMaker maker;
-        maker.make = [opened](core::AppContext &, const QString &, const QString &, const QString &clientId) -> QWidget * {
+        maker.make = [opened](core::AppContext &, const base::BusinessPath &, const QString &clientId) -> QWidget * {
             *opened = clientId;
             auto *page = new QWidget;
             page->setObjectName("clientPageStandIn");
@@ -925,7 +925,7 @@ private slots:
         nav.resize(1400, 900);
         nav.show();
         auto *page = new CalendarSlotsDesktopPage(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", false});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", false});
         nav.push(page);
         CalendarSlotsDesktopController &c = page->shell()->controller();
         QVERIFY(waitFor([&] { return !c.loading && !c.reservations.isEmpty(); }, 10000));
@@ -1015,3 +1015,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopSidePanel)
 
 #include "tst_desktop_side_panel.moc"
+#include "shared/base/business_path.h"

@@ -71,7 +71,7 @@ private slots:
         OwnerBackend b;
         EmployeesStore store(b.cloud().firestore());
         SlotGlobalListener listener(b.cloud().firestore());
-        CalendarSlotsDesktopController c(OwnerBackend::kBusinessId, OwnerBackend::kCity, store, listener, b.repo(),
+        CalendarSlotsDesktopController c(OwnerBackend::kBusiness, store, listener, b.repo(),
                                          platform::SettingsStore::instance());
         c.reservations = {block("late", "pending", at(1, 9)),
                           block("yesterday", "pending", at(-1, 23, 30)),
@@ -208,7 +208,7 @@ private slots:
         s.workAllocation = switches & 2;
         s.inventory = switches & 4;
         s.magacin = switches & 8;
-        const DetailsViewDerived d = deriveDetailsView(details, s, OwnerBackend::kCity, OwnerBackend::kBusinessId);
+        const DetailsViewDerived d = deriveDetailsView(details, s, OwnerBackend::kBusiness);
         const l10n::AppLocalizationsBs bs;
         QCOMPARE(describe(calendar::detail::actionButtons(bs, details, d, platform::Clock::now(), kToday)), buttons);
     }
@@ -216,7 +216,7 @@ private slots:
     void derivedValues() {
         const QVariantMap raw{{"status", "confirmed"}, {"chat", true}, {"segmentedServices", true}};
         const DesktopReservationDetails details(block("doc7", "pending", at(0, 9)), raw);
-        DetailsViewDerived d = deriveDetailsView(details, {}, "business_x", "b9");
+        DetailsViewDerived d = deriveDetailsView(details, {}, base::BusinessPath::fromCityCollection("business_x", "b9"));
         QCOMPARE(d.reservationPath, QStringLiteral("business_x/b9/reservations_slots/doc7"));
         QVERIFY(d.chatShown);
         QVERIFY(d.isSegmented && d.segmentedDoc);
@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!d.segmentSectionShown());
         const DesktopReservationDetails cancelled(block("doc7", "pending", at(0, 9)),
                                                   {{"status", "cancelled"}, {"chat", true}});
-        QVERIFY(!deriveDetailsView(cancelled, {}, "business_x", "b9").chatShown);
+        QVERIFY(!deriveDetailsView(cancelled, {}, base::BusinessPath::fromCityCollection("business_x", "b9")).chatShown);
     }
 
     void labels_data() {
@@ -318,3 +318,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopSidePanelRules)
 
 #include "tst_desktop_side_panel_rules.moc"
+#include "shared/base/business_path.h"

@@ -39,6 +39,7 @@ namespace {
 
 const QString kCity = QStringLiteral("business_banja_luka");
 const QString kBusiness = QStringLiteral("alpha");
+const base::BusinessPath kPath = base::BusinessPath::fromCityCollection(kCity, kBusiness);
 
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 QString path(const QString &id) { return kAlpha + "/reservations_slots/" + id; }
@@ -152,7 +153,7 @@ struct Shown {
         navigator = new platform::Navigator(QStringLiteral("test"));
         layout->addWidget(navigator);
         navigator->push(new QWidget);
-        page = new ReservationDetailsPage(b.context(), city, kBusiness, docId);
+        page = new ReservationDetailsPage(b.context(), base::BusinessPath::fromCityCollection(city, kBusiness), docId);
         navigator->push(page);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -441,7 +442,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QString suffix = dark ? "_dark" : "_light";
-        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kCity, kBusiness, "health_card", 3);
+        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kPath, "health_card", 3);
         auto *sheet = waitForWidget<detail::BookingApprovalQueueSheet>("bookingApprovalQueueSheet");
         QVERIFY(sheet);
         QVERIFY(!findWidget("approvalQueueLegacy", sheet));  // never in the health-card queue
@@ -453,7 +454,7 @@ private slots:
         QVERIFY(waitFor([] { return platform::ModalOverlay::openOverlays().isEmpty(); }));
 
         bool legacyOpened = false;
-        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kCity, kBusiness, "consultation", 2,
+        showBookingApprovalQueueSheet(&window, b.context(), b.listener(), kPath, "consultation", 2,
                                       [&legacyOpened] { legacyOpened = true; });
         sheet = waitForWidget<detail::BookingApprovalQueueSheet>("bookingApprovalQueueSheet");
         QVERIFY(sheet);
@@ -495,14 +496,14 @@ private slots:
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
         DetailsBackend b;
-        const QString key = overviewSelectionKey(kCity, kBusiness);
+        const QString key = overviewSelectionKey(kPath);
         QWidget window;
         window.resize(760, 900);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *navigator = new platform::Navigator(QStringLiteral("test"));
         layout->addWidget(navigator);
-        auto *page = new ReservationsOverviewPage(b.context(), kCity, kBusiness);
+        auto *page = new ReservationsOverviewPage(b.context(), kPath);
         navigator->push(page);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -548,10 +549,10 @@ private slots:
         QFETCH(QVariant, stored);
         QFETCH(QStringList, selected);
         DetailsBackend b;
-        const QString key = overviewSelectionKey(kCity, kBusiness);
+        const QString key = overviewSelectionKey(kPath);
         if (stored.typeId() == QMetaType::QStringList) b.context().settings().setStringList(key, stored.toStringList());
         else b.context().settings().setString(key, stored.toString());
-        ReservationsOverviewPage page(b.context(), kCity, kBusiness);
+        ReservationsOverviewPage page(b.context(), kPath);
         QVERIFY(waitFor([&] { return page.prefsLoaded(); }));
         QTest::qWait(50);
         QCOMPARE(page.selectedEmployeeIds(), QSet<QString>(selected.cbegin(), selected.cend()));
@@ -785,3 +786,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestReservationDetailsPage)
 #include "tst_reservation_details_page.moc"
+#include "shared/base/business_path.h"

@@ -25,6 +25,7 @@ namespace {
 
 const QString kCity = QStringLiteral("business_sarajevo");
 const QString kBusiness = QStringLiteral("b1");
+const base::BusinessPath kPath = base::BusinessPath::fromCityCollection(kCity, kBusiness);
 const QDateTime kThursday(QDate(2025, 3, 13), QTime(9, 0));
 const QDateTime kFriday = kThursday.addDays(1);
 
@@ -46,7 +47,7 @@ QStringList callIds(const QList<DesktopManualCallEntry> &entries) {
 }
 
 QCoro::Task<> storeMark(docs::Firestore *firestore, QString docId, bool completed) {
-    co_await setManualCallCompleted(*firestore, kCity, kBusiness, docId, completed);
+    co_await setManualCallCompleted(*firestore, kPath, docId, completed);
 }
 
 }  // namespace
@@ -64,21 +65,21 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     cloud.seed(pathOf("fri"), callReservation(kFriday.addSecs(3600), "Sara"));
     cloud.seed(pathOf("mon"), callReservation(kFriday.addDays(3), "Mina"));
     SlotGlobalListener listener(cloud.firestore());
-    listener.attach(kBusiness, kCity, kThursday.addDays(-1));
+    listener.attach(kPath, kThursday.addDays(-1));
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
 
     DesktopHubLists lists;
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kThursday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"fri"});
     QCOMPARE(lists.derivedDayKey(), std::optional<QString>("2025-3-13"));
     const QList<DesktopManualCallEntry> thursdayCalls = lists.manualCalls();
 
     // The same version on the same day, later in the day: the very same lists.
-    QVERIFY(!lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kThursday.addSecs(8 * 3600)));
+    QVERIFY(!lists.refreshDerivedReservationViews(listener, kPath, kThursday.addSecs(8 * 3600)));
     QVERIFY(lists.manualCalls().isSharedWith(thursdayCalls));
 
     // The same version on the next day: the calls are now Monday's.
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kFriday));
     QCOMPARE(callIds(lists.manualCalls()), QStringList{"mon"});
 
     // A new snapshot on the same day computes again and brings the new chat.
@@ -89,14 +90,14 @@ void TestDesktopHubBackend::listsFollowVersionAndDayOnly() {
     cloud.seed(pathOf("chat"), chat);
     QVERIFY(waitFor([&] { return listener.version() > version; }));
     QVERIFY(lists.activeChats().isEmpty());
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, kBusiness, kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, kPath, kFriday));
     QCOMPARE(lists.activeChats().size(), 1);
     QCOMPARE(lists.activeChats().first().reservationPath, pathOf("chat"));
     QCOMPARE(lists.counts(listener).chatsUnread, 1);
 
     // Another business (the listener serves this one) gets nothing of it.
     lists.reset();
-    QVERIFY(lists.refreshDerivedReservationViews(listener, kCity, QStringLiteral("b2"), kFriday));
+    QVERIFY(lists.refreshDerivedReservationViews(listener, base::BusinessPath::fromCityCollection(kCity, QStringLiteral("b2")), kFriday));
     QVERIFY(lists.activeChats().isEmpty());
     QVERIFY(lists.manualCalls().isEmpty());
 }
@@ -141,7 +142,7 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
     cloud.seed(pathOf("a"), callReservation(kFriday, "Sara"));
     cloud.seed(pathOf("b"), callReservation(kFriday.addSecs(3600), "Mina"));
     SlotGlobalListener listener(cloud.firestore());
-    listener.attach(kBusiness, kCity, kThursday.addDays(-1));
+    listener.attach(kPath, kThursday.addDays(-1));
     QVERIFY(waitFor([&] { return listener.version() > 0 && !listener.loading(); }));
     QList<DesktopManualCallEntry> entries = manualCallEntries(listener.activeDocs(), listener.blocks(), kThursday);
     QCOMPARE(entries.size(), 2);
@@ -185,3 +186,4 @@ void TestDesktopHubBackend::sheetStateRevertsAMarkThatFails() {
 ZD_REGISTER_TEST(TestDesktopHubBackend)
 
 #include "tst_desktop_hub_backend.moc"
+#include "shared/base/business_path.h"

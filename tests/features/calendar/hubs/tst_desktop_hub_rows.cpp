@@ -16,6 +16,7 @@ namespace {
 
 const QString kCity = QStringLiteral("business_sarajevo");
 const QString kBusiness = QStringLiteral("b1");
+const base::BusinessPath kPath = base::BusinessPath::fromCityCollection(kCity, kBusiness);
 const QDateTime kNow(QDate(2025, 3, 13), QTime(10, 0));  // a Thursday
 
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
@@ -107,8 +108,8 @@ void TestDesktopHubRows::chatRowKinds() {
     QFETCH(QString, list);
     QFETCH(int, unread);
     const QList<GlobalReservationDoc> docs{docOf("r1", data)};
-    const auto active = chatEntries(docs, kCity, kBusiness, false, kNow);
-    const auto archived = chatEntries(docs, kCity, kBusiness, true, kNow);
+    const auto active = chatEntries(docs, kPath, false, kNow);
+    const auto archived = chatEntries(docs, kPath, true, kNow);
     QCOMPARE(active.size(), list == "active" ? 1 : 0);
     QCOMPARE(archived.size(), list == "archived" ? 1 : 0);
     if (list != "none") QCOMPARE((list == "active" ? active : archived).first().unread, unread);
@@ -164,8 +165,7 @@ void TestDesktopHubRows::chatRowLines() {
     QVariantMap nobody = chatReservation({{"clientName", "  "}});
     nobody.remove("startAt");
     nobody.remove("employeeName");
-    const auto rows = chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kCity,
-                                   kBusiness, false, kNow);
+    const auto rows = chatEntries({docOf("r1", chatReservation()), docOf("r2", noStart), docOf("r3", nobody)}, kPath, false, kNow);
     QCOMPARE(rows.size(), 3);
     QHash<QString, DesktopActiveChatEntry> byId;
     for (const auto &r : rows) byId.insert(r.docId, r);
@@ -186,7 +186,7 @@ void TestDesktopHubRows::rowsOrderUnreadThenLatest() {
         docOf("older", chatReservation({{"chat_updatedAt", at(8)}})),
         docOf("newer", chatReservation({{"chat_updatedAt", at(11)}})),
         docOf("unread", chatReservation({{"chat_updatedAt", at(6)}, {"chat_unread", QVariantMap{{"owner", 1}}}}))};
-    const auto rows = chatEntries(docs, kCity, kBusiness, false, kNow);
+    const auto rows = chatEntries(docs, kPath, false, kNow);
     QCOMPARE(ids(rows), (QStringList{"unread", "newer", "older"}));
     QCOMPARE(unreadChatCount(rows), 1);
 
@@ -197,7 +197,7 @@ void TestDesktopHubRows::rowsOrderUnreadThenLatest() {
                            {"consultationStatus", "consultation_active"},
                            {"updatedAt", at(7)},
                            {"chat_unread", QVariantMap{{"owner", "2"}}}})};
-    QCOMPARE(ids(consultationEntriesFromGlobal(consultations, kCity, kBusiness, kNow)),
+    QCOMPARE(ids(consultationEntriesFromGlobal(consultations, kPath, kNow)),
              (QStringList{"c-unread", "c-new", "c-old"}));
 }
 
@@ -239,7 +239,7 @@ void TestDesktopHubRows::consultationRows() {
     QFETCH(QVariantMap, data);
     QFETCH(QString, subtitle);
     QFETCH(bool, open);
-    const auto rows = consultationEntriesFromGlobal({docOf("c1", data)}, kCity, kBusiness, kNow);
+    const auto rows = consultationEntriesFromGlobal({docOf("c1", data)}, kPath, kNow);
     QCOMPARE(rows.size(), subtitle.isEmpty() ? 0 : 1);
     if (rows.isEmpty()) return;
     QCOMPARE(rows.first().subtitle, subtitle);
@@ -349,3 +349,4 @@ void TestDesktopHubRows::manualCallEntryLines() {
 ZD_REGISTER_TEST(TestDesktopHubRows)
 
 #include "tst_desktop_hub_rows.moc"
+#include "shared/base/business_path.h"

@@ -67,7 +67,7 @@ struct Screen {
     explicit Screen(TestCloud &cloud, bool dense) : ctx(cloud) {
         if (!ctx.signIn(kOwner)) return;
         page = std::make_unique<CalendarSlotsDesktopPage>(
-            ctx.context(), CalendarSlotsDesktopValues{kCity, kBusiness, "Demo", "frizerski-salon", "Frizerski salon", dense});
+            ctx.context(), CalendarSlotsDesktopValues{base::BusinessPath::fromCityCollection(kCity, kBusiness), "Demo", "frizerski-salon", "Frizerski salon", dense});
         page->resize(1400, 900);
         page->show();
     }
@@ -409,3 +409,4 @@ private slots:
 ZD_REGISTER_TEST(TestDesktopHubsScreens)
 
 #include "tst_desktop_hubs_screens.moc"
+#include "shared/base/business_path.h"

@@ -19,6 +19,7 @@ namespace {
 
 const QString kCity = QStringLiteral("business_sarajevo");
 const QString kBiz = QStringLiteral("b1");
+const base::BusinessPath kPath = base::BusinessPath::fromCityCollection(kCity, kBiz);
 const QString kIndex = QStringLiteral("business_sarajevo/b1/meta/clients_index");
 QString recordPath(const QString &id) { return QStringLiteral("business_sarajevo/b1/clients/") + id; }
 
@@ -26,7 +27,7 @@ QString recordPath(const QString &id) { return QStringLiteral("business_sarajevo
 QList<ExistingClientPick> firstList(testsupport::TestCloud &cloud) {
     ClientsRepo repo(cloud.firestore());
     std::optional<QList<ExistingClientPick>> got;
-    auto reg = repo.watchClientsFromIndex(kBiz, kCity, [&got](const QList<ExistingClientPick> &l) { got = l; });
+    auto reg = repo.watchClientsFromIndex(kPath, [&got](const QList<ExistingClientPick> &l) { got = l; });
     testsupport::waitFor([&] { return got.has_value(); });
     return got.value_or(QList<ExistingClientPick>());
 }
@@ -81,10 +82,10 @@ void TestClientsRepo::missingIndexIsEmptyAndCached() {
     testsupport::TestCloud cloud;
     QVERIFY(firstList(cloud).isEmpty());
     ClientsRepo repo(cloud.firestore());
-    QCOMPARE(repo.cachedIndex(kBiz, kCity), std::optional<QVariantMap>(QVariantMap()));
+    QCOMPARE(repo.cachedIndex(kPath), std::optional<QVariantMap>(QVariantMap()));
     // Another backend's client shares nothing with this one.
     testsupport::TestCloud other;
-    QVERIFY(!ClientsRepo(other.firestore()).cachedIndex(kBiz, kCity));
+    QVERIFY(!ClientsRepo(other.firestore()).cachedIndex(kPath));
 }
 
 void TestClientsRepo::fromRaw_data() {
@@ -139,7 +140,7 @@ void TestClientsRepo::upsert() {
                                                                                   {"name", "Ana Kovac"}, {"phone", "061222333"}}}}}});
     ClientsRepo repo(cloud.firestore());
     const std::optional<QString> ph = phone == "-" ? std::nullopt : std::optional<QString>(phone);
-    const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kBiz, kCity, email, name, ph));
+    const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kPath, email, name, ph));
     if (id == "manual_") {
         QVERIFY2(p.key.startsWith("manual_") && p.key.size() == 27, qPrintable(p.key));
         QVERIFY(!p.key.contains('/'));
@@ -169,7 +170,7 @@ void TestClientsRepo::upsertKeepsExistingRecord() {
     testsupport::TestCloud cloud;
     cloud.seed(recordPath("mia@x.ba"), {{"name", "Mia Stara"}, {"visits", QVariant::fromValue<qint64>(3)}});
     ClientsRepo repo(cloud.firestore());
-    const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kBiz, kCity, "mia@x.ba", "Mia", QString("  ")));
+    const ExistingClientPick p = testsupport::await(repo.upsertClientByEmail(kPath, "mia@x.ba", "Mia", QString("  ")));
     QCOMPARE(p.key, QStringLiteral("mia@x.ba"));
     QVERIFY(!p.phone);
     QCOMPARE(cloud.read(recordPath("mia@x.ba"))->fields, (QVariantMap{{"name", "Mia Stara"}, {"visits", QVariant::fromValue<qint64>(3)}}));
@@ -184,7 +185,7 @@ void TestClientsRepo::hydrateManualPickReadsNothing() {
     pick.key = "manual_x";
     pick.name = "  Neko ";
     pick.isManualClient = true;
-    const ExistingClientPick out = testsupport::await(repo.hydrateClient(kBiz, kCity, pick));
+    const ExistingClientPick out = testsupport::await(repo.hydrateClient(kPath, pick));
     QCOMPARE(out.name, pick.name);
     QCOMPARE(out.key, pick.key);
 }
@@ -232,13 +233,13 @@ void TestClientsRepo::hydrate() {
     pick.key = pickKey;
     pick.name = pickName;
     if (!pickEmail.isEmpty()) pick.email = pickEmail;
-    const ExistingClientPick out = testsupport::await(repo.hydrateClient(kBiz, kCity, pick));
+    const ExistingClientPick out = testsupport::await(repo.hydrateClient(kPath, pick));
     QTEST(out.name, "name");
     QTEST(out.phone.value_or(""), "phone");
     QTEST(out.clientUid.value_or(""), "uid");
     QTEST(out.isManualClient, "manual");
     // The read filled the cache (an empty map for a missing index).
-    QCOMPARE(repo.cachedIndex(kBiz, kCity).has_value(), true);
+    QCOMPARE(repo.cachedIndex(kPath).has_value(), true);
 }
 
 void TestClientsRepo::placeholderEmail_data() {
@@ -272,3 +273,4 @@ void TestClientsRepo::selectionKey() {
 
 ZD_REGISTER_TEST(TestClientsRepo)
 #include "tst_clients_repo.moc"
+#include "shared/base/business_path.h"

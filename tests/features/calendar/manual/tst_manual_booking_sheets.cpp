@@ -173,14 +173,14 @@ QWidget *TestManualBookingSheets::openWindow() {
     m_window->setCentralWidget(page);
     m_window->resize(1100, 900);
     m_window->show();
-    QTest::qWaitForWindowExposed(m_window.get());
+    if (!QTest::qWaitForWindowExposed(m_window.get())) QTest::qFail("the window was never shown", __FILE__, __LINE__);
     return page;
 }
 
 std::shared_ptr<Answer<booking::ManualReserveDraft>> TestManualBookingSheets::openSheet(ManualReserveSheetOptions options,
                                                                                         bool segmented) {
     QWidget *page = m_window ? m_window->centralWidget() : openWindow();
-    return collect(showManualReserveSheet(page, m_ctx->context(), kBiz, kCity, segmented, std::move(options)));
+    return collect(showManualReserveSheet(page, m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, kBiz), segmented, std::move(options)));
 }
 
 void TestManualBookingSheets::servicesTab() {
@@ -581,3 +581,4 @@ void TestManualBookingSheets::generatedSheetEmptyAndLines() {
 
 ZD_REGISTER_TEST(TestManualBookingSheets)
 #include "tst_manual_booking_sheets.moc"
+#include "shared/base/business_path.h"

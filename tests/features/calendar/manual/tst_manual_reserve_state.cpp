@@ -43,8 +43,7 @@ QVariantMap catalog(qint64 bradaPrice = 20) {
 
 ManualReserveSheetConfig config(ManualReserveSheetOptions options = {}, bool segmented = true) {
     ManualReserveSheetConfig c;
-    c.businessId = "b1";
-    c.cityCollection = "business_sarajevo";
+    c.business = base::BusinessPath::fromCityCollection("business_sarajevo", "b1");
     c.segmentedServicesEnabled = segmented;
     c.options = std::move(options);
     c.localeTag = "bs";
@@ -523,3 +522,4 @@ void TestManualReserveState::blockDraft() {
 
 ZD_REGISTER_TEST(TestManualReserveState)
 #include "tst_manual_reserve_state.moc"
+#include "shared/base/business_path.h"

@@ -125,7 +125,7 @@ struct Shown {
         navigator = new platform::Navigator(QStringLiteral("test"));
         layout->addWidget(navigator);
         navigator->push(new QWidget);
-        details = new ReservationDetailsPage(b.context(), kCity, kBusiness, docId);
+        details = new ReservationDetailsPage(b.context(), base::BusinessPath::fromCityCollection(kCity, kBusiness), docId);
         navigator->push(details);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -412,3 +412,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestReservationMoveFlow)
 #include "tst_reservation_move_flow.moc"
+#include "shared/base/business_path.h"

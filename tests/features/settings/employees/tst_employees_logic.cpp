@@ -316,11 +316,11 @@ private slots:
         const EmployeesRepo repo(ctx.context().firestore());
 
         // The first employee creates the document; a second leaves the first and other fields.
-        await(repo.upsertEmployee(kCity, kBiz, "emp_1", {{"displayName", "Ana"}, {"sortOrder", 0}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1", {{"displayName", "Ana"}, {"sortOrder", 0}}));
         QCOMPARE(entryOf(cloud, "emp_1").value("displayName").toString(), QStringLiteral("Ana"));
-        await(repo.patchEmployee(kCity, kBiz, "emp_1", {{"availability", QVariantMap{{"days", QVariantMap{}}}}}));
-        await(repo.upsertEmployee(kCity, kBiz, "emp_2", {{"displayName", "Bo"}, {"sortOrder", 1}}));
-        await(repo.upsertEmployee(kCity, kBiz, "emp_3", {{"displayName", "Cia"}, {"sortOrder", 2}}));
+        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_1", {{"availability", QVariantMap{{"days", QVariantMap{}}}}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_2", {{"displayName", "Bo"}, {"sortOrder", 1}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "emp_3", {{"displayName", "Cia"}, {"sortOrder", 2}}));
         QVERIFY(entryOf(cloud, "emp_1").contains("availability"));
 
         // A reorder lands in one write: the one snapshot after it holds every new position.
@@ -328,7 +328,7 @@ private slots:
         auto listen = ctx.context().firestore().doc(kList).addSnapshotListener([&seen](const docs::DocumentSnapshot &s) { seen << s.data(); });
         QVERIFY(waitFor([&] { return !seen.isEmpty(); }));
         seen.clear();
-        await(repo.reorderEmployees(kCity, kBiz, {"emp_3", "emp_1", "emp_2"}));
+        await(repo.reorderEmployees(base::BusinessPath::fromCityCollection(kCity, kBiz), {"emp_3", "emp_1", "emp_2"}));
         QVERIFY(waitFor([&] { return !seen.isEmpty(); }));
         processQueued();
         QCOMPARE(seen.size(), 1);
@@ -337,31 +337,31 @@ private slots:
 
         // Field paths are segments: a stored key holding "." is written where it stands.
         cloud.seed(kList, {{"emps", QVariantMap{{"a.b", QVariantMap{{"displayName", "Dot"}}}, {"a", QVariantMap{{"displayName", "A"}}}}}});
-        await(repo.patchEmployee(kCity, kBiz, "a.b", {{"isActive", false}}));
+        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "a.b", {{"isActive", false}}));
         QCOMPARE(entryOf(cloud, "a.b").value("isActive"), QVariant(false));
         QCOMPARE(entryOf(cloud, "a"), (QVariantMap{{"displayName", "A"}}));
 
         // A blank hash writes nothing; a hash is trimmed and lower-cased; revoking keeps the filter on.
-        QVERIFY(failureOf(repo.setClientBookingPermission(kCity, kBiz, "a", "   ", true)).contains("clientUidHash"));
+        QVERIFY(failureOf(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", "   ", true)).contains("clientUidHash"));
         QCOMPARE(entryOf(cloud, "a"), (QVariantMap{{"displayName", "A"}}));
-        await(repo.setClientBookingPermission(kCity, kBiz, "a", " X.Y ", false));
+        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", " X.Y ", false));
         QCOMPARE(entryOf(cloud, "a").value("clientBookingFilter").toMap(), (QVariantMap{{"enabled", true}}));
-        await(repo.setClientBookingPermission(kCity, kBiz, "a", " X.Y ", true));
+        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "a", " X.Y ", true));
         QCOMPARE(entryOf(cloud, "a").value("clientBookingFilter").toMap().value("allowedClientUidHashes").toMap(),
                  (QVariantMap{{"x.y", true}}));
 
         // Deleting reports its failure; payroll is created on its first save with older keys read.
-        await(repo.deleteEmployee(kCity, kBiz, "a"));
+        await(repo.deleteEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "a"));
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("a"));
         cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"p", QVariantMap{{"c1", 20}}}}}}}});
         const EmployeePayrollRepo payroll(ctx.context().firestore());
-        QCOMPARE(await(payroll.loadEmployee(kCity, kBiz, "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 20}}));
-        await(payroll.saveEmployee(kCity, kBiz, "e1", EmployeePayrollSettings{{{"c1", 12.5}}, {}}));
+        QCOMPARE(await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 20}}));
+        await(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 12.5}}, {}}));
         const QVariantMap stored = fieldsOf(cloud, kPayroll);
         QCOMPARE(stored.value("v"), QVariant(qint64(1)));
         QCOMPARE(stored.value("emps").toMap().value("e1").toMap().value("p").toMap(), (QVariantMap{{"c1", 12.5}}));
         QVERIFY(docs::isTimestamp(stored.value("emps").toMap().value("e1").toMap().value("updatedAt")));
-        QCOMPARE(await(payroll.loadEmployee(kCity, kBiz, "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
+        QCOMPARE(await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
     }
 
     // Two desks save the first payroll of two employees at once: both find no document, and
@@ -372,8 +372,8 @@ private slots:
         const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
         const EmployeePayrollRepo payrollA(*deskA);
         const EmployeePayrollRepo payrollB(*deskB);
-        QCoro::Task<> saveA = payrollA.saveEmployee(kCity, kBiz, "e1", EmployeePayrollSettings{{{"c1", 10}}, {}});
-        QCoro::Task<> saveB = payrollB.saveEmployee(kCity, kBiz, "e2", EmployeePayrollSettings{{{"c1", 20}}, {}});
+        QCoro::Task<> saveA = payrollA.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 10}}, {}});
+        QCoro::Task<> saveB = payrollB.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", EmployeePayrollSettings{{{"c1", 20}}, {}});
         await(std::move(saveA));
         await(std::move(saveB));
         const QVariantMap emps = fieldsOf(cloud, kPayroll).value("emps").toMap();
@@ -394,22 +394,22 @@ private slots:
         const auto day = [](int month, int d) { return QDateTime(QDate(2026, month, d), QTime(0, 0)); };
         const VacationRange march{day(3, 2), day(3, 6), "more"};
         const VacationRange april{day(4, 6), day(4, 10), {}};
-        QCoro::Task<EmployeesRepo::VacationChange> addA = repoA.addVacation(kCity, kBiz, "e1", march);
-        QCoro::Task<EmployeesRepo::VacationChange> addB = repoB.addVacation(kCity, kBiz, "e1", april);
+        QCoro::Task<EmployeesRepo::VacationChange> addA = repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march);
+        QCoro::Task<EmployeesRepo::VacationChange> addB = repoB.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", april);
         using Outcome = EmployeesRepo::VacationChange::Outcome;
         QCOMPARE(int(await(std::move(addA)).outcome), int(Outcome::Done));
         QCOMPARE(int(await(std::move(addB)).outcome), int(Outcome::Done));
         QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{march, april}));
 
         const EmployeesRepo::VacationChange overlapping =
-            await(repoA.addVacation(kCity, kBiz, "e1", VacationRange{day(4, 10), day(4, 12), {}}));
+            await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", VacationRange{day(4, 10), day(4, 12), {}}));
         QCOMPARE(int(overlapping.outcome), int(Outcome::Overlaps));
         QCOMPARE(overlapping.stored, (QList<VacationRange>{march, april}));
 
-        QCOMPARE(int(await(repoB.removeVacation(kCity, kBiz, "e1", march)).outcome), int(Outcome::Done));
+        QCOMPARE(int(await(repoB.removeVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march)).outcome), int(Outcome::Done));
         QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{april}));
 
-        QCOMPARE(int(await(repoA.addVacation(kCity, kBiz, "e2", march)).outcome), int(Outcome::EmployeeMissing));
+        QCOMPARE(int(await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", march)).outcome), int(Outcome::EmployeeMissing));
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e2"));
     }
 
@@ -424,10 +424,10 @@ private slots:
         QFile(photo).open(QIODevice::WriteOnly);
         const EmployeesRepo repo(ctx.context().firestore());
         const core::R2MediaService media;
-        QVERIFY(!failureOf(deleteEmployeeWithImages(repo, media, kCity, kBiz, "e1")).isEmpty());  // no list document
+        QVERIFY(!failureOf(deleteEmployeeWithImages(repo, media, base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).isEmpty());  // no list document
         QVERIFY(QFile::exists(photo));
         cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}}}});
-        await(deleteEmployeeWithImages(repo, media, kCity, kBiz, "e1"));
+        await(deleteEmployeeWithImages(repo, media, base::BusinessPath::fromCityCollection(kCity, kBiz), "e1"));
         QVERIFY(!QFile::exists(photo));
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e1"));
     }
@@ -440,15 +440,15 @@ private slots:
         TestContext ctx(cloud);
         QVERIFY(ctx.signIn(kOwner));
         const EmployeesRepo repo(ctx.context().firestore());
-        QCOMPARE(parseEmployeesFromDoc(await(repo.loadDoc(kCity, kBiz))).size(), 1);
-        QVERIFY(failureOf(repo.upsertEmployee(kCity, kBiz, "e2", {{"displayName", "X"}})).contains("permission", Qt::CaseInsensitive));
-        QVERIFY(!failureOf(repo.patchEmployee(kCity, kBiz, "e1", {{"displayName", "Y"}})).isEmpty());
-        QVERIFY(!failureOf(repo.deleteEmployee(kCity, kBiz, "e1")).isEmpty());
+        QCOMPARE(parseEmployeesFromDoc(await(repo.loadDoc(base::BusinessPath::fromCityCollection(kCity, kBiz)))).size(), 1);
+        QVERIFY(failureOf(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", {{"displayName", "X"}})).contains("permission", Qt::CaseInsensitive));
+        QVERIFY(!failureOf(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", {{"displayName", "Y"}})).isEmpty());
+        QVERIFY(!failureOf(repo.deleteEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).isEmpty());
         const EmployeePayrollRepo payroll(ctx.context().firestore());
-        QVERIFY(!failureOf(payroll.saveEmployee(kCity, kBiz, "e1", EmployeePayrollSettings{{{"c1", 10}}, {}})).isEmpty());
+        QVERIFY(!failureOf(payroll.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 10}}, {}})).isEmpty());
         QCOMPARE(entryOf(cloud, "e1"), (QVariantMap{{"displayName", "Ana"}}));
         QVERIFY(!cloud.read(kPayroll));
-        await(repo.setClientBookingPermission(kCity, kBiz, "e1", "h1", true));
+        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", "h1", true));
         QVERIFY(entryOf(cloud, "e1").value("clientBookingFilter").toMap().value("enabled").toBool());
     }
 
@@ -457,19 +457,20 @@ private slots:
         TestCloud cloud;
         cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}}}});
         calendar::EmployeesStore store(cloud.firestore());
-        await(store.ensureLoaded(kBiz, kCity));
+        await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, kBiz)));
         QCOMPARE(store.data().value("e1").displayName, QStringLiteral("Ana"));
         auto other = cloud.newClient();
         const EmployeesRepo repo(*other);
-        await(repo.patchEmployee(kCity, kBiz, "e1", {{"displayName", "Ana Marić"}}));
-        await(repo.upsertEmployee(kCity, kBiz, "e2", {{"displayName", "Novi"}}));
+        await(repo.patchEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", {{"displayName", "Ana Marić"}}));
+        await(repo.upsertEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", {{"displayName", "Novi"}}));
         QVERIFY(waitFor([&] { return store.data().size() == 2; }));
         QCOMPARE(store.data().value("e1").displayName, QStringLiteral("Ana Marić"));
         // Another business moves the one listener along.
-        await(store.ensureLoaded("beta", kCity));
+        await(store.ensureLoaded(base::BusinessPath::fromCityCollection(kCity, "beta")));
         QVERIFY(store.data().isEmpty());
     }
 };
 
 ZD_REGISTER_TEST(TestEmployeesLogic)
 #include "tst_employees_logic.moc"
+#include "shared/base/business_path.h"

@@ -153,7 +153,7 @@ private slots:
     }
 
     void listDragCreateRenameDelete() {
-        auto *screen = show(new EmployeesScreen(ctx(), kCity, "alpha"));
+        auto *screen = show(new EmployeesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha")));
         QVERIFY(waitFor([&] { return screen->shownEmployees().size() == 3; }));
         QCOMPARE(findWidget<QLabel>("employeeName:e3", screen)->text(), QString::fromUtf8("Ivan Perić"));
         QVERIFY(findWidget<QLabel>("employeeInactive:e2", screen));
@@ -226,13 +226,14 @@ private slots:
     // when the name was cleared (which changes nothing).
     void availabilityOpener() {
         QStringList opened;
-        EmployeesScreen::setAvailabilityPageBuilder([&opened](core::AppContext &, const QString &c, const QString &b, const QString &e) -> QWidget * {
-            opened << c << b << e;
+        EmployeesScreen::setAvailabilityPageBuilder([&opened](core::AppContext &, const base::BusinessPath &b,
+                                                              const QString &e) -> QWidget * {
+            opened << b.cityCollection() << b.businessId() << e;
             auto *w = new QWidget;
             w->setObjectName("availabilityStandIn");
             return w;
         });
-        auto *screen = show(new EmployeesScreen(ctx(), kCity, "alpha"));
+        auto *screen = show(new EmployeesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha")));
         QVERIFY(openSheetOf("e1", screen));
         typeText("manageName", "");
         QVERIFY(click("manageAction:4"));
@@ -244,7 +245,7 @@ private slots:
 
     // Save sends only what the profile edits; a client allowed meanwhile stays allowed.
     void profileSaveKeepsConcurrentGrant() {
-        auto *screen = show(new EmployeeEditScreen(ctx(), kCity, "alpha", "e1"));
+        auto *screen = show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1"));
         QVERIFY(waitFor([&] { return !screen->isLoading(); }));
         QVERIFY(findWidget<QAbstractButton>("profileSelectedClients", screen)->isChecked());
         for (bool dark : {false, true}) {
@@ -253,7 +254,7 @@ private slots:
         }
         core::applyAppTheme(false);
         const EmployeesRepo repo(ctx().firestore());
-        await(repo.setClientBookingPermission(kCity, "alpha", "e1", "h2", true));
+        await(repo.setClientBookingPermission(base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", "h2", true));
         typeText("profileFirstName", "  Mia ", screen);
         findWidget<QLineEdit>("profileLastName", screen)->setText(QString::fromUtf8("Kovač"));
         typeText("profileDisplayName", "", screen);
@@ -277,7 +278,7 @@ private slots:
             return hashes && hashes->contains("h2") && hashes->contains("h1");
         }));
         // Switching the restriction off removes the filter.
-        screen = show(new EmployeeEditScreen(ctx(), kCity, "alpha", "e1"));
+        screen = show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1"));
         QVERIFY(waitFor([&] { return !screen->isLoading(); }));
         QVERIFY(click("profileSelectedClients", screen));
         QVERIFY(click("profileSave", screen));
@@ -292,7 +293,7 @@ private slots:
         PickedFiles *files = picked.get();
         files->next = {jpegFile(dir, "a.jpg", Qt::darkCyan), jpegFile(dir, "b.jpg", Qt::darkMagenta)};
         platform::FileDialogs::setInstance(std::move(picked));
-        auto *screen = show(new EmployeeEditScreen(ctx(), kCity, "alpha", "e3"));
+        auto *screen = show(new EmployeeEditScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3"));
         QVERIFY(waitFor([&] { return !screen->isLoading(); }));
         QSignalSpy done(screen, &EmployeeEditScreen::uploadFinished);
         QVERIFY(click("profilePhotoButton", screen));
@@ -314,7 +315,7 @@ private slots:
 
     void vacations() {
         platform::Clock::setNowForTesting([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
-        auto *screen = show(new EmployeeVacationScreen(ctx(), kCity, "alpha", "e1", QString::fromUtf8("Mia Kovač")));
+        auto *screen = show(new EmployeeVacationScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač")));
         QVERIFY(waitFor([&] { return screen->employee().has_value(); }));
         QVERIFY(waitForWidget("vacationEmpty", screen));
         for (int round = 0; round < 2; ++round) {
@@ -372,7 +373,7 @@ private slots:
     }
 
     void servicesSaved() {
-        auto *screen = show(new EmployeeServicesScreen(ctx(), kCity, "alpha", "e3", QString::fromUtf8("Ivan Perić")));
+        auto *screen = show(new EmployeeServicesScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3", QString::fromUtf8("Ivan Perić")));
         QVERIFY(waitFor([&] { return findWidget("categoryHeader:Kosa", screen) != nullptr; }));
         QVERIFY(click("categoryHeader:Kosa", screen));
         QVERIFY(waitFor([&] { return findWidget("serviceSwitch:s1", screen) != nullptr; }));
@@ -404,14 +405,14 @@ private slots:
 
     // Closed at once: the load goes on without its page and reads nothing of it.
     void payrollClosedWhileLoading() {
-        auto *screen = new EmployeePayrollScreen(ctx(), kCity, "alpha", "e1", QString::fromUtf8("Mia Kovač"));
+        auto *screen = new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač"));
         delete screen;
         QVERIFY(waitForRequests(ctx().firestore(), nullptr));
         QVERIFY(processQueued());
     }
 
     void payrollSaved() {
-        auto *screen = show(new EmployeePayrollScreen(ctx(), kCity, "alpha", "e1", QString::fromUtf8("Mia Kovač")));
+        auto *screen = show(new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač")));
         QVERIFY(waitFor([&] { return screen->categoryField("c1") != nullptr; }));
         typeText(screen->categoryField("c1"), "12,5");
         QVERIFY(click("payrollExpand:c1", screen));
@@ -483,3 +484,4 @@ private slots:
 ZD_REGISTER_TEST(TestEmployeesScreens)
 ZD_REGISTER_TEST(TestEmployeesInTheDesk)
 #include "tst_employees_screens.moc"
+#include "shared/base/business_path.h"

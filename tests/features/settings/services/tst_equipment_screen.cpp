@@ -51,7 +51,7 @@ class TestEquipmentScreen : public QObject {
     std::unique_ptr<InventoryScreen> m_inventory;
 
     EquipmentScreen &open() {
-        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<EquipmentScreen>(m_ctx->context(), std::move(controller));
         m_screen->resize(800, 900);
         m_screen->show();
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(name);
         QTest::keyClicks(name, "  Aparat ");
         auto *capacity = findWidget<QLineEdit>("equipmentCapacityField");
-        for (const QString &bad : {"0", "abc", ""}) {
+        for (const QString bad : {"0", "abc", ""}) {
             capacity->setText(bad);
             QVERIFY(click("dialogAction_save"));
             QVERIFY(findWidget("equipmentItemDialog"));  // kept open
@@ -189,7 +189,7 @@ private slots:
     // ---- inventory ----
 
     InventoryScreen &openInventory() {
-        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         m_inventory = std::make_unique<InventoryScreen>(m_ctx->context(), std::move(controller));
         m_inventory->resize(800, 900);
         m_inventory->show();
@@ -290,3 +290,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestEquipmentScreen)
 #include "tst_equipment_screen.moc"
+#include "shared/base/business_path.h"

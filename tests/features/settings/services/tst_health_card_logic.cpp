@@ -189,7 +189,7 @@ private slots:
 
     void savingStoresClearsAndTidiesTheList() {
         m_cloud->seed(kList, {{"version", 1}, {"healthCard", QVariantMap{{"title", "staro"}}}, {"services", QVariantMap()}});
-        ServicesController c("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         QVERIFY(waitFor([&] { return !c.loading(); }));
         const QList<ServiceQuestion> questions{question("q1", " Lijekovi ", {}, ServiceQuestion::kText),
                                                question("q2", "Alergije?", {answer("a1", "DA"), answer("a2", "")})};
@@ -228,7 +228,7 @@ private slots:
     }
 
     void savingCreatesAMissingList() {
-        ServicesController c("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        ServicesController c(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         QVERIFY(waitFor([&] { return !c.loading(); }));
         await(c.saveHealthCardTemplate({}));
         const auto list = m_cloud->read(kList);
@@ -266,12 +266,11 @@ private slots:
         const HealthCardAcceptor who{user->uid, user->email};
         HealthCardSettingsRepository repo = settingsRepo();
         QList<bool> seen;
-        docs::ListenerRegistration watching = repo.watchSettings(
-            "alpha", "banja_luka", [&](const HealthCardSettingsDoc &d) { seen << d.enabled; }, {});
+        docs::ListenerRegistration watching = repo.watchSettings(base::BusinessPath::fromParts("banja_luka", "alpha"), [&](const HealthCardSettingsDoc &d) { seen << d.enabled; }, {});
         QVERIFY(waitFor([&] { return !seen.isEmpty(); }));
         QCOMPARE(seen.last(), false);  // no document: off
 
-        const QString first = await(repo.acceptTermsAndEnable("alpha", "banja_luka", who));
+        const QString first = await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
         QVariantMap settings = m_cloud->read(kSettings)->fields;
         QCOMPARE(sortedKeys(settings), sortedKeys(HealthCardSettingsRepository::enabledSettingsFields(who)));
         QCOMPARE(settings.value("acceptedByEmail").toString(), kOwner);
@@ -281,14 +280,14 @@ private slots:
         QCOMPARE(record.value("acceptedAt"), settings.value("acceptedAt"));  // one commit, one time
         QVERIFY(waitFor([&] { return seen.last(); }));
 
-        await(repo.disable("alpha", "banja_luka"));
+        await(repo.disable(base::BusinessPath::fromParts("banja_luka", "alpha")));
         settings = m_cloud->read(kSettings)->fields;
         QCOMPARE(settings.value("enabled"), QVariant(false));
         QCOMPARE(settings.value("ownerTermsVersion").toString(), QString("health-card-owner-v1"));
         QCOMPARE(settings.value("acceptedByEmail").toString(), kOwner);
         QVERIFY(waitFor([&] { return !seen.last(); }));
 
-        const QString second = await(repo.acceptTermsAndEnable("alpha", "banja_luka", who));
+        const QString second = await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
         QVERIFY(second != first);
         QCOMPARE(acceptanceRecords(*m_cloud).size(), 2);
         QVERIFY(m_cloud->read(kSettings)->fields.value("acceptedAt") != settings.value("acceptedAt"));
@@ -305,7 +304,7 @@ private slots:
         const HealthCardAcceptor who{auth->currentUser()->uid, kEmployee};
         HealthCardSettingsRepository repo(*db);
         try {
-            await(repo.acceptTermsAndEnable("alpha", "banja_luka", who));
+            await(repo.acceptTermsAndEnable(base::BusinessPath::fromParts("banja_luka", "alpha"), who));
             QFAIL("an employee switched health cards on");
         } catch (const docs::DocsError &e) {
             QCOMPARE(e.code(), QString("permission-denied"));
@@ -313,7 +312,7 @@ private slots:
         QVERIFY(!m_cloud->read(kSettings));
         QVERIFY(acceptanceRecords(*m_cloud).isEmpty());
         try {
-            await(repo.disable("alpha", "banja_luka"));
+            await(repo.disable(base::BusinessPath::fromParts("banja_luka", "alpha")));
             QFAIL("an employee switched health cards off");
         } catch (const docs::DocsError &e) {
             QCOMPARE(e.code(), QString("permission-denied"));
@@ -324,3 +323,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestHealthCardLogic)
 #include "tst_health_card_logic.moc"
+#include "shared/base/business_path.h"

@@ -99,7 +99,7 @@ class TestHealthCardScreen : public QObject {
     std::unique_ptr<HealthCardSettingsScreen> m_screen;
 
     HealthCardSettingsScreen &open() {
-        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<HealthCardSettingsScreen>(m_ctx->context(), std::move(controller));
         m_screen->resize(900, 900);
         m_screen->show();
@@ -366,3 +366,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestHealthCardScreen)
 #include "tst_health_card_screen.moc"
+#include "shared/base/business_path.h"

@@ -83,7 +83,7 @@ class TestServicesCatalog : public QObject {
 
     ServicesRepository repository() { return ServicesRepository(m_ctx->context().firestore()); }
     ServicesController &open() {
-        m_controller = std::make_unique<ServicesController>(kBusiness, kCity, repository());
+        m_controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts(kCity, kBusiness), repository());
         waitFor([&] { return !m_controller->loading(); });
         return *m_controller;
     }
@@ -514,7 +514,7 @@ private slots:
 
     void disposeBeforeTheFirstSnapshotTellsNothing() {
         seedList({{"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}}}}}});
-        ServicesController c(kBusiness, kCity, repository());
+        ServicesController c(base::BusinessPath::fromParts(kCity, kBusiness), repository());
         QSignalSpy changed(&c, &ServicesController::changed);
         c.dispose();
         QTest::qWait(300);
@@ -529,7 +529,7 @@ private slots:
         repo.setTranslationsReader([&calls](docs::DocumentReference ref) {
             return readTranslations(std::move(ref), calls++ == 0 ? 400 : 0);
         });
-        m_controller = std::make_unique<ServicesController>(kBusiness, kCity, repo);
+        m_controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts(kCity, kBusiness), repo);
         QStringList seen;
         connect(m_controller.get(), &ServicesController::changed, this, [&] {
             if (m_controller->listDoc().services.contains("s1")) seen << m_controller->listDoc().services["s1"].name;
@@ -545,3 +545,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestServicesCatalog)
 #include "tst_services_catalog.moc"
+#include "shared/base/business_path.h"

@@ -557,10 +557,10 @@ private slots:
         using P = ServicesFirestorePaths;
         QCOMPARE(P::cityCollection(""), QStringLiteral("business_"));
         QCOMPARE(P::cityCollection(" sarajevo"), QStringLiteral("business_ sarajevo"));  // not trimmed
-        QCOMPARE(P::servicesListPathString("b1", "sarajevo"), QStringLiteral("business_sarajevo/b1/services/list"));
-        QCOMPARE(P::servicesInventoryDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/inventory"));
-        QCOMPARE(P::servicesTranslationsDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/translations"));
-        QCOMPARE(P::servicesHealthCardDocPath("b1", "mostar"), QStringLiteral("business_mostar/b1/services/healthCard"));
+        QCOMPARE(P::servicesListPathString(base::BusinessPath::fromParts("sarajevo", "b1")), QStringLiteral("business_sarajevo/b1/services/list"));
+        QCOMPARE(P::servicesInventoryDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/inventory"));
+        QCOMPARE(P::servicesTranslationsDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/translations"));
+        QCOMPARE(P::servicesHealthCardDocPath(base::BusinessPath::fromParts("mostar", "b1")), QStringLiteral("business_mostar/b1/services/healthCard"));
     }
 
     // The references name the same documents as the paths, and what the store returns (integers
@@ -568,13 +568,13 @@ private slots:
     void storedListReadsBackThroughItsReference() {
         testsupport::TestCloud cloud;
         const QVariantMap written = serviceDoc({{"name", "Šišanje"}, {"durationMinutes", 30}, {"price", 12.5}});
-        cloud.seed(ServicesFirestorePaths::servicesListDocPath("b1", "sarajevo"), written);
-        const auto ref = ServicesFirestorePaths::servicesListDocRef("b1", "sarajevo", cloud.firestore());
+        cloud.seed(ServicesFirestorePaths::servicesListDocPath(base::BusinessPath::fromParts("sarajevo", "b1")), written);
+        const auto ref = ServicesFirestorePaths::servicesListDocRef(base::BusinessPath::fromParts("sarajevo", "b1"), cloud.firestore());
         QCOMPARE(ref.path(), QStringLiteral("business_sarajevo/b1/services/list"));
         const docs::DocumentSnapshot snap = testsupport::await(ref.get(docs::Source::Server));
         QVERIFY(snap.exists());
         QCOMPARE(ServicesListDoc::fromMap(snap.data()), ServicesListDoc::fromMap(written));
-        QCOMPARE(ServicesFirestorePaths::businessDocRef("b1", "sarajevo", cloud.firestore()).path(),
+        QCOMPARE(ServicesFirestorePaths::businessDocRef(base::BusinessPath::fromParts("sarajevo", "b1"), cloud.firestore()).path(),
                  QStringLiteral("business_sarajevo/b1"));
     }
 
@@ -588,3 +588,4 @@ private slots:
 
 ZD_REGISTER_TEST(TstServicesModels)
 #include "tst_services_models.moc"
+#include "shared/base/business_path.h"

@@ -94,7 +94,7 @@ class TestServicesScreen : public QObject {
     std::unique_ptr<ServicesScreen> m_screen;
 
     ServicesScreen &open() {
-        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka",
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"),
                                                                ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<ServicesScreen>(m_ctx->context(), std::move(controller));
         m_screen->resize(900, 1400);
@@ -270,3 +270,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestServicesScreen)
 #include "tst_services_screen.moc"
+#include "shared/base/business_path.h"

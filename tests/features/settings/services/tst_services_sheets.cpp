@@ -145,7 +145,7 @@ class TestServicesSheets : public QObject {
     std::unique_ptr<ServicesScreen> m_screen;
 
     ServicesScreen &open() {
-        auto controller = std::make_unique<ServicesController>("alpha", "banja_luka", ServicesRepository(m_ctx->context().firestore()));
+        auto controller = std::make_unique<ServicesController>(base::BusinessPath::fromParts("banja_luka", "alpha"), ServicesRepository(m_ctx->context().firestore()));
         m_screen = std::make_unique<ServicesScreen>(m_ctx->context(), std::move(controller));
         installServicesSheets(m_ctx->context(), m_screen.get());
         m_screen->resize(900, 1000);
@@ -581,3 +581,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestServicesSheets)
 #include "tst_services_sheets.moc"
+#include "shared/base/business_path.h"

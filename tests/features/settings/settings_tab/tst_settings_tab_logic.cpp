@@ -89,7 +89,7 @@ class TestSettingsTabLogic : public QObject {
 
     std::unique_ptr<ReservationRulesState> rules(const QVariantMap &doc) {
         m_cloud->seed(kBiz, doc);
-        auto s = std::make_unique<ReservationRulesState>(m_cloud->firestore(), bs(), "business_banja_luka", "alpha");
+        auto s = std::make_unique<ReservationRulesState>(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
         await(s->load());
         return s;
     }
@@ -385,7 +385,7 @@ private slots:
     void failuresAreReported() {
         m_cloud = std::make_unique<TestCloud>();
         // No business: the load reports and leaves the starting values.
-        ReservationRulesState none(m_cloud->firestore(), bs(), "", "alpha");
+        ReservationRulesState none(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("", "alpha"));
         QSignalSpy noneMessages(&none, &ReservationRulesState::message);
         await(none.load());
         QVERIFY(!none.loading());
@@ -661,3 +661,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestSettingsTabLogic)
 #include "tst_settings_tab_logic.moc"
+#include "shared/base/business_path.h"

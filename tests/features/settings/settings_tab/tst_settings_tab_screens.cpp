@@ -227,7 +227,7 @@ private slots:
 
     void rulesScreenEditsAndSaves() {
         QVERIFY(start("owner", {{"pay", true}}));
-        ReservationRulesScreen screen(m_ctx->context(), "business_banja_luka", "alpha");
+        ReservationRulesScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"));
         screen.resize(900, 1400);
         screen.show();
         QVERIFY(waitFor([&] { return !screen.state().loading(); }));
@@ -412,3 +412,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestSettingsTabScreens)
 #include "tst_settings_tab_screens.moc"
+#include "shared/base/business_path.h"

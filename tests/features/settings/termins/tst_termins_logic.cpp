@@ -42,7 +42,7 @@ void seedTeam(TestCloud &cloud) {
 
 // A state whose first snapshot has arrived.
 std::unique_ptr<EmployeeAvailabilityPageState> loaded(docs::Firestore &db, const QString &initial = {}) {
-    auto s = std::make_unique<EmployeeAvailabilityPageState>(db, bs(), "banja_luka", "alpha", initial);
+    auto s = std::make_unique<EmployeeAvailabilityPageState>(db, bs(), base::BusinessPath::fromCityCollection("banja_luka", "alpha"), initial);
     if (!waitFor([&] { return s->screen() != EmployeeAvailabilityPageState::Screen::Loading; })) return nullptr;
     return s;
 }
@@ -140,7 +140,7 @@ private slots:
         docs::Firestore &db = m_cloud->firestore();
         const docs::DocumentReference ref = db.doc(kList);
         await(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "Praznik rada"));
-        for (const QString &id : {"e1", "e2", "e3", "x"}) {
+        for (const QString id : {"e1", "e2", "e3", "x"}) {
             const QVariantMap e = empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-05-01").toMap();
             QCOMPARE(e.value("type").toString(), QString("closed"));
             QCOMPARE(e.value("reason").toString(), QString("Praznik rada"));
@@ -152,7 +152,7 @@ private slots:
         // entry of another kind written under the same day by someone else survives deleting.
         m_cloud->commit({docs::Write{docs::Write::Kind::Update, kList,
                                      {{"emps", QVariantMap{{"e3", QVariantMap{{"vacationsMap", QVariantMap{{"2026-05-01", QVariantMap{{"type", "sick"}}}}}}}}}},
-                                     QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}}});
+                                     QList<docs::FieldPath>{docs::FieldPath{"emps", "e3", "vacationsMap", "2026-05-01"}}, {}, {}}});
         await(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01"));
         QVERIFY(!empOf(*m_cloud, "e1").value("vacationsMap").toMap().contains("2026-05-01"));
         QCOMPARE(empOf(*m_cloud, "e3").value("vacationsMap").toMap().value("2026-05-01").toMap().value("type").toString(), QString("sick"));
@@ -206,7 +206,7 @@ private slots:
         // Shown again with other inputs: the selection starts over, the special-shift fields stay.
         s->setSpecialDate(QDate(2026, 3, 5));
         s->setSpecialStart("07:15");
-        s->setInputs("business_banja_luka", "alpha", "e3");
+        s->setInputs(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), "e3");
         QVERIFY(waitFor([&] { return s->empKey() == QString("e3"); }));
         QVERIFY(!s->dirty());
         QVERIFY(s->expandedDays().isEmpty());
@@ -227,7 +227,7 @@ private slots:
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
         auto empty = loaded(m_cloud->firestore());
         QCOMPARE(empty->screen(), EmployeeAvailabilityPageState::Screen::NoEmployees);
-        auto bad = std::make_unique<EmployeeAvailabilityPageState>(m_cloud->firestore(), bs(), "business_x", "a/b");
+        auto bad = std::make_unique<EmployeeAvailabilityPageState>(m_cloud->firestore(), bs(), base::BusinessPath::fromCityCollection("business_x", "a/b"));
         QCOMPARE(bad->screen(), EmployeeAvailabilityPageState::Screen::LoadError);
     }
 
@@ -346,7 +346,7 @@ private slots:
         // Removing for all reaches every employee, active or not.
         await(s->removeSpecialShift(true));
         QCOMPARE(messages.last().at(0).toString(), QString("Posebna smjena je uklonjena."));
-        for (const QString &id : {"e1", "e3"})
+        for (const QString id : {"e1", "e3"})
             QVERIFY(empOf(*m_cloud, id).value("availability").toMap().value("dateOverrides").toMap().isEmpty());
         QVERIFY(docs::isTimestamp(empOf(*m_cloud, "e2").value("updatedAt")));
         QVERIFY(!s->hasSpecialOverride());
@@ -370,3 +370,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestTerminsLogic)
 #include "tst_termins_logic.moc"
+#include "shared/base/business_path.h"

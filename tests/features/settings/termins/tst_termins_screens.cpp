@@ -129,7 +129,7 @@ private slots:
 
     void weeklyEditAndSave() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         page.resize(1000, 1400);
         page.show();
         auto *picker = waitForWidget<QComboBox>("employeePicker", &page);
@@ -166,7 +166,7 @@ private slots:
 
     void manualDayAndDialog() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha", "e1");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1");
         page.resize(1000, 1400);
         page.show();
         QVERIFY(waitFor([&] { return page.state().empKey() == QString("e1"); }));
@@ -211,7 +211,7 @@ private slots:
 
     void specialShiftForAll() {
         startSignedIn();
-        EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha");
+        EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         page.resize(1000, 1400);
         page.show();
         QVERIFY(clickWhenShown("specialDateButton", &page));
@@ -237,7 +237,7 @@ private slots:
 
     void closedDaysAddAndDelete() {
         startSignedIn();
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), kCity, "alpha");
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 800);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(labelText("closedDayTitle", row), QString("08.03.2026"));
         QCOMPARE(labelText("closedDayReasonText", row), QString("Praznik"));
         // The row shows the desk's own write at once; the backend holds it once the commit is through.
-        for (const QString &id : {"e1", "e2", "e3"})
+        for (const QString id : {"e1", "e2", "e3"})
             QVERIFY(waitFor([&] {
                 return empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-03-08").toMap().value("reason").toString() ==
                        QString("Praznik");
@@ -297,18 +297,18 @@ private slots:
         core::applyAppTheme(dark);
         startSignedIn();
         {
-            EmployeeAvailabilityPage page(m_ctx->context(), kCity, "alpha", "e3");
+            EmployeeAvailabilityPage page(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e3");
             page.resize(1100, 1500);
             page.show();
             QVERIFY(waitFor([&] { return page.state().empKey() == QString("e3"); }));
-            for (const QString &day : {"mon", "wed"}) QVERIFY(clickWhenShown("dayHeader:" + day, &page));
+            for (const QString day : {"mon", "wed"}) QVERIFY(clickWhenShown("dayHeader:" + day, &page));
             QVERIFY(clickWhenShown("specialDateButton", &page));
             QVERIFY(answerDate(QDate(2026, 3, 5)));
             QVERIFY(waitForWidget("slotStarts:mon", &page));
             QVERIFY(waitForWidget("removeSlot:wed:1", &page));
             savePicture(&page, dark ? "employee_availability_dark" : "employee_availability_light");
         }
-        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), kCity, "alpha");
+        BusinessClosedDaysInListDocScreen screen(m_ctx->context(), base::BusinessPath::fromCityCollection(kCity, "alpha"));
         screen.resize(900, 700);
         screen.show();
         QVERIFY(waitForWidget("closedDayRow:2026-01-01", &screen));
@@ -318,3 +318,4 @@ private slots:
 
 ZD_REGISTER_TEST(TestTerminsScreens)
 #include "tst_termins_screens.moc"
+#include "shared/base/business_path.h"
