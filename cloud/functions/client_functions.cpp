@@ -47,11 +47,17 @@ bool isConflict(const docs::DocsError &e) {
 }
 
 // The keys of the index that stand for the client: its own key forms and every entry whose
-// merged "id" is the client.
+// merged "id" is the client. A key form names the client only while its entry carries no other
+// client's id: a manual client may share an e-mail address (and so its e-mail key) with another.
 QSet<QString> clientKeys(const QVariantMap &index, const QString &clientId, const QString &recordEmail) {
     QSet<QString> keys;
-    for (const QString &k : ClientIndexKey::allKeysFor(clientId, recordEmail)) keys.insert(k);
     const QMap<QString, QVariantMap> entries = ClientsIndexDoc::mergeEntries(index);
+    for (const QString &k : ClientIndexKey::allKeysFor(clientId, recordEmail)) {
+        const auto entry = entries.constFind(k);
+        const QString owner =
+            entry == entries.cend() ? QString() : base::textForm(entry->value(QStringLiteral("id"))).trimmed();
+        if (owner.isEmpty() || owner == clientId) keys.insert(k);
+    }
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         if (base::textForm(it.value().value(QStringLiteral("id"))).trimmed() == clientId) keys.insert(it.key());
     }
@@ -114,7 +120,8 @@ QVariant deleteClient(const FunctionCall &call) {
             removeRecord.precondition = record ? docs::Precondition::updatedAt(record->updateTime)
                                                : docs::Precondition::mustExist(false);
             writes << removeRecord;
-            if (index) {
+            // A record without an index entry has nothing to clear there (and an update needs a field).
+            if (index && !deletions.isEmpty()) {
                 docs::Write clearIndex = docs::WriteBuilder::update(indexPath, deletions);
                 clearIndex.precondition = docs::Precondition::updatedAt(index->updateTime);
                 writes << clearIndex;

@@ -55,6 +55,10 @@ protected:
             // pop-up that wants the key has had it by then.
             if (!w || !w->isWindow() || !isBackKey(static_cast<QKeyEvent *>(event))) return false;
             if (qobject_cast<QDialog *>(w) && !qobject_cast<ModalOverlay *>(w)) return false;  // its own Escape
+            // A held key repeats: only the press itself asks to go back, once. The repeats are
+            // kept here so that they neither walk on through the back rules nor reach an
+            // overlay's own Escape.
+            if (static_cast<QKeyEvent *>(event)->isAutoRepeat()) return true;
             return BackRequests::dispatch(w);
         }
         if (event->type() == QEvent::MouseButtonPress) {

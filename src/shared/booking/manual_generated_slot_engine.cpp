@@ -5,6 +5,7 @@
 #include "shared/booking/equipment_planner_v2.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace booking {
@@ -254,9 +255,19 @@ std::optional<QStringList> allocateEquipmentKeys(int end, const EquipmentCapacit
             if (free) freeUnit = unit;
         }
         if (freeUnit < 0) return std::nullopt;
+        // One key per quarter hour each step overlaps: every reader (the create rules, the
+        // planners, this engine) looks a unit up on that grid, so a key per step alone would
+        // leave the quarters between steps free to a second booking.
         const QString &prefix = usage.keyPrefix(index, freeUnit);
-        result.reserve(result.size() + std::max(0, (end - start + step - 1) / step));
-        for (int t = start; t < end; t += step) result.append(keyAt(prefix, t));
+        int written = std::numeric_limits<int>::min();
+        for (int t = start; t < end; t += step) {
+            const int stepEnd = std::min(t + step, end);
+            for (int q = t - ((t % 15) + 15) % 15; q < stepEnd; q += 15) {
+                if (q <= written) continue;
+                result.append(keyAt(prefix, q));
+                written = q;
+            }
+        }
     }
     return result;
 }

@@ -124,7 +124,8 @@ bool employeeAvailableForRange(const QDateTime &day, const QString &dayText, con
                                 const QList<UsedSlotEmployeeLock> &locks, int end, int step, int start);
 // "<employee>|<day>|<HH:mm>" for start, start + step, ... before end.
 QStringList slotKeysForRange(const QString &employeeId, const QString &dayText, int start, int end, int step);
-// For each equipment in order, the keys of its first free unit over [start, end) on the step;
+// For each equipment in order, the keys of its first free unit over [start, end), one per quarter
+// hour of each step;
 // none when some equipment has no free unit. A step is taken when the unit's key at its time,
 // or at any quarter hour the step overlaps, is used: booked equipment lies on the 15-minute
 // grid, the steps need not.

@@ -247,6 +247,35 @@ private slots:
         QCOMPARE(index.value("clients").toMap().keys(), QStringList({kAnaKey}));
     }
 
+    // A manual duplicate shares the original's e-mail address, so its key forms include the
+    // original's e-mail key; only entries of the deleted client go.
+    void deletionKeepsOtherClientsEntries_data() {
+        QTest::addColumn<QString>("clientId");
+        QTest::addColumn<QVariantMap>("index");
+        QTest::addColumn<QStringList>("keysLeft");  // of the nested "clients" map
+        const QVariantMap ana{{"id", kAna}, {"email", kAna}, {"name", "Ana"}};
+        QTest::newRow("manual duplicate with the same e-mail")
+                << "m1" << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
+                << QStringList{kAnaKey};
+        QTest::newRow("record without an index entry")
+                << "m1" << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}}}} << QStringList{kAnaKey};
+        QTest::newRow("the original, its duplicate stays")
+                << kAna << QVariantMap{{"clients", QVariantMap{{kAnaKey, ana}, {"m1", QVariantMap{{"id", "m1"}, {"email", kAna}}}}}}
+                << QStringList{"m1"};
+    }
+    void deletionKeepsOtherClientsEntries() {
+        QFETCH(QString, clientId);
+        QFETCH(QVariantMap, index);
+        QFETCH(QStringList, keysLeft);
+        m_cloud->seed(kRecord + "m1", {{"name", "Ana (ručno)"}, {"email", kAna}});
+        m_cloud->seed(kIndex, index);
+        QCOMPARE(failureOf(clients::OwnerClientMutations().deleteClient(base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), clientId)), QString());
+        QVERIFY(!m_cloud->read(kRecord + clientId));
+        const QString other = clientId == kAna ? QStringLiteral("m1") : kAna;
+        QVERIFY(m_cloud->read(kRecord + other));
+        QCOMPARE(fieldsOf(*m_cloud, kIndex).value("clients").toMap().keys(), keysLeft);
+    }
+
     void deletionRefusals() {
         clients::OwnerClientMutations m;
         QCOMPARE(failureOf(m.deleteClient(base::BusinessPath::fromCityCollection("business_", "alpha"), kAna)), QStringLiteral("Neispravna business kolekcija."));

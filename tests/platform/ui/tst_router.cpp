@@ -7,7 +7,9 @@
 #include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
@@ -491,6 +493,37 @@ private slots:
         QCOMPARE(plain.router->location(), QStringLiteral("/login"));
         QTest::keyClick(plain.shown(), Qt::Key_Escape);
         QCOMPARE(plain.router->location(), QStringLiteral("/login"));
+    }
+
+    // A held Escape sends repeats after its press; the press alone is the request.
+    void anAutoRepeatedBackKeyIsNoRequest_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("alt+left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+    void anAutoRepeatedBackKeyIsNoRequest() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        App app;
+        app.signedIn.setValue(true);
+        app.router->push(QStringLiteral("/settings"));
+        Page *settings = app.shown();
+        int asked = 0;
+        platform::BackGuard::install(settings, [&] { ++asked; return true; });
+        auto *field = new QLineEdit(settings);
+        field->show();
+        field->setFocus();
+        auto send = [&](bool repeat) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), repeat);
+            QApplication::sendEvent(field, &press);
+        };
+        send(false);
+        for (int i = 0; i < 5; ++i) send(true);
+        QCOMPARE(asked, 1);
+        QCOMPARE(app.shown(), settings);
+        send(false);
+        QCOMPARE(asked, 2);
     }
 
     void aFailingPageShowsItsErrorInsteadOfCrashing() {

@@ -190,7 +190,8 @@ void TestDualEmployeeStarts::withoutPlannerEquipmentMustBeFree() {
     const auto options = call.run();
     // Step 30: the 09:30 step of a 09:00 start overlaps the quarter hour 09:45.
     QCOMPARE(startsOf(options).mid(0, 2), (QStringList{"10:00", "10:30"}));
-    QCOMPARE(options.first().keys.mid(4), (QStringList{"res_chair_0|2025-03-10|10:00", "res_chair_0|2025-03-10|10:30"}));
+    QCOMPARE(options.first().keys.mid(4), (QStringList{"res_chair_0|2025-03-10|10:00", "res_chair_0|2025-03-10|10:15",
+                                                       "res_chair_0|2025-03-10|10:30", "res_chair_0|2025-03-10|10:45"}));
 }
 
 // Both builders on the days the clocks change: a 09:00 to 17:00 shift gives the starts and

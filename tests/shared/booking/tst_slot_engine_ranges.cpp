@@ -40,6 +40,7 @@ private slots:
     void slotKeys();
     void equipmentAllocation_data();
     void equipmentAllocation();
+    void equipmentKeysHoldEveryQuarterHour();
 };
 
 void TestSlotEngineRanges::breaks_data() {
@@ -164,7 +165,8 @@ void TestSlotEngineRanges::equipmentAllocation_data() {
                                              << 600 << 660 << 30 << none;
     QTest::newRow("two units: the second")
         << Capacities{{"chair", 2}} << QStringList{unitKey("chair_0", "10:00")} << 600 << 660 << 30
-        << QStringList{unitKey("chair_1", "10:00"), unitKey("chair_1", "10:30")};
+        << QStringList{unitKey("chair_1", "10:00"), unitKey("chair_1", "10:15"), unitKey("chair_1", "10:30"),
+                       unitKey("chair_1", "10:45")};
     QTest::newRow("no units") << Capacities{{"chair", 0}} << QStringList{} << 600 << 660 << 30 << none;
     QTest::newRow("grouped in the capacities' order")
         << Capacities{{"lamp", 1}, {"chair", 1}} << QStringList{} << 600 << 630 << 15
@@ -177,15 +179,16 @@ void TestSlotEngineRanges::equipmentAllocation_data() {
     // steps 10:20 and 10:40 of a 20-minute grid, although no key text is the same.
     QTest::newRow("step 20 meets quarter-hour keys")
         << Capacities{{"chair", 2}} << QStringList{unitKey("chair_0", "10:15"), unitKey("chair_0", "10:30")} << 620
-        << 660 << 20 << QStringList{unitKey("chair_1", "10:20"), unitKey("chair_1", "10:40")};
+        << 660 << 20 << QStringList{unitKey("chair_1", "10:15"), unitKey("chair_1", "10:30"), unitKey("chair_1", "10:45")};
     QTest::newRow("step 20, only unit held") << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:30")}
                                              << 620 << 640 << 20 << none;
     QTest::newRow("step 20, a quarter hour after the range")
         << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "10:45")} << 620 << 640 << 20
-        << QStringList{unitKey("chair_0", "10:20")};
+        << QStringList{unitKey("chair_0", "10:15"), unitKey("chair_0", "10:30")};
     QTest::newRow("the last partial step stops at the end")
         << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "11:00")} << 600 << 650 << 30
-        << QStringList{unitKey("chair_0", "10:00"), unitKey("chair_0", "10:30")};
+        << QStringList{unitKey("chair_0", "10:00"), unitKey("chair_0", "10:15"), unitKey("chair_0", "10:30"),
+                       unitKey("chair_0", "10:45")};
     QTest::newRow("step 15: a key just before is no conflict")
         << Capacities{{"chair", 1}} << QStringList{unitKey("chair_0", "09:45")} << 600 << 630 << 15
         << QStringList{unitKey("chair_0", "10:00"), unitKey("chair_0", "10:15")};
@@ -207,6 +210,19 @@ void TestSlotEngineRanges::equipmentAllocation() {
         QVERIFY(keys);
         QCOMPARE(*keys, expected);
     }
+}
+
+// A booking on a 30-minute step from a quarter past holds the unit on every quarter hour it
+// covers: a second booking read on the quarter grid meets it between the steps.
+void TestSlotEngineRanges::equipmentKeysHoldEveryQuarterHour() {
+    EquipmentCapacities caps;
+    caps.insert("chair", 1);
+    const auto first = allocateEquipmentKeys("2025-03-10", 675, caps, 30, 615, QSet<QString>());
+    QVERIFY(first);
+    const QSet<QString> used(first->cbegin(), first->cend());
+    QVERIFY(!allocateEquipmentKeys("2025-03-10", 675, caps, 15, 660, used));
+    QVERIFY(!allocateEquipmentKeys("2025-03-10", 660, caps, 15, 630, used));
+    QVERIFY(allocateEquipmentKeys("2025-03-10", 690, caps, 15, 675, used));
 }
 
 ZD_REGISTER_TEST(TestSlotEngineRanges)

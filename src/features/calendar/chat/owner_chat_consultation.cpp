@@ -74,7 +74,9 @@ QCoro::Task<void> OwnerChatConsultation::setConsultationStatus(QString status, Q
                              {QStringLiteral("consultationStatus"), status},
                              {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
     const docs::DocumentReference ref = m_firestore.doc(m_path);
-    co_await ref.set(fields, docs::SetOptions{true});
+    // An update, never a merging set: a reservation deleted meanwhile stays deleted instead of
+    // coming back as a stub holding only these fields.
+    co_await ref.update(fields);
 }
 
 QStringList OwnerChatConsultation::deletableImageUrls(const QVariantMap &reservation, const QString &mediaBaseUrl,

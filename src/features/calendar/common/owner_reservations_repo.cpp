@@ -39,13 +39,37 @@ QCoro::Task<void> OwnerReservationsRepo::denyReservation(base::BusinessPath busi
     co_await mutations.setTerminal(business, reason, reservationId, status);
 }
 
+namespace {
+
+// A missing status reads as "pending", as the calendar shows it.
+QString storedStatusKey(const QVariantMap &data) {
+    const QVariant status = data.value(QStringLiteral("status"));
+    return base::isNone(status) ? QStringLiteral("pending") : base::textForm(status).trimmed().toLower();
+}
+
+QCoro::Task<void> setStatusInTransaction(docs::Transaction &transaction, docs::DocumentReference ref,
+                                         QString shownStatus, QString status) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const QString stored = storedStatusKey(snapshot.data());
+    if (stored != shownStatus.trimmed().toLower()) {
+        fail(QStringLiteral("Status rezervacije je u međuvremenu promijenjen (sada: ") + stored +
+             QStringLiteral("). Osvježi prikaz i pokušaj ponovo."));
+    }
+    transaction.update(ref, QVariantMap{{QStringLiteral("status"), status},
+                                        {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}});
+}
+
+}  // namespace
+
 QCoro::Task<void> OwnerReservationsRepo::setReservationStatus(base::BusinessPath business, QString reservationId,
-                                                              QString status) {
-    const QVariantMap change{{QStringLiteral("status"), status},
-                             {QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp()}};
-    const docs::DocumentReference ref = m_firestore->doc(base::BusinessDocs::reservation(business, reservationId));
-    QCoro::Task<> update = ref.update(change);
-    co_await std::move(update);
+                                                              QString shownStatus, QString status) {
+    docs::Firestore *firestore = m_firestore;
+    const docs::DocumentReference ref = firestore->doc(base::BusinessDocs::reservation(business, reservationId));
+    auto body = [ref, shownStatus, status](docs::Transaction &t) {
+        return setStatusInTransaction(t, ref, shownStatus, status);
+    };
+    co_await firestore->runTransaction(std::move(body));
 }
 
 QCoro::Task<void> OwnerReservationsRepo::saveReservationInventory(base::BusinessPath business, QString reservationId,

@@ -36,8 +36,11 @@ public:
                                         QString reservationId);
     QCoro::Task<void> denyReservation(base::BusinessPath business, QString reservationId);
     // Any other status the owner picks ("confirmed", "done", ...): the reservation's own
-    // "status" and "updatedAt", in one update; fails when the reservation does not exist.
-    QCoro::Task<void> setReservationStatus(base::BusinessPath business, QString reservationId, QString status);
+    // "status" and "updatedAt", in a transaction that refuses when the reservation is gone or its
+    // stored status is no longer `shownStatus` (another desk changed it since it was shown: a
+    // denied reservation's locks are released, so confirming it blindly would double-book).
+    QCoro::Task<void> setReservationStatus(base::BusinessPath business, QString reservationId, QString shownStatus,
+                                           QString status);
     // Stores the edited details entries on the reservation, in one update.
     QCoro::Task<void> saveReservationInventory(base::BusinessPath business, QString reservationId,
                                                QList<settings::ReservationInventoryEntry> entries);

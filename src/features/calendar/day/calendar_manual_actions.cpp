@@ -444,7 +444,7 @@ QCoro::Task<> CalendarSlotsDesktopShell::quickStatusPicker(ReservationBlock bloc
             QCoro::Task<void> deny = owner.denyReservation(business, block.docId);
             co_await std::move(deny);
         } else {
-            QCoro::Task<void> update = owner.setReservationStatus(business, block.docId, action.status);
+            QCoro::Task<void> update = owner.setReservationStatus(business, block.docId, block.status, action.status);
             co_await std::move(update);
         }
     } catch (const std::exception &e) {

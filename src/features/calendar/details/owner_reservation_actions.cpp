@@ -28,7 +28,7 @@ QCoro::Task<> writeStatus(core::AppContext *ctx, base::BusinessPath business, QS
         auto reopen = repo.reopenTodayFinishedReservation(business, docId);
         co_await std::move(reopen);
     } else {
-        auto write = repo.setReservationStatus(business, docId, to);
+        auto write = repo.setReservationStatus(business, docId, from, to);
         co_await std::move(write);
     }
 }

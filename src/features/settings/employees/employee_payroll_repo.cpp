@@ -3,6 +3,7 @@
 #include "features/settings/employees/employees_repo.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/transaction.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
@@ -18,6 +19,16 @@ namespace settings::employees {
 namespace {
 
 const QString kEmps = QStringLiteral("emps");
+
+QCoro::Task<void> createOrUpdateEntry(docs::Transaction &transaction, docs::DocumentReference ref, QString employeeId,
+                                      QVariantMap entry) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    if (snapshot.exists()) {
+        transaction.update(ref, QList<QPair<docs::FieldPath, QVariant>>{{docs::FieldPath{kEmps, employeeId}, entry}});
+    } else {
+        transaction.set(ref, QVariantMap{{QStringLiteral("v"), qint64(1)}, {kEmps, QVariantMap{{employeeId, entry}}}});
+    }
+}
 
 QVariant percentValue(double v) {
     if (std::floor(v) == v && std::abs(v) < 1e15) return qint64(v);
@@ -74,14 +85,17 @@ docs::DocumentReference EmployeePayrollRepo::payrollDoc(const base::BusinessPath
 
 QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(base::BusinessPath business,
                                                                        QString employeeId) const {
+    // Nothing of this object after a wait: its owner may be gone by then.
+    docs::Firestore &firestore = *m_firestore;
     const docs::DocumentReference ref = payrollDoc(business);
     const docs::DocumentSnapshot payroll = co_await ref.get();
     const auto emps = base::asMap(payroll.data().value(kEmps));
     if (emps) {
         if (const auto entry = base::asMap(emps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
     }
-    const EmployeesRepo employees(*m_firestore);
-    const QVariantMap list = co_await employees.loadDoc(business);
+    const EmployeesRepo employees(firestore);
+    auto loading = employees.loadDoc(business);
+    const QVariantMap list = co_await std::move(loading);
     if (const auto listEmps = base::asMap(list.value(kEmps))) {
         if (const auto entry = base::asMap(listEmps->value(employeeId))) co_return EmployeePayrollSettings::fromMap(*entry);
     }
@@ -91,6 +105,7 @@ QCoro::Task<EmployeePayrollSettings> EmployeePayrollRepo::loadEmployee(base::Bus
 QCoro::Task<> EmployeePayrollRepo::saveEmployee(base::BusinessPath business, QString employeeId,
                                                 EmployeePayrollSettings settings) const {
     requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;  // as loadEmployee
     const docs::DocumentReference ref = payrollDoc(business);
     QVariantMap entry = settings.toMap();
     entry.insert(QStringLiteral("updatedAt"), docs::FieldValue::serverTimestamp());
@@ -103,8 +118,10 @@ QCoro::Task<> EmployeePayrollRepo::saveEmployee(base::BusinessPath business, QSt
         missing = true;
     }
     if (!missing) co_return;
-    const QVariantMap created{{QStringLiteral("v"), qint64(1)}, {kEmps, QVariantMap{{employeeId, entry}}}};
-    co_await ref.set(created);
+    // The first save: another desk may be creating the document at the same moment, so it is
+    // created, or the one entry written into it, in a transaction.
+    auto body = [ref, employeeId, entry](docs::Transaction &t) { return createOrUpdateEntry(t, ref, employeeId, entry); };
+    co_await firestore.runTransaction(std::move(body));
 }
 
 namespace detail {

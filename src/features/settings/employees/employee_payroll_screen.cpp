@@ -70,9 +70,12 @@ QCoro::Task<> EmployeePayrollScreen::load() {
     QPointer<EmployeePayrollScreen> self(this);
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
+    // A copy in this frame: the page (and its member) may be closed while the load waits.
+    const EmployeePayrollRepo reader = repo;
     std::optional<QString> failure;
     try {
-        const EmployeePayrollSettings settings = co_await repo.loadEmployee(business, id);
+        auto loading = reader.loadEmployee(business, id);
+        const EmployeePayrollSettings settings = co_await std::move(loading);
         if (!self) co_return;
         m_loaded = settings;
     } catch (const std::exception &e) {
@@ -228,7 +231,8 @@ QCoro::Task<> EmployeePayrollScreen::save() {
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
     const auto l10n = m_context.localizations();
-    auto pending = repo.saveEmployee(business, id, settings);
+    const EmployeePayrollRepo writer = repo;
+    auto pending = writer.saveEmployee(business, id, settings);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

@@ -287,20 +287,15 @@ QCoro::Task<> EmployeeVacationScreen::addVacation() {
         }
     }
     setSaving(true);
-    QList<VacationRange> list = m_employee->vacations;
-    list.append(added);
-    std::stable_sort(list.begin(), list.end(), [](const VacationRange &a, const VacationRange &b) { return a.from < b.from; });
-    auto pending = persist(list);
-    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
+    auto pending = persist(added, true);
+    const std::optional<QString> failure = co_await std::move(pending);
     if (!self) co_return;
     if (failure) {
         setSaving(false);
-        detail::snack(this, t(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: ")) + *failure);
+        detail::snack(this, *failure);
         emit changed();
         co_return;
     }
-    updateVacationCache(list);
-    m_employee->vacations = list;
     setSaving(false);
     detail::snack(this, t(QString::fromUtf8("Godišnji je dodat."), QStringLiteral("Vacation added.")));
     emit changed();
@@ -319,36 +314,53 @@ QCoro::Task<> EmployeeVacationScreen::remove(int index) {
     const bool confirmed = co_await platform::showConfirm(this, title, text, no, yes, true);
     if (!self || !confirmed || !m_employee || index >= m_employee->vacations.size()) co_return;
     setSaving(true);
-    QList<VacationRange> list = m_employee->vacations;
-    list.removeAt(index);
-    auto pending = persist(list);
-    std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
+    auto pending = persist(m_employee->vacations.at(index), false);
+    const std::optional<QString> failure = co_await std::move(pending);
     if (!self) co_return;
     if (failure) {
         setSaving(false);
-        detail::snack(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
+        detail::snack(this, *failure);
         emit changed();
         co_return;
     }
-    updateVacationCache(list);
-    m_employee->vacations = list;
     setSaving(false);
     detail::snack(this, t(QStringLiteral("Obrisano."), QStringLiteral("Deleted.")));
     emit changed();
 }
 
-QCoro::Task<> EmployeeVacationScreen::persist(QList<VacationRange> list) {
-    QVariant value = docs::FieldValue::deleteField();
-    if (!list.isEmpty()) {
-        QVariantList maps;
-        for (const VacationRange &r : list) maps.append(r.toMap());
-        value = maps;
-    }
+QCoro::Task<std::optional<QString>> EmployeeVacationScreen::persist(VacationRange period, bool add) {
+    // The one change is applied to the stored periods (another desk may have changed them since
+    // this page read them); the page then shows what is stored.
+    QPointer<EmployeeVacationScreen> self(this);
     const EmployeesRepo repo(m_context.firestore());
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
-    const QVariantMap fields{{QStringLiteral("vacations"), value}};
-    co_await repo.patchEmployee(business, id, fields);
+    EmployeesRepo::VacationChange change;
+    std::optional<QString> error;
+    try {
+        auto pending = add ? repo.addVacation(business, id, period) : repo.removeVacation(business, id, period);
+        change = co_await std::move(pending);
+    } catch (const std::exception &e) {
+        error = base::AppError::textOf(e);
+    }
+    if (!self) co_return std::nullopt;
+    if (error) {
+        const QString prefix = add ? t(QString::fromUtf8("Greška pri snimanju: "), QStringLiteral("Error saving: "))
+                                   : t(QString::fromUtf8("Greška: "), QStringLiteral("Error: "));
+        co_return std::optional<QString>(prefix + *error);
+    }
+    using Outcome = EmployeesRepo::VacationChange::Outcome;
+    if (change.outcome == Outcome::EmployeeMissing) {
+        co_return std::optional<QString>(t(QString::fromUtf8("Zaposleni više ne postoji."),
+                                           QStringLiteral("The employee no longer exists.")));
+    }
+    updateVacationCache(change.stored);
+    if (m_employee) m_employee->vacations = change.stored;
+    if (change.outcome == Outcome::Overlaps) {
+        co_return std::optional<QString>(t(QString::fromUtf8("Period se preklapa sa postojećim godišnjim."),
+                                           QStringLiteral("The period overlaps with an existing vacation.")));
+    }
+    co_return std::nullopt;
 }
 
 void EmployeeVacationScreen::updateVacationCache(const QList<VacationRange> &list) {

@@ -64,7 +64,8 @@ signals:
     void changed();  // after each add or delete, written or not
 
 private:
-    QCoro::Task<> persist(QList<VacationRange> list);
+    // Adds (or removes) one period in the stored list; the failure's text for the page, if any.
+    QCoro::Task<std::optional<QString>> persist(VacationRange period, bool add);
     void updateVacationCache(const QList<VacationRange> &list);
     void rebuild();
     void setSaving(bool saving);

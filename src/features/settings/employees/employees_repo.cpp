@@ -3,6 +3,9 @@
 #include "core/media/r2_media_service.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/firestore.h"
+#include "platform/docs/model/docs_error.h"
+#include "platform/docs/transaction.h"
+#include "features/settings/employees/employee_profile_rules.h"
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
@@ -79,8 +82,11 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString
     bool updated = true;
     try {
         co_await ref.update(fields);
-    } catch (const std::exception &) {
-        updated = false;  // above all: the first employee, the document does not exist yet
+    } catch (const docs::DocsError &e) {
+        // Only a list that does not exist yet (the first employee) is created by the merging
+        // set; any other failure is reported, never papered over by a set that keeps removed keys.
+        if (e.code() != QLatin1String("not-found")) throw;
+        updated = false;
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
@@ -113,7 +119,8 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(base::BusinessPath business, QS
     bool updated = true;
     try {
         co_await ref.update(paths);
-    } catch (const std::exception &) {
+    } catch (const docs::DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
         updated = false;
     }
     if (updated) co_return;
@@ -135,13 +142,76 @@ QCoro::Task<> EmployeesRepo::reorderEmployees(base::BusinessPath business, QStri
     bool updated = true;
     try {
         co_await ref.update(paths);
-    } catch (const std::exception &) {
+    } catch (const docs::DocsError &e) {
+        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
         updated = false;
     }
     if (updated) co_return;
     const QVariantMap merged{{kEmps, byId}};
     const docs::SetOptions merge{true};
     co_await ref.set(merged, merge);
+}
+
+namespace {
+
+QCoro::Task<EmployeesRepo::VacationChange> changeVacationsIn(docs::Transaction &transaction, docs::DocumentReference ref,
+                                                             QString employeeId, std::optional<VacationRange> added,
+                                                             std::optional<VacationRange> removed) {
+    using Change = EmployeesRepo::VacationChange;
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    const QList<Employee> employees = parseEmployeesFromDoc(snapshot.data());
+    const auto employee = std::find_if(employees.cbegin(), employees.cend(),
+                                       [&employeeId](const Employee &e) { return e.id == employeeId; });
+    Change change;
+    if (employee == employees.cend()) {
+        change.outcome = Change::Outcome::EmployeeMissing;
+        co_return change;
+    }
+    change.stored = employee->vacations;
+    if (added) {
+        for (const VacationRange &r : change.stored) {
+            if (!overlaps(r, *added)) continue;
+            change.outcome = Change::Outcome::Overlaps;
+            co_return change;
+        }
+        change.stored.append(*added);
+        std::stable_sort(change.stored.begin(), change.stored.end(),
+                         [](const VacationRange &a, const VacationRange &b) { return a.from < b.from; });
+    }
+    if (removed) change.stored.removeAll(*removed);
+    QVariant value = docs::FieldValue::deleteField();
+    if (!change.stored.isEmpty()) {
+        QVariantList maps;
+        for (const VacationRange &r : change.stored) maps.append(r.toMap());
+        value = maps;
+    }
+    transaction.update(ref, QList<QPair<docs::FieldPath, QVariant>>{
+                                {docs::FieldPath{kEmps, employeeId, QStringLiteral("vacations")}, value}});
+    co_return change;
+}
+
+}  // namespace
+
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::addVacation(base::BusinessPath business, QString employeeId,
+                                                                      VacationRange added) const {
+    requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
+    const docs::DocumentReference ref = doc(business);
+    const std::optional<VacationRange> add(added);
+    auto body = [ref, employeeId, add](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, add, std::nullopt); };
+    VacationChange change = co_await firestore.runTransaction(std::move(body));
+    co_return change;
+}
+
+QCoro::Task<EmployeesRepo::VacationChange> EmployeesRepo::removeVacation(base::BusinessPath business, QString employeeId,
+                                                                         VacationRange removed) const {
+    requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
+    const docs::DocumentReference ref = doc(business);
+    const std::optional<VacationRange> remove(removed);
+    auto body = [ref, employeeId, remove](docs::Transaction &t) { return changeVacationsIn(t, ref, employeeId, std::nullopt, remove); };
+    VacationChange change = co_await firestore.runTransaction(std::move(body));
+    co_return change;
 }
 
 QCoro::Task<> EmployeesRepo::deleteEmployee(base::BusinessPath business, QString employeeId) const {

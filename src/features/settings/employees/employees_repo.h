@@ -74,6 +74,18 @@ public:
     QCoro::Task<> setClientBookingPermission(base::BusinessPath business, QString employeeId,
                                              QString clientUidHash, bool allowed) const;
 
+    // One vacation period added to (or removed from) the employee's stored periods, in a
+    // transaction: another desk's change since this one read the list is kept. An added period
+    // that overlaps a stored one, or an employee no longer in the list, writes nothing.
+    struct VacationChange {
+        enum class Outcome { Done, Overlaps, EmployeeMissing };
+        Outcome outcome = Outcome::Done;
+        QList<VacationRange> stored;  // the periods after the change (or as found)
+    };
+    QCoro::Task<VacationChange> addVacation(base::BusinessPath business, QString employeeId, VacationRange added) const;
+    QCoro::Task<VacationChange> removeVacation(base::BusinessPath business, QString employeeId,
+                                               VacationRange removed) const;
+
     // The document of a business; fails with an argument error for a collection or id that do
     // not make a business path.
     docs::DocumentReference doc(const base::BusinessPath &business) const;

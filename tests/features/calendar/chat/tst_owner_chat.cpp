@@ -79,6 +79,7 @@ private slots:
     void failedCaptionKeepsTheImageMessage();
     void consultationStatus_data();
     void consultationStatus();
+    void consultationStatusKeepsADeletedReservationDeleted();
     void healthCardCountsOnlyWhenActive();
     void finishServiceOnDemand();
     void deletableImagesAreTheReservationsOwn();
@@ -342,6 +343,17 @@ void TestOwnerChat::consultationStatus() {
         QCOMPARE(whitelist->keys(), QStringList{"clients.u7"});  // one field named with the dot
         QCOMPARE(whitelist->value("clients.u7").toMap(), exemption);
     }
+}
+
+void TestOwnerChat::consultationStatusKeepsADeletedReservationDeleted() {
+    ChatBackend b(QVariantMap{{"consultation", true}, {"clientUid", "u7"}});
+    OwnerChatConsultation actions(b.ctx().context().firestore(), core::R2MediaService(), kReservationPath,
+                                  platform::BackendSettings::mediaUrl());
+    const QVariantMap data = *b.fields(kReservationPath);
+    b.cloud().commit({docs::WriteBuilder::remove(kReservationPath)});  // deleted on another desk
+
+    QVERIFY(!failureOf(actions.setConsultationStatus(OwnerChatConsultation::kCancelled, data)).isEmpty());
+    QVERIFY2(!b.fields(kReservationPath), "no stub of the deleted reservation");
 }
 
 void TestOwnerChat::healthCardCountsOnlyWhenActive() {

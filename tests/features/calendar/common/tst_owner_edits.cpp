@@ -172,7 +172,7 @@ void TestOwnerEdits::plainUpdates() {
     const QList<settings::ReservationInventoryEntry> entries{{QStringLiteral("s1"), QStringLiteral("Šišanje"), {field}}};
     const QString failure =
         inventory ? failureOf(b.repo().saveReservationInventory(OwnerBackend::kBusiness, "R1", entries))
-                  : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusiness, "R1", "done"));
+                  : failureOf(b.repo().setReservationStatus(OwnerBackend::kBusiness, "R1", "confirmed", "done"));
     const std::optional<QVariantMap> stored = b.fields(b.reservationPath("R1"));
     if (!exists) {
         QVERIFY2(!failure.isEmpty(), "an update of a missing reservation fails");

@@ -364,6 +364,55 @@ private slots:
         QCOMPARE(await(payroll.loadEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1")).payrollByCategory, (QMap<QString, double>{{"c1", 12.5}}));
     }
 
+    // Two desks save the first payroll of two employees at once: both find no document, and
+    // both entries are kept.
+    void firstPayrollSavesOfTwoDesks() {
+        TestCloud cloud;
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const EmployeePayrollRepo payrollA(*deskA);
+        const EmployeePayrollRepo payrollB(*deskB);
+        QCoro::Task<> saveA = payrollA.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", EmployeePayrollSettings{{{"c1", 10}}, {}});
+        QCoro::Task<> saveB = payrollB.saveEmployee(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", EmployeePayrollSettings{{{"c1", 20}}, {}});
+        await(std::move(saveA));
+        await(std::move(saveB));
+        const QVariantMap emps = fieldsOf(cloud, kPayroll).value("emps").toMap();
+        QCOMPARE(emps.keys(), QStringList({"e1", "e2"}));
+        QCOMPARE(emps.value("e1").toMap().value("p").toMap(), (QVariantMap{{"c1", 10}}));
+        QCOMPARE(emps.value("e2").toMap().value("p").toMap(), (QVariantMap{{"c1", 20}}));
+    }
+
+    // Two desks add a vacation period each from the same opening copy: both periods are kept;
+    // a period that overlaps one stored meanwhile, or an employee deleted meanwhile, writes nothing.
+    void vacationPeriodsOfTwoDesks() {
+        TestCloud cloud;
+        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}}}});
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const EmployeesRepo repoA(*deskA);
+        const EmployeesRepo repoB(*deskB);
+        const auto day = [](int month, int d) { return QDateTime(QDate(2026, month, d), QTime(0, 0)); };
+        const VacationRange march{day(3, 2), day(3, 6), "more"};
+        const VacationRange april{day(4, 6), day(4, 10), {}};
+        QCoro::Task<EmployeesRepo::VacationChange> addA = repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march);
+        QCoro::Task<EmployeesRepo::VacationChange> addB = repoB.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", april);
+        using Outcome = EmployeesRepo::VacationChange::Outcome;
+        QCOMPARE(int(await(std::move(addA)).outcome), int(Outcome::Done));
+        QCOMPARE(int(await(std::move(addB)).outcome), int(Outcome::Done));
+        QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{march, april}));
+
+        const EmployeesRepo::VacationChange overlapping =
+            await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", VacationRange{day(4, 10), day(4, 12), {}}));
+        QCOMPARE(int(overlapping.outcome), int(Outcome::Overlaps));
+        QCOMPARE(overlapping.stored, (QList<VacationRange>{march, april}));
+
+        QCOMPARE(int(await(repoB.removeVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e1", march)).outcome), int(Outcome::Done));
+        QCOMPARE(parseEmployeesFromDoc(fieldsOf(cloud, kList)).value(0).vacations, (QList<VacationRange>{april}));
+
+        QCOMPARE(int(await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", march)).outcome), int(Outcome::EmployeeMissing));
+        QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e2"));
+    }
+
     // A delete removes the entry first: when that fails, the images stay.
     void deleteKeepsImagesWhenTheEntryStays() {
         TestCloud cloud(TestCloud::Access::Rules);

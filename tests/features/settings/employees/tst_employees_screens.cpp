@@ -403,6 +403,14 @@ private slots:
                                                  {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
     }
 
+    // Closed at once: the load goes on without its page and reads nothing of it.
+    void payrollClosedWhileLoading() {
+        auto *screen = new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač"));
+        delete screen;
+        QVERIFY(waitForRequests(ctx().firestore(), nullptr));
+        QVERIFY(processQueued());
+    }
+
     void payrollSaved() {
         auto *screen = show(new EmployeePayrollScreen(ctx(), base::BusinessPath::fromCityCollection(kCity, "alpha"), "e1", QString::fromUtf8("Mia Kovač")));
         QVERIFY(waitFor([&] { return screen->categoryField("c1") != nullptr; }));
