@@ -17,8 +17,8 @@ namespace host {
 void CreateAndAttachConsole() {
     if (!AllocConsole()) return;
     FILE *unused = nullptr;
-    if (freopen_s(&unused, "CONOUT$", "w", stdout)) _dup2(_fileno(stdout), 1);
-    if (freopen_s(&unused, "CONOUT$", "w", stderr)) _dup2(_fileno(stdout), 2);
+    if (freopen_s(&unused, "CONOUT$", "w", stdout)) dup2(fileno(stdout), 1);
+    if (freopen_s(&unused, "CONOUT$", "w", stderr)) dup2(fileno(stdout), 2);
     std::ios::sync_with_stdio();
     noteConsoleOpened();
 }
