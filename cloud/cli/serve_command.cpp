@@ -128,8 +128,14 @@ int runServe(const QStringList &args) {
         QStringLiteral("Folder of the uploaded pictures (default: \"media\" in the data folder); servers of one "
                        "database share one."),
         QStringLiteral("DIR"));
+    const QCommandLineOption tokenLifetimeOption(QStringLiteral("id-token-lifetime"),
+        QStringLiteral("Seconds an ID token is valid (default 3600); shorter to try desks across a token's end."),
+        QStringLiteral("S"));
+    const QCommandLineOption graceOption(QStringLiteral("listen-grace"),
+        QStringLiteral("Seconds a live-updates channel whose token expired keeps its targets for a fresh one (default 600)."),
+        QStringLiteral("S"));
     parser.addOptions({portOption, listenOption, certOption, keyOption, dataOption, projectOption, timeZoneOption,
-                       storeOption, signingKeyOption, mediaOption});
+                       storeOption, signingKeyOption, mediaOption, tokenLifetimeOption, graceOption});
     parser.addHelpOption();
     if (!parser.parse(QStringList{QStringLiteral("zentavo-cloud serve")} + args)) {
         err << parser.errorText() << "\n\n" << parser.helpText();
@@ -213,6 +219,21 @@ int runServe(const QStringList &args) {
     }
     options.signingKeyFile = parser.value(signingKeyOption);
     options.mediaDir = parser.value(mediaOption);
+    const auto seconds = [&](const QCommandLineOption &option, int least, int *value) {
+        if (!parser.isSet(option)) return true;
+        bool ok = false;
+        const int n = parser.value(option).toInt(&ok);
+        if (!ok || n < least) {
+            err << "Invalid --" << option.names().first() << " \"" << parser.value(option) << "\": give whole seconds, at least "
+                << least << ".\n";
+            return false;
+        }
+        *value = n;
+        return true;
+    };
+    int tokenLifetime = 0;
+    if (!seconds(tokenLifetimeOption, 1, &tokenLifetime) || !seconds(graceOption, 0, &options.listenGraceSeconds)) return 2;
+    options.idTokenLifetimeSeconds = tokenLifetime;
     if (!QDir().mkpath(options.dataDir)) {
         err << "Cannot create the data folder " << options.dataDir << "\n";
         return 1;
@@ -240,7 +261,7 @@ int runServe(const QStringList &args) {
 
 CliCommand serveCommand() {
     return CliCommand{QStringLiteral("serve"),
-                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE] [--store postgresql://… --signing-key-file FILE] [--media DIR]"),
+                      QStringLiteral("[--port P | --listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--data DIR] [--project ID] [--time-zone ZONE] [--store postgresql://… --signing-key-file FILE] [--media DIR] [--id-token-lifetime S] [--listen-grace S]"),
                       QStringLiteral("run the backend (127.0.0.1:8787 by default; other addresses need TLS)"), runServe};
 }
 

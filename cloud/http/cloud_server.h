@@ -32,6 +32,13 @@ struct CloudOptions {
     bool accessRules = true;
     // Tests only: ID tokens that expire after this many seconds (0 = the usual hour).
     qint64 idTokenLifetimeSeconds = 0;
+    // How long a live-updates channel whose ID token expired keeps its targets, silent, waiting
+    // for a fresh token (a laptop asleep over the expiry); after that they end as
+    // "unauthenticated" and the client adds them again.
+    int listenGraceSeconds = 600;
+    // Whether the server keeps the client records' figures and history with the reservations
+    // (off only in tests of other matters that compare whole documents).
+    bool keepClientRecords = true;
     // What a client may hold of the server, and for how long (see HttpLimits).
     HttpLimits http{};
 };

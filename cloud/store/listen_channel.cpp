@@ -1,5 +1,6 @@
 #include "cloud/store/listen_channel.h"
 
+#include "cloud/http/cloud_server.h"
 #include "cloud/http/ordered_workers.h"
 #include "cloud/http/request_text.h"
 #include "cloud/store/document_blob.h"
@@ -82,11 +83,11 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
     auto connection = std::make_unique<Connection>();
     connection->socket = socket;
     connection->expiry.setSingleShot(true);
+    connection->grace.setSingleShot(true);
     Connection *c = connection.get();
     m_connections.emplace(socket, std::move(connection));
-    connect(&c->expiry, &QTimer::timeout, this, [this, c] {
-        lapse(c, QStringLiteral("The ID token has expired: send a fresh one ({\"auth\": token})."));
-    });
+    connect(&c->expiry, &QTimer::timeout, this, [this, c] { hold(c); });
+    connect(&c->grace, &QTimer::timeout, this, [this, c] { endGrace(c); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) { onReceived(socket, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray &) {
         if (Connection *found = find(socket))
@@ -100,6 +101,7 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
         if (Connection *gone = find(socket)) {
             gone->closing = true;
             gone->expiry.stop();
+            gone->grace.stop();
         }
         QMetaObject::invokeMethod(this, [this, socket] {
             m_connections.erase(socket);
@@ -115,6 +117,9 @@ void ListenChannel::accept(QWebSocket *socket, const HttpRequest &request) {
 
 void ListenChannel::setCaller(Connection *c, const QString &token, const CallerResolution &who) {
     c->expiry.stop();
+    c->grace.stop();
+    const bool wasHeld = c->held;
+    c->held = false;
     if (!who.ok()) {
         c->token.clear();
         c->caller = Caller::anonymous();
@@ -132,6 +137,62 @@ void ListenChannel::setCaller(Connection *c, const QString &token, const CallerR
     }
     // Another user (or nobody) may see less than the previous one.
     recheckTargets(c);
+    if (wasHeld) resumeHeld(c);
+}
+
+void ListenChannel::hold(Connection *c) {
+    c->expiry.stop();
+    c->token.clear();
+    c->caller = Caller::anonymous();
+    c->lapsed = true;
+    c->held = true;
+    c->grace.start(std::max(0, m_context.options().listenGraceSeconds) * 1000);
+    sendError(c, QStringLiteral("unauthenticated"), QStringLiteral("The ID token has expired: send a fresh one ({\"auth\": token})."));
+}
+
+void ListenChannel::endGrace(Connection *c) {
+    if (!c->held) return;
+    c->held = false;
+    std::vector<qint64> ids;
+    for (const auto &[id, target] : c->targets) ids.push_back(id);
+    for (qint64 id : ids)
+        sendTargetError(c, id, QStringLiteral("unauthenticated"),
+                        QStringLiteral("The channel's sign-in lapsed and no fresh ID token came in time: send one, then add the target again."));
+}
+
+void ListenChannel::resumeHeld(Connection *c) {
+    std::vector<QByteArray> messages;
+    std::vector<std::pair<qint64, docs::DocsError>> refused;
+    for (auto &[id, target] : c->targets) {
+        if (!target.missedWhileHeld || target.reading) continue;
+        target.missedWhileHeld = false;
+        try {
+            messages.push_back(resumeMessage(c, target));
+        } catch (const docs::DocsError &e) {
+            refused.emplace_back(id, e);
+        }
+    }
+    for (QByteArray &m : messages) enqueue(c, std::move(m));
+    for (const auto &[id, e] : refused) sendTargetError(c, id, e.code(), e.message());
+}
+
+QByteArray ListenChannel::resumeMessage(const Connection *c, Target &target) {
+    docs::Timestamp seen;
+    QList<StoredDocument> now;
+    if (target.isQuery) {
+        now = m_store.queryStored(c->caller, target.query, &seen);
+    } else if (auto stored = m_store.getStored(c->caller, target.documentPath, &seen)) {
+        now.push_back(*stored);
+    }
+    // Against what the target was last sent: the client holds exactly that.
+    QByteArray documents, removed;
+    diffAgainstResult(target, now, [&documents](const QByteArray &json) {
+        if (!documents.isEmpty()) documents += ',';
+        documents += json;
+    }, removed);
+    target.seenUpTo = std::max(target.seenUpTo, seen);
+    return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents + "],\"removed\":[" + removed +
+           "],\"readTime\":" + timeJson(target.seenUpTo) + "}}";
 }
 
 void ListenChannel::lapse(Connection *c, const QString &reason) {
@@ -248,6 +309,14 @@ void ListenChannel::addTarget(Connection *connection, const QJsonObject &spec) {
     target.id = *id;
     target.generation = ++m_generation;
     connection->targets.erase(target.id);
+    if (spec.contains(QLatin1String("readTime"))) {
+        target.resumeFrom = docs::Timestamp::parseRfc3339(spec.value(QLatin1String("readTime")).toString());
+        if (!target.resumeFrom) {
+            sendTargetError(connection, target.id, QStringLiteral("invalid-argument"),
+                            QStringLiteral("Invalid addTarget: its readTime must be an RFC 3339 time."));
+            return;
+        }
+    }
     if (connection->lapsed) {
         sendTargetError(connection, target.id, QStringLiteral("unauthenticated"),
                         QStringLiteral("The channel's sign-in has lapsed: send a fresh ID token before adding targets."));
@@ -369,6 +438,13 @@ void ListenChannel::queryRead(QWebSocket *socket, qint64 id, quint64 generation,
     const std::vector<CommitEvent> missed = std::move(target.missed);
     target.missed.clear();
     queueSnapshot(c, target, std::move(read.result));
+    if (c->held) {
+        // Read before the sign-in lapsed; what came after waits for a fresh token.
+        for (const CommitEvent &event : missed)
+            if (event.commitTime > target.seenUpTo) target.missedWhileHeld = true;
+        pump(c);
+        return;
+    }
     // The commits that reached the channel while the query was read and that came after what
     // it saw, in commit order, behind the snapshot.
     qint64 waiting = backlog(c);
@@ -403,9 +479,25 @@ ListenChannel::Result::Result(QList<StoredDocument> list) : documents(std::move(
 
 void ListenChannel::queueSnapshot(Connection *connection, Target &target, Result result) {
     target.result = std::move(result.updateTimes);
+    Outgoing snapshot;
+    if (target.resumeFrom) {
+        // The client holds what had not changed by then: only their names go.
+        snapshot.resumed = true;
+        QList<StoredDocument> changed;
+        for (StoredDocument &d : result.documents) {
+            if (d.updateTime > *target.resumeFrom) {
+                changed.push_back(std::move(d));
+                continue;
+            }
+            if (!snapshot.kept.isEmpty()) snapshot.kept += ',';
+            appendJsonString(snapshot.kept, docs::RestCodec::documentName(m_root, d.path).toUtf8());
+            result.weight -= documentWeight(d);
+        }
+        result.documents = std::move(changed);
+        target.resumeFrom.reset();
+    }
     // The result as it is now; its JSON is made part by part as the client reads (the list
     // shares the store's bytes, it copies none).
-    Outgoing snapshot;
     snapshot.snapshot = true;
     snapshot.targetId = target.id;
     snapshot.generation = target.generation;
@@ -432,6 +524,15 @@ void ListenChannel::onCommit(const CommitEvent &event) {
     CommitView view(event, m_root);
     for (auto &[socket, connection] : m_connections) {
         if (connection->closing) continue;
+        if (connection->held) {
+            // Nothing is sent until a fresh token comes: then each target is brought up to date.
+            for (auto &[id, target] : connection->targets) {
+                if (!view.covers(target)) continue;
+                if (target.reading) target.missed.push_back(event);
+                else if (event.commitTime > target.seenUpTo) target.missedWhileHeld = true;
+            }
+            continue;
+        }
         struct Failure {
             qint64 id;
             QString code, message;
@@ -510,23 +611,31 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
     } else {
         // With a limit a document that leaves can pull in another: run it again.
         const QList<StoredDocument> now = m_store.queryStored(connection->caller, target.query);
-        std::map<QString, docs::Timestamp> next;
-        for (const StoredDocument &d : now) {
-            if (tooMuch) break;
-            next.emplace(d.path, d.updateTime);
-            auto was = target.result.find(d.path);
-            if (was == target.result.end() || was->second != d.updateTime) {
-                QByteArray json;
-                d.appendRestJson(json, m_root);
-                addDocument(json);
-            }
-        }
-        for (const auto &[path, time] : target.result)
-            if (!next.count(path)) addRemoved(path);
-        target.result = std::move(next);
+        diffAgainstResult(target, now, addDocument, removed, &tooMuch);
     }
     return "{\"targetId\":" + QByteArray::number(target.id) + ",\"changes\":{\"documents\":[" + documents + "],\"removed\":[" + removed +
            "],\"readTime\":" + view.readTime + "}}";
+}
+
+void ListenChannel::diffAgainstResult(Target &target, const QList<StoredDocument> &now,
+                                      const std::function<void(const QByteArray &)> &addDocument, QByteArray &removed,
+                                      const bool *stop) const {
+    std::map<QString, docs::Timestamp> next;
+    for (const StoredDocument &d : now) {
+        if (stop && *stop) break;
+        next.emplace(d.path, d.updateTime);
+        const auto was = target.result.find(d.path);
+        if (was != target.result.end() && was->second == d.updateTime) continue;
+        QByteArray json;
+        d.appendRestJson(json, m_root);
+        addDocument(json);
+    }
+    for (const auto &[path, time] : target.result) {
+        if (next.count(path)) continue;
+        if (!removed.isEmpty()) removed += ',';
+        appendJsonString(removed, docs::RestCodec::documentName(m_root, path).toUtf8());
+    }
+    target.result = std::move(next);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -570,7 +679,9 @@ void ListenChannel::pump(Connection *c) {
             ++next.next;
         }
         const bool last = next.next >= next.documents.size();
-        part += last ? "],\"readTime\":" + next.readTime + "}}" : QByteArray("],\"more\":true}}");
+        if (!last) part += "],\"more\":true}}";
+        else if (next.resumed) part += "],\"readTime\":" + next.readTime + ",\"kept\":[" + next.kept + "]}}";
+        else part += "],\"readTime\":" + next.readTime + "}}";
         if (last) c->outbox.pop_front();
         c->socket->sendTextMessage(QString::fromUtf8(part));
     }
@@ -595,6 +706,7 @@ void ListenChannel::cutOff(Connection *c, const QString &reason) {
     c->queuedBytes = 0;
     c->snapshotBytes = 0;
     c->expiry.stop();
+    c->grace.stop();
     QWebSocket *socket = c->socket;
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
     // A client that reads nothing does not read the close either.

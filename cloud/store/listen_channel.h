@@ -12,11 +12,16 @@
 //   {"addTarget": {"targetId": 8, "query": {"parent": "projects/P/databases/(default)/documents[/doc]",
 //                                           "structuredQuery": {...}}}}
 //       (a target id is a 32-bit integer; one already in use is replaced)
+//   {"addTarget": {"targetId": 7, ..., "readTime": T}}
+//       added again by a client that holds the target's result as of T (after a lost
+//       connection): its snapshot carries only the documents changed since T, and in "kept" the
+//       names of the result's other documents, which the client has already; a client that
+//       lacks one of them adds the target again without "readTime"
 //   {"removeTarget": 7}
 //
 // Server to client:
 //   {"targetId": 7, "snapshot": {"documents": [Document...], "more": true}}   (zero or more parts)
-//   {"targetId": 7, "snapshot": {"documents": [Document...], "readTime": T}}
+//   {"targetId": 7, "snapshot": {"documents": [Document...], "readTime": T[, "kept": [name...]]}}
 //       the whole current result, first after addTarget (a document target has zero or one
 //       document; a query's documents are in the query's order; a query is read on the
 //       documents' workers, in line with the document requests, and the commits made meanwhile
@@ -36,10 +41,13 @@
 // Documents use the REST JSON shape; T is an RFC 3339 time. Changes are sent after the commit
 // is durable, in commit order.
 //
-// A connection's caller is checked again when its token expires (unless a fresh one came), when
-// its account is deleted or disabled, and when its owner record changes: targets it may no
-// longer see end with "permission-denied", and a connection whose sign-in lapsed adds no target
-// until it sends a fresh token. A client that does not read what it is sent is cut off once
+// A connection's caller is checked again when its account is deleted or disabled, when its owner
+// record changes, and when it sends another token: targets it may no longer see end with
+// "permission-denied". A token that expires (unless a fresh one came) is not a loss of access: the
+// connection is told "unauthenticated" and its targets are held, silent, for the grace time
+// (CloudOptions::listenGraceSeconds); a fresh token within it resumes each of them with one
+// "changes" message from what it was last sent, and after it they end as "unauthenticated" (add
+// them again). A connection whose sign-in lapsed adds no target until it sends a fresh token. A client that does not read what it is sent is cut off once
 // more than kMaxBacklogBytes wait for it.
 
 #include "cloud/http/cloud_part.h"
@@ -51,6 +59,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -94,6 +103,10 @@ private:
         // meanwhile, to follow the snapshot as far as it has not seen them.
         bool reading = false;
         std::vector<CommitEvent> missed;
+        // A commit it covers came while the connection's sign-in was held (see above).
+        bool missedWhileHeld = false;
+        // Added with "readTime": what the client holds as of then.
+        std::optional<docs::Timestamp> resumeFrom;
         // Set when the target goes (removed, replaced, its connection gone): a read that has
         // not started by then is skipped.
         struct Gone {
@@ -131,6 +144,8 @@ private:
         QList<StoredDocument> documents;
         qsizetype next = 0;
         QByteArray readTime;
+        QByteArray kept;  // a resumed snapshot's "kept" names, as JSON array items
+        bool resumed = false;
         qint64 unsentBytes = 0;  // what the documents not yet sent hold
     };
     struct Connection {
@@ -138,7 +153,9 @@ private:
         QString token;  // the token the caller was resolved from
         Caller caller;
         bool lapsed = false;  // was signed in, and that sign-in no longer holds
+        bool held = false;    // lapsed by its token's expiry: targets kept for the grace time
         QTimer expiry;
+        QTimer grace;
         std::map<qint64, Target> targets;
         std::deque<Outgoing> outbox;
         qint64 queuedBytes = 0;
@@ -166,6 +183,16 @@ private:
     // Credentials.
     void setCaller(Connection *connection, const QString &token, const CallerResolution &who);
     void lapse(Connection *connection, const QString &reason);
+    // The token expired: the targets wait for a fresh one.
+    void hold(Connection *connection);
+    void endGrace(Connection *connection);
+    void resumeHeld(Connection *connection);
+    // The documents of `now` that differ from what the target was last sent, the names it was
+    // sent that `now` lacks; `now` becomes what it was sent. Stops early once *stop is set.
+    void diffAgainstResult(Target &target, const QList<StoredDocument> &now, const std::function<void(const QByteArray &)> &addDocument,
+                           QByteArray &removed, const bool *stop = nullptr) const;
+    // Brings a held target up to date with one "changes" message; throws docs::DocsError.
+    QByteArray resumeMessage(const Connection *connection, Target &target);
     void onAccountChanged(const QString &uid);
     // Ends the targets the connection's caller may no longer see.
     void recheckTargets(Connection *connection);

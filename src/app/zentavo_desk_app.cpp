@@ -8,7 +8,10 @@
 #include "core/theme/apply_app_theme.h"
 #include "core/theme/theme_manager.h"
 #include "l10n/app_localizations.h"
+#include "platform/docs/firestore.h"
+#include "platform/net/network_texts.h"
 #include "platform/ui/router.h"
+#include "platform/ui/snackbar.h"
 
 #include <QtWidgets/QVBoxLayout>
 
@@ -36,6 +39,16 @@ ZentavoDeskApp::ZentavoDeskApp(core::AppContext &context, QWidget *parent) : QWi
     });
     m_view = m_router->view();
     layout->addWidget(m_view);
+
+    // Said once where the user works while the backend is out of reach (the live views would
+    // look current otherwise), and taken away when it is back.
+    connect(&context.firestore(), &docs::Firestore::liveUpdatesLost, this, [this] {
+        m_liveUpdatesNotice = platform::Snackbar::show(this, platform::liveUpdatesLostText(), 0);
+    });
+    connect(&context.firestore(), &docs::Firestore::liveUpdatesBack, this, [this] {
+        if (m_liveUpdatesNotice && platform::Snackbar::current(this) == m_liveUpdatesNotice) platform::Snackbar::removeCurrent(this);
+        m_liveUpdatesNotice = nullptr;
+    });
 }
 
 // The pages go before the router they use, and the context forgets the router.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/router.h"
+#include "platform/ui/snackbar.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
@@ -37,6 +38,7 @@ private:
     core::AppContext &m_context;
     QPointer<platform::Router> m_router;
     QPointer<QWidget> m_view;
+    QPointer<platform::Snackbar> m_liveUpdatesNotice;
     int m_appliedDark = -1;
     QString m_appliedLocale;
 };

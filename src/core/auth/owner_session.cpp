@@ -5,14 +5,37 @@
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_exception.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/docs/model/docs_error.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
 
+#include <algorithm>
+
 namespace core {
 
+namespace {
+
+constexpr int kFirstAutoRetryMs = 2000;
+constexpr int kMaxAutoRetryMs = 30000;
+
+// The backend out of reach (not an answer it gave): worth trying again without being asked.
+bool isUnreachable(const std::exception &e) {
+    if (const auto *d = dynamic_cast<const docs::DocsError *>(&e))
+        return d->code() == QLatin1String("unavailable") || d->code() == QLatin1String("deadline-exceeded");
+    if (const auto *a = dynamic_cast<const platform::AuthException *>(&e)) return a->code() == QLatin1String("network-request-failed");
+    return false;
+}
+
+}  // namespace
+
 OwnerSession::OwnerSession(platform::AuthClient &authClient, docs::Firestore &db, QObject *parent)
-    : ChangeNotifier(parent), m_auth(authClient), m_repository(db) {}
+    : ChangeNotifier(parent), m_auth(authClient), m_repository(db) {
+    m_autoRetry.setSingleShot(true);
+    connect(&m_autoRetry, &QTimer::timeout, this, [this] {
+        if (m_state == OwnerState::loadFailed) retry();
+    });
+}
 
 OwnerSession::~OwnerSession() = default;
 
@@ -31,6 +54,7 @@ void OwnerSession::onAuthChanged(const std::optional<platform::AuthUser> &user) 
         reset();
         return;
     }
+    m_autoRetry.stop();  // this run tries again itself if it fails the same way
     // Runs are not awaited by anyone: the task ends on its own and applies its result only
     // while it is still the latest run.
     handleAuth(*user, ++m_run);
@@ -39,11 +63,14 @@ void OwnerSession::onAuthChanged(const std::optional<platform::AuthUser> &user) 
 QCoro::Task<> OwnerSession::handleAuth(platform::AuthUser user, quint64 run) {
     QPointer<OwnerSession> self(this);
     QString failure;
+    bool unreachable = false;
     try {
         co_await resolve(std::move(user), run);
+        if (self && m_run == run) m_autoRetryMs = 0;
         co_return;
     } catch (const std::exception &e) {
         failure = base::AppError::messageOf(e);  // the sign-in page shows it after its own notice
+        unreachable = isUnreachable(e);
     } catch (...) {
         failure = QStringLiteral("?");
     }
@@ -51,6 +78,10 @@ QCoro::Task<> OwnerSession::handleAuth(platform::AuthUser user, quint64 run) {
     // state with the reason and a retry instead.
     if (!self || m_run != run) co_return;
     m_failure = failure;
+    if (unreachable) {
+        m_autoRetryMs = std::clamp(m_autoRetryMs * 2, kFirstAutoRetryMs, kMaxAutoRetryMs);
+        m_autoRetry.start(m_autoRetryMs);
+    }
     setState(OwnerState::loadFailed);
 }
 
@@ -178,6 +209,8 @@ QCoro::Task<> OwnerSession::signOut() {
 QCoro::Task<> OwnerSession::resendVerification() { co_await m_auth.sendVerificationEmail(); }
 
 void OwnerSession::reset() {
+    m_autoRetry.stop();
+    m_autoRetryMs = 0;
     ++m_run;
     ++m_storeChoice;
     m_state = OwnerState::signedOut;

@@ -9,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QtCore/QString>
+#include <QtCore/QTimer>
 
 #include <optional>
 
@@ -40,8 +41,11 @@ public:
     // Signs out; the session is reset unless the sign-out itself fails (which reaches the caller).
     QCoro::Task<> signOut();
     QCoro::Task<> resendVerification();
-    // Resolves the current user again (after OwnerState::loadFailed).
+    // Resolves the current user again (after OwnerState::loadFailed). A failure to reach the
+    // backend is also tried again by itself, less often each time (2 s doubling up to 30 s),
+    // so a desk started while the server was down goes on once it is back.
     void retry();
+    bool retriesByItself() const { return m_autoRetry.isActive(); }
 
     OwnerState state() const { return m_state; }
     const std::optional<OwnerAccess> &access() const { return m_access; }
@@ -88,6 +92,8 @@ private:
     // overtaken applies nothing. Store choices are counted the same way.
     quint64 m_run = 0;
     quint64 m_storeChoice = 0;
+    QTimer m_autoRetry;
+    int m_autoRetryMs = 0;
 };
 
 }  // namespace core

@@ -1,5 +1,9 @@
 #include "platform/auth/auth_exception.h"
 
+#include "platform/net/network_texts.h"
+
+#include <QtCore/QDebug>
+
 namespace platform {
 
 AuthException::AuthException(QString code, QString message)
@@ -50,8 +54,8 @@ AuthException AuthException::fromServer(const QString &serverMessage) {
 }
 
 AuthException AuthException::network(const QString &detail) {
-    return AuthException(QStringLiteral("network-request-failed"),
-                         QStringLiteral("A network error has occurred: the server cannot be reached (%1).").arg(detail));
+    qInfo().noquote() << "auth: the server cannot be reached:" << detail;
+    return AuthException(QStringLiteral("network-request-failed"), backendUnreachableText());
 }
 
 AuthException AuthException::noCurrentUser() {

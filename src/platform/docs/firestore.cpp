@@ -7,7 +7,10 @@
 namespace docs {
 
 Firestore::Firestore(const QUrl &baseUrl, const QString &projectId, QObject *parent)
-    : QObject(parent), m_client(std::make_shared<detail::FirestoreClient>(baseUrl, projectId)) {}
+    : QObject(parent), m_client(std::make_shared<detail::FirestoreClient>(baseUrl, projectId)) {
+    connect(m_client.get(), &detail::FirestoreClient::liveUpdatesLost, this, &Firestore::liveUpdatesLost);
+    connect(m_client.get(), &detail::FirestoreClient::liveUpdatesBack, this, &Firestore::liveUpdatesBack);
+}
 
 Firestore::~Firestore() = default;
 

@@ -79,6 +79,12 @@ public:
 
     std::shared_ptr<detail::FirestoreClient> client() const { return m_client; }
 
+signals:
+    // The live updates lost the backend (it stopped, or the network went), once per outage; they
+    // connect again by themselves, and `liveUpdatesBack` follows when they did.
+    void liveUpdatesLost();
+    void liveUpdatesBack();
+
 private:
     template <class T>
     static QCoro::Task<T> runTransactionLoop(std::shared_ptr<detail::FirestoreClient> client,

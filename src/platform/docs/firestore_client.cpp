@@ -8,6 +8,8 @@
 #include "platform/docs/model/rest_codec.h"
 #include "platform/docs/model/rest_json_reader.h"
 #include "platform/net/keep_alive_http_client.h"
+#include "platform/net/network_texts.h"
+#include "platform/tasks/task_failures.h"
 
 #include <QCoro/QCoroSignal>
 #include <QtCore/QJsonArray>
@@ -77,6 +79,9 @@ FirestoreClient::FirestoreClient(QUrl baseUrl, QString projectId)
     m_listen = new ListenConnection(listenUrlOf(m_baseUrl), this);
     connect(m_listen, &ListenConnection::unreachable, this, [this] {
         if (m_addresses) m_addresses->reportUnreachable(m_baseUrl);
+        if (m_liveLost) return;
+        m_liveLost = true;
+        emit liveUpdatesLost();
     });
     connect(m_listen, &ListenConnection::connected, this, &FirestoreClient::onListenConnected);
     connect(m_listen, &ListenConnection::disconnected, this, &FirestoreClient::onListenDisconnected);
@@ -105,6 +110,75 @@ void FirestoreClient::moveTo(const QUrl &base) {
 void FirestoreClient::setIdToken(const QString &token) {
     m_token = token;
     m_listen->setAuthorization(token);
+    if (token.isEmpty() || !m_listen->isConnected()) return;
+    for (auto &[id, target] : m_targets) {
+        if (!target.awaitingAuth) continue;
+        target.awaitingAuth = false;
+        sendAddTarget(target);
+    }
+}
+
+namespace {
+// Renewals that follow one another without a message between wait this much longer each time.
+constexpr int kFirstRenewDelayMs = 1000;
+constexpr int kMaxRenewDelayMs = 30000;
+const QString kRenewing = QStringLiteral("Renewing the live updates' sign-in");
+}  // namespace
+
+void FirestoreClient::renewSignIn() {
+    if (m_renewing || !m_tokenProvider) return;
+    m_renewing = true;
+    const int delay = m_renewDelayMs;
+    m_renewDelayMs = std::clamp(m_renewDelayMs * 2, kFirstRenewDelayMs, kMaxRenewDelayMs);
+    const std::weak_ptr<FirestoreClient> weak = weak_from_this();
+    if (delay == 0) {
+        platform::startDetached(fetchFreshToken(weak), kRenewing);
+        return;
+    }
+    QTimer::singleShot(delay, this, [weak] { platform::startDetached(fetchFreshToken(weak), kRenewing); });
+}
+
+QCoro::Task<> FirestoreClient::fetchFreshToken(std::weak_ptr<FirestoreClient> weak) {
+    std::shared_ptr<FirestoreClient> self = weak.lock();
+    if (!self) co_return;
+    const std::function<QCoro::Task<QString>()> provider = self->m_tokenProvider;
+    self.reset();  // the client may go while the token is fetched
+    QString token;
+    std::optional<DocsError> failure;
+    try {
+        QCoro::Task<QString> fetching = provider();
+        token = co_await std::move(fetching);
+    } catch (const DocsError &e) {
+        failure = e;
+    } catch (const std::exception &e) {
+        failure = DocsError(QStringLiteral("unavailable"), QString::fromUtf8(e.what()));
+    }
+    self = weak.lock();
+    if (!self) co_return;
+    self->m_renewing = false;
+    if (failure) self->onNoFreshToken(*failure);
+    else self->onFreshToken(token);
+}
+
+void FirestoreClient::onFreshToken(const QString &token) {
+    if (token.isEmpty()) {
+        onNoFreshToken(DocsError(QStringLiteral("unauthenticated"), QStringLiteral("The sign-in has ended.")));
+        return;
+    }
+    // The server holds the targets until it hears a token, even the one it had.
+    if (token == m_token) m_listen->resendAuthorization();
+    setIdToken(token);
+}
+
+void FirestoreClient::onNoFreshToken(const DocsError &error) {
+    if (error.code() == QLatin1String("unavailable") || error.code() == QLatin1String("deadline-exceeded")) {
+        renewSignIn();  // the sign-in service is out of reach for now: later, less often
+        return;
+    }
+    std::vector<qint64> waiting;
+    for (const auto &[id, target] : m_targets)
+        if (target.awaitingAuth) waiting.push_back(id);
+    for (qint64 id : waiting) failTarget(id, error);
 }
 
 void FirestoreClient::setIdTokenProvider(std::function<QCoro::Task<QString>()> provider) { m_tokenProvider = std::move(provider); }
@@ -144,8 +218,9 @@ QCoro::Task<QByteArray> FirestoreClient::send(std::shared_ptr<FirestoreClient> s
         }
         if (self->m_addresses) self->m_addresses->reportUnreachable(tried);
         if (attempt == 0 && self->m_baseUrl != tried && isRead(method, restPath)) continue;
-        if (timedOut) throw DocsError(QStringLiteral("deadline-exceeded"), QStringLiteral("The backend did not answer in time."));
-        throw DocsError(QStringLiteral("unavailable"), QStringLiteral("The backend cannot be reached: %1").arg(failure));
+        if (timedOut) throw DocsError(QStringLiteral("deadline-exceeded"), platform::backendNoAnswerText());
+        qInfo().noquote() << "documents: the backend cannot be reached:" << failure;
+        throw DocsError(QStringLiteral("unavailable"), platform::backendUnreachableText());
     }
     const int status = response.status;
     const QByteArray data = std::move(response.body);
@@ -591,8 +666,16 @@ bool FirestoreClient::isListenerActive(quint64 id) const {
     return l != m_listeners.end() && !l->second.failed;
 }
 
-void FirestoreClient::sendAddTarget(const Target &target) {
+void FirestoreClient::sendAddTarget(Target &target) {
     QJsonObject spec{{QStringLiteral("targetId"), target.id}};
+    // What it holds is the backend's state as of its read time, unless a limit may have let in
+    // a document it never saw.
+    if (target.synced && target.resumable && !(target.isQuery && target.query.limit)) {
+        QByteArray readTime;
+        target.readTime.appendRfc3339(readTime);
+        spec.insert(QStringLiteral("readTime"), QString::fromLatin1(readTime));
+    }
+    target.resumable = true;
     if (target.isQuery) {
         const QString parent = target.query.parent.isEmpty() ? m_root : RestCodec::documentName(m_root, target.query.parent);
         spec.insert(QStringLiteral("query"), QJsonObject{{QStringLiteral("parent"), parent},
@@ -604,7 +687,14 @@ void FirestoreClient::sendAddTarget(const Target &target) {
 }
 
 void FirestoreClient::onListenConnected() {
-    for (const auto &[id, target] : m_targets) sendAddTarget(target);
+    if (m_liveLost) {
+        m_liveLost = false;
+        emit liveUpdatesBack();
+    }
+    for (auto &[id, target] : m_targets) {
+        target.awaitingAuth = false;
+        sendAddTarget(target);
+    }
 }
 
 void FirestoreClient::onListenDisconnected() {
@@ -643,6 +733,7 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         QString readTimeError = QStringLiteral("Invalid timestamp: expected RFC 3339 text.");
         std::vector<Document> documents;
         QStringList removed;
+        std::optional<QStringList> kept;  // a resumed snapshot's documents the client has
         bool more = false;  // a part of a snapshot that others follow
     };
     RestJsonReader reader(text);
@@ -671,16 +762,20 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
                     if (doc) body.documents.push_back(std::move(*doc));
                     else if (!reader.failed()) qWarning().noquote() << "documents: live updates: unreadable document:" << why;
                 }
-            } else if (reader.keyIs(QLatin1StringView("removed")) && reader.peek() == RestJsonReader::Kind::Array) {
-                body.removed.clear();
+            } else if ((reader.keyIs(QLatin1StringView("removed")) || reader.keyIs(QLatin1StringView("kept")))
+                       && reader.peek() == RestJsonReader::Kind::Array) {
+                QStringList names;
+                const bool isKept = reader.keyIs(QLatin1StringView("kept"));
                 reader.beginArray();
                 while (reader.nextElement()) {
                     if (reader.peek() == RestJsonReader::Kind::String) {
-                        if (auto name = reader.readString()) body.removed.push_back(*name);
+                        if (auto name = reader.readString()) names.push_back(*name);
                     } else {
                         reader.skipValue();
                     }
                 }
+                if (isKept) body.kept = std::move(names);
+                else body.removed = std::move(names);
             } else {
                 reader.skipValue();
             }
@@ -713,8 +808,11 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         qWarning().noquote() << "documents: live updates: unreadable message:" << reader.error();
         return;
     }
+    const auto codeOf = [](const QJsonObject &e) { return DocsError::codeForStatusName(e.value(QLatin1String("status")).toString()); };
     if (!targetId) {
-        if (error) qWarning().noquote() << "documents: live updates:" << error->value(QLatin1String("message")).toString();
+        if (!error) return;
+        if (codeOf(*error) == QLatin1String("unauthenticated") && m_tokenProvider) renewSignIn();
+        else qWarning().noquote() << "documents: live updates:" << error->value(QLatin1String("message")).toString();
         return;
     }
     const qint64 id = *targetId;
@@ -722,10 +820,25 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
     if (t == m_targets.end()) return;  // removed meanwhile
     Target &target = t->second;
     if (error) {
-        failTarget(id, DocsError(DocsError::codeForStatusName(error->value(QLatin1String("status")).toString()),
-                                 error->value(QLatin1String("message")).toString()));
+        const QString code = codeOf(*error);
+        // Ended only because the sign-in lapsed: added again with a fresh token. A server that
+        // keeps refusing the fresh one too is believed after a few tries.
+        constexpr int kLapsedAnswersBelieved = 3;
+        if (code == QLatin1String("unauthenticated") && m_tokenProvider && target.lapsedAnswers < kLapsedAnswersBelieved) {
+            ++target.lapsedAnswers;
+            target.awaitingAuth = true;
+            target.current = false;
+            target.receivingSnapshot = false;
+            target.snapshotParts.clear();
+            m_dirty.insert(id);
+            scheduleFlush();
+            renewSignIn();
+            return;
+        }
+        failTarget(id, DocsError(code, error->value(QLatin1String("message")).toString()));
         return;
     }
+    m_renewDelayMs = 0;
     const bool snapshot = bodies[0].present;
     Body &body = bodies[snapshot ? 0 : 1];
     // A large snapshot comes in parts; only the last one (with the read time) makes it the
@@ -744,6 +857,29 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         return;
     }
     const Timestamp readTime = *body.readTime;
+    if (snapshot && body.kept) {
+        // Resumed: the unchanged documents are the ones held already.
+        std::map<QString, Document> kept;
+        QString why;
+        for (const QString &name : std::as_const(*body.kept)) {
+            const auto path = RestCodec::documentPath(m_root, name, &why);
+            const auto held = path ? target.serverDocs.find(*path) : target.serverDocs.end();
+            if (held == target.serverDocs.end()) {
+                // Not held after all: the whole result, once more.
+                target.receivingSnapshot = false;
+                target.snapshotParts.clear();
+                target.resumable = false;
+                sendAddTarget(target);
+                return;
+            }
+            kept.insert(*held);
+        }
+        for (const auto &[path, doc] : target.serverDocs)
+            if (!kept.count(path)) target.changedPaths.insert(path);
+        if (!target.receivingSnapshot) target.snapshotParts.clear();
+        for (auto &[path, doc] : kept) target.snapshotParts.try_emplace(path, std::move(doc));
+        target.receivingSnapshot = true;
+    }
     if (snapshot) {
         target.serverDocs.clear();
         if (target.receivingSnapshot) {
@@ -771,6 +907,7 @@ void FirestoreClient::onListenMessage(const QByteArray &text) {
         target.readTime = readTime;
         target.current = true;
         target.synced = true;
+        target.lapsedAnswers = 0;
     }
     m_dirty.insert(id);
     releaseBatches();

@@ -72,6 +72,8 @@ public:
 
 signals:
     void commitTurnChanged();
+    void liveUpdatesLost();
+    void liveUpdatesBack();
 
 private:
     struct LocalDoc {
@@ -102,6 +104,12 @@ private:
         std::map<QString, Document> snapshotParts;
         bool receivingSnapshot = false;
         bool synced = false;   // has had a snapshot
+        // Ended by the server because the sign-in lapsed: added again with the next token.
+        bool awaitingAuth = false;
+        // Added again from its read time (the backend sends only what changed since); off for
+        // one add after the backend named a document this client lacks.
+        bool resumable = true;
+        int lapsedAnswers = 0;  // such ends since its last snapshot
         bool current = false;  // holds the backend's state since the last (re)connection
         Timestamp readTime;
         QList<quint64> listeners;
@@ -150,13 +158,20 @@ private:
     void deliver(Listener &listener, const Target &target, const QList<LocalDoc> &view);
 
     quint64 addListener(Listener listener, bool isQuery, const QString &documentPath, const StructuredQuery &query);
-    void sendAddTarget(const Target &target);
+    void sendAddTarget(Target &target);
     void onListenMessage(const QByteArray &text);
     void onListenConnected();
     void onListenDisconnected();
     // Requests and the live channel go to `base` from now on.
     void moveTo(const QUrl &base);
     void failTarget(qint64 targetId, const DocsError &error);
+    // The channel's sign-in lapsed (a laptop asleep over the token's end): a fresh token is
+    // fetched and sent, and the targets the server ended for it are added again. The listeners
+    // are not told: nothing is lost, they are only late.
+    void renewSignIn();
+    static QCoro::Task<> fetchFreshToken(std::weak_ptr<FirestoreClient> weak);
+    void onFreshToken(const QString &token);
+    void onNoFreshToken(const DocsError &error);
     const Target *currentTargetHolding(const QString &path) const;
 
     QUrl m_baseUrl;
@@ -182,6 +197,9 @@ private:
     quint64 m_nextListener = 1;
     QSet<qint64> m_dirty;
     bool m_flushScheduled = false;
+    bool m_renewing = false;
+    bool m_liveLost = false;
+    int m_renewDelayMs = 0;  // grows while renewals follow one another without a message between
 };
 
 }  // namespace docs::detail

@@ -31,6 +31,10 @@ void ListenConnection::setAuthorization(const QString &token) {
     if (m_connected) send(QJsonObject{{QStringLiteral("auth"), token}});
 }
 
+void ListenConnection::resendAuthorization() {
+    if (m_connected && !m_token.isEmpty()) send(QJsonObject{{QStringLiteral("auth"), m_token}});
+}
+
 void ListenConnection::moveTo(const QUrl &url) {
     if (url == m_url) return;
     m_url = url;

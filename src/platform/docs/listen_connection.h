@@ -25,6 +25,8 @@ public:
     void send(const QJsonObject &message);
     // Sent first on every (re)connection.
     void setAuthorization(const QString &token);
+    // Sends the token again now (the server said the one it has lapsed).
+    void resendAuthorization();
     // Another server: the connection (if any) is dropped and made there at once.
     void moveTo(const QUrl &url);
 

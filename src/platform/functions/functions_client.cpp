@@ -4,6 +4,9 @@
 #include "platform/net/backend_settings.h"
 #include "platform/net/http_client.h"
 #include "platform/net/id_token_provider.h"
+#include "platform/net/network_texts.h"
+
+#include <QtCore/QDebug>
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -31,7 +34,8 @@ QCoro::Task<QVariant> callFunction(QUrl url, QString token, QVariantMap data) {
     try {
         response = co_await HttpClient::postJson(url, body, headers);
     } catch (const NetworkError &e) {
-        throw FunctionsError(QStringLiteral("unavailable"), e.message());
+        qInfo().noquote() << "functions: the backend cannot be reached:" << e.message();
+        throw FunctionsError(QStringLiteral("unavailable"), backendUnreachableText());
     }
 
     const std::optional<QJsonValue> parsed = HttpClient::parseJson(response.body);

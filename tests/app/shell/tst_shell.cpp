@@ -21,7 +21,9 @@
 #include "platform/ui/back_guard.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/placeholder_page.h"
+#include "platform/net/network_texts.h"
 #include "platform/ui/router.h"
+#include "platform/ui/snackbar.h"
 #include "support/await_task.h"
 #include "support/desk_app.h"
 #include "support/test_main.h"
@@ -278,6 +280,25 @@ private slots:
         QCOMPARE(qobject_cast<settings::HealthCardSettingsScreen *>(s.page())->controller().businessId(), QStringLiteral("alpha"));
         // The router is made once.
         QCOMPARE(AppRouter::create(s.desk.context(), nullptr), s.desk.router());
+    }
+
+    // The backend out of reach is said once where the user works (the live views would look
+    // current otherwise), and the notice goes when the desk is connected again by itself.
+    void anUnreachableBackendIsSaidOnce() {
+        DeskApp::addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, QStringLiteral("owner"))});
+        SignedInDesk s(*m_cloud);
+        QVERIFY(s.goAndWait(QStringLiteral("/calendar")));
+        const QString lost = platform::liveUpdatesLostText();
+        m_cloud->stop();
+        QVERIFY(testsupport::waitFor([&] { return snackText() == lost; }, 30000));
+        const QPointer<platform::Snackbar> notice = platform::Snackbar::current(s.desk.window());
+        QVERIFY(notice);
+        // Further tries to connect say nothing more.
+        QTest::qWait(1500);
+        QCOMPARE(platform::Snackbar::current(s.desk.window()), notice.data());
+        m_cloud->start();
+        QVERIFY(testsupport::waitFor([&] { return !notice; }, 30000));
+        QVERIFY(snackText() != lost);
     }
 
     void pictures_data() {

@@ -16,6 +16,7 @@
 #include "support/test_main.h"
 #include "support/test_support.h"
 
+#include <QCoro/QCoroSignal>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -79,7 +80,7 @@ struct Channel {
         send({{"addTarget", QJsonObject{{"targetId", id}, {"document", root + "/" + path}}}});
     }
     // The first message from `from` on that `match` holds; an empty object after 10 s.
-    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, qsizetype from = 0) {
+    QJsonObject waitFor(const std::function<bool(const QJsonObject &)> &match, qsizetype from = 0, int timeoutMs = 10000) {
         QJsonObject found;
         testsupport::waitFor([&] {
             for (qsizetype i = from; i < messages.size(); ++i)
@@ -88,7 +89,7 @@ struct Channel {
                     return true;
                 }
             return false;
-        }, 10000);
+        }, timeoutMs);
         return found;
     }
     static std::function<bool(const QJsonObject &)> of(int target, const QString &kind) {
@@ -157,6 +158,12 @@ private slots:
     void credentialsAndAccessAreCheckedWhileListening_data();
     void credentialsAndAccessAreCheckedWhileListening();
     void deskListenersOutliveShortTokens();
+    void heldTargetsResumeWithAFreshToken_data();
+    void heldTargetsResumeWithAFreshToken();
+    void deskListenersResumeAfterTheSignInLapsed_data();
+    void deskListenersResumeAfterTheSignInLapsed();
+    void deskListenersGoOnAcrossAServerRestart();
+    void aTargetAddedFromItsReadTimeGetsWhatChanged();
     void refusedTargets_data();
     void refusedTargets();
     void largeResultsArriveWhole();
@@ -168,11 +175,12 @@ private slots:
 
 // A channel that listens to the business (target 1) and to what anybody may read (target 2).
 // After each event, the business target either goes on or ends with "permission-denied" and
-// hears nothing more, and a new business target is refused; the public one goes on.
+// hears nothing more, and a new business target is refused; the public one goes on. A token that
+// only expired takes no access away: the business target is held, silent, not ended.
 void TstListenChannel::credentialsAndAccessAreCheckedWhileListening_data() {
     QTest::addColumn<QString>("event");
     QTest::addColumn<bool>("keeps");
-    QTest::newRow("token expires") << "expire" << false;
+    QTest::newRow("token expires, a fresh one after it") << "expire" << true;
     QTest::newRow("token refreshed before it expires") << "refresh" << true;
     QTest::newRow("account deleted") << "delete" << false;
     QTest::newRow("account disabled") << "disable" << false;
@@ -244,7 +252,11 @@ void TstListenChannel::credentialsAndAccessAreCheckedWhileListening() {
         cloud.seed("owners/" + kAlice, record);
     }
 
-    if (!keeps) {
+    if (event == "expire") {
+        const QJsonObject told = channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); });
+        QCOMPARE(Channel::errorStatus(told), QStringLiteral("UNAUTHENTICATED"));
+        channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
+    } else if (!keeps) {
         const QJsonObject ended = channel.waitFor(Channel::of(1, "error"));
         QCOMPARE(Channel::errorStatus(ended), QStringLiteral("PERMISSION_DENIED"));
     }
@@ -291,6 +303,217 @@ void TstListenChannel::deskListenersOutliveShortTokens() {
     cloud.seed(kBusiness + "/clients/c1", {{"name", "Ana"}});
     QVERIFY2(testsupport::waitFor([&] { return names.contains("Ana") || !failure.isEmpty(); }, 10000), qPrintable(failure));
     QCOMPARE(failure, QString());
+}
+
+// A channel whose token expired holds its targets for the grace time: a fresh token then brings
+// each up to date with one message from what it was last sent; after the grace they end as
+// "unauthenticated" and a fresh token lets them be added again.
+void TstListenChannel::heldTargetsResumeWithAFreshToken_data() {
+    QTest::addColumn<int>("graceSeconds");
+    QTest::newRow("a fresh token within the grace") << 600;
+    QTest::newRow("after the grace") << 0;
+}
+
+void TstListenChannel::heldTargetsResumeWithAFreshToken() {
+    QFETCH(int, graceSeconds);
+    TestCloud cloud(TestCloud::Access::Rules, [&](cloud::CloudOptions &o) {
+        o.idTokenLifetimeSeconds = 2;
+        o.listenGraceSeconds = graceSeconds;
+    });
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})},
+                   {kBusiness, {{"name", "Salon"}}},
+                   {kBusiness + "/clients/c1", {{"name", "Ana"}}},
+                   {kBusiness + "/clients/c2", {{"name", "Bo"}}}});
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    auto alice = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    Channel channel(cloud, testsupport::await(alice->getIdToken()));
+    channel.addQuery(1, kBusiness, "clients");
+    channel.addDocument(2, kBusiness + "/clients/c2");
+    QVERIFY(!channel.waitFor(Channel::of(1, "snapshot")).isEmpty());
+    QVERIFY(!channel.waitFor(Channel::of(2, "snapshot")).isEmpty());
+    const qsizetype beforeLapse = channel.messages.size();
+    const QJsonObject told = channel.waitFor([](const QJsonObject &m) { return !m.contains("targetId") && m.contains("error"); }, 0, 60000);
+    QCOMPARE(Channel::errorStatus(told), QStringLiteral("UNAUTHENTICATED"));
+
+    // Written while the channel has no valid sign-in.
+    const qsizetype lapsedAt = channel.messages.size();
+    cloud.seed(kBusiness + "/clients/c3", {{"name", "Cvijeta"}});
+    docs::Write removal;
+    removal.kind = docs::Write::Kind::Delete;
+    removal.path = kBusiness + "/clients/c1";
+    cloud.commit({removal});
+    cloud.seed(kBusiness + "/clients/c2", {{"name", "Bojan"}});
+    if (graceSeconds == 0) {
+        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(1, "error"), beforeLapse)), QStringLiteral("UNAUTHENTICATED"));
+        QCOMPARE(Channel::errorStatus(channel.waitFor(Channel::of(2, "error"), beforeLapse)), QStringLiteral("UNAUTHENTICATED"));
+    }
+    channel.send({{"auth", testsupport::await(alice->getIdToken(true))}});
+    if (graceSeconds == 0) {
+        channel.addQuery(1, kBusiness, "clients");
+        const QJsonObject again = channel.waitFor(Channel::of(1, "snapshot"), lapsedAt);
+        QCOMPARE(again.value("snapshot").toObject().value("documents").toArray().size(), 2);
+        return;
+    }
+    const QJsonObject resumed = channel.waitFor(Channel::of(1, "changes"), lapsedAt);
+    const QJsonObject changes = resumed.value("changes").toObject();
+    QStringList names;
+    for (const QJsonValue &d : changes.value("documents").toArray()) names << d.toObject().value("name").toString().section('/', -1);
+    names.sort();
+    QCOMPARE(names, (QStringList{"c2", "c3"}));
+    QCOMPARE(changes.value("removed").toArray().size(), 1);
+    QVERIFY(changes.value("removed").toArray().first().toString().endsWith("/clients/c1"));
+    QVERIFY(!channel.waitFor(Channel::of(2, "changes"), lapsedAt).isEmpty());
+    // One message each, and then the targets go on as before.
+    const qsizetype mark = channel.messages.size();
+    cloud.seed(kBusiness + "/clients/c4", {{"name", "Dino"}});
+    QVERIFY(!channel.waitFor(Channel::of(1, "changes"), mark).isEmpty());
+    int resumedMessages = 0;
+    for (qsizetype i = lapsedAt; i < mark; ++i) resumedMessages += Channel::of(1, "changes")(channel.messages.at(i)) ? 1 : 0;
+    QCOMPARE(resumedMessages, 1);
+}
+
+namespace {
+
+// Stands for a desk whose token push comes late (asleep over the expiry): a token is fetched only
+// when the channel asks for one, and it is there only once the test opens the gate.
+class TokenGate : public QObject {
+    Q_OBJECT
+public:
+    bool asked = false;
+    bool open = false;
+    void letThrough() {
+        open = true;
+        emit opened();
+    }
+signals:
+    void opened();
+};
+
+QCoro::Task<QString> gatedToken(platform::AuthClient *auth, TokenGate *gate) {
+    gate->asked = true;
+    if (!gate->open) co_await qCoro(gate, &TokenGate::opened);
+    QCoro::Task<QString> fresh = auth->getIdToken(true);
+    const QString token = co_await std::move(fresh);
+    co_return token;
+}
+
+}  // namespace
+
+// The desk's side of the above: its listener neither fails nor misses nor repeats a change written
+// while its sign-in had lapsed.
+void TstListenChannel::deskListenersResumeAfterTheSignInLapsed_data() {
+    QTest::addColumn<int>("graceSeconds");
+    QTest::newRow("back within the grace") << 600;
+    QTest::newRow("back after the grace") << 0;
+}
+
+void TstListenChannel::deskListenersResumeAfterTheSignInLapsed() {
+    QFETCH(int, graceSeconds);
+    TestCloud cloud(TestCloud::Access::Rules, [&](cloud::CloudOptions &o) {
+        o.idTokenLifetimeSeconds = 2;
+        o.listenGraceSeconds = graceSeconds;
+    });
+    cloud.seedAll({{"owners/" + kAlice, ownerRecord({entry()})}, {kBusiness, {{"name", "Salon"}}}, {kBusiness + "/clients/c1", {{"name", "Ana"}}}});
+    testsupport::createAccount(cloud.server(), kAlice, kPassword);
+    auto auth = testsupport::signedInClient(cloud.baseUrl(), kAlice, kPassword);
+    docs::Firestore db(cloud.baseUrl(), cloud.projectId());
+    db.setIdToken(testsupport::await(auth->getIdToken()));
+    TokenGate gate;
+    platform::AuthClient *client = auth.get();
+    db.setIdTokenProvider([client, &gate]() { return gatedToken(client, &gate); });
+
+    QStringList names;
+    int heardBo = 0;
+    QString failure;
+    docs::ListenerRegistration registration = db.collection(kBusiness + "/clients").addSnapshotListener(
+        [&](const docs::QuerySnapshot &s) {
+            names.clear();
+            for (const auto &d : s.docs()) names << d.get("name").toString();
+            for (const auto &c : s.docChanges())
+                if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo") ++heardBo;
+        },
+        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    QVERIFY(testsupport::waitFor([&] { return names.contains("Ana"); }));
+    QVERIFY2(testsupport::waitFor([&] { return gate.asked || !failure.isEmpty(); }, 60000), qPrintable(failure));
+    cloud.seed(kBusiness + "/clients/c2", {{"name", "Bo"}});
+    gate.letThrough();
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 20000), qPrintable(failure));
+    cloud.seed(kBusiness + "/clients/c3", {{"name", "Cvijeta"}});
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Cvijeta") || !failure.isEmpty(); }, 20000), qPrintable(failure));
+    QCOMPARE(failure, QString());
+    QCOMPARE(heardBo, 1);
+}
+
+// The backend stopped and started again on its port and data: the listening desk connects again
+// by itself and hears the other desk's change once.
+void TstListenChannel::deskListenersGoOnAcrossAServerRestart() {
+    TestCloud cloud;
+    cloud.seed("shop/b/clients/c1", {{"name", "Ana"}});
+    auto reader = cloud.newClient();
+    auto writer = cloud.newClient();
+    QStringList names;
+    int heardBo = 0;
+    QString failure;
+    docs::ListenerRegistration registration = reader->collection("shop/b/clients").addSnapshotListener(
+        [&](const docs::QuerySnapshot &s) {
+            names.clear();
+            for (const auto &d : s.docs()) names << d.get("name").toString();
+            for (const auto &c : s.docChanges())
+                if (c.type == docs::DocumentChange::Type::Added && c.doc.get("name").toString() == "Bo") ++heardBo;
+        },
+        [&](const docs::DocsError &e) { failure = e.code() + ": " + e.message(); });
+    QVERIFY(testsupport::waitFor([&] { return names.contains("Ana"); }));
+    cloud.restart();
+    auto write = writer->doc("shop/b/clients/c2").set(QVariantMap{{"name", "Bo"}});
+    testsupport::await(std::move(write));
+    QVERIFY2(testsupport::waitFor([&] { return names.contains("Bo") || !failure.isEmpty(); }, 30000), qPrintable(failure));
+    auto another = writer->doc("shop/b/clients/c3").set(QVariantMap{{"name", "Cvijeta"}});
+    testsupport::await(std::move(another));
+    QVERIFY(testsupport::waitFor([&] { return names.contains("Cvijeta"); }, 30000));
+    QCOMPARE(failure, QString());
+    QCOMPARE(heardBo, 1);
+}
+
+// A client that lost its connection adds its target again from the read time it holds: the
+// snapshot carries the documents changed since, and only the names of the others.
+void TstListenChannel::aTargetAddedFromItsReadTimeGetsWhatChanged() {
+    TestCloud cloud;
+    cloud.seedAll({{"shop/b/clients/c1", {{"name", "Ana"}}}, {"shop/b/clients/c2", {{"name", "Bo"}}}, {"shop/b/clients/c5", {{"name", "Eda"}}}});
+    QString readTime;
+    {
+        Channel first(cloud, {});
+        first.addQuery(1, "shop/b", "clients");
+        readTime = first.waitFor(Channel::of(1, "snapshot")).value("snapshot").toObject().value("readTime").toString();
+    }
+    QVERIFY(!readTime.isEmpty());
+    cloud.seed("shop/b/clients/c2", {{"name", "Bojan"}});
+    cloud.seed("shop/b/clients/c3", {{"name", "Cvijeta"}});
+    docs::Write removal;
+    removal.kind = docs::Write::Kind::Delete;
+    removal.path = "shop/b/clients/c5";
+    cloud.commit({removal});
+
+    Channel again(cloud, {});
+    const auto query = [&](int id, const QString &from) {
+        QJsonObject spec{{"targetId", id},
+                         {"query", QJsonObject{{"parent", again.root + "/shop/b"},
+                                               {"structuredQuery", QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "clients"}}}}}}}},
+                         {"readTime", from}};
+        again.send({{"addTarget", spec}});
+    };
+    query(1, readTime);
+    const QJsonObject snapshot = again.waitFor(Channel::of(1, "snapshot")).value("snapshot").toObject();
+    const auto lastSegments = [](const QJsonArray &list, bool documents) {
+        QStringList out;
+        for (const QJsonValue &v : list) out << (documents ? v.toObject().value("name").toString() : v.toString()).section('/', -1);
+        out.sort();
+        return out;
+    };
+    QCOMPARE(lastSegments(snapshot.value("documents").toArray(), true), (QStringList{"c2", "c3"}));
+    QCOMPARE(lastSegments(snapshot.value("kept").toArray(), false), QStringList{"c1"});
+
+    query(2, "yesterday");
+    QCOMPARE(Channel::errorStatus(again.waitFor(Channel::of(2, "error"))), QStringLiteral("INVALID_ARGUMENT"));
 }
 
 void TstListenChannel::refusedTargets_data() {

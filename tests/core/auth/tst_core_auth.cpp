@@ -128,6 +128,7 @@ private slots:
 
     void sessionReachesEveryState_data();
     void sessionReachesEveryState();
+    void failedResolveIsShownAndRetried_data();
     void failedResolveIsShownAndRetried();
     void selectedStoreOutlivesRestartUntilAccessIsGone();
     void storeHydratedFromBusinessDocument();
@@ -408,6 +409,12 @@ void TstCoreAuth::sessionReachesEveryState() {
     QVERIFY(desk.session->failure().isEmpty());
 }
 
+void TstCoreAuth::failedResolveIsShownAndRetried_data() {
+    QTest::addColumn<bool>("pressRetry");
+    QTest::newRow("retried by hand") << true;
+    QTest::newRow("retried by itself") << false;
+}
+
 void TstCoreAuth::failedResolveIsShownAndRetried() {
     testsupport::createAccount(m_cloud->server(), kEmail, kPassword);
     seedOwner(ownerDoc({entry(kAlpha, QStringLiteral("slots"))}));
@@ -428,11 +435,16 @@ void TstCoreAuth::failedResolveIsShownAndRetried() {
     QCOMPARE(OwnerSession::loadFailedNotice(&bs, QStringLiteral("x")), QStringLiteral("Provjera pristupa nije uspjela: x"));
     QCOMPARE(OwnerSession::retryLabel(&en), QStringLiteral("Try again"));
 
+    // An unreachable backend is tried again without the button, too: the desk goes on by itself
+    // once the server is back.
+    QVERIFY(session.retriesByItself());
     m_cloud->start();
-    session.retry();
-    QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::allowed; }, 10000));
+    QFETCH(bool, pressRetry);
+    if (pressRetry) session.retry();
+    QVERIFY(testsupport::waitFor([&] { return session.state() == OwnerState::allowed; }, 60000));
     QVERIFY(session.failure().isEmpty());
     QCOMPARE(session.selectedStore()->businessPath, kAlpha);
+    QVERIFY(!session.retriesByItself());
 }
 
 void TstCoreAuth::selectedStoreOutlivesRestartUntilAccessIsGone() {

@@ -238,7 +238,20 @@ void TstFunctionClients::functionsClientThroughTheFunctionHost() {
     const auto unreachable = testkit::run(client.call("list", {})).errorAs<platform::FunctionsError>();
     QVERIFY(unreachable);
     QCOMPARE(unreachable->code(), QStringLiteral("unavailable"));
-    QVERIFY(!unreachable->message().isEmpty());
+    // Said in the desk's language, not in the network library's.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Bosnian, QLocale::LatinScript, QLocale::BosniaAndHerzegowina));
+    const auto inBosnian = testkit::run(client.call("list", {})).errorAs<platform::FunctionsError>();
+    QVERIFY(inBosnian);
+    QCOMPARE(inBosnian->message(), QString::fromUtf8("Server nije dostupan: provjerite vezu s internetom."));
+    QLocale::setDefault(QLocale(QLocale::English));
+    const auto inEnglish = testkit::run(client.call("list", {})).errorAs<platform::FunctionsError>();
+    QLocale::setDefault(QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia));
+    const auto inSerbian = testkit::run(client.call("list", {})).errorAs<platform::FunctionsError>();
+    QLocale::setDefault(before);
+    QVERIFY(inEnglish && inSerbian);
+    QCOMPARE(inEnglish->message(), QStringLiteral("The server cannot be reached: check the connection."));
+    QCOMPARE(inSerbian->message(), QString::fromUtf8("Сервер није доступан: проверите везу са интернетом."));
 }
 
 ZD_REGISTER_TEST(TstFunctionClients)
