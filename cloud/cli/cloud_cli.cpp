@@ -4,7 +4,9 @@
 #include "cloud/cli/transfer_commands.h"
 #include "cloud/cli/grant_command.h"
 #include "cloud/cli/seed_demo_command.h"
+#include "cloud/cli/features_command.h"
 #include "cloud/cli/maintenance_command.h"
+#include "cloud/cli/rebuild_client_records_command.h"
 #include "cloud/cli/serve_command.h"
 
 #include <QtCore/QCoreApplication>
@@ -19,6 +21,8 @@ const QList<CliCommand> &CloudCli::commands() {
         verifyEmailCommand(),
         grantCommand(),
         seedDemoCommand(),
+        rebuildClientRecordsCommand(),
+        featuresCommand(),
         maintenanceCommand(),
         exportCommand(),
         importCommand(),

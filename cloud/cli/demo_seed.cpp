@@ -18,6 +18,16 @@ namespace cloud {
 
 namespace {
 
+// The switches of the sections a demo should show: the warehouse's sales tab, pay and payroll,
+// the reservation chat, the waiting list, consultations and health cards, inventory and
+// equipment. Those that change how a booking is made (segments, dual employees, services on
+// demand, work allocation) and the no-guests restriction stay off.
+QVariantMap demoFeatures() {
+    QVariantMap ft;
+    for (const char *key : {"mg", "py", "io", "ch", "wg", "cn", "zc", "iv", "eq"}) ft.insert(QString::fromLatin1(key), true);
+    return ft;
+}
+
 QVariant serverTime() {
     return docs::FieldValue::serverTimestamp();
 }
@@ -142,7 +152,7 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                  {QStringLiteral("a"), true},
                  {QStringLiteral("wh"), wh},
                  {QStringLiteral("rr"), rr},
-                 {QStringLiteral("ft"), QVariantMap()},
+                 {QStringLiteral("ft"), demoFeatures()},
                  {QStringLiteral("so"), QVariantMap()},
                  {QStringLiteral("calendarLayoutMode"), QStringLiteral("standard")}}});
 
@@ -197,29 +207,11 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
 
     // The clients: a record each and the index the client book lists.
     QVariantMap indexEntries;
-    // Nothing on the server keeps a client's figures and history current yet, so the demo's
-    // records carry their own: counts, totals and a few past visits.
-    int clientNumber = 0;
+    // The records' figures and history follow from the reservations below (the server's client
+    // records keeper, or the seed command's rebuild).
     for (const Client &c : kClients) {
         const QString email = QString::fromLatin1(c.email);
         const QString name = QString::fromUtf8(c.name);
-        const int n = clientNumber++;
-        const qint64 visits = 3 + n % 4;
-        QVariantList history;
-        for (int v = 0; v < visits; ++v) {
-            const QDate day = options.today.addDays(-7 * (v + 1) - n);
-            const qint64 price = 20 + 5 * ((n + v) % 4);
-            history.append(QVariantMap{{QStringLiteral("dateYmd"), day.toString(Qt::ISODate)},
-                                       {QStringLiteral("startHm"), hm(9 * 60 + 30 * ((n + v) % 12))},
-                                       {QStringLiteral("status"), v == 1 && n % 3 == 0 ? QStringLiteral("cancelled") : QStringLiteral("done")},
-                                       {QStringLiteral("employeeId"), employeeIds.first()},
-                                       {QStringLiteral("employeeName"), QString::fromUtf8(kEmployees[0].firstName)},
-                                       {QStringLiteral("servicesText"), QString::fromUtf8("Šišanje")},
-                                       {QStringLiteral("serviceNames"), QVariantList{QString::fromUtf8("Šišanje")}},
-                                       {QStringLiteral("totalPrice"), price}});
-        }
-        const qint64 cancelled = n % 3 == 0 ? 1 : 0;
-        const double spent = 25.0 * double(visits - cancelled);
         out.append({base::BusinessDocs::client(path, email),
                     {{QStringLiteral("id"), email},
                      {QStringLiteral("email"), email},
@@ -227,14 +219,6 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                      {QStringLiteral("phone"), QString::fromLatin1(c.phone)},
                      {QStringLiteral("isManualClient"), true},
                      {QStringLiteral("tag"), QStringLiteral("standard")},
-                     {QStringLiteral("counts"), QVariantMap{{QStringLiteral("total"), visits},
-                                                           {QStringLiteral("done"), visits - cancelled},
-                                                           {QStringLiteral("cancel_client"), cancelled}}},
-                     {QStringLiteral("totalSpent"), spent},
-                     {QStringLiteral("totalSpentServices"), spent},
-                     {QStringLiteral("totalSpentSales"), 0.0},
-                     {QStringLiteral("employeesCount"), QVariantMap{{employeeIds.first(), visits}}},
-                     {QStringLiteral("history"), history},
                      {QStringLiteral("createdAt"), serverTime()}}});
         indexEntries.insert(clients_index::ClientIndexKey::fromEmail(email),
                             QVariantMap{{QStringLiteral("id"), email},

@@ -4,6 +4,7 @@
 #include "cloud/cli/admin_session.h"
 #include "cloud/cli/demo_seed.h"
 #include "cloud/cli/serve_command.h"
+#include "cloud/records/client_records_keeper.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/write_builder.h"
 
@@ -63,6 +64,8 @@ int runSeedDemo(const QStringList &args) {
             for (const auto &[path, fields] : documents) writes << docs::WriteBuilder::set(path, fields);
             store.commit(Caller::system(), writes);
         }, options);
+        // The clients' figures and history follow from the demo's reservations.
+        ClientRecordsKeeper::rebuild(store, result.businessPath);
         out << "Demo business: " << result.businessPath << " (" << result.documents << " documents)\n"
             << "Owner: " << result.email << "\n"
             << "Password (shown only now): " << result.password << "\n";

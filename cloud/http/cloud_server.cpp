@@ -3,6 +3,7 @@
 #include "cloud/auth/auth_part.h"
 #include "cloud/functions/function_host.h"
 #include "cloud/media/media_worker.h"
+#include "cloud/records/client_records_keeper.h"
 #include "cloud/rules/rules_part.h"
 #include "cloud/store/documents_service.h"
 
@@ -37,6 +38,7 @@ void CloudServer::addParts() {
     addPart<AuthPart>();
     addPart<FunctionHost>();
     addPart<MediaWorker>();
+    addPart<ClientRecordsKeeper>();
     addPart<RulesPart>();  // last: it puts the access check into the parts above
 }
 

@@ -1,0 +1,1 @@
+zd_add_logic_test(tst_client_records tst_client_records.cpp)
