@@ -116,6 +116,8 @@ EmbeddedPaneNavigatorHost::EmbeddedPaneNavigatorHost(QWidget *child, const QStri
     m_navigator->push(child);
 }
 
+QCoro::Task<bool> EmbeddedPaneNavigatorHost::confirmLeave() { co_return true; }
+
 bool EmbeddedPaneNavigatorHost::focusNextPrevChild(bool next) {
     // Walk the focus chain but stay inside the pane.
     QWidget *start = QApplication::focusWidget();

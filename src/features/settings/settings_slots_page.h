@@ -11,6 +11,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class QLabel;
@@ -51,6 +53,8 @@ public:
     EmbeddedPaneNavigatorHost(QWidget *child, const QString &key, QWidget *parent = nullptr);
     platform::Navigator *navigator() const { return m_navigator; }
     QString key() const { return objectName(); }
+    // Whether the pane's pages may all be thrown away (before another entry replaces them).
+    QCoro::Task<bool> confirmLeave();
 
 protected:
     bool focusNextPrevChild(bool next) override;
