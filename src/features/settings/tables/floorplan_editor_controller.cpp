@@ -54,6 +54,8 @@ FloorplanEditorController::~FloorplanEditorController() {
     if (m_saveRun && m_saveRun->done) m_saveRun->done->finish();
 }
 
+FloorplansController &FloorplanEditorController::floorplansController() const { return *m_floorplans; }
+
 void FloorplanEditorController::dispose() {
     m_resizeRequest->setValue(std::nullopt);
     m_resizeRequest->disconnect();

@@ -87,7 +87,7 @@ public:
 
     // --- state
     const QString &floorplanId() const { return m_floorplanId; }
-    FloorplansController &floorplansController() const { return *m_floorplans; }
+    FloorplansController &floorplansController() const;
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
     const std::optional<QString> &error() const { return m_error; }
