@@ -71,8 +71,10 @@ public:
     const QString &selectedId() const { return m_selectedId; }
     const QList<SettingsEntry> &entries() const { return m_entries; }
     EmbeddedPaneNavigatorHost *pane() const { return m_pane; }
-    // Picks a row, as a tap does.
+    // Picks a row at once.
     void select(const QString &id);
+    // Picks a row as a tap does: the pane's pages are asked first when it would be replaced.
+    QCoro::Task<> choose(QString id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

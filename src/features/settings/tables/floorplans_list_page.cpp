@@ -1,8 +1,9 @@
 #include "features/settings/tables/floorplans_list_page.h"
 
 #include "core/app_context.h"
-#include "features/settings/tables/ask_text_dialog.h"
 #include "features/settings/tables/empty_state.h"
+#include "features/settings/tables/floorplan_editor_page.h"
+#include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/tables_settings_rules.h"
 #include "features/settings/tables/zone_meta_sheet.h"
 #include "features/settings/tables/zone_schedule_page.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/long_press.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/popup_menu_button.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
@@ -35,29 +35,18 @@ using Lang = l10n::AppLocalizations::Language;
 
 namespace {
 
-struct FloorplanMetaAnswer {
-    QString name;
-    FloorplanType type = FloorplanType::Indoor;
-};
-
-// The floor plan editor's page for one plan, in the pane's stack.
-QWidget *editorPageFor(core::AppContext &context, FloorplansController &controller, const QString &cityCollection,
-                       const QString &businessId, const QString &floorplanId) {
-    Q_UNUSED(context);
-    Q_UNUSED(controller);
-    const auto note = context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                                           : platform::PlaceholderPage::NoteLanguage::Bosnian;
-    return new platform::PlaceholderPage(QStringLiteral("FloorplanEditorPage"), {cityCollection, businessId, floorplanId}, note);
+// The floor plan editor's page for one plan, in the pane's stack, on the list's controller.
+QWidget *editorPageFor(core::AppContext &context, FloorplansController &controller, const QString &floorplanId) {
+    return new FloorplanEditorPage(context, controller, floorplanId);
 }
 
-// The floor plan's name and type, asked in the floor plan meta sheet.
-QCoro::Task<std::optional<FloorplanMetaAnswer>> askFloorplanMeta(QWidget *context, core::AppContext &ctx, QString title, QString name,
+// The floor plan's name and type from the floor plan meta sheet (grid off, cell 24, snap 12).
+QCoro::Task<std::optional<FloorplanMetaResult>> askFloorplanMeta(QWidget *context, core::AppContext &ctx, QString title, QString name,
                                                                  std::optional<FloorplanType> type) {
-    const bool english = ctx.localizations()->isEnglish();
-    const QString hint = english ? QStringLiteral("Name") : QStringLiteral("Naziv");
-    const auto text = co_await askText(context, title, hint, name, english);
-    if (!text) co_return std::nullopt;
-    co_return FloorplanMetaAnswer{text->trimmed(), type.value_or(FloorplanType::Indoor)};
+    auto *sheet = new FloorplanMetaSheet(ctx.localizations(), title, name, type, false, 24, 12);
+    auto shown = FloorplanMetaSheet::show(context, sheet);
+    const std::optional<FloorplanMetaResult> result = co_await std::move(shown);
+    co_return result;
 }
 
 void logged(QCoro::Task<> task, const QString &what) { platform::startDetached(std::move(task), what); }
@@ -350,7 +339,7 @@ QWidget *FloorplansListPage::floorplanCard(const FloorplanMini &plan) {
 void FloorplansListPage::openEditor(const QString &floorplanId) {
     auto *navigator = platform::Navigator::of(this);
     if (!navigator) return;
-    navigator->push(editorPageFor(m_context, *m_controller, m_cityCollection, m_businessId, floorplanId));
+    navigator->push(editorPageFor(m_context, *m_controller, floorplanId));
 }
 
 void FloorplansListPage::openZone(const QString &zoneId, const QString &name) {

@@ -10,6 +10,8 @@
 #include "features/settings/business_profile/business_profile_screen.h"
 #include "features/settings/settings_router_page.h"
 #include "features/settings/settings_slots_page.h"
+#include "features/settings/tables/floorplan_editor_controller.h"
+#include "features/settings/tables/floorplan_editor_page.h"
 #include "features/settings/tables/floorplans_list_page.h"
 #include "features/settings/tables/schedule_rule_sheet.h"
 #include "features/settings/tables/settings_tables_page.h"
@@ -269,6 +271,69 @@ private slots:
         QVERIFY(findWidget<FloorplansListPage>("FloorplansListPage", hub));
     }
 
+    // Unsaved edits in the editor are asked about before another entry replaces the pane:
+    // "Ostani" keeps the entry and its stack, "Izađi" switches.
+    void dirtyEditorAsksBeforeSwitching() {
+        QVERIFY(start());
+        SettingsTablesPage page(m_ctx->context(), *m_ctx->session().selectedStore());
+        page.resize(kWindowFirstSize);
+        page.show();
+        auto *hub = page.hub();
+        QVERIFY(click("tablesEntry:floorplans", hub));
+        auto *list = waitForWidget<FloorplansListPage>("FloorplansListPage", hub);
+        QVERIFY(list);
+        QVERIFY(waitFor([&] { return !list->controller().loading(); }, 10000));
+        list->openEditor("fp_demo_prizemlje");
+        auto *editor = waitForWidget<FloorplanEditorPage>("floorplanEditorPage", hub);
+        QVERIFY(editor);
+        QVERIFY(waitFor([&] { return !editor->editor().loading(); }, 10000));
+        editor->editor().addFloorAreaAt(QPointF(300, 300), 0, FloorMaterial::Grass);
+        QVERIFY(editor->editor().dirty());
+
+        QVERIFY(click("tablesEntry:tables", hub));
+        auto *dialog = waitForWidget("floorplanLeaveDialog");
+        QVERIFY(dialog);
+        QVERIFY(click("dialogAction_stay", dialog));
+        QVERIFY(waitFor([] { return !findWidget("floorplanLeaveDialog"); }));
+        QCOMPARE(hub->selectedId(), QStringLiteral("floorplans"));
+        QCOMPARE(hub->pane()->navigator()->count(), 2);
+        QVERIFY(editor->editor().dirty());
+
+        QVERIFY(click("tablesEntry:tables", hub));
+        dialog = waitForWidget("floorplanLeaveDialog");
+        QVERIFY(dialog);
+        QVERIFY(click("dialogAction_leave", dialog));
+        QVERIFY(waitFor([&] { return hub->pane()->key() == QStringLiteral("tables-settings-tables"); }));
+        QVERIFY(waitForWidget<TablesDefinitionsScreen>("TablesDefinitionsScreen", hub));
+    }
+
+    // A new floor plan opens in the editor inside the pane; back returns to the list.
+    void newFloorplanOpensTheEditor() {
+        QVERIFY(start());
+        SettingsTablesPage page(m_ctx->context(), *m_ctx->session().selectedStore());
+        page.resize(kWindowFirstSize);
+        page.show();
+        auto *hub = page.hub();
+        QVERIFY(click("tablesEntry:floorplans", hub));
+        auto *list = waitForWidget<FloorplansListPage>("FloorplansListPage", hub);
+        QVERIFY(waitFor([&] { return !list->controller().loading(); }, 10000));
+        list->setTab(FloorplansListPage::Tab::Floorplans);
+        QVERIFY(click("floorplansFab", list));
+        auto *sheet = waitForWidget("floorplanMetaSheet");
+        QVERIFY(sheet);
+        QVERIFY(typeText("floorplanMetaName", "  Terasa  ", sheet));
+        QVERIFY(click("floorplanMetaSave", sheet));
+        auto *editor = waitForWidget<FloorplanEditorPage>("floorplanEditorPage", hub, 10000);
+        QVERIFY(editor);
+        QCOMPARE(hub->pane()->navigator()->count(), 2);
+        bool named = false;
+        for (const FloorplanMini &f : list->controller().floorplans()) named = named || (f.id == editor->floorplanId() && f.name == "Terasa");
+        QVERIFY(named);
+        QVERIFY(waitFor([&] { return !editor->editor().loading(); }, 10000));
+        QVERIFY(hub->pane()->navigator()->maybePop());
+        QCOMPARE(hub->pane()->navigator()->topPage(), list);
+    }
+
     void zoneScheduleRanges() {
         QVERIFY(start());
         auto z = openZonePage("z_demo_prizemlje", "Prizemlje");
@@ -495,6 +560,7 @@ private slots:
             auto *bar = platform::Snackbar::current(editor);
             return bar && bar->text() == QString::fromUtf8("Max gostiju ne može biti manji od min gostiju.");
         }));
+        platform::Snackbar::clear(editor);  // it lies over the save button
         QVERIFY(typeText("tableEditorMax", "8", editor));
         QVERIFY(click("tableEditorSave", editor));
         QVERIFY(waitFor([&] { return c.tables().size() == 17; }, 10000));
