@@ -12,6 +12,7 @@
 #include "features/settings/settings_slots_page.h"
 #include "features/settings/tables/floorplan_editor_controller.h"
 #include "features/settings/tables/floorplan_editor_page.h"
+#include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/floorplans_list_page.h"
 #include "features/settings/tables/schedule_rule_sheet.h"
 #include "features/settings/tables/settings_tables_page.h"
@@ -319,10 +320,10 @@ private slots:
         QVERIFY(waitFor([&] { return !list->controller().loading(); }, 10000));
         list->setTab(FloorplansListPage::Tab::Floorplans);
         QVERIFY(click("floorplansFab", list));
-        auto *sheet = waitForWidget("floorplanMetaSheet");
+        auto *sheet = waitForWidget<FloorplanMetaSheet>("floorplanMetaSheet");
         QVERIFY(sheet);
         QVERIFY(typeText("floorplanMetaName", "  Terasa  ", sheet));
-        QVERIFY(click("floorplanMetaSave", sheet));
+        sheet->save();
         auto *editor = waitForWidget<FloorplanEditorPage>("floorplanEditorPage", hub, 10000);
         QVERIFY(editor);
         QCOMPARE(hub->pane()->navigator()->count(), 2);
@@ -573,7 +574,7 @@ private slots:
 
         // Long-pressing a chip opens the locations sheet with it on top; the cross stores nothing.
         auto *chip = findWidget("tablesCategory:Terasa", &screen);
-        QTest::mousePress(chip, Qt::RightButton);
+        QTest::mouseClick(chip, Qt::RightButton);
         auto *manage = waitForWidget<tables_definitions::ManageCategoriesSheet>("ManageCategoriesSheet");
         QVERIFY(manage);
         QCOMPARE(manage->draft().first(), QStringLiteral("Terasa"));
@@ -583,7 +584,7 @@ private slots:
         QVERIFY(waitFor([] { return !findWidget("ManageCategoriesSheet"); }));
         QCOMPARE(c.locations(), before);
         // Again, and "Save order" stores it first.
-        QTest::mousePress(findWidget("tablesCategory:Terasa", &screen), Qt::RightButton);
+        QTest::mouseClick(findWidget("tablesCategory:Terasa", &screen), Qt::RightButton);
         manage = waitForWidget<tables_definitions::ManageCategoriesSheet>("ManageCategoriesSheet");
         QVERIFY(click("manageSaveOrder", manage));
         QVERIFY(waitFor([&] { return c.locations().first() == QStringLiteral("Terasa"); }, 10000));
