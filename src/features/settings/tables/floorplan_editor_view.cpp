@@ -54,6 +54,7 @@ QPushButton *sheetRow(const QString &icon, const QString &title, const QString &
     auto *b = new QPushButton;
     b->setObjectName(name);
     b->setFlat(true);
+    platform::setButtonVariant(b, QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(subtitle.isEmpty() ? 48 : 58);
     auto *row = new QHBoxLayout(b);
@@ -122,6 +123,7 @@ FloorplanEditorView::FloorplanEditorView(core::AppContext &ctx, FloorplanEditorC
     auto *title = new QPushButton;
     title->setObjectName(QStringLiteral("floorplanEditorTitle"));
     title->setFlat(true);
+    platform::setButtonVariant(title, QStringLiteral("text"));
     title->setCursor(Qt::PointingHandCursor);
     title->setMinimumHeight(56);
     auto *titleRow = new QHBoxLayout(title);

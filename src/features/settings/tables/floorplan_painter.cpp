@@ -1,6 +1,7 @@
 #include "features/settings/tables/floorplan_painter.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QVector>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QStaticText>
@@ -206,16 +207,20 @@ void FloorplanPainter::drawGrid(QPainter &p, const QRectF &visible) const {
     auto onCell = [cell](double v) { return std::abs(v / cell - std::round(v / cell)) < 0.00001; };
     const qint64 nx = qint64(std::llround((x1 - x0) / step));
     const qint64 ny = qint64(std::llround((y1 - y0) / step));
+    QVector<QLineF> minorLines;
+    QVector<QLineF> majorLines;
     for (qint64 i = 0; i <= nx; ++i) {
         const double x = x0 + double(i) * step;
-        p.setPen(onCell(x) ? major : minor);
-        p.drawLine(QPointF(x, y0), QPointF(x, y1));
+        (onCell(x) ? majorLines : minorLines).append(QLineF(x, y0, x, y1));
     }
     for (qint64 j = 0; j <= ny; ++j) {
         const double y = y0 + double(j) * step;
-        p.setPen(onCell(y) ? major : minor);
-        p.drawLine(QPointF(x0, y), QPointF(x1, y));
+        (onCell(y) ? majorLines : minorLines).append(QLineF(x0, y, x1, y));
     }
+    p.setPen(minor);
+    p.drawLines(minorLines);
+    p.setPen(major);
+    p.drawLines(majorLines);
 }
 
 void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const {
@@ -237,7 +242,10 @@ void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, con
     path.addRoundedRect(rect, 14, 14);
     if (!local.isEmpty()) {
         p.save();
-        p.setClipPath(path, Qt::IntersectClip);
+        // Only the visible part of the outline is clipped to: a huge floor costs what shows.
+        QPainterPath shown;
+        shown.addRect(local.adjusted(-4, -4, 4, 4));
+        p.setClipPath(path.intersected(shown), Qt::IntersectClip);
         const QColor colour = withOpacity(hatchColour(floor.material), selected ? 0.35 : 0.22);
         drawFloorHatch(p, floor.material, rect, local, colour);
         p.restore();
@@ -257,11 +265,13 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
     p.setBrush(Qt::NoBrush);
     p.setPen(line);
 
+    QVector<QLineF> lines;
+    QVector<QRectF> rects;
     auto hatchGrid = [&](double spacing) {
         for (double x = firstAtOrAfter(left, spacing, v.left()); x <= right && x <= v.right() + spacing; x += spacing)
-            p.drawLine(QPointF(x, v.top()), QPointF(x, v.bottom()));
+            lines.append(QLineF(x, v.top(), x, v.bottom()));
         for (double y = firstAtOrAfter(top, spacing, v.top()); y <= bottom && y <= v.bottom() + spacing; y += spacing)
-            p.drawLine(QPointF(v.left(), y), QPointF(v.right(), y));
+            lines.append(QLineF(v.left(), y, v.right(), y));
     };
     // Rows of outlined bricks or planks, odd rows (by the absolute row number) shifted.
     auto rows = [&](double bw, double bh, double shiftBy, bool midLine) {
@@ -270,8 +280,8 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
             const double shift = odd ? shiftBy : 0;
             const double startX = firstAtOrAfter(left - bw, bw, v.left() - bw - shift);
             for (double x = startX; x <= right + bw && x + shift <= v.right(); x += bw) {
-                p.drawRect(QRectF(x + shift, y, bw, bh));
-                if (midLine) p.drawLine(QPointF(x + shift, y + bh / 2), QPointF(x + shift + bw, y + bh / 2));
+                rects.append(QRectF(x + shift, y, bw, bh));
+                if (midLine) lines.append(QLineF(x + shift, y + bh / 2, x + shift + bw, y + bh / 2));
             }
         }
     };
@@ -280,12 +290,20 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
         const double from = v.left() - (bottom - v.top());
         const double to = v.right() - (bottom - v.bottom());
         for (double x = firstAtOrAfter(left - h, spacing, from); x <= right && x <= to; x += spacing)
-            p.drawLine(QPointF(x, bottom), QPointF(x + h, top));
+            lines.append(QLineF(x, bottom, x + h, top));
         if (!both) return;
         const double from2 = v.left() + (bottom - v.bottom());
         const double to2 = v.right() + (bottom - v.top());
         for (double x = firstAtOrAfter(left, spacing, from2); x <= right + h && x <= to2; x += spacing)
-            p.drawLine(QPointF(x, bottom), QPointF(x - h, top));
+            lines.append(QLineF(x, bottom, x - h, top));
+    };
+    auto flush = [&] {
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        if (!rects.isEmpty()) p.drawRects(rects);
+        if (!lines.isEmpty()) p.drawLines(lines);
+        rects.clear();
+        lines.clear();
     };
     auto dots = [&](const QColor &c, double radius, double spacing) {
         p.setPen(Qt::NoPen);
@@ -301,15 +319,17 @@ void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const
     };
 
     switch (material) {
-    case FloorMaterial::Tiles: hatchGrid(18); break;
-    case FloorMaterial::Behaton: rows(24, 14, 12, false); break;
-    case FloorMaterial::Parquet: rows(22, 10, 22.0 / 3.0, true); break;
+    case FloorMaterial::Tiles: hatchGrid(18); flush(); break;
+    case FloorMaterial::Behaton: rows(24, 14, 12, false); flush(); break;
+    case FloorMaterial::Parquet: rows(22, 10, 22.0 / 3.0, true); flush(); break;
     case FloorMaterial::Grass:
         diagonal(10, true);
+        flush();
         dots(withOpacity(colour, colour.alphaF() * 0.7), std::clamp(1.1 / s, 0.6, 1.4), 18);
         break;
     case FloorMaterial::Concrete:
         diagonal(14, false);
+        flush();
         dots(withOpacity(colour, colour.alphaF() * 0.55), std::clamp(1.0 / s, 0.6, 1.3), 22);
         break;
     }

@@ -1,6 +1,7 @@
 #include "features/settings/tables/resize_inspector_sheet.h"
 
 #include "features/settings/tables/editor_sheet_frame.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
@@ -62,6 +63,7 @@ ResizeInspectorSheet::ResizeInspectorSheet(FloorplanEditorController &controller
         auto *lock = new QPushButton;
         lock->setObjectName(QStringLiteral("resizeLock"));
         lock->setFlat(true);
+        platform::setButtonVariant(lock, QStringLiteral("text"));
         lock->setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(lock);
         row->setContentsMargins(4, 4, 4, 4);

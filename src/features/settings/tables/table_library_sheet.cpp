@@ -28,12 +28,15 @@ TableLibrarySheet::TableLibrarySheet(docs::Firestore &firestore, base::BusinessP
     m_list = new QVBoxLayout(content);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("tableLibraryScroll"));
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The sheet opens before the first document arrives: it takes its room from the start and
+    // the list scrolls when it is taller.
+    scroll->setMinimumHeight(400);
     frame->body()->addWidget(scroll, 1);
     rebuild();
 

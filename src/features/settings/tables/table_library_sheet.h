@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace docs {
@@ -43,6 +44,7 @@ private:
     docs::ListenerRegistration m_subscription;
     std::optional<TablesDoc> m_doc;
     QVBoxLayout *m_list;
+    QScrollArea *m_scroll;
 };
 
 }  // namespace settings::tables

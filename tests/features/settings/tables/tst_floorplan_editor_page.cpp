@@ -129,7 +129,8 @@ class TestFloorplanEditorPage : public QObject {
             core::applyAppTheme(dark);
             QWidget *shown = build();
             QVERIFY(shown);
-            savePicture(shown, name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+            processQueued();
+            savePicture(shown->window(), name + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
             platform::ModalOverlay::dismissAll();
             processQueued();
         }
@@ -165,8 +166,12 @@ private slots:
 
         // A table from the library: grouped by location, inactive ones left out.
         QVERIFY(click("railToolTables", page));
-        QVERIFY(waitForWidget("tableLibrary_t_3"));
+        QVERIFY(waitFor([] {
+            QWidget *row = findWidget("tableLibrary_t_3");
+            return row && row->width() > 100;
+        }));
         QVERIFY(!findWidget("tableLibrary_t_4"));
+        processQueued();
         QVERIFY(click("tableLibrary_t_3"));
         QVERIFY(waitFor([&] { return editor.pendingTableId() == QStringLiteral("t_3"); }));
         QCOMPARE(editor.mode(), EditorMode::Tables);
@@ -189,6 +194,9 @@ private slots:
         QVERIFY(editor.dirty());
         QCOMPARE(findWidget<QLabel>("floorplanEditorStatus", page)->text(), QString::fromUtf8("Nesačuvane izmjene"));
 
+        m_nav->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_nav.get()));
+        findWidget("floorplanEditorView", page)->setFocus();
         QTest::keyClick(findWidget("floorplanEditorView", page), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(waitFor([&] { return !editor.dirty() && !editor.saving(); }));
         QVERIFY(waitFor([&] {
