@@ -3,6 +3,7 @@
 #include "shared/clients_index/client_index_key.h"
 
 #include "cloud/auth/accounts.h"
+#include "cloud/cli/demo_restaurant.h"
 #include "cloud/auth/email_address.h"
 #include "cloud/auth/private_files.h"
 #include "cloud/auth/random_token.h"
@@ -118,6 +119,10 @@ QVariantMap availabilityDays() {
 
 QString DemoSeed::businessPath(const Options &options) {
     return base::BusinessPath::fromParts(options.citySlug, options.businessId).path();
+}
+
+QString DemoSeed::restaurantPath(const Options &options) {
+    return base::BusinessPath::fromParts(options.citySlug, options.restaurantId).path();
 }
 
 DemoSeed::Documents DemoSeed::documents(const Options &options) {
@@ -364,6 +369,9 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
         }
     }
 
+    const DemoRestaurant restaurant = DemoRestaurant::make(options.citySlug, options.restaurantId, owner, options.today);
+    out.append(restaurant.documents);
+
     // The owner's access record.
     const QVariantMap entry{{QStringLiteral("businessPath"), business},
                             {QStringLiteral("displayName"), businessName},
@@ -382,8 +390,8 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                  {QStringLiteral("lastName"), QStringLiteral("Vlasnik")},
                  {QStringLiteral("phone"), QStringLiteral("+38765000000")},
                  {QStringLiteral("active"), true},
-                 {QStringLiteral("assignedBusinesses"), QVariantList{business}},
-                 {QStringLiteral("accessLevels"), QVariantList{entry}},
+                 {QStringLiteral("assignedBusinesses"), QVariantList{business, restaurant.businessPath}},
+                 {QStringLiteral("accessLevels"), QVariantList{entry, restaurant.accessEntry}},
                  {QStringLiteral("features"), features},
                  {QStringLiteral("defaultLanguage"), QStringLiteral("bs")},
                  {QStringLiteral("createdAt"), serverTime()},

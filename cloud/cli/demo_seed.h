@@ -16,6 +16,7 @@ struct DemoSeedOptions {
     QString ownerEmail = QStringLiteral("demo@zentavo.local");
     QString citySlug = QStringLiteral("banja_luka");
     QString businessId = QStringLiteral("demo-salon");
+    QString restaurantId = QStringLiteral("demo-restoran");  // the second store, a restaurant
     QDate today = QDate::currentDate();  // the week shown is the one that holds this day
 };
 
@@ -28,7 +29,8 @@ struct DemoSeedResult {
 
 // A demo business to try the desk with: its business document, employees, services, clients
 // and a week of reservations (with their used slots), and a verified owner account whose
-// password is generated. The documents have the formats the desk reads.
+// password is generated; the same owner's second store is a restaurant with floor plans, tables
+// and a week of table reservations. The documents have the formats the desk reads.
 class DemoSeed {
 public:
     using Options = DemoSeedOptions;
@@ -39,6 +41,7 @@ public:
     using Commit = std::function<void(const Documents &)>;
 
     static QString businessPath(const Options &options);
+    static QString restaurantPath(const Options &options);
     // The documents of the demo, for the owner of `ownerEmail`.
     static Documents documents(const Options &options);
     // Refuses (throws std::runtime_error with a readable message) when the owner account exists

@@ -3,11 +3,11 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/calendar/day/calendar_slots_desktop_page.h"
+#include "features/calendar/tables/tables_dashboard_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/flow_not_implemented.h"
 #include "platform/ui/icon.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/business_path.h"
 
@@ -62,8 +62,6 @@ void CalendarRouterPage::refresh() {
 
 QWidget *CalendarRouterPage::build(const Choice &c) const {
     const bool english = m_context.localizations()->isEnglish();
-    const auto note = english ? platform::PlaceholderPage::NoteLanguage::English
-                              : platform::PlaceholderPage::NoteLanguage::Bosnian;
     switch (c.kind) {
     case Choice::Kind::NoAccess:
     case Choice::Kind::NoStore:
@@ -72,7 +70,7 @@ QWidget *CalendarRouterPage::build(const Choice &c) const {
         return new CalendarSlotsDesktopPage(m_context, {base::BusinessPath::fromCityCollection(c.cityCollection, c.businessId),
                                                         c.displayName, c.categorySlug, c.categoryName, c.dense});
     case Choice::Kind::TablesDashboard:
-        return new platform::PlaceholderPage(QStringLiteral("TablesDashboardPage"), {c.cityCollection, c.businessId}, note);
+        return new TablesDashboardPage(m_context, c.cityCollection, c.businessId);
     case Choice::Kind::FlowNotImplemented:
         break;
     }

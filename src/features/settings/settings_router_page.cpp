@@ -3,11 +3,11 @@
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
 #include "features/settings/settings_slots_page.h"
+#include "features/settings/tables/settings_tables_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/flow_not_implemented.h"
 #include "platform/ui/icon.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QLabel>
@@ -58,8 +58,6 @@ void SettingsRouterPage::refresh() {
 }
 
 QWidget *SettingsRouterPage::build() const {
-    const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                                             : platform::PlaceholderPage::NoteLanguage::Bosnian;
     const auto &store = m_context.session().selectedStore();
     switch (m_choice.kind) {
     case SettingsRouteChoice::Kind::NoAccess:
@@ -68,8 +66,7 @@ QWidget *SettingsRouterPage::build() const {
     case SettingsRouteChoice::Kind::Slots:
         return new SettingsSlotsPage(m_context, *store);
     case SettingsRouteChoice::Kind::Tables:
-        // The tables hub is built with the tables flow.
-        return new platform::PlaceholderPage(QStringLiteral("SettingsTablesPage"), {store->businessPath}, note);
+        return new tables::SettingsTablesPage(m_context, *store);
     case SettingsRouteChoice::Kind::FlowNotImplemented:
         break;
     }

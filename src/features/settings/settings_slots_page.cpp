@@ -11,8 +11,10 @@
 #include "features/settings/termins/business_closed_days_in_list_doc_screen.h"
 #include "features/settings/termins/employee_availability_page.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/leave_check.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/placeholder_page.h"
 #include "platform/ui/theme_tokens.h"
@@ -116,6 +118,13 @@ EmbeddedPaneNavigatorHost::EmbeddedPaneNavigatorHost(QWidget *child, const QStri
     m_navigator->push(child);
 }
 
+QCoro::Task<bool> EmbeddedPaneNavigatorHost::confirmLeave() {
+    // Every page of the stack has its say (an editor with unsaved changes asks its question).
+    auto ask = platform::LeaveCheck::confirmLeave(m_navigator);
+    const bool go = co_await std::move(ask);
+    co_return go;
+}
+
 bool EmbeddedPaneNavigatorHost::focusNextPrevChild(bool next) {
     // Walk the focus chain but stay inside the pane.
     QWidget *start = QApplication::focusWidget();
@@ -183,6 +192,16 @@ DesktopSettingsSlotsPage::DesktopSettingsSlotsPage(core::AppContext &context, co
     rebuild();
 }
 
+QCoro::Task<> DesktopSettingsSlotsPage::choose(QString id) {
+    QPointer<DesktopSettingsSlotsPage> self(this);
+    if (m_pane && id != m_selectedId) {
+        auto ask = m_pane->confirmLeave();
+        const bool go = co_await std::move(ask);
+        if (!self || !go) co_return;
+    }
+    select(id);
+}
+
 void DesktopSettingsSlotsPage::select(const QString &id) {
     m_selectedId = id;
     rebuild();
@@ -214,7 +233,7 @@ void DesktopSettingsSlotsPage::rebuild() {
     for (const SettingsEntry &e : m_entries) {
         const QString id = e.id;
         m_rows->addWidget(new DesktopSettingsListTile(e, e.id == m_selectedId, [self, id] {
-            if (self) self->select(id);
+            if (self) platform::startDetached(self->choose(id), QStringLiteral("Choosing a settings entry"));
         }));
     }
     m_rows->addStretch(1);

@@ -11,6 +11,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 
 class QLabel;
@@ -51,6 +53,8 @@ public:
     EmbeddedPaneNavigatorHost(QWidget *child, const QString &key, QWidget *parent = nullptr);
     platform::Navigator *navigator() const { return m_navigator; }
     QString key() const { return objectName(); }
+    // Whether the pane's pages may all be thrown away (before another entry replaces them).
+    QCoro::Task<bool> confirmLeave();
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -67,8 +71,10 @@ public:
     const QString &selectedId() const { return m_selectedId; }
     const QList<SettingsEntry> &entries() const { return m_entries; }
     EmbeddedPaneNavigatorHost *pane() const { return m_pane; }
-    // Picks a row, as a tap does.
+    // Picks a row at once.
     void select(const QString &id);
+    // Picks a row as a tap does: the pane's pages are asked first when it would be replaced.
+    QCoro::Task<> choose(QString id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

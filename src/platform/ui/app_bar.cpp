@@ -39,4 +39,22 @@ QToolButton *AppBar::addBackButton(std::function<void()> onBack, const QString &
     return m_back;
 }
 
+void AppBar::addAction(QWidget *widget) { layout()->addWidget(widget); }
+
+QToolButton *AppBar::addIconAction(const QString &objectName, const QString &icon, const QString &tooltip,
+                                   std::function<void()> onPressed) {
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setIcon(platform::materialIcon(icon));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(tooltip);
+    connect(button, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed) onPressed();
+    });
+    addAction(button);
+    return button;
+}
+
 }  // namespace platform

@@ -18,6 +18,11 @@ public:
     QLabel *titleLabel() const { return m_title; }
     // Shows a back arrow that runs `onBack`.
     QToolButton *addBackButton(std::function<void()> onBack, const QString &tooltip);
+    // Puts `widget` at the bar's right end, after the actions added before it.
+    void addAction(QWidget *widget);
+    // An icon button at the right end that runs `onPressed`.
+    QToolButton *addIconAction(const QString &objectName, const QString &icon, const QString &tooltip,
+                               std::function<void()> onPressed);
 
 private:
     QLabel *m_title;

@@ -89,6 +89,14 @@ QFrame *makeDivider(QWidget *parent) {
     return line;
 }
 
+QFrame *makeSheetHandle(QWidget *parent) {
+    auto *handle = new QFrame(parent);
+    handle->setObjectName(QStringLiteral("sheetDragHandle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
+    return handle;
+}
+
 void setButtonVariant(QWidget *button, const QString &variant) {
     button->setProperty("zdVariant", variant);
     // A dynamic property only restyles once the style looks at the widget again.

@@ -56,6 +56,9 @@ private:
 // A one-pixel line in the theme's divider colour.
 QFrame *makeDivider(QWidget *parent = nullptr);
 
+// The short rounded bar at the top of a bottom sheet ("sheetDragHandle").
+QFrame *makeSheetHandle(QWidget *parent = nullptr);
+
 // Sets a push button's look ("text", "outlined", "tonal", "danger", "dangerText"; "" = filled).
 void setButtonVariant(QWidget *button, const QString &variant);
 

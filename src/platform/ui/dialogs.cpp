@@ -59,6 +59,8 @@ QPushButton *DialogFrame::action(const QString &key) const {
 namespace {
 QLabel *messageLabel(const QString &text) {
     auto *label = new QLabel(text);
+    // Questions often quote a name from a document: shown as typed, never as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("dialogText"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -839,10 +839,18 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
     DocumentStore &store = cloud.store();
     const auto access = core::OwnerAccess::fromMap(store.get(owner, "owners/" + result.email)->fields);
     QVERIFY(access.active);
-    QCOMPARE(access.stores().size(), 1);
+    QCOMPARE(access.stores().size(), 2);
     const core::StoreContext shop = access.stores().first();
     QCOMPARE(shop.businessPath, result.businessPath);
     QCOMPARE(shop.role, QStringLiteral("owner"));
+    // The second store is the restaurant, whose table reservations the owner reads too.
+    const core::StoreContext restaurant = access.stores().last();
+    QCOMPARE(restaurant.businessPath, DemoSeed::restaurantPath(options));
+    QCOMPARE(base::CanonicalBusinessDoc::readFlow(store.get(owner, restaurant.businessPath)->fields), QStringLiteral("tables"));
+    docs::StructuredQuery tablesQuery;
+    tablesQuery.parent = restaurant.businessPath;
+    tablesQuery.collectionId = "reservations_tables";
+    QVERIFY(store.query(owner, tablesQuery).size() > 10);
 
     const QVariantMap business = store.get(owner, result.businessPath)->fields;
     QCOMPARE(base::CanonicalBusinessDoc::readFlow(business), QStringLiteral("slots"));

@@ -1,9 +1,11 @@
 #include <QtCore/QPointer>
 
 #include "platform/ui/back_guard.h"
+#include "platform/ui/leave_check.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
 #include "platform/ui/router.h"
+#include "support/await_task.h"
 #include "support/test_main.h"
 #include "support/ui_test_helpers.h"
 
@@ -18,6 +20,7 @@
 
 #include <memory>
 
+using platform::LeaveCheck;
 using platform::Navigator;
 using platform::Route;
 using platform::Router;
@@ -387,6 +390,36 @@ private slots:
         auto *second = new QLabel(QStringLiteral("second"));
         capture(pane.replaceTop(second));
         QCOMPARE(pane.pages(), QList<QWidget *>{second});
+    }
+
+    // A pane about to drop its stack asks its pages, top page first, and stops at the first no.
+    void leaveChecksAreAskedTopPageFirst() {
+        Navigator pane;
+        QVERIFY(testsupport::await(LeaveCheck::confirmLeave(&pane)));
+        auto *bottom = new QLabel(QStringLiteral("list"));
+        auto *top = new QLabel(QStringLiteral("editor"));
+        capture(pane.push(bottom));
+        capture(pane.push(top));
+        QStringList asked;
+        bool bottomAnswer = false;
+        bool topAnswer = true;
+        LeaveCheck::install(bottom, [&]() -> QCoro::Task<bool> {
+            asked << QStringLiteral("bottom");
+            return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(bottomAnswer);
+        });
+        LeaveCheck::install(new QWidget(top), [&]() -> QCoro::Task<bool> {
+            asked << QStringLiteral("top");
+            return [](bool answer) -> QCoro::Task<bool> { co_return answer; }(topAnswer);
+        });
+        QVERIFY(!testsupport::await(LeaveCheck::confirmLeave(&pane)));
+        QCOMPARE(asked, (QStringList{QStringLiteral("top"), QStringLiteral("bottom")}));
+        asked.clear();
+        topAnswer = false;
+        QVERIFY(!testsupport::await(LeaveCheck::confirmLeave(&pane)));
+        QCOMPARE(asked, QStringList{QStringLiteral("top")});
+        topAnswer = true;
+        bottomAnswer = true;
+        QVERIFY(testsupport::await(LeaveCheck::confirmLeave(&pane)));
     }
 
     void navigationAskedForWhileAPageIsBuiltRunsAfterIt() {

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -44,13 +45,7 @@ bool isSerbian(const l10n::AppLocalizations &l10n) {
            l10n.language() == l10n::AppLocalizations::Language::SrLatn;
 }
 
-QWidget *dragHandle() {
-    auto *handle = new QFrame;
-    handle->setObjectName(QStringLiteral("sheetDragHandle"));
-    handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
-    return handle;
-}
+QWidget *dragHandle() { return platform::makeSheetHandle(); }
 
 // A dot in a status colour before a status label.
 class StatusDot : public QWidget {

@@ -1,0 +1,437 @@
+#include "features/calendar/tables/dashboard_floorplan_painter.h"
+
+#include "platform/ui/theme_tokens.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QLinearGradient>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QRadialGradient>
+
+#include <cmath>
+
+namespace calendar {
+
+namespace {
+
+QColor argb(quint32 value) { return QColor::fromRgba(value); }
+
+QColor at(QColor c, double opacity) {
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+// Linear interpolation of every channel, alpha included.
+QColor mix(const QColor &a, const QColor &b, double t) {
+    const auto lerp = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QColor(lerp(a.red(), b.red()), lerp(a.green(), b.green()), lerp(a.blue(), b.blue()), lerp(a.alpha(), b.alpha()));
+}
+
+QColor ink(bool dark) { return dark ? QColor(Qt::white) : QColor(Qt::black); }
+
+QFont font(double pixelSize, QFont::Weight weight, double letterSpacing = 0) {
+    QFont f(platform::ThemeTokens::current().fontFamily);
+    f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    f.setWeight(weight);
+    if (letterSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return f;
+}
+
+struct MaterialLook {
+    quint32 lightFirst, lightSecond, darkFirst, darkSecond;
+};
+
+MaterialLook lookOf(FloorMaterial m) {
+    switch (m) {
+    case FloorMaterial::Grass: return {0xFFE5F4E6, 0xFFD7EED8, 0xFF102015, 0xFF0B1710};
+    case FloorMaterial::Parquet: return {0xFFF4EBDD, 0xFFE6D6C1, 0xFF252018, 0xFF1A1611};
+    case FloorMaterial::Behaton: return {0xFFF2F0ED, 0xFFE6E1DA, 0xFF20252C, 0xFF161A20};
+    case FloorMaterial::Concrete: return {0xFFF1F2F4, 0xFFE3E5E8, 0xFF20242B, 0xFF171A20};
+    case FloorMaterial::Tiles: break;
+    }
+    return {0xFFF6F7F9, 0xFFECEFF3, 0xFF1E232B, 0xFF151820};
+}
+
+// The lattice indices k >= 0 of origin + k * step (origin + k * step <= last) whose points lie
+// in [from, to]: the loops below visit only those.
+std::pair<qint64, qint64> latticeRange(double origin, double step, double last, double from, double to) {
+    const double hi = std::min(last, to);
+    if (hi < origin) return {0, -1};
+    const qint64 kFirst = std::max<qint64>(0, qint64(std::ceil((from - origin) / step)));
+    const qint64 kLast = qint64(std::floor((hi - origin) / step));
+    return {kFirst, kLast};
+}
+
+int shadowPad(double radius) { return int(std::ceil(radius * 3)) + 1; }
+
+// A blurred mask of `path` in `color`, padded by shadowPad(radius) on every side, cached by
+// `key`: the elevation shadows are the same few shapes over and over.
+const QImage &shadowImage(const QString &key, const QPainterPath &path, double radius, const QColor &color) {
+    static QHash<QString, QImage> cache;
+    const auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    if (cache.size() > 512) cache.clear();
+    const int pad = shadowPad(radius);
+    const QRectF bounds = path.boundingRect();
+    const QSize size(std::max(1, int(std::ceil(bounds.width())) + 2 * pad), std::max(1, int(std::ceil(bounds.height())) + 2 * pad));
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter p(&mask);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(pad - bounds.left(), pad - bounds.top());
+        p.fillPath(path, Qt::black);
+    }
+    // Three box blurs make a near-Gaussian blur.
+    const int r = std::max(1, int(std::lround(radius)));
+    std::vector<int> line;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int dir = 0; dir < 2; ++dir) {
+            const int n = dir == 0 ? size.width() : size.height();
+            const int lines = dir == 0 ? size.height() : size.width();
+            line.assign(size_t(n), 0);
+            for (int l = 0; l < lines; ++l) {
+                const auto px = [&](int i) -> uchar & { return dir == 0 ? mask.scanLine(l)[i] : mask.scanLine(i)[l]; };
+                for (int i = 0; i < n; ++i) line[size_t(i)] = px(i);
+                int sum = 0;
+                for (int i = -r; i <= r; ++i) sum += (i >= 0 && i < n) ? line[size_t(i)] : 0;
+                for (int i = 0; i < n; ++i) {
+                    px(i) = uchar(sum / (2 * r + 1));
+                    const int out = i - r, in = i + r + 1;
+                    if (out >= 0) sum -= line[size_t(out)];
+                    if (in < n) sum += line[size_t(in)];
+                }
+            }
+        }
+    }
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter p(&shadow);
+        p.drawImage(0, 0, mask);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(shadow.rect(), color);
+    }
+    return *cache.insert(key, shadow);
+}
+
+// Draws the cached shadow of `path` (in the painter's current coordinates) at `elevation`.
+void paintShadow(QPainter &p, const QString &shape, const QPainterPath &path, double elevation, const QColor &color) {
+    const double radius = elevation * 0.5;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(shape)
+                            .arg(path.boundingRect().width(), 0, 'f', 1)
+                            .arg(path.boundingRect().height(), 0, 'f', 1)
+                            .arg(elevation)
+                            .arg(color.rgba());
+    const QImage &img = shadowImage(key, path, radius, color);
+    const int pad = shadowPad(radius);
+    const QPointF origin = path.boundingRect().topLeft() - QPointF(pad, pad) + QPointF(0, elevation * 0.4);
+    p.drawImage(origin, img);
+}
+
+}  // namespace
+
+QColor tableStatusColor(TableStatus status) {
+    switch (status) {
+    case TableStatus::Booked: return argb(0xFF4CAF50);
+    case TableStatus::Soon: return argb(0xFF2196F3);
+    case TableStatus::Free: break;
+    }
+    return argb(0xFFBDBDBD);
+}
+
+namespace detail {
+
+int speckleValue(double x, double y, qint64 *hash) {
+    const auto wrapMul = [](qint64 a, qint64 b) { return qint64(quint64(a) * quint64(b)); };
+    const qint64 fx = qint64(std::floor(x)), fy = qint64(std::floor(y));
+    qint64 v = qint64(quint64(wrapMul(fx, 374761393)) + quint64(wrapMul(fy, 668265263)));
+    v = v ^ (v >> 13);
+    v = wrapMul(v, 1274126177);
+    v = v ^ (v >> 16);
+    if (hash) *hash = v;
+    qint64 r = v % 100;
+    if (r < 0) r += 100;
+    return int(r);
+}
+
+double labelChipWidth(double labelWidth, double tableWidth) {
+    return std::max(0.0, std::min(std::max(labelWidth + 16, 44.0), tableWidth - 12));
+}
+
+}  // namespace detail
+
+void DashboardFloorplanPainter::paint(QPainter &p, const QSizeF &worldSize, const QRectF &exposed) const {
+    m_world = worldSize;
+    const QRectF world(QPointF(0, 0), worldSize);
+    const QRectF visible = exposed.isEmpty() ? world : exposed.intersected(world);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient background(world.topLeft(), world.bottomRight());
+    background.setColorAt(0, argb(isDark ? 0xFF0E1116 : 0xFFF7F8FA));
+    background.setColorAt(1, argb(isDark ? 0xFF151A22 : 0xFFF1F3F6));
+    p.fillRect(world, background);
+
+    bool anyFloor = false;
+    for (const detail::Elem &e : elements) {
+        if (const auto *floor = std::get_if<detail::FloorElem>(&e)) {
+            paintFloorSeamless(p, *floor, visible);
+            anyFloor = true;
+        }
+    }
+    if (!anyFloor && !zoneName.trimmed().isEmpty()) paintZoneWatermark(p, world);
+    for (const detail::Elem &e : elements)
+        if (const auto *wall = std::get_if<detail::WallElem>(&e)) paintWall(p, *wall);
+    for (const detail::Elem &e : elements)
+        if (const auto *text = std::get_if<detail::TextElem>(&e)) paintLabel(p, *text);
+    for (const detail::TableVm &t : tables) paintTable(p, t);
+    p.restore();
+}
+
+void DashboardFloorplanPainter::paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const {
+    const QRectF rect = floor.rect;
+    const QRectF clip = rect.adjusted(-0.6, -0.6, 0.6, 0.6);
+    // What of this floor can show: the loops below visit only that, on the floor's own lattice.
+    const QRectF seen = clip.intersected(visible);
+    const QRectF world(QPointF(0, 0), m_world);
+    p.save();
+    p.setClipRect(clip, Qt::IntersectClip);
+
+    const MaterialLook look = lookOf(floor.material);
+    QColor first = argb(isDark ? look.darkFirst : look.lightFirst);
+    QColor second = argb(isDark ? look.darkSecond : look.lightSecond);
+    if (floor.color != 0) {
+        const QColor tint = argb(quint32(floor.color));
+        first = mix(first, tint, 0.18);
+        second = mix(second, tint, 0.10);
+    }
+    // Anchored at the world, so neighbouring areas of one material join without a seam.
+    QLinearGradient fill(world.topLeft(), world.bottomRight());
+    fill.setColorAt(0, first);
+    fill.setColorAt(1, second);
+    p.fillRect(rect, fill);
+
+    if (!seen.isEmpty()) {
+        const QColor lineInk = ink(isDark);
+        const auto speckles = [&](double step, int below, const QColor &color, bool blades) {
+            // Dots reach 1 to the right and below their point, blades 3 sideways and 14 up.
+            const double reachX = blades ? 3 : 1, reachUp = blades ? 14 : 0;
+            const auto [kx0, kx1] = latticeRange(rect.left(), step, rect.right(), seen.left() - reachX, seen.right() + reachX);
+            const auto [ky0, ky1] = latticeRange(rect.top(), step, rect.bottom(), seen.top() - 1, seen.bottom() + reachUp);
+            QList<QRectF> dots;
+            QList<QLineF> bladeLines;
+            for (qint64 ky = ky0; ky <= ky1; ++ky) {
+                const double y = rect.top() + double(ky) * step;
+                for (qint64 kx = kx0; kx <= kx1; ++kx) {
+                    const double x = rect.left() + double(kx) * step;
+                    qint64 v = 0;
+                    const int r = detail::speckleValue(x, y, &v);
+                    if (r < below) dots.append(QRectF(x, y, 1, 1));
+                    if (blades && r < 6) {
+                        qint64 dx = (v >> 6) % 7;
+                        if (dx < 0) dx += 7;
+                        const double len = double(((v >> 3) & 7) + 6);
+                        bladeLines.append(QLineF(x, y, x + double(dx - 3), y - len));
+                    }
+                }
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawRects(dots.constData(), int(dots.size()));
+            if (!bladeLines.isEmpty()) {
+                p.setPen(QPen(at(argb(0xFF27AE60), isDark ? 0.12 : 0.14), 1, Qt::SolidLine, Qt::RoundCap));
+                p.drawLines(bladeLines.constData(), int(bladeLines.size()));
+            }
+        };
+        const auto worldLines = [&](double step, double width, double opacity) {
+            p.setPen(QPen(at(lineInk, opacity), width));
+            QList<QLineF> lines;
+            const auto [kx0, kx1] = latticeRange(0, step, m_world.width(), seen.left() - width, seen.right() + width);
+            for (qint64 k = kx0; k <= kx1; ++k) lines.append(QLineF(double(k) * step, 0, double(k) * step, m_world.height()));
+            const auto [ky0, ky1] = latticeRange(0, step, m_world.height(), seen.top() - width, seen.bottom() + width);
+            for (qint64 k = ky0; k <= ky1; ++k) lines.append(QLineF(0, double(k) * step, m_world.width(), double(k) * step));
+            p.drawLines(lines.constData(), int(lines.size()));
+        };
+
+        switch (floor.material) {
+        case FloorMaterial::Grass:
+            speckles(7, 14, at(argb(0xFF2ECC71), isDark ? 0.10 : 0.12), true);
+            break;
+        case FloorMaterial::Concrete:
+            speckles(6, 10, at(ink(isDark), isDark ? 0.06 : 0.07), false);
+            break;
+        case FloorMaterial::Tiles:
+            worldLines(46, 1.0, 0.08);
+            worldLines(138, 1.2, 0.12);
+            break;
+        case FloorMaterial::Behaton: {
+            p.setPen(QPen(at(lineInk, 0.08), 1.1));
+            p.setBrush(Qt::NoBrush);
+            QList<QRectF> bricks;
+            const auto [ky0, ky1] = latticeRange(0, 34, m_world.height(), seen.top() - 35, seen.bottom() + 1);
+            for (qint64 i = ky0; i <= ky1; ++i) {
+                const double y = double(i) * 34;
+                const double start = (i % 2 == 0) ? -70 : -35;
+                const auto [kx0, kx1] = latticeRange(start, 70, m_world.width(), seen.left() - 71, seen.right() + 1);
+                for (qint64 j = kx0; j <= kx1; ++j) bricks.append(QRectF(start + double(j) * 70, y, 70, 34));
+            }
+            p.drawRects(bricks.constData(), int(bricks.size()));
+            break;
+        }
+        case FloorMaterial::Parquet: {
+            const double w = m_world.width(), h = m_world.height();
+            // Every line runs along x + y = c: only those with c across the seen part can show.
+            const double cLow = seen.left() + seen.top() - 2, cHigh = seen.right() + seen.bottom() + 2;
+            QList<QLineF> lines;
+            const auto [a0, a1] = latticeRange(-h, 22, w, cLow - h, cHigh - h);
+            for (qint64 k = a0; k <= a1; ++k) {
+                const double a = -h + double(k) * 22;
+                lines.append(QLineF(a, h, a + h, 0));
+            }
+            p.setPen(QPen(at(lineInk, 0.07), 1.2));
+            p.drawLines(lines.constData(), int(lines.size()));
+            lines.clear();
+            const auto [b0, b1] = latticeRange(0, 44, w + h, cLow, cHigh);
+            for (qint64 k = b0; k <= b1; ++k) {
+                const double a = double(k) * 44;
+                lines.append(QLineF(a, 0, a - h, h));
+            }
+            p.setPen(QPen(at(lineInk, 0.05), 1.0));
+            p.drawLines(lines.constData(), int(lines.size()));
+            break;
+        }
+        }
+        speckles(8, 12, at(ink(isDark), isDark ? 0.05 : 0.06), false);
+    }
+    p.restore();
+    if (!zoneName.trimmed().isEmpty()) paintZoneWatermark(p, rect);
+}
+
+void DashboardFloorplanPainter::paintZoneWatermark(QPainter &p, const QRectF &rect) const {
+    const double size = std::clamp(std::min(rect.width(), rect.height()) * 0.22, 18.0, 64.0);
+    const QString text = zoneName.toUpper();
+    p.save();
+    p.setFont(font(size, QFont::Black, 2.2));
+    p.setPen(at(ink(isDark), 0.06));
+    const QFontMetricsF fm(p.font());
+    const double maxWidth = std::max(1.0, rect.width());
+    const QRectF laidOut = fm.boundingRect(QRectF(0, 0, maxWidth, 1e6), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    p.translate(rect.center());
+    p.rotate(-0.08 * 180.0 / M_PI);
+    p.drawText(QRectF(-maxWidth / 2, -laidOut.height() / 2, maxWidth, laidOut.height()), Qt::AlignHCenter | Qt::TextWordWrap, text);
+    p.restore();
+}
+
+void DashboardFloorplanPainter::paintWall(QPainter &p, const detail::WallElem &wall) const {
+    const double outer = std::max(wall.thickness, 2.0);
+    const double inner = std::max(wall.thickness * 0.62, 1.5);
+    const QLineF line(wall.a, wall.b);
+    // The shadow of the wall's band, made once per length and thickness and turned into place.
+    QPainterPath band;
+    band.addRect(QRectF(-outer / 2, -outer / 2, line.length() + outer, outer));
+    p.save();
+    p.translate(wall.a);
+    p.rotate(-line.angle());
+    paintShadow(p, QStringLiteral("wall"), band, 6, at(Qt::black, isDark ? 0.35 : 0.22));
+    p.restore();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(at(argb(isDark ? 0xFF0E1116 : 0xFF3B3F46), 0.95), outer, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+    p.drawLine(line);
+    p.setPen(QPen(at(argb(isDark ? 0xFF2D343E : 0xFF6C7480), 0.90), inner, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(line);
+}
+
+void DashboardFloorplanPainter::paintLabel(QPainter &p, const detail::TextElem &label) const {
+    const QString text = label.text.trimmed();
+    if (text.isEmpty()) return;
+    p.save();
+    p.setFont(font(24, QFont::Black, 0.2));
+    const QFontMetricsF fm(p.font());
+    const QRectF box(label.position, QSizeF(fm.horizontalAdvance(text) + 2, fm.height()));
+    p.setPen(QColor(0, 0, 0, isDark ? 89 : 46));
+    p.drawText(box.translated(1.2, 1.2), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    QColor front = ink(isDark);
+    front.setAlpha(204);
+    p.setPen(front);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    p.restore();
+}
+
+void DashboardFloorplanPainter::paintTable(QPainter &p, const detail::TableVm &t) const {
+    const auto ui = tableUi.constFind(t.id);
+    const int count = ui == tableUi.constEnd() ? 0 : ui->count;
+    const QColor colour = ui == tableUi.constEnd() ? tableStatusColor(TableStatus::Free) : tableStatusColor(ui->status);
+    const bool selected = selectedTableId && *selectedTableId == t.id;
+    const QString label = t.label.trimmed().isEmpty() ? t.id : t.label.trimmed();
+    const QString capacity = QStringLiteral("%1-%2").arg(t.minGuests).arg(t.maxGuests);
+    const QRectF r = t.rect;
+
+    const QColor accent = selected ? argb(0xFFFF9800) : colour;
+    const QColor top = mix(isDark ? argb(0xFF242A33) : QColor(Qt::white), accent, 0.08);
+    const QColor bottom = mix(argb(isDark ? 0xFF1C212A : 0xFFF2F3F6), accent, 0.12);
+    const QPen outline(at(accent, 0.80), selected ? 3.5 : 2.0);
+    const QColor shadowColour = at(Qt::black, isDark ? 0.45 : 0.22);
+
+    p.save();
+    QPainterPath shape;
+    if (t.shape == QLatin1String("circle")) {
+        const double d = std::min(r.width(), r.height());
+        const QRectF circle(r.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
+        shape.addEllipse(circle);
+        paintShadow(p, QStringLiteral("circle"), shape, 10, shadowColour);
+        QRadialGradient g(r.topLeft(), 1.25 * std::min(r.width(), r.height()));
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPath(shape);
+    } else {
+        shape.addRoundedRect(r, 16, 16);
+        paintShadow(p, QStringLiteral("rounded"), shape, 10, shadowColour);
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPath(shape);
+    }
+    p.setPen(outline);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+
+    const double maxWidth = std::max(0.0, r.width() - 16);
+    const QFont labelFont = font(16, QFont::Black);
+    const QFontMetricsF labelMetrics(labelFont);
+    const QString shownLabel = labelMetrics.elidedText(label, Qt::ElideRight, maxWidth);
+    const double labelWidth = labelMetrics.horizontalAdvance(shownLabel);
+    const QRectF chip(r.left() + 8, r.top() + 8, detail::labelChipWidth(labelWidth, r.width()), labelMetrics.height() + 8);
+    p.setPen(QPen(at(accent, 0.45), 1.1));
+    p.setBrush(isDark ? at(Qt::black, 0.30) : at(Qt::white, 0.65));
+    p.drawRoundedRect(chip, 12, 12);
+    p.setFont(labelFont);
+    p.setPen(at(ink(isDark), 0.92));
+    p.drawText(chip, Qt::AlignCenter, shownLabel);
+
+    const QFont capacityFont = font(11, QFont::ExtraBold);
+    const QFontMetricsF capacityMetrics(capacityFont);
+    const QString shownCapacity = capacityMetrics.elidedText(capacity, Qt::ElideRight, maxWidth);
+    p.setFont(capacityFont);
+    p.setPen(at(ink(isDark), 0.55));
+    p.drawText(QRectF(r.left(), r.center().y() + 10, r.width(), capacityMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, shownCapacity);
+
+    if (count > 0) {
+        const QPointF centre(r.right() - 26, r.top() + 26);
+        p.setPen(Qt::NoPen);
+        p.setBrush(at(Qt::black, isDark ? 0.75 : 0.70));
+        p.drawEllipse(centre, 18, 18);
+        p.setFont(font(14, QFont::Black));
+        p.setPen(Qt::white);
+        p.drawText(QRectF(centre - QPointF(18, 18), QSizeF(36, 36)), Qt::AlignCenter, QString::number(count));
+    }
+    p.restore();
+}
+
+}  // namespace calendar

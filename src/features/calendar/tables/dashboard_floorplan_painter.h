@@ -1,0 +1,63 @@
+#pragma once
+
+// Draws the table dashboard's floor plan read-only, in world units: a background, the floor
+// areas with their material patterns, the zone's name as a watermark, the walls, the text labels
+// and the tables in their reservation colours. The painter's canvas is the world rectangle from
+// (0, 0) to the world size; whoever holds it scales and moves that canvas on screen.
+//
+// The looks of the materials and surfaces are the plan's own (a parquet floor stays parquet in
+// every theme), one set for light and one for dark, so they are fixed here and not theme roles.
+
+#include "features/calendar/tables/dashboard_floorplan_model.h"
+#include "features/calendar/tables/tables_dashboard_controller.h"
+
+#include <QtCore/QHash>
+#include <QtGui/QColor>
+
+#include <optional>
+
+class QPainter;
+
+namespace calendar {
+
+// The colour of a table's reservation state: grey 400, green 500 and blue 500 of the Material
+// palette (the legend shows the same).
+QColor tableStatusColor(TableStatus status);
+
+namespace detail {
+
+// The speckle value 0..99 of a grid point: a hash on signed 64-bit integers that wrap around.
+int speckleValue(double x, double y, qint64 *hash = nullptr);
+
+// The label chip's width for a label of `labelWidth` on a table `tableWidth` wide: the label
+// plus 16, at least 44 and at most the table width less 12. On a table narrower than 56 those
+// bounds cross; the upper bound wins, and the chip never gets a negative width.
+double labelChipWidth(double labelWidth, double tableWidth);
+
+}  // namespace detail
+
+class DashboardFloorplanPainter {
+public:
+    QList<detail::Elem> elements;
+    QList<detail::TableVm> tables;
+    QHash<QString, TableUiVm> tableUi;
+    std::optional<QString> selectedTableId;
+    bool isDark = false;
+    QString zoneName;
+
+    // Paints the world of `worldSize` in world coordinates. `exposed` (world coordinates, empty
+    // for the whole world) limits the patterns to the part that will be seen: the picture there
+    // is the same, but a huge floor costs only what shows of it.
+    void paint(QPainter &painter, const QSizeF &worldSize, const QRectF &exposed = {}) const;
+
+private:
+    void paintFloorSeamless(QPainter &p, const detail::FloorElem &floor, const QRectF &visible) const;
+    void paintZoneWatermark(QPainter &p, const QRectF &rect) const;
+    void paintWall(QPainter &p, const detail::WallElem &wall) const;
+    void paintLabel(QPainter &p, const detail::TextElem &text) const;
+    void paintTable(QPainter &p, const detail::TableVm &table) const;
+
+    mutable QSizeF m_world;
+};
+
+}  // namespace calendar

@@ -1,0 +1,157 @@
+#include "features/calendar/tables/table_reservations_sheet.h"
+
+#include "features/calendar/tables/tables_dashboard_texts.h"
+#include "platform/desktop/clipboard.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/snackbar.h"
+#include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+
+namespace calendar {
+
+namespace tables_dashboard {
+
+namespace {
+
+QString pillStyle() {
+    const auto &t = platform::ThemeTokens::current();
+    return t.fill(QStringLiteral("background: {onSurface/0.06}; border-radius: 12px; padding: 6px 10px; font-weight: 900;"));
+}
+
+QLabel *pill(const QString &text, const QString &name, int pixelSize = 0) {
+    QLabel *label = platform::plainLabel(text, name);
+    label->setWordWrap(false);
+    QString style = pillStyle();
+    if (pixelSize > 0) style += QStringLiteral(" font-size: %1px;").arg(pixelSize);
+    label->setStyleSheet(style);
+    return label;
+}
+
+}  // namespace
+
+ReservationCard::ReservationCard(const ReservationVm &reservation, QWidget *parent) : QFrame(parent), m_reservation(reservation) {
+    setObjectName(QStringLiteral("tableReservationCard"));
+    const auto &t = platform::ThemeTokens::current();
+    setStyleSheet(t.fill(QStringLiteral("#tableReservationCard { background: {onSurface/0.03}; border-radius: 16px; }")));
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(12, 12, 12, 12);
+    v->setSpacing(0);
+
+    auto *top = new QHBoxLayout;
+    auto *time = new QLabel(fmtTime(reservation.startAt) + QStringLiteral("–") + fmtTime(reservation.endAt));
+    time->setObjectName(QStringLiteral("tableReservationTime"));
+    time->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 900;"));
+    top->addWidget(time);
+    top->addStretch();
+    top->addWidget(pill(reservation.status, QStringLiteral("tableReservationStatus"), 12));
+    v->addLayout(top);
+    v->addSpacing(8);
+
+    QLabel *name = platform::plainLabel(reservation.customerName.isEmpty() ? QStringLiteral("—") : reservation.customerName,
+                                        QStringLiteral("tableReservationName"));
+    name->setWordWrap(false);
+    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 900;"));
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    v->addWidget(name);
+    v->addSpacing(6);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(0);
+    QLabel *phone = platform::plainLabel(reservation.customerPhone.isEmpty() ? QStringLiteral("—") : reservation.customerPhone,
+                                         QStringLiteral("tableReservationPhone"));
+    phone->setWordWrap(false);
+    phone->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    phone->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant};")));
+    bottom->addWidget(phone, 1);
+    bottom->addSpacing(10);
+    bottom->addWidget(pill(QString::number(reservation.guests) + QStringLiteral(" gost."), QStringLiteral("tableReservationGuests")));
+    if (!reservation.customerPhone.isEmpty()) {
+        auto *copy = new QToolButton;
+        copy->setObjectName(QStringLiteral("tableReservationCopy"));
+        copy->setToolTip(QStringLiteral("Copy"));
+        copy->setIcon(platform::materialIcon(QStringLiteral("content_copy")));
+        copy->setIconSize(QSize(18, 18));
+        copy->setAutoRaise(true);
+        // Only the phone goes on the clipboard.
+        const QString number = reservation.customerPhone;
+        connect(copy, &QToolButton::clicked, this, [this, number] {
+            platform::Clipboard::setText(number);
+            platform::Snackbar::show(this, QStringLiteral("Broj kopiran"), 4000);
+        });
+        bottom->addWidget(copy);
+    }
+    v->addLayout(bottom);
+}
+
+TableReservationsSheetView::TableReservationsSheetView(const QDate &day, const QString &tableId,
+                                                       const std::optional<QString> &tableLabel, const QString &zoneName,
+                                                       QList<ReservationVm> reservations, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("tableReservationsSheet"));
+    const auto &t = platform::ThemeTokens::current();
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(16, 8, 16, 16);
+    v->setSpacing(0);
+    v->addWidget(platform::makeSheetHandle(), 0, Qt::AlignHCenter);
+    v->addSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    QLabel *title = platform::plainLabel(sheetTitle(tableLabel), QStringLiteral("tableSheetTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 900;"));
+    texts->addWidget(title);
+    QLabel *subtitle = platform::plainLabel(sheetSubtitle(zoneName, day, tableId), QStringLiteral("tableSheetSubtitle"));
+    subtitle->setStyleSheet(t.fill(QStringLiteral("color: {onSurfaceVariant}; font-size: 12px; font-weight: bold;")));
+    texts->addWidget(subtitle);
+    header->addLayout(texts, 1);
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("tableSheetClose"));
+    close->setToolTip(QStringLiteral("Zatvori"));
+    close->setIcon(platform::materialIcon(QStringLiteral("close")));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
+    header->addWidget(close, 0, Qt::AlignTop);
+    v->addLayout(header);
+    v->addSpacing(10);
+
+    if (reservations.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Nema rezervacija za ovaj sto."));
+        empty->setObjectName(QStringLiteral("tableSheetEmpty"));
+        empty->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 800;"));
+        v->addSpacing(22);
+        v->addWidget(empty);
+        v->addSpacing(22);
+    } else {
+        std::stable_sort(reservations.begin(), reservations.end(),
+                         [](const ReservationVm &a, const ReservationVm &b) { return a.startAt < b.startAt; });
+        for (int i = 0; i < reservations.size(); ++i) {
+            if (i > 0) v->addSpacing(10);
+            v->addWidget(new ReservationCard(reservations[i]));
+        }
+    }
+    setMinimumWidth(460);
+}
+
+}  // namespace tables_dashboard
+
+QCoro::Task<> TableReservationsSheet::show(QWidget *context, QDate day, QList<ReservationVm> reservations, QString tableId,
+                                           std::optional<QString> tableLabel, QString zoneName) {
+    auto *view = new tables_dashboard::TableReservationsSheetView(day, tableId, tableLabel, zoneName, std::move(reservations));
+    platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
+    options.objectName = QStringLiteral("tableReservationsOverlay");
+    co_await platform::showSheet(context, view, options);
+}
+
+}  // namespace calendar

@@ -1,0 +1,513 @@
+#include "features/settings/tables/floorplan_painter.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QVector>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QStaticText>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace settings::tables {
+
+namespace {
+
+QColor argb(quint32 v) { return QColor::fromRgba(v); }
+QColor withOpacity(QColor c, double opacity) {
+    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
+
+const QColor kBlack = QColor::fromRgba(0xFF000000u);
+const QColor kBlack87 = QColor::fromRgba(0xDD000000u);
+const QColor kWhite = QColor::fromRgba(0xFFFFFFFFu);
+const QColor kWallSelected = QColor::fromRgba(0xFF263238u);
+const QColor kWallEdgeHandle = QColor::fromRgba(0xFF303F9Fu);
+
+QPen pen(const QColor &colour, double width, Qt::PenCapStyle cap = Qt::FlatCap) {
+    QPen p(colour, width);
+    p.setCapStyle(cap);
+    p.setJoinStyle(Qt::MiterJoin);
+    return p;
+}
+
+// The first point of the lattice start + k * step (k >= 0) at or after `from`.
+double firstAtOrAfter(double start, double step, double from) {
+    if (from <= start) return start;
+    return start + std::ceil((from - start) / step - 1e-9) * step;
+}
+
+// --- text, laid out once per text, font and width
+
+struct TextKey {
+    QString text;
+    double width;  // -1: no wrapping
+    int pixelSize;
+    int align;
+    double spacing;
+    bool operator==(const TextKey &o) const {
+        return text == o.text && width == o.width && pixelSize == o.pixelSize && align == o.align && spacing == o.spacing;
+    }
+};
+size_t qHash(const TextKey &k, size_t seed = 0) {
+    return ::qHashMulti(seed, k.text, k.width, k.pixelSize, k.align, k.spacing);
+}
+
+bool g_textCache = true;
+QHash<TextKey, QStaticText> &textCache() {
+    static QHash<TextKey, QStaticText> cache;
+    return cache;
+}
+
+QFont planFont(int pixelSize, double spacing, const QString &family = QString()) {
+    QFont f;
+    if (!family.isEmpty()) f.setFamilies({family, f.family()});
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Black);
+    if (spacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QStaticText layoutText(const QString &text, const QFont &font, double width, Qt::Alignment align, double spacing) {
+    auto build = [&] {
+        QStaticText st(text);
+        st.setTextFormat(Qt::PlainText);
+        QTextOption option(align);
+        option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        st.setTextOption(option);
+        if (width > 0) st.setTextWidth(width);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), font);
+        return st;
+    };
+    if (!g_textCache) return build();
+    const TextKey key{text, width, font.pixelSize(), int(align), spacing};
+    auto &cache = textCache();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
+    if (cache.size() > 2000) cache.clear();
+    return *cache.insert(key, build());
+}
+
+// Draws the text with its laid-out box centred on `centre`.
+void drawCentredText(QPainter &p, const QString &text, const QFont &font, const QColor &colour, double width,
+                     Qt::Alignment align, const QPointF &centre, double spacing = 0) {
+    const QStaticText st = layoutText(text, font, width, align, spacing);
+    const QSizeF size = st.size();
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawStaticText(QPointF(centre.x() - (width > 0 ? width : size.width()) / 2, centre.y() - size.height() / 2), st);
+}
+
+QString glyphOf(RectHandle h) {
+    switch (h) {
+    case RectHandle::Nw:
+    case RectHandle::Se: return QString(QChar(0x2922));
+    case RectHandle::Ne:
+    case RectHandle::Sw: return QString(QChar(0x2921));
+    case RectHandle::N:
+    case RectHandle::S: return QString(QChar(0x2195));
+    case RectHandle::E:
+    case RectHandle::W: return QString(QChar(0x2194));
+    }
+    return {};
+}
+
+bool isCorner(RectHandle h) {
+    return h == RectHandle::Nw || h == RectHandle::Ne || h == RectHandle::Se || h == RectHandle::Sw;
+}
+
+QColor hatchColour(FloorMaterial m) {
+    switch (m) {
+    case FloorMaterial::Grass: return argb(0xFF7CB342u);
+    case FloorMaterial::Parquet: return argb(0xFFB47B4Bu);
+    case FloorMaterial::Behaton: return argb(0xFF8D8D8Du);
+    case FloorMaterial::Concrete: return argb(0xFFA0A0A0u);
+    case FloorMaterial::Tiles: return argb(0xFF90A4AEu);
+    }
+    return argb(0xFF90A4AEu);
+}
+
+}  // namespace
+
+FloorplanPainter::FloorplanPainter(const QSizeF &worldSize, const EditorCamera &camera, const EditorGrid &grid,
+                                   const ElementList &elements, const QList<QString> &selection, EditorMode mode)
+    : m_worldSize(worldSize), m_camera(camera), m_grid(grid), m_elements(elements), m_selection(selection), m_mode(mode) {}
+
+void FloorplanPainter::setTextCacheEnabled(bool enabled) { g_textCache = enabled; }
+void FloorplanPainter::clearTextCache() { textCache().clear(); }
+
+double FloorplanPainter::handleStrokeW(double s) { return std::clamp(2.6 / s, 1.2, 3.2); }
+double FloorplanPainter::handleVisualR(double s) { return std::clamp(14 / s, 6.0, 18.0); }
+double FloorplanPainter::handleVisualRCorner(double s) { return std::clamp(handleVisualR(s) * 1.15, 7.0, 20.0); }
+double FloorplanPainter::handleHaloR(double s) { return std::clamp(std::clamp(14 / s, 6.0, 18.0) * 1.85, 10.0, 32.0); }
+
+QString FloorplanPainter::modeHintText(EditorMode mode) {
+    switch (mode) {
+    case EditorMode::Select: return QStringLiteral("SELECT");
+    case EditorMode::Tables: return QStringLiteral("TABLES");
+    case EditorMode::Wall: return QStringLiteral("WALL");
+    case EditorMode::DoorWindow: return QStringLiteral("DOORS");
+    case EditorMode::Floor: return QStringLiteral("FLOOR");
+    case EditorMode::Text: return QStringLiteral("TEXT");
+    }
+    return {};
+}
+
+void FloorplanPainter::paint(QPainter &p, const QRectF &exposed) const {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const QTransform matrix = m_camera.matrix();
+    p.setTransform(matrix, true);
+    const QRectF world(QPointF(0, 0), m_worldSize);
+    p.setClipRect(world, Qt::IntersectClip);
+
+    QRectF visible = world;
+    if (!exposed.isEmpty()) visible = world.intersected(matrix.inverted().mapRect(exposed));
+    if (visible.isEmpty()) {
+        p.restore();
+        return;
+    }
+
+    drawGrid(p, visible);
+    for (const auto &e : m_elements) {
+        if (e->type() == ElementType::Floor) drawFloor(p, static_cast<const FloorAreaElement &>(*e), visible);
+    }
+    for (const auto &e : m_elements) {
+        const bool selected = isSelected(*e);
+        switch (e->type()) {
+        case ElementType::Wall: drawWall(p, static_cast<const WallElement &>(*e), selected); break;
+        case ElementType::Door: drawDoor(p, static_cast<const DoorElement &>(*e), selected); break;
+        case ElementType::Window: drawWindow(p, static_cast<const WindowElement &>(*e), selected); break;
+        case ElementType::Table: drawTable(p, static_cast<const TableInstanceElement &>(*e), selected); break;
+        case ElementType::Object: drawObject(p, static_cast<const SimpleObjectElement &>(*e), selected); break;
+        case ElementType::Floor: break;
+        }
+    }
+    drawSelectionHandles(p);
+    drawModeHint(p);
+    p.restore();
+}
+
+void FloorplanPainter::drawGrid(QPainter &p, const QRectF &visible) const {
+    const EditorGrid grid = m_grid.enabled ? m_grid : m_grid.copyWithOpacity(0.06);
+    const double cell = std::max(grid.cellPx, 2);
+    const double step = std::clamp(double(grid.snapPx), 2.0, cell);
+    const QPen minor = pen(withOpacity(kBlack, grid.opacity), 1);
+    const QPen major = pen(withOpacity(kBlack, std::clamp(grid.opacity * 1.8, 0.0, 0.2)), 1);
+    // The lattice is the one of the whole world (multiples of the step); only its visible part is walked.
+    const double x0 = std::floor(visible.left() / step) * step;
+    const double x1 = std::ceil(visible.right() / step) * step;
+    const double y0 = std::floor(visible.top() / step) * step;
+    const double y1 = std::ceil(visible.bottom() / step) * step;
+    auto onCell = [cell](double v) { return std::abs(v / cell - std::round(v / cell)) < 0.00001; };
+    const qint64 nx = qint64(std::llround((x1 - x0) / step));
+    const qint64 ny = qint64(std::llround((y1 - y0) / step));
+    QVector<QLineF> minorLines;
+    QVector<QLineF> majorLines;
+    for (qint64 i = 0; i <= nx; ++i) {
+        const double x = x0 + double(i) * step;
+        (onCell(x) ? majorLines : minorLines).append(QLineF(x, y0, x, y1));
+    }
+    for (qint64 j = 0; j <= ny; ++j) {
+        const double y = y0 + double(j) * step;
+        (onCell(y) ? majorLines : minorLines).append(QLineF(x0, y, x1, y));
+    }
+    p.setPen(minor);
+    p.drawLines(minorLines);
+    p.setPen(major);
+    p.drawLines(majorLines);
+}
+
+void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, const QRectF &visible) const {
+    const bool selected = isSelected(floor);
+    const QRectF rect(floor.position.x() - floor.size.width() / 2, floor.position.y() - floor.size.height() / 2,
+                      floor.size.width(), floor.size.height());
+    p.save();
+    p.translate(floor.position);
+    p.rotate(floor.rotation * 180 / std::numbers::pi);
+    p.translate(-floor.position);
+    // What of the world shows, in the floor's own (unrotated) frame.
+    QTransform toLocal;
+    toLocal.translate(floor.position.x(), floor.position.y());
+    toLocal.rotateRadians(-floor.rotation);
+    toLocal.translate(-floor.position.x(), -floor.position.y());
+    const QRectF local = toLocal.mapRect(visible).intersected(rect);
+
+    QPainterPath path;
+    path.addRoundedRect(rect, 14, 14);
+    if (!local.isEmpty()) {
+        p.save();
+        // Only the visible part of the outline is clipped to: a huge floor costs what shows.
+        QPainterPath shown;
+        shown.addRect(local.adjusted(-4, -4, 4, 4));
+        p.setClipPath(path.intersected(shown), Qt::IntersectClip);
+        const QColor colour = withOpacity(hatchColour(floor.material), selected ? 0.35 : 0.22);
+        drawFloorHatch(p, floor.material, rect, local, colour);
+        p.restore();
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(withOpacity(kBlack, selected ? 0.45 : 0.22), selected ? 2.6 : 1.6));
+    p.drawPath(path);
+    p.restore();
+}
+
+void FloorplanPainter::drawFloorHatch(QPainter &p, FloorMaterial material, const QRectF &r, const QRectF &v,
+                                      const QColor &colour) const {
+    const double s = m_camera.scale;
+    const QPen line = pen(colour, std::clamp(1.2 / s, 0.6, 1.6));
+    const double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    const double h = bottom - top;
+    p.setBrush(Qt::NoBrush);
+    p.setPen(line);
+
+    QVector<QLineF> lines;
+    QVector<QRectF> rects;
+    auto hatchGrid = [&](double spacing) {
+        for (double x = firstAtOrAfter(left, spacing, v.left()); x <= right && x <= v.right() + spacing; x += spacing)
+            lines.append(QLineF(x, v.top(), x, v.bottom()));
+        for (double y = firstAtOrAfter(top, spacing, v.top()); y <= bottom && y <= v.bottom() + spacing; y += spacing)
+            lines.append(QLineF(v.left(), y, v.right(), y));
+    };
+    // Rows of outlined bricks or planks, odd rows (by the absolute row number) shifted.
+    auto rows = [&](double bw, double bh, double shiftBy, bool midLine) {
+        for (double y = firstAtOrAfter(top, bh, v.top() - bh); y <= bottom && y <= v.bottom(); y += bh) {
+            const bool odd = (qint64(std::floor(y / bh)) % 2) != 0;
+            const double shift = odd ? shiftBy : 0;
+            const double startX = firstAtOrAfter(left - bw, bw, v.left() - bw - shift);
+            for (double x = startX; x <= right + bw && x + shift <= v.right(); x += bw) {
+                rects.append(QRectF(x + shift, y, bw, bh));
+                if (midLine) lines.append(QLineF(x + shift, y + bh / 2, x + shift + bw, y + bh / 2));
+            }
+        }
+    };
+    auto diagonal = [&](double spacing, bool both) {
+        // A line from (x, bottom) to (x + h, top) crosses the visible box when x lies in this range.
+        const double from = v.left() - (bottom - v.top());
+        const double to = v.right() - (bottom - v.bottom());
+        for (double x = firstAtOrAfter(left - h, spacing, from); x <= right && x <= to; x += spacing)
+            lines.append(QLineF(x, bottom, x + h, top));
+        if (!both) return;
+        const double from2 = v.left() + (bottom - v.bottom());
+        const double to2 = v.right() + (bottom - v.top());
+        for (double x = firstAtOrAfter(left, spacing, from2); x <= right + h && x <= to2; x += spacing)
+            lines.append(QLineF(x, bottom, x - h, top));
+    };
+    auto flush = [&] {
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        if (!rects.isEmpty()) p.drawRects(rects);
+        if (!lines.isEmpty()) p.drawLines(lines);
+        rects.clear();
+        lines.clear();
+    };
+    auto dots = [&](const QColor &c, double radius, double spacing) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (double y = firstAtOrAfter(top, spacing, v.top() - radius); y <= bottom && y <= v.bottom() + radius;
+             y += spacing) {
+            const double shift = std::fmod(y, 2 * spacing) == 0 ? spacing / 4 : 0;
+            for (double x = firstAtOrAfter(left, spacing, v.left() - radius - shift);
+                 x <= right && x + shift <= v.right() + radius; x += spacing)
+                p.drawEllipse(QPointF(x + shift, y), radius, radius);
+        }
+        p.setBrush(Qt::NoBrush);
+    };
+
+    switch (material) {
+    case FloorMaterial::Tiles: hatchGrid(18); flush(); break;
+    case FloorMaterial::Behaton: rows(24, 14, 12, false); flush(); break;
+    case FloorMaterial::Parquet: rows(22, 10, 22.0 / 3.0, true); flush(); break;
+    case FloorMaterial::Grass:
+        diagonal(10, true);
+        flush();
+        dots(withOpacity(colour, colour.alphaF() * 0.7), std::clamp(1.1 / s, 0.6, 1.4), 18);
+        break;
+    case FloorMaterial::Concrete:
+        diagonal(14, false);
+        flush();
+        dots(withOpacity(colour, colour.alphaF() * 0.55), std::clamp(1.0 / s, 0.6, 1.3), 22);
+        break;
+    }
+}
+
+void FloorplanPainter::drawWall(QPainter &p, const WallElement &wall, bool selected) const {
+    p.setPen(pen(selected ? kWallSelected : kBlack87, wall.thickness, Qt::SquareCap));
+    p.drawLine(wall.a, wall.b);
+    if (selected) drawWallHandles(p, wall);
+}
+
+void FloorplanPainter::drawWallHandles(QPainter &p, const WallElement &wall) const {
+    drawGrabHandle(p, wall.a, kWallSelected, HandleKind::Corner);
+    drawGrabHandle(p, wall.b, kWallSelected, HandleKind::Corner);
+    const QPointF d = wall.b - wall.a;
+    const double len = vectorLength(d);
+    if (len > 0.001) {
+        const QPointF n(-d.y() / len, d.x() / len);
+        drawGrabHandle(p, (wall.a + wall.b) / 2.0 + n * (wall.thickness / 2.0), kWallEdgeHandle, HandleKind::Edge);
+    }
+}
+
+const WallElement *FloorplanPainter::hostWall(const OpeningElement &opening) const {
+    for (const auto &e : m_elements) {
+        if (e->type() == ElementType::Wall && e->id == opening.wallId) {
+            const auto *w = static_cast<const WallElement *>(e.get());
+            return w->isMissing() ? nullptr : w;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+QPointF normalOf(const QPointF &p1, const QPointF &p2) {
+    const QPointF d = p2 - p1;
+    const double len = vectorLength(d);
+    if (len < 0.001) return {};
+    return QPointF(-d.y() / len, d.x() / len);
+}
+}  // namespace
+
+void FloorplanPainter::drawWindow(QPainter &p, const WindowElement &window, bool selected) const {
+    const WallElement *wall = hostWall(window);
+    if (!wall) return;
+    const auto [p1, p2] = openingSegment(wall->a, wall->b, window.atT, window.width);
+    const QColor colour = selected ? argb(0xFF03A9F4u) : argb(0xFF546E7Au);
+    p.setPen(pen(colour, 4));
+    p.drawLine(p1, p2);
+    const QPointF n = normalOf(p1, p2) * 4;
+    p.setPen(pen(withOpacity(colour, 0.8), 2));
+    p.drawLine(p1 + n, p2 + n);
+}
+
+void FloorplanPainter::drawDoor(QPainter &p, const DoorElement &door, bool selected) const {
+    const WallElement *wall = hostWall(door);
+    if (!wall) return;
+    const auto [p1, p2] = openingSegment(wall->a, wall->b, door.atT, door.width);
+    const QColor colour = selected ? argb(0xFFFF5722u) : argb(0xFF4E342Eu);
+    p.setPen(pen(colour, 4));
+    p.drawLine(p1, p2);
+    const QPointF hinge = door.swing == DoorSwing::Left ? p1 : p2;
+    const QPointF free = door.swing == DoorSwing::Left ? p2 : p1;
+    const double radius = vectorLength(free - hinge);
+    const double startDeg = std::atan2(free.y() - hinge.y(), free.x() - hinge.x()) * 180 / std::numbers::pi;
+    const QRectF box(hinge.x() - radius, hinge.y() - radius, 2 * radius, 2 * radius);
+    // Qt counts angles counter-clockwise with y up; on screen (y down) the leaf turns clockwise.
+    QPainterPath arc;
+    arc.arcMoveTo(box, -startDeg);
+    arc.arcTo(box, -startDeg, -90);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(withOpacity(colour, 0.85), 2));
+    p.drawPath(arc);
+}
+
+void FloorplanPainter::drawTable(QPainter &p, const TableInstanceElement &table, bool selected) const {
+    p.save();
+    p.translate(table.position);
+    p.rotate(table.rotation * 180 / std::numbers::pi);
+    p.translate(-table.position);
+    const QRectF rect(table.position.x() - table.size.width() / 2, table.position.y() - table.size.height() / 2,
+                      table.size.width(), table.size.height());
+    p.setBrush(selected ? withOpacity(argb(0xFFFF9800u), 0.22) : withOpacity(kBlack, 0.08));
+    p.setPen(pen(selected ? argb(0xFFEF6C00u) : withOpacity(kBlack, 0.55), selected ? 3 : 2));
+    const QString shape = table.shape.toLower();
+    if (shape == u"circle" || shape == u"round") {
+        const double r = std::min(table.size.width(), table.size.height()) / 2;
+        p.drawEllipse(table.position, r, r);
+    } else {
+        p.drawRoundedRect(rect, 10, 10);
+    }
+    if (!table.label.isEmpty()) {
+        drawCentredText(p, table.label, planFont(14, 0), selected ? argb(0xFFE65100u) : kBlack87, table.size.width(),
+                        Qt::AlignHCenter, table.position);
+    }
+    p.restore();
+}
+
+void FloorplanPainter::drawObject(QPainter &p, const SimpleObjectElement &object, bool selected) const {
+    p.save();
+    p.translate(object.position);
+    p.rotate(object.rotation * 180 / std::numbers::pi);
+    p.translate(-object.position);
+    const QRectF rect(object.position.x() - object.size.width() / 2, object.position.y() - object.size.height() / 2,
+                      object.size.width(), object.size.height());
+    p.setBrush(selected ? withOpacity(argb(0xFF009688u), 0.18) : withOpacity(kBlack, 0.05));
+    p.setPen(pen(selected ? argb(0xFF00695Cu) : withOpacity(kBlack, 0.45), selected ? 3 : 2));
+    p.drawRoundedRect(rect, 10, 10);
+    if (object.kind == SimpleObjectKind::Text && !object.text.value_or(QString()).trimmed().isEmpty()) {
+        drawCentredText(p, *object.text, planFont(13, 0), selected ? argb(0xFF004D40u) : kBlack87, object.size.width(),
+                        Qt::AlignLeft, object.position);
+    }
+    p.restore();
+}
+
+void FloorplanPainter::drawSelectionHandles(QPainter &p) const {
+    if (m_selection.isEmpty()) return;
+    for (const auto &e : m_elements) {
+        if (!isSelected(*e)) continue;
+        switch (e->type()) {
+        case ElementType::Table:
+        case ElementType::Object:
+        case ElementType::Floor: {
+            const auto &r = static_cast<const RectElement &>(*e);
+            const QColor colour = e->type() == ElementType::Table    ? argb(0xFFEF6C00u)
+                                  : e->type() == ElementType::Object ? argb(0xFF00695Cu)
+                                                                     : argb(0xFF4E342Eu);
+            drawRectHandles(p, r.position, r.size, colour, r.rotation);
+            break;
+        }
+        case ElementType::Wall: drawWallHandles(p, static_cast<const WallElement &>(*e)); break;
+        case ElementType::Door:
+        case ElementType::Window: break;
+        }
+    }
+}
+
+void FloorplanPainter::drawRectHandles(QPainter &p, const QPointF &centre, const QSizeF &size, const QColor &colour,
+                                       double rotation) const {
+    const auto positions = rectHandlePositions(centre, size, rotation);
+    for (size_t i = 0; i < kRectHandles.size(); ++i) {
+        const RectHandle h = kRectHandles[i];
+        drawGrabHandle(p, positions[i], colour, isCorner(h) ? HandleKind::Corner : HandleKind::Edge, true, h);
+    }
+}
+
+void FloorplanPainter::drawGrabHandle(QPainter &p, const QPointF &position, const QColor &colour, HandleKind kind,
+                                      bool showGlyph, RectHandle rectHandle) const {
+    const double s = m_camera.scale;
+    const double r = kind == HandleKind::Corner ? handleVisualRCorner(s) : handleVisualR(s);
+    const double stroke = handleStrokeW(s);
+    const double halo = handleHaloR(s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(colour, 0.12));
+    p.drawEllipse(position, halo, halo);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(withOpacity(kBlack, 0.18), stroke * 1.2));
+    const double shadowR = r + 0.6 * stroke;
+    p.drawEllipse(position, shadowR, shadowR);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawEllipse(position, r, r);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(pen(colour, stroke));
+    p.drawEllipse(position, r, r);
+    if (showGlyph) {
+        const int px = int(std::round(std::clamp(12 / s, 7.0, 14.0)));
+        drawCentredText(p, glyphOf(rectHandle), planFont(px, 0, QStringLiteral("DejaVu Sans")), withOpacity(colour, 0.95),
+                        -1, Qt::AlignHCenter, position);
+    }
+}
+
+void FloorplanPainter::drawModeHint(QPainter &p) const {
+    const QString text = modeHintText(m_mode);
+    const QFont font = planFont(12, 0.5);
+    const QStaticText st = layoutText(text, font, -1, Qt::AlignLeft, 0.5);
+    p.setFont(font);
+    p.setPen(withOpacity(kBlack, 0.35));
+    p.drawStaticText(QPointF(10, 10), st);
+}
+
+}  // namespace settings::tables

@@ -1,0 +1,142 @@
+#include "features/settings/tables/table_list_tile.h"
+
+#include "platform/tasks/task_failures.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
+#include "platform/ui/icon.h"
+#include "platform/ui/long_press.h"
+#include "platform/ui/modal_overlay.h"
+#include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+namespace settings::tables {
+
+namespace table_list_tile {
+
+QString shapeIcon(TableShape shape) {
+    return shape == TableShape::Circle ? QStringLiteral("radio_button_unchecked") : QStringLiteral("crop_square");
+}
+
+QString shapeLabel(TableShape shape) { return shape == TableShape::Circle ? QStringLiteral("Krug") : QStringLiteral("Kvadrat"); }
+
+QString title(const TableDef &table) {
+    const QString label = table.numberLabel.trimmed();
+    return label.isEmpty() ? QStringLiteral("Sto") : QStringLiteral("Sto ") + label;
+}
+
+QString subtitle(const TableDef &table) {
+    QStringList lines{shapeLabel(table.shape) + QString::fromUtf8(" • ") + QString::number(table.minGuests) + QStringLiteral("-") +
+                      QString::number(table.maxGuests) + QStringLiteral(" gostiju")};
+    if (!table.location.trimmed().isEmpty()) lines << table.location.trimmed();
+    if (!table.description.trimmed().isEmpty()) lines << table.description.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+LeadingBadge::LeadingBadge(bool active, const QString &icon, const QString &label, QWidget *parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("tableTileBadge"));
+    setFixedSize(54, 54);
+    const auto &t = platform::ThemeTokens::current();
+    const QColor ink = active ? t.primary : platform::ThemeTokens::withAlpha(t.onSurface, 0.75);
+    setStyleSheet(active ? t.fill(QStringLiteral("#tableTileBadge { background: {primary/0.18}; border: 1px solid {primary/0.35}; border-radius: 16px; }"))
+                         : t.fill(QStringLiteral("#tableTileBadge { background: {onSurface/0.06}; border: 1px solid {divider/0.20}; border-radius: 16px; }")));
+    auto *glyph = new platform::Icon(icon, 22, this);
+    glyph->setColor(ink);
+    glyph->move((54 - glyph->sizeHint().width()) / 2, (54 - glyph->sizeHint().height()) / 2);
+    QLabel *corner = platform::plainLabel(label.isEmpty() ? QStringLiteral("—") : label, QStringLiteral("tableTileBadgeLabel"));
+    corner->setParent(this);
+    corner->setWordWrap(false);
+    corner->setStyleSheet(QStringLiteral("#tableTileBadgeLabel { background: %1; border: 1px solid %2; border-radius: 10px; padding: 0 4px; "
+                                         "font-size: 10px; font-weight: 800; color: %3; }")
+                              .arg(platform::ThemeTokens::css(t.surface), platform::ThemeTokens::css(t.outlineVariant), platform::ThemeTokens::css(ink)));
+    corner->adjustSize();
+    corner->move(54 - 6 - corner->width(), 54 - 6 - corner->height());
+}
+
+}  // namespace table_list_tile
+
+TableListTile::TableListTile(const TableDef &table, std::function<void(bool)> onToggleActive, std::function<void()> onEdit,
+                             std::function<void()> onDelete, QWidget *parent)
+    : QFrame(parent), m_table(table), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete)) {
+    setObjectName(QStringLiteral("tableTile:") + table.id);
+    setCursor(Qt::PointingHandCursor);
+    const auto &t = platform::ThemeTokens::current();
+    setProperty("tableTile", true);
+    setStyleSheet(table.active ? t.fill(QStringLiteral("QFrame[tableTile=\"true\"] { background: {primary/0.10}; border: 1px solid {primary/0.35}; border-radius: 18px; }"))
+                               : t.fill(QStringLiteral("QFrame[tableTile=\"true\"] { background: {surfaceContainerHighest/0.45}; border: 1px solid {divider/0.25}; border-radius: 18px; }")));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(12, 12, 12, 12);
+    h->setSpacing(12);
+    h->addWidget(new table_list_tile::LeadingBadge(table.active, table_list_tile::shapeIcon(table.shape), table.numberLabel.trimmed()));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QLabel *title = platform::plainLabel(table_list_tile::title(table), QStringLiteral("tableTileTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight: 800; font-size: 15px; background: transparent; border: none;"));
+    texts->addWidget(title);
+    QLabel *sub = platform::plainLabel(table_list_tile::subtitle(table), QStringLiteral("tableTileSubtitle"));
+    sub->setStyleSheet(t.fill(QStringLiteral("color: {onSurface/0.75}; font-size: 12px; background: transparent; border: none;")));
+    texts->addWidget(sub);
+    h->addLayout(texts, 1);
+    m_switch = new platform::Switch;
+    m_switch->setObjectName(QStringLiteral("tableTileActive"));
+    m_switch->setChecked(table.active);
+    // The tile shows the table as stored: the switch snaps back until the screen redraws it.
+    connect(m_switch, &platform::Switch::clicked, this, [this, onToggleActive](bool checked) {
+        m_switch->setChecked(m_table.active);
+        if (onToggleActive) onToggleActive(checked);
+    });
+    h->addWidget(m_switch, 0, Qt::AlignVCenter);
+    new platform::LongPress(this, [this] { showActions(); });
+}
+
+void TableListTile::mouseReleaseEvent(QMouseEvent *event) {
+    QFrame::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onEdit) m_onEdit();
+}
+
+namespace {
+
+QCoro::Task<> runActions(QPointer<TableListTile> tile, std::function<void()> onEdit, std::function<void()> onDelete) {
+    auto *sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("tableTileActions"));
+    auto *v = new QVBoxLayout(sheet);
+    v->setContentsMargins(12, 8, 12, 16);
+    v->addWidget(platform::makeSheetHandle(), 0, Qt::AlignHCenter);
+    const auto &t = platform::ThemeTokens::current();
+    const auto entry = [&](const QString &name, const QString &icon, const QString &text, const QColor &color, int value) {
+        auto *b = new QPushButton(platform::materialIcon(icon, color), text);
+        b->setObjectName(name);
+        platform::setButtonVariant(b, QStringLiteral("text"));
+        if (color.isValid()) b->setStyleSheet(QStringLiteral("color: %1; text-align: left;").arg(platform::ThemeTokens::css(color)));
+        else b->setStyleSheet(QStringLiteral("text-align: left;"));
+        QObject::connect(b, &QPushButton::clicked, sheet, [sheet, value] { platform::ModalOverlay::closeOverlayOf(sheet, value); });
+        v->addWidget(b);
+    };
+    entry(QStringLiteral("tableTileEdit"), QStringLiteral("edit"), QStringLiteral("Uredi"), QColor(), 1);
+    entry(QStringLiteral("tableTileDelete"), QStringLiteral("delete"), QString::fromUtf8("Obriši"), t.error, 2);
+    platform::ModalOptions options = platform::ModalOptions::sheet();
+    options.objectName = QStringLiteral("tableTileActionsOverlay");
+    const QVariant chosen = co_await platform::showSheet(tile, sheet, options);
+    // The sheet has started closing: the action follows as a step of its own.
+    const int value = chosen.isValid() ? chosen.toInt() : 0;
+    if (value == 0) co_return;
+    QTimer::singleShot(0, [value, onEdit, onDelete] {
+        if (value == 1 && onEdit) onEdit();
+        if (value == 2 && onDelete) onDelete();
+    });
+}
+
+}  // namespace
+
+void TableListTile::showActions() {
+    platform::startDetached(runActions(QPointer<TableListTile>(this), m_onEdit, m_onDelete), QStringLiteral("Table actions"));
+}
+
+}  // namespace settings::tables

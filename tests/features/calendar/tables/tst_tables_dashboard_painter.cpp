@@ -1,0 +1,241 @@
+// The table dashboard's drawing without a screen: the viewport's fit and zoom, the speckle
+// hash, the label chip's bounds, what the painter puts where (watermark once or per floor,
+// tinted floors, the same speckles twice, the same picture when only a part is exposed), and
+// the texts and days of the top bar and the sheet.
+
+#include "features/calendar/tables/dashboard_floorplan_painter.h"
+#include "features/calendar/tables/floorplan_viewport_state.h"
+#include "features/calendar/tables/tables_dashboard_texts.h"
+#include "support/test_main.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+
+using namespace calendar;
+
+namespace {
+
+QImage render(const DashboardFloorplanPainter &painter, const QSizeF &world, const QTransform &view = {}, const QSize &size = {},
+              const QRectF &exposed = {}) {
+    QImage img(size.isValid() ? size : world.toSize(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setTransform(view);
+    painter.paint(p, world, exposed);
+    return img;
+}
+
+DashboardFloorplanPainter painterOf(const QVariantList &elements, const QString &zone = {}) {
+    const auto parsed = detail::parseElements(elements);
+    DashboardFloorplanPainter p;
+    p.elements = parsed.elements;
+    p.tables = parsed.tables;
+    p.zoneName = zone;
+    return p;
+}
+
+QVariantMap floorAt(double x, double y, double w, double h, const QString &material, qint64 color = 0) {
+    return {{"type", "floor"}, {"x", x}, {"y", y}, {"w", w}, {"h", h}, {"material", material}, {"color", color}};
+}
+
+// How many pixels of `rect` differ between the two pictures.
+int differing(const QImage &a, const QImage &b, const QRect &rect) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+}  // namespace
+
+class TestDashboardPainter : public QObject {
+    Q_OBJECT
+private slots:
+    void fit_data() {
+        QTest::addColumn<QSizeF>("viewport");
+        QTest::addColumn<QSizeF>("world");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("tall world") << QSizeF(900, 500) << QSizeF(1200, 2000) << 0.235;
+        QTest::newRow("tiny world clamps at 6") << QSizeF(900, 500) << QSizeF(10, 10) << 6.0;
+    }
+    void fit() {
+        QFETCH(QSizeF, viewport);
+        QFETCH(QSizeF, world);
+        QFETCH(double, scale);
+        detail::FloorplanViewportState s;
+        s.fit1to1(viewport, world);
+        QVERIFY(s.fitted);
+        QVERIFY(qFuzzyCompare(s.scale, scale));
+        QCOMPARE(s.minScale, s.scale);
+        // Centred: the world's middle lies on the viewport's middle.
+        const QPointF middle = s.transformation().map(QPointF(world.width() / 2, world.height() / 2));
+        QVERIFY(qAbs(middle.x() - viewport.width() / 2) < 1e-6 && qAbs(middle.y() - viewport.height() / 2) < 1e-6);
+        // The user zooms out no further than the fit and in up to 6.
+        s.zoomAbout(QPointF(450, 250), 0.1, viewport, world);
+        QCOMPARE(s.scale, s.minScale);
+        s.zoomAbout(QPointF(450, 250), 1000, viewport, world);
+        QCOMPARE(s.scale, 6.0);
+    }
+
+    void zoomKeepsThePointUnderTheCursor() {
+        detail::FloorplanViewportState s;
+        const QSizeF viewport(900, 500), world(1200, 2000);
+        s.fit1to1(viewport, world);
+        const QPointF cursor(500, 260);
+        const QPointF before = s.toWorld(cursor);
+        // Zoomed in so far that the plan is larger than the view: nothing holds it back.
+        s.zoomAbout(cursor, 5, viewport, world);
+        QVERIFY(qFuzzyCompare(s.scale, 0.235 * 5));
+        const QPointF after = s.toWorld(cursor);
+        QVERIFY2(QLineF(before, after).length() < 1e-6, qPrintable(QStringLiteral("%1,%2").arg(after.x()).arg(after.y())));
+        // A pan cannot push the plan beyond its margin of 120 out of the view.
+        s.panBy(QPointF(100000, 0), viewport, world);
+        QVERIFY(qFuzzyCompare(s.translation.x(), 120 * s.scale));
+    }
+
+    void speckleValue_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<int>("r");
+        // Computed apart from the code, with unbounded integers reduced to signed 64 bits.
+        QTest::newRow("origin") << 0.0 << 0.0 << 0;
+        QTest::newRow("grid point") << 8.0 << 16.0 << 80;
+        QTest::newRow("rounded down") << 123.7 << 45.2 << 29;
+        QTest::newRow("negative x") << -5.5 << 3.0 << 13;
+        QTest::newRow("far away") << 100000.0 << 200000.0 << 5;
+        QTest::newRow("products wrap") << 1e12 << 3e12 << 77;
+        QTest::newRow("wrap, negative") << -1e12 << 7.0 << 74;
+    }
+    void speckleValue() {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(int, r);
+        QCOMPARE(detail::speckleValue(x, y), r);
+    }
+
+    void labelChipWidth_data() {
+        QTest::addColumn<double>("label");
+        QTest::addColumn<double>("table");
+        QTest::addColumn<double>("chip");
+        QTest::newRow("short label, at least 44") << 10.0 << 120.0 << 44.0;
+        QTest::newRow("label plus 16") << 50.0 << 120.0 << 66.0;
+        QTest::newRow("at most width - 12") << 200.0 << 120.0 << 108.0;
+        QTest::newRow("narrow table keeps the upper bound") << 10.0 << 40.0 << 28.0;
+        QTest::newRow("never negative") << 10.0 << 8.0 << 0.0;
+    }
+    void labelChipWidth() {
+        QFETCH(double, label);
+        QFETCH(double, table);
+        QFETCH(double, chip);
+        QCOMPARE(detail::labelChipWidth(label, table), chip);
+    }
+
+    // The zone's name is drawn across the world when no floor is drawn, else once in each floor.
+    void watermarkOnceOrPerFloor() {
+        const QSizeF world(900, 600);
+        const QVariantList floors{floorAt(150, 150, 300, 300, "tiles"), floorAt(750, 150, 300, 300, "parquet"),
+                                  floorAt(150, 450, 300, 300, "grass")};
+        const QRect worldMiddle(400, 250, 100, 100);
+        const QRect floorMiddles[] = {QRect(100, 120, 100, 60), QRect(700, 120, 100, 60), QRect(100, 420, 100, 60)};
+
+        const QImage bare = render(painterOf({}), world), named = render(painterOf({}, "Terasa"), world);
+        QVERIFY(differing(bare, named, worldMiddle) > 50);
+
+        const QImage floorsBare = render(painterOf(floors), world), floorsNamed = render(painterOf(floors, "Terasa"), world);
+        QCOMPARE(differing(floorsBare, floorsNamed, worldMiddle), 0);
+        for (const QRect &r : floorMiddles) QVERIFY(differing(floorsBare, floorsNamed, r) > 20);
+        // A blank name draws nothing.
+        QCOMPARE(differing(floorsBare, render(painterOf(floors, "   "), world), QRect(0, 0, 900, 600)), 0);
+    }
+
+    void floorsAreTintedAndSteady() {
+        const QSizeF world(400, 300);
+        const QImage plain = render(painterOf({floorAt(200, 150, 400, 300, "concrete")}), world);
+        const QImage again = render(painterOf({floorAt(200, 150, 400, 300, "concrete")}), world);
+        QCOMPARE(plain, again);  // no random source: the same speckles every time
+        const QImage red = render(painterOf({floorAt(200, 150, 400, 300, "concrete", qint64(0xFFFF0000))}), world);
+        const QColor a = plain.pixelColor(37, 41), b = red.pixelColor(37, 41);
+        QVERIFY(b.red() >= a.red());
+        QVERIFY2(b.green() < a.green() - 20, qPrintable(a.name() + " " + b.name()));
+    }
+
+    // Drawing only what is exposed leaves the exposed part exactly as a full paint draws it, for
+    // every pattern, also at a zoom where the lattices are large on screen.
+    void exposedPartIsTheSamePicture_data() {
+        QTest::addColumn<QString>("material");
+        for (const char *m : {"grass", "parquet", "behaton", "concrete", "tiles"}) QTest::newRow(m) << QString::fromLatin1(m);
+    }
+    void exposedPartIsTheSamePicture() {
+        QFETCH(QString, material);
+        const QSizeF world(1200, 900);
+        // A floor much larger than the world, off its origin.
+        const auto painter = painterOf({floorAt(610.3, 440.7, 200000, 5000, material)});
+        const QTransform view = QTransform::fromTranslate(-1500, -1100).scale(3, 3);
+        const QSize size(600, 400);
+        const QRect part(100, 80, 300, 200);
+        const QRectF exposed = view.inverted().mapRect(QRectF(part));
+        const QImage full = render(painter, world, view, size);
+        const QImage limited = render(painter, world, view, size, exposed);
+        QCOMPARE(differing(full, limited, part), 0);
+    }
+
+    void selectedAndBookedTables() {
+        const QSizeF world(400, 200);
+        auto painter = painterOf({QVariantMap{{"type", "table"}, {"id", "t1"}, {"x", 100}, {"y", 100}, {"w", 120}, {"h", 120}},
+                                  QVariantMap{{"type", "table"}, {"id", "t2"}, {"x", 300}, {"y", 100}, {"w", 120}, {"h", 120}}});
+        painter.tableUi.insert("t2", TableUiVm{0, TableStatus::Booked});
+        const QImage free = render(painter, world);
+        painter.tableUi.insert("t2", TableUiVm{3, TableStatus::Booked});
+        const QImage booked = render(painter, world);
+        // The badge of three reservations sits near the table's top right corner.
+        QVERIFY(differing(free, booked, QRect(334, 60, 10, 10)) > 10);
+        painter.selectedTableId = QStringLiteral("t1");
+        const QImage selected = render(painter, world);
+        const QColor edge = selected.pixelColor(100, 41);  // on t1's top outline
+        QVERIFY2(edge.red() > edge.blue() + 40, qPrintable(edge.name()));
+    }
+
+    void days_data() {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<bool>("past");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("count");
+        QTest::newRow("17th of a 30-day month") << QDate(2026, 6, 1) << QDate(2026, 6, 17) << false << 17 << 14;
+        QTest::newRow("next month whole") << QDate(2026, 7, 1) << QDate(2026, 6, 17) << false << 1 << 31;
+        QTest::newRow("February 2028") << QDate(2028, 2, 1) << QDate(2027, 12, 3) << false << 1 << 29;
+        QTest::newRow("February 2100") << QDate(2100, 2, 1) << QDate(2099, 12, 3) << false << 1 << 28;
+        QTest::newRow("last day of the month") << QDate(2026, 12, 1) << QDate(2026, 12, 31) << false << 31 << 1;
+        QTest::newRow("a past month") << QDate(2026, 5, 1) << QDate(2026, 6, 17) << true << 0 << 0;
+    }
+    void days() {
+        QFETCH(QDate, month);
+        QFETCH(QDate, today);
+        QFETCH(bool, past);
+        QFETCH(int, first);
+        QFETCH(int, count);
+        const auto strip = tables_dashboard::dayStripDays(month, today);
+        QCOMPARE(strip.past, past);
+        QCOMPARE(int(strip.days.size()), count);
+        if (count > 0) QCOMPARE(strip.days.first().day(), first);
+    }
+
+    void texts() {
+        using namespace tables_dashboard;
+        QCOMPARE(monthName(3) + " 2026", QStringLiteral("Mart 2026"));
+        QCOMPARE(monthName(0), QStringLiteral("Januar"));
+        QCOMPARE(monthName(13), QStringLiteral("Decembar"));
+        QCOMPARE(dow(4), QString::fromUtf8("ČET"));
+        QCOMPARE(dow(8), QStringLiteral("???"));
+        QCOMPARE(fmtDate(QDate(2026, 3, 5)), QStringLiteral("05.03.2026"));
+        QCOMPARE(fmtTime(QDateTime(QDate(2026, 3, 5), QTime(9, 5))), QStringLiteral("09:05"));
+        QCOMPARE(sheetTitle(QStringLiteral("A4")), QStringLiteral("Sto A4"));
+        QCOMPARE(sheetTitle(std::nullopt), QStringLiteral("Sto"));
+        QCOMPARE(sheetSubtitle(" Terasa ", QDate(2026, 3, 5), "t1"), QString::fromUtf8("Terasa  •  05.03.2026  •  ID: t1"));
+        QCOMPARE(sheetSubtitle("  ", QDate(2026, 3, 5), "t1"), QString::fromUtf8("05.03.2026  •  ID: t1"));
+    }
+};
+
+ZD_REGISTER_TEST(TestDashboardPainter)
+#include "tst_tables_dashboard_painter.moc"

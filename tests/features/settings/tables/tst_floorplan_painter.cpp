@@ -1,0 +1,200 @@
+// The editor canvas painter, probed on small pictures: grid opacities, table shapes, the door's
+// hinge and swing, handle sizes, a huge floor, and that the text cache changes no pixel.
+
+#include "features/settings/tables/floorplan_painter.h"
+#include "support/test_main.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+using namespace settings::tables;
+
+namespace {
+
+struct Scene {
+    QSizeF world{240, 240};
+    EditorCamera camera{QPointF(0.5, 0.5), 1.0};  // lines on whole world units fill whole pixels
+    EditorGrid grid;
+    ElementList elements;
+    QList<QString> selection;
+    EditorMode mode = EditorMode::Select;
+
+    QImage render(QSize size = QSize(240, 240)) const {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        FloorplanPainter(world, camera, grid, elements, selection, mode).paint(p, QRectF(image.rect()));
+        p.end();
+        return image;
+    }
+};
+
+int grey(const QImage &image, int x, int y) { return qGray(image.pixel(x, y)); }
+// The darkest grey around a point.
+int darkestNear(const QImage &image, QPointF at, int r = 2) {
+    int best = 255;
+    for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy) best = std::min(best, grey(image, int(at.x()) + dx, int(at.y()) + dy));
+    return best;
+}
+
+std::unique_ptr<TableInstanceElement> table(const QString &shape) {
+    auto t = std::make_unique<TableInstanceElement>();
+    t->id = QStringLiteral("t");
+    t->shape = shape;
+    t->position = QPointF(120, 120);
+    t->size = QSizeF(100, 60);
+    return t;
+}
+
+}  // namespace
+
+class TestFloorplanPainter : public QObject {
+    Q_OBJECT
+private slots:
+    void gridOpacities_data() {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("minor");
+        QTest::addColumn<double>("major");
+        QTest::newRow("on") << true << 0.08 << 0.144;
+        QTest::newRow("off, fainter") << false << 0.06 << 0.108;
+    }
+    void gridOpacities() {
+        QFETCH(bool, enabled);
+        QFETCH(double, minor);
+        QFETCH(double, major);
+        Scene s;
+        s.grid.enabled = enabled;
+        const QImage image = s.render();
+        QVERIFY(std::abs(grey(image, 12, 100) - 255 * (1 - minor)) <= 2);
+        QVERIFY(std::abs(grey(image, 24, 100) - 255 * (1 - major)) <= 2);
+        QCOMPARE(grey(image, 18, 100), 255);  // between two lines
+    }
+
+    void snapLargerThanTheCellDrawsCellsOnly() {
+        Scene s;
+        s.grid.enabled = true;
+        s.grid.snapPx = 40;
+        const QImage image = s.render();
+        QCOMPARE(grey(image, 12, 100), 255);
+        QVERIFY(grey(image, 24, 100) < 255);
+    }
+
+    void tableShapes_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("circle");
+        QTest::newRow("ROUND") << "ROUND" << true;
+        QTest::newRow("Circle") << "Circle" << true;
+        QTest::newRow("square") << "square" << false;
+        QTest::newRow("other") << "hexagon" << false;
+    }
+    void tableShapes() {
+        QFETCH(QString, shape);
+        QFETCH(bool, circle);
+        Scene s;
+        s.grid.opacity = 0;
+        s.elements.push_back(table(shape));
+        const QImage image = s.render();
+        // Inside the rectangle, outside the circle of diameter 60.
+        const int corner = grey(image, 163, 125);
+        QCOMPARE(corner == 255, circle);
+        QVERIFY(grey(image, 121, 110) < 255);  // the middle is filled either way
+    }
+
+    void doorHingeAndSwing_data() {
+        QTest::addColumn<int>("swing");
+        QTest::addColumn<QPointF>("onArc");
+        QTest::addColumn<QPointF>("offArc");
+        // Wall from (20, 120) to (220, 120), door 80 wide at the middle: from x 80 to 160.
+        QTest::newRow("left: hinge at 80, sweeps down") << int(DoorSwing::Left) << QPointF(136.6, 176.6) << QPointF(103.4, 63.4);
+        QTest::newRow("right: hinge at 160, sweeps up") << int(DoorSwing::Right) << QPointF(103.4, 63.4) << QPointF(136.6, 176.6);
+    }
+    void doorHingeAndSwing() {
+        QFETCH(int, swing);
+        QFETCH(QPointF, onArc);
+        QFETCH(QPointF, offArc);
+        Scene s;
+        s.grid.opacity = 0;
+        s.elements.push_back(std::make_unique<WallElement>(QStringLiteral("w"), QPointF(20, 120), QPointF(220, 120), 4));
+        s.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("w"), 0.5, 80, DoorSwing(swing)));
+        const QImage image = s.render();
+        QVERIFY(darkestNear(image, onArc) < 200);
+        QCOMPARE(darkestNear(image, offArc), 255);
+        // A door on a wall that is not there is not drawn.
+        Scene orphan;
+        orphan.grid.opacity = 0;
+        orphan.elements.push_back(std::make_unique<DoorElement>(QStringLiteral("d"), QStringLiteral("x"), 0.5, 80));
+        QCOMPARE(darkestNear(orphan.render(), QPointF(136.6, 176.6)), 255);
+    }
+
+    void handleSizes_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<double>("corner");
+        QTest::addColumn<double>("edge");
+        QTest::addColumn<double>("halo");
+        QTest::newRow("1") << 1.0 << 16.1 << 14.0 << 25.9;
+        QTest::newRow("0.35") << 0.35 << 20.0 << 18.0 << 32.0;
+        QTest::newRow("4") << 4.0 << 7.0 << 6.0 << 11.1;
+    }
+    void handleSizes() {
+        QFETCH(double, scale);
+        QFETCH(double, corner);
+        QFETCH(double, edge);
+        QFETCH(double, halo);
+        QVERIFY(std::abs(FloorplanPainter::handleVisualRCorner(scale) - corner) < 1e-9);
+        QVERIFY(std::abs(FloorplanPainter::handleVisualR(scale) - edge) < 1e-9);
+        QVERIFY(std::abs(FloorplanPainter::handleHaloR(scale) - halo) < 1e-9);
+    }
+
+    // Drawn at scale 1: the selected table's east handle is a white disc of radius 14 in a ring.
+    void handleDrawn() {
+        Scene s;
+        s.grid.opacity = 0;
+        s.camera = EditorCamera{QPointF(0, 0), 1.0};
+        auto t = table(QStringLiteral("square"));
+        t->position = QPointF(120, 120);
+        s.elements.push_back(std::move(t));
+        s.selection = {QStringLiteral("t")};
+        const QImage image = s.render();
+        const QPoint east(170, 120);
+        QVERIFY(grey(image, east.x(), east.y() + 9) > 230);
+        QVERIFY(grey(image, east.x(), east.y() + 14) < 200);
+        QVERIFY(grey(image, east.x(), east.y() + 22) < 255);  // the halo
+        QCOMPARE(grey(image, east.x(), east.y() + 28), 255);
+    }
+
+    void hugeFloorAndTheTextCacheChangeNoPixel() {
+        Scene s;
+        s.world = QSizeF(1200, 2000);
+        s.camera = EditorCamera{QPointF(-2000, -3000), 3.0};
+        auto floor = std::make_unique<FloorAreaElement>();
+        floor->id = QStringLiteral("f");
+        floor->position = QPointF(600, 1000);
+        floor->size = QSizeF(200000, 200000);
+        floor->material = FloorMaterial::Grass;
+        s.elements.push_back(std::move(floor));
+        for (int i = 0; i < 6; ++i) {
+            auto t = table(i % 2 ? QStringLiteral("circle") : QStringLiteral("square"));
+            t->id = QStringLiteral("t%1").arg(i);
+            t->label = QStringLiteral("Sto %1").arg(i);
+            t->position = QPointF(700 + i * 40, 1050 + i * 20);
+            s.elements.push_back(std::move(t));
+        }
+        s.selection = {QStringLiteral("t2")};
+        FloorplanPainter::clearTextCache();
+        const QImage cold = s.render(QSize(400, 300));
+        const QImage warm = s.render(QSize(400, 300));
+        FloorplanPainter::setTextCacheEnabled(false);
+        const QImage uncached = s.render(QSize(400, 300));
+        FloorplanPainter::setTextCacheEnabled(true);
+        QCOMPARE(warm, cold);
+        QCOMPARE(uncached, warm);
+        QVERIFY(darkestNear(warm, QPointF(200, 150), 100) < 250);  // the hatch is there
+    }
+};
+
+ZD_REGISTER_TEST(TestFloorplanPainter)
+#include "tst_floorplan_painter.moc"
