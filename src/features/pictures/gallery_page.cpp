@@ -49,13 +49,13 @@ QCoro::Task<void> keep(QCoro::Task<T> task, std::shared_ptr<T> value) {
 // category at the bottom; a long press also asks to delete it.
 class GalleryTile : public QWidget {
 public:
-    GalleryTile(const GalleryImageEntry &entry, int index, std::function<void()> onDelete) : m_onDelete(std::move(onDelete)) {
+    GalleryTile(const GalleryImageEntry &entry, int index, const QIcon &trash, std::function<void()> onDelete)
+        : m_onDelete(std::move(onDelete)) {
         setObjectName(QStringLiteral("galleryTile:") + QString::number(index));
-        const UiTokens u = UiTokens::current();
         m_image = new detail::NetworkImage(entry.url(), 14, this);
         m_delete = new QToolButton(this);
         m_delete->setObjectName(QStringLiteral("galleryTileDelete:") + QString::number(index));
-        m_delete->setIcon(platform::materialIcon(QStringLiteral("delete"), u.onAccent));
+        m_delete->setIcon(trash);
         m_delete->setIconSize(QSize(18, 18));
         m_delete->setFixedSize(32, 32);
         m_delete->setCursor(Qt::PointingHandCursor);
@@ -366,9 +366,10 @@ void GalleryPage::rebuildGrid() {
     const int w = tileWidth();
     const int h = int(w / gallery::kTileAspect);
     QPointer<GalleryPage> self(this);
+    const QIcon trash = platform::materialIcon(QStringLiteral("delete"), UiTokens::current().onAccent);
     for (int i = 0; i < shown.size(); ++i) {
         const QVariantMap raw = shown.at(i).raw;
-        auto *tile = new gallery::GalleryTile(shown.at(i), i, [self, raw] {
+        auto *tile = new gallery::GalleryTile(shown.at(i), i, trash, [self, raw] {
             if (self) platform::startDetached(self->deleteImage(raw), QStringLiteral("Deleting a gallery picture"));
         });
         tile->setFixedSize(w, h);

@@ -140,7 +140,7 @@ QCoro::Task<void> PicturesSettingsPage::refresh() {
     }
     if (!self || serial != m_serial) co_return;
     m_loading = false;
-    if (overview) show(*overview);
+    if (overview) showOverview(*overview);
     else showError(error);
     emit loaded();
 }
@@ -162,7 +162,7 @@ void PicturesSettingsPage::showError(const QString &error) {
     m_stack->setCurrentWidget(view);
 }
 
-void PicturesSettingsPage::show(const PicturesOverview &o) {
+void PicturesSettingsPage::showOverview(const PicturesOverview &o) {
     m_overview = o;
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("picturesContent"));

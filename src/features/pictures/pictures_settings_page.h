@@ -39,7 +39,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void show(const PicturesOverview &overview);
+    void showOverview(const PicturesOverview &overview);
     void showError(const QString &error);
     void open(QWidget *editor);
     QCoro::Task<void> openAndRefresh(QWidget *editor);

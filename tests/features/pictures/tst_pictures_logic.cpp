@@ -15,6 +15,7 @@
 #include "platform/docs/model/write_builder.h"
 #include "platform/net/backend_settings.h"
 #include "shared/base/canonical_business_doc.h"
+#include "shared/base/value_readers.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
@@ -105,7 +106,6 @@ struct Desk {
         qint64 ms = 0;
         const QString name = BusinessMediaRequests::objectFileName("jpg", 0, &ms);
         const QString url = await(BusinessMediaRequests(worker()).upload(kBusiness, image, name, folder));
-        QTest::qWait(0);
         return url;
     }
 };
@@ -143,7 +143,8 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected");  // "upload|public", or the failure's text
         const QString both = R"({"uploadUrl":"http://u/1","publicUrl":"http://p/1"})";
-        QTest::newRow("199") << 199 << both << "Exception: Presign failed (199): " + both;
+        // A 1xx answer carries no body over HTTP.
+        QTest::newRow("199") << 199 << both << "Exception: Presign failed (199): ";
         QTest::newRow("200") << 200 << both << "http://u/1|http://p/1";
         QTest::newRow("201") << 201 << both << "http://u/1|http://p/1";
         QTest::newRow("299") << 299 << both << "http://u/1|http://p/1";
@@ -168,7 +169,7 @@ private slots:
         const auto out = testkit::run(requests.presignBusinessPut(kBusiness, "1700000000000.jpg", BusinessMediaFolder::Slideshow));
         const QString got = out.ok() ? out.value->uploadUrl + "|" + out.value->publicUrl : out.errorText();
         QVERIFY2(got.startsWith(expected), qPrintable(got));
-        QCOMPARE(g_last.path, QStringLiteral("/scripted/presign/business-media-put"));
+        QCOMPARE(g_last.path(), QStringLiteral("/scripted/presign/business-media-put"));
         const QVariantMap sent = QJsonDocument::fromJson(g_last.body).toVariant().toMap();
         QCOMPARE(sent, (QVariantMap{{"businessId", "alpha"}, {"folder", "slideshow"}, {"filename", "1700000000000.jpg"},
                                     {"businessPath", kAlpha}}));

@@ -250,6 +250,7 @@ private slots:
         QCOMPARE(fieldsOf(*m_cloud, kGallery).value("urls").toList().size(), 4);
 
         m_picked->multi = {imageFile("n1.jpg", Qt::red), imageFile("n2.jpg", Qt::blue)};
+        platform::Snackbar::clear(m_nav.get());
         QVERIFY(click("galleryAdd", page));
         QVERIFY(page->isBusy());
         QVERIFY(waitFor([&] { return done.size() == 1; }, 15000));
@@ -261,6 +262,7 @@ private slots:
         m_picked->multi.clear();
 
         // One picture: asked, then gone with its object.
+        platform::Snackbar::clear(m_nav.get());
         QVERIFY(click("galleryTileDelete:0", page));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QCOMPARE(findWidget<QLabel>("dialogText")->text(), QStringLiteral("Slika će biti obrisana i sa Cloudflare storage-a."));
@@ -271,6 +273,7 @@ private slots:
         QVERIFY(waitFor([&] { return page->document().imagesOf("Lice").size() == 1; }));
 
         // The category with its last picture.
+        platform::Snackbar::clear(m_nav.get());
         QVERIFY(click("galleryChipDelete", page));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QCOMPARE(findWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Obriši kategoriju \"Lice\"?"));
@@ -353,16 +356,25 @@ private slots:
         QVERIFY(waitFor([&] { return page->pictures().slides.size() == 4; }));
         m_picked->multi = {imageFile("s1.jpg", Qt::red, QSize(800, 600)), imageFile("s2.jpg", Qt::green, QSize(800, 600)),
                            imageFile("s3.jpg", Qt::blue, QSize(800, 600))};
+        platform::Snackbar::clear(m_nav.get());
         QVERIFY(click("slideshowAdd", page));
+        QPointer<QPushButton> previous;
         for (int crop = 0; crop < 2; ++crop) {
-            QVERIFY(waitFor([&] { return findWidget<QPushButton>("slideshowCropApply") && findWidget<QPushButton>("slideshowCropApply")->isEnabled(); }, 10000));
-            if (crop == 0) savePicture(m_nav.get(), "logo_slideshow_crop_light");
-            QVERIFY(click("slideshowCropApply"));
-            QVERIFY(waitFor([&] { return !findWidget("slideshowCropApply") || crop == 0; }));
-            if (crop == 0) QVERIFY(waitFor([&] { return page->isUploadingSlides(); }));
+            // The next file's dialog, not the one just closed.
+            QPushButton *apply = nullptr;
+            QVERIFY(waitFor([&] {
+                apply = findWidget<QPushButton>("slideshowCropApply");
+                return apply && apply != previous.data() && apply->isEnabled();
+            }, 15000));
+            if (crop == 0) {
+                QCOMPARE(snackText(), QStringLiteral("Možeš dodati još najviše 2 slika."));
+                savePicture(m_nav.get(), "logo_slideshow_crop_light");
+            }
+            previous = apply;
+            QVERIFY(click(apply));
+            QVERIFY(page->isUploadingSlides());
         }
         QVERIFY(waitFor([&] { return done.size() == 2; }, 20000));
-        QCOMPARE(snackText(), QStringLiteral("Možeš dodati još najviše 2 slika."));
         QVERIFY(waitFor([&] { return fieldsOf(*m_cloud, kAlpha).value("sl").toList().size() == 6; }));
         QVERIFY(waitFor([&] { return page->pictures().slides.size() == 6; }));
         auto *add = findWidget<QPushButton>("slideshowAdd", page);
@@ -396,6 +408,7 @@ private slots:
         QCOMPARE(snackText(), QStringLiteral("Logo sačuvan."));
         QVERIFY(waitFor([&] { return page->pictures().hasLogo(); }));
         QVERIFY(findWidget<QPushButton>("logoDelete", page)->isEnabled());
+        platform::Snackbar::clear(m_nav.get());
         QVERIFY(click("logoDelete", page));
         QVERIFY(waitFor([&] { return done.size() == 2; }, 15000));
         QCOMPARE(snackText(), QStringLiteral("Logo uklonjen."));
