@@ -155,7 +155,8 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     create->setObjectName(QStringLiteral("galleryNewCategory"));
     create->setFlat(true);
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(UiTokens::css(u.accent)));
+    create->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 6px 10px; font-weight: 600; }")
+                              .arg(UiTokens::css(u.accent)));
     QPointer<GalleryPage> self(this);
     connect(create, &QPushButton::clicked, this, [self] {
         if (self) platform::startDetached(self->addCategoryDialog(), QStringLiteral("The new gallery category dialog"));

@@ -73,8 +73,8 @@ QToolButton *circleIconButton(const QString &icon, const QString &objectName, co
     button->setFixedSize(38, 38);
     button->setCursor(Qt::PointingHandCursor);
     if (!tooltip.isEmpty()) button->setToolTip(tooltip);
-    button->setStyleSheet(QStringLiteral("QToolButton#%1 { background: %2; border: 1px solid %3; border-radius: 19px; }")
-                              .arg(objectName, UiTokens::css(u.card), UiTokens::css(u.border)));
+    button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 19px; }")
+                              .arg(UiTokens::css(u.card), UiTokens::css(u.border)));
     return button;
 }
 

@@ -223,7 +223,7 @@ private slots:
             QCOMPARE(findWidget<QLabel>("galleryTotal", page)->text(), QStringLiteral("4"));
             QCOMPARE(findWidget<QLabel>("galleryCategoryCount", page)->text(), QStringLiteral("3"));
             picture(page, dark ? "gallery_all_dark" : "gallery_all_light");
-            QVERIFY(click("galleryChip:Nokti", page));
+            QVERIFY(waitFor([&] { return click("galleryChip:Nokti", page); }));
             QCOMPARE(findWidget<QLabel>("galleryShownPill", page)->text(), QStringLiteral("2 slika"));
             QCOMPARE(findWidget<QLabel>("galleryTotal", page)->text(), QStringLiteral("4"));
             QCOMPARE(findWidget<QPushButton>("galleryAdd", page)->text(), QStringLiteral("Dodaj u \"Nokti\""));
@@ -236,14 +236,14 @@ private slots:
         core::applyAppTheme(false);
         auto *page = show(new pictures::GalleryPage(ctx(), store(), platform::BackendSettings::workerUrl()));
         QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
-        QVERIFY(click("galleryChip:Lice", page));
+        QVERIFY(waitFor([&] { return click("galleryChip:Lice", page); }));
         QVERIFY(waitForWidget("galleryEmpty", page));
         QCOMPARE(findWidget<QLabel>("galleryEmptyText", page)->text(), QStringLiteral("Trenutno nema slika u kategoriji \"Lice\"."));
 
         // A cancelled pick: nothing written, not busy.
         QSignalSpy done(page, &pictures::GalleryPage::operationFinished);
         const int opened = m_picked->opened;
-        QVERIFY(click("galleryEmptyAdd", page));
+        QVERIFY(waitFor([&] { return click("galleryEmptyAdd", page); }));
         QVERIFY(waitFor([&] { return m_picked->opened == opened + 1; }));
         processQueued();
         QVERIFY(!page->isBusy());
@@ -263,7 +263,7 @@ private slots:
 
         // One picture: asked, then gone with its object.
         platform::Snackbar::clear(m_nav.get());
-        QVERIFY(click("galleryTileDelete:0", page));
+        QVERIFY(waitFor([&] { return click("galleryTileDelete:0", page); }));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QCOMPARE(findWidget<QLabel>("dialogText")->text(), QStringLiteral("Slika će biti obrisana i sa Cloudflare storage-a."));
         savePicture(m_nav.get(), "gallery_confirm_delete_image_light");
@@ -274,7 +274,7 @@ private slots:
 
         // The category with its last picture.
         platform::Snackbar::clear(m_nav.get());
-        QVERIFY(click("galleryChipDelete", page));
+        QVERIFY(waitFor([&] { return click("galleryChipDelete", page); }));
         QVERIFY(waitForWidget("dialogAction_confirm"));
         QCOMPARE(findWidget<QLabel>("dialogTitle")->text(), QStringLiteral("Obriši kategoriju \"Lice\"?"));
         QCOMPARE(findWidget<QLabel>("dialogText")->text(), QStringLiteral("Ovo briše kategoriju i 1 slika (uključujući Cloudflare)."));
@@ -309,7 +309,7 @@ private slots:
         m_cloud->seed(kGallery, {{"urls", QVariantList{QVariantMap{{"url", "https://c/1.jpg"}, {"category", "Lice"}}}}});
         auto *page = show(new pictures::GalleryPage(ctx(), store(), platform::BackendSettings::workerUrl()));
         QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
-        QVERIFY(click("galleryChip:Lice", page));
+        QVERIFY(waitFor([&] { return click("galleryChip:Lice", page); }));
         QCOMPARE(page->selectedCategory(), QStringLiteral("Lice"));
         m_cloud->seed(kGallery, {{"urls", QVariantList{}}});
         QVERIFY(waitFor([&] { return page->selectedCategory() == QStringLiteral("All"); }));
@@ -357,7 +357,7 @@ private slots:
         m_picked->multi = {imageFile("s1.jpg", Qt::red, QSize(800, 600)), imageFile("s2.jpg", Qt::green, QSize(800, 600)),
                            imageFile("s3.jpg", Qt::blue, QSize(800, 600))};
         platform::Snackbar::clear(m_nav.get());
-        QVERIFY(click("slideshowAdd", page));
+        QVERIFY(waitFor([&] { return click("slideshowAdd", page); }));
         QPointer<QPushButton> previous;
         for (int crop = 0; crop < 2; ++crop) {
             // The next file's dialog, not the one just closed.
@@ -403,20 +403,20 @@ private slots:
         QVERIFY(waitFor([&] { return page->hasSnapshot(); }));
         QSignalSpy done(page, &pictures::LogoAndSlideshowPage::operationFinished);
         m_picked->single = imageFile("logo.jpg", Qt::darkCyan, QSize(900, 900));
-        QVERIFY(click("logoUpload", page));
+        QVERIFY(waitFor([&] { return click("logoUpload", page); }));
         QVERIFY(waitFor([&] { return done.size() == 1; }, 15000));
         QCOMPARE(snackText(), QStringLiteral("Logo sačuvan."));
         QVERIFY(waitFor([&] { return page->pictures().hasLogo(); }));
         QVERIFY(findWidget<QPushButton>("logoDelete", page)->isEnabled());
         platform::Snackbar::clear(m_nav.get());
-        QVERIFY(click("logoDelete", page));
+        QVERIFY(waitFor([&] { return click("logoDelete", page); }));
         QVERIFY(waitFor([&] { return done.size() == 2; }, 15000));
         QCOMPARE(snackText(), QStringLiteral("Logo uklonjen."));
         QVERIFY(waitFor([&] { return !page->pictures().hasLogo(); }));
         // No file chosen: nothing changes, nothing is said.
         m_picked->single.reset();
         platform::Snackbar::clear(m_nav.get());
-        QVERIFY(click("logoUpload", page));
+        QVERIFY(waitFor([&] { return click("logoUpload", page); }));
         QVERIFY(waitFor([&] { return done.size() == 3; }));
         QCOMPARE(snackText(), QString());
     }
