@@ -194,8 +194,9 @@ GalleryPage::GalleryPage(core::AppContext &context, core::StoreContext store, QS
     m_gridHost->setStyleSheet(
         QStringLiteral("QToolButton[galleryRole=\"trash\"] { background: %1; border: none; border-radius: 16px; }"
                        " QLabel[galleryRole=\"caption\"] { color: %2; background: %1; border-radius: 8px; padding: 3px 8px; font-size: 12px; }")
-            .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onAccent)));
+            .arg(UiTokens::css(u.scrim, 0.55), UiTokens::css(u.onImage)));
     m_grid = new QGridLayout(m_gridHost);
+    m_grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(gallery::kGap);
     m_body->addWidget(m_gridHost);
@@ -367,7 +368,7 @@ void GalleryPage::rebuildGrid() {
     const int w = tileWidth();
     const int h = int(w / gallery::kTileAspect);
     QPointer<GalleryPage> self(this);
-    const QIcon trash = platform::materialIcon(QStringLiteral("delete"), UiTokens::current().onAccent);
+    const QIcon trash = platform::materialIcon(QStringLiteral("delete"), UiTokens::current().onImage);
     for (int i = 0; i < shown.size(); ++i) {
         const QVariantMap raw = shown.at(i).raw;
         auto *tile = new gallery::GalleryTile(shown.at(i), i, trash, [self, raw] {

@@ -59,6 +59,7 @@ UiTokens UiTokens::current() {
     u.background = t.background;
     u.scrim = t.scrim;
     u.imageGround = t.surfaceContainerHighest;
+    u.onImage = t.isDark() ? t.onSurface : t.surfaceContainerLowest;
     return u;
 }
 

@@ -22,6 +22,7 @@ namespace pictures::detail {
 // The pictures screens' look, from the theme: the accent is the theme's primary colour.
 struct UiTokens {
     QColor accent, onAccent, card, border, text, muted, error, background, scrim, imageGround;
+    QColor onImage;  // signs and captions on the dark veil over a picture
 
     static UiTokens current();
     static QString css(const QColor &c, double alpha = -1);
