@@ -121,6 +121,15 @@ QCoro::Task<PresignedUpload> R2MediaService::presignEmployeeProfilePut(base::Bus
     return presign(m_baseUrl, QStringLiteral("/presign/employee-profile-put"), std::move(members));
 }
 
+QCoro::Task<PresignedUpload> R2MediaService::presignBusinessMediaPut(base::BusinessPath business, QString folder,
+                                                                    QString filename) const {
+    Members members{{QStringLiteral("businessId"), business.businessId()},
+                    {QStringLiteral("folder"), folder},
+                    {QStringLiteral("filename"), filename},
+                    {QStringLiteral("businessPath"), business.path()}};
+    return presign(m_baseUrl, QStringLiteral("/presign/business-media-put"), std::move(members));
+}
+
 QCoro::Task<void> R2MediaService::uploadImageToPresignedUrl(QByteArray bytes, QString contentType,
                                                             QString uploadUrl) const {
     return upload(std::move(bytes), std::move(contentType), std::move(uploadUrl));

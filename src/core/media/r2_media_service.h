@@ -35,6 +35,10 @@ public:
     QCoro::Task<PresignedUpload> presignReservationChatImagePut(base::BusinessPath business, QString reservationId,
                                                                 QString messageId) const;
     QCoro::Task<PresignedUpload> presignEmployeeProfilePut(base::BusinessPath business, QString employeeId) const;
+    // The business's own pictures: `folder` is "gallery", "logo" or "slideshow", `filename` the
+    // object's name in it.
+    QCoro::Task<PresignedUpload> presignBusinessMediaPut(base::BusinessPath business, QString folder,
+                                                         QString filename) const;
     // `uploadUrl` is used exactly as the worker gave it.
     QCoro::Task<void> uploadImageToPresignedUrl(QByteArray bytes, QString contentType, QString uploadUrl) const;
     QCoro::Task<void> deleteByPublicUrl(QString publicUrl) const;

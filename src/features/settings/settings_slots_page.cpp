@@ -3,6 +3,7 @@
 #include "app/desktop_layout.h"
 #include "core/app_context.h"
 #include "core/auth/owner_session.h"
+#include "features/pictures/pictures_settings_page.h"
 #include "features/settings/business_profile/business_profile_screen.h"
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/employees/employees_screen.h"
@@ -270,13 +271,9 @@ QWidget *DesktopSettingsSlotsPage::screenFor(const QString &id) {
         {QStringLiteral("health_card"), QStringLiteral("HealthCardSettingsScreen")},
     };
     if (catalogScreens.contains(id)) return buildCatalogScreen(m_context, catalogScreens.value(id), base::BusinessPath::fromParts(m_store.citySlug(), business.businessId()));
-    // Screens not built yet: the pane names the screen and what it is given.
-    static const QHash<QString, QString> later{
-        {QStringLiteral("pictures"), QStringLiteral("PicturesSettingsPage")},
-    };
-    const QStringList args = id == QLatin1String("pictures") ? QStringList{m_store.businessPath}
-                                                               : QStringList{business.cityCollection(), business.businessId()};
-    return new platform::PlaceholderPage(later.value(id, id), args, note);
+    if (id == QLatin1String("pictures")) return new pictures::PicturesSettingsPage(m_context, m_store);
+    // An entry without a screen of its own: the pane names it.
+    return new platform::PlaceholderPage(id, QStringList{business.cityCollection(), business.businessId()}, note);
 }
 
 }  // namespace detail

@@ -1,14 +1,12 @@
 #include "features/calendar/chat/owner_chat_bubbles.h"
 
-#include "platform/net/backend_settings.h"
-#include "platform/net/http_client.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/image_loader.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
-#include <QtCore/QCache>
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QMouseEvent>
@@ -116,43 +114,15 @@ QString DatePill::text() const { return m_label->text(); }
 
 namespace {
 
-// The list is made anew with every change of the reservation: pictures already loaded are not
-// fetched again for it.
-QCache<QString, QImage> &loadedImages() {
-    static QCache<QString, QImage> cache(48);
-    return cache;
-}
-
-}  // namespace
-
-QCoro::Task<std::optional<QImage>> loadChatImage(QString url) {
-    if (!OwnerChatMessages::isLoadableImageUrl(url, platform::BackendSettings::mediaUrl())) co_return std::nullopt;
-    if (const QImage *known = loadedImages().object(url)) co_return std::optional<QImage>(*known);
-    platform::HttpRequest request;
-    request.url = QUrl(url);
-    try {
-        const platform::HttpResponse response = co_await platform::HttpClient::send(request);
-        if (!response.isSuccess()) co_return std::nullopt;
-        QImage image = QImage::fromData(response.body);
-        if (image.isNull()) co_return std::nullopt;
-        loadedImages().insert(url, new QImage(image));
-        co_return std::optional<QImage>(image);
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
-namespace {
-
 QCoro::Task<void> loadInto(QPointer<ChatInlineImage> target, QString url,
                            std::function<void(ChatInlineImage *, std::optional<QImage>)> done) {
-    std::optional<QImage> image = co_await loadChatImage(url);
+    std::optional<QImage> image = co_await platform::ImageLoader::load(url);
     if (target) done(target, std::move(image));
 }
 
 QCoro::Task<void> loadViewer(QPointer<ChatImageViewer> target, QString url,
                              std::function<void(ChatImageViewer *, std::optional<QImage>)> done) {
-    std::optional<QImage> image = co_await loadChatImage(url);
+    std::optional<QImage> image = co_await platform::ImageLoader::load(url);
     if (target) done(target, std::move(image));
 }
 

@@ -82,9 +82,6 @@ private:
     platform::Icon *m_broken;
 };
 
-// Loads a picture from an address the chat may load from; none on any failure.
-QCoro::Task<std::optional<QImage>> loadChatImage(QString url);
-
 class ChatImageViewer : public QWidget {
     Q_OBJECT
 public:

@@ -111,18 +111,6 @@ bool OwnerChatMessages::isServiceOnDemand(const QVariantMap &data, const QVarian
     return exactlyTrue(data, QStringLiteral("serviceOnDemand")) || exactlyTrue(fallback, QStringLiteral("serviceOnDemand"));
 }
 
-bool OwnerChatMessages::isLoadableImageUrl(const QString &url, const QString &mediaBaseUrl) {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
-    if (parsed.scheme() == QLatin1String("https")) return true;
-    QString base = mediaBaseUrl;
-    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
-    if (base.isEmpty()) return false;
-    const QUrl media(base);
-    return parsed.scheme() == media.scheme() && parsed.host() == media.host() && parsed.port() == media.port() &&
-           url.startsWith(base + QLatin1Char('/'));
-}
-
 bool OwnerChatMessages::useLocalChatLabels(const QString &localeName) {
     QString code = localeName.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
     // Deprecated language codes in their current form.

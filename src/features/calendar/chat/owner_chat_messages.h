@@ -65,8 +65,6 @@ public:
     static bool isConsultation(const QVariantMap &data, const QVariantMap &fallback);
     static bool isServiceOnDemand(const QVariantMap &data, const QVariantMap &fallback);
 
-    // Pictures are loaded only from the backend's media address or over https.
-    static bool isLoadableImageUrl(const QString &url, const QString &mediaBaseUrl);
 
     // The locale's language (deprecated codes in their current form), lower-cased, is sr, bs or hr.
     static bool useLocalChatLabels(const QString &localeName);

@@ -5,6 +5,7 @@
 // CatalogTypeError; absent and null read as "no value".
 
 #include "features/settings/services/catalog_type_error.h"
+#include "shared/base/translation_texts.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QDateTime>
@@ -18,8 +19,7 @@
 
 namespace settings {
 
-// Locale tag -> text. Only non-blank tags with non-blank texts, both trimmed.
-using LocalizedStrings = QMap<QString, QString>;
+using LocalizedStrings = base::LocalizedStrings;
 
 namespace detail {
 

@@ -3,7 +3,7 @@
 #include "core/firebase/callable_fallback.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
-#include "shared/base/serbian_script.h"
+#include "shared/base/translation_texts.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QDebug>
@@ -27,36 +27,17 @@ QCoro::Task<LocalizedStrings> ServicesTranslationService::translateName(base::Bu
                                                                          QString text) const {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) co_return LocalizedStrings();
-    const QVariantMap args{{QStringLiteral("cityCollection"), QStringLiteral("business_") + business.citySlug()},
-                           {QStringLiteral("businessId"), business.businessId()},
-                           {QStringLiteral("text"), trimmed}};
-    const QString name = QStringLiteral("translateBusinessServiceText");
+    const QVariantMap args = base::TranslationTexts::arguments(business, trimmed);
+    const QString name = base::TranslationTexts::kFunctionName;
     try {
         const QVariantMap result = co_await m_call(name, args);
-        const QVariant translations = result.value(QStringLiteral("translations"));
-        if (const auto map = base::asMap(translations)) co_return normalizeMap(*map);
+        if (std::optional<LocalizedStrings> translations = base::TranslationTexts::readTranslations(result))
+            co_return std::move(*translations);
     } catch (const std::exception &e) {
         qDebug().noquote() << "ServicesTranslationService.translateName failed: " +
                                   base::AppError::textOf(e) + QLatin1Char('\n');
     }
-    co_return fallbackTranslations(trimmed);
-}
-
-LocalizedStrings ServicesTranslationService::fallbackTranslations(const QString &text) {
-    LocalizedStrings out;
-    for (const char *tag : {"bs", "hr", "sr-Latn", "en", "de", "ru", "hu"}) out.insert(QString::fromLatin1(tag), text);
-    out.insert(QStringLiteral("sr-Cyrl"), base::serbianLatinToCyrillic(text));
-    return out;
-}
-
-LocalizedStrings ServicesTranslationService::normalizeMap(const QVariantMap &map) {
-    LocalizedStrings out;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QString key = it.key().trimmed();
-        const QString value = base::textForm(it.value()).trimmed();
-        if (!key.isEmpty() && !value.isEmpty()) out.insert(key, value);
-    }
-    return out;
+    co_return base::TranslationTexts::fallbackTranslations(trimmed);
 }
 
 }  // namespace settings

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "features/settings/services/catalog_readers.h"
-#include "features/settings/services/catalog_readers.h"
 #include "shared/base/business_path.h"
 
 #include <QCoro/QCoroTask>
@@ -26,11 +25,6 @@ public:
 
     // Locale tag -> text for the trimmed text; empty for a blank text (and then no call).
     QCoro::Task<LocalizedStrings> translateName(base::BusinessPath business, QString text) const;
-
-    // The eight tags, the text in each; "sr-Cyrl" in Serbian Cyrillic.
-    static LocalizedStrings fallbackTranslations(const QString &text);
-    // Keys and values as trimmed texts; entries with an empty key or value dropped.
-    static LocalizedStrings normalizeMap(const QVariantMap &map);
 
 private:
     Caller m_call;

@@ -83,8 +83,6 @@ private slots:
     void healthCardCountsOnlyWhenActive();
     void finishServiceOnDemand();
     void deletableImagesAreTheReservationsOwn();
-    void loadableImageAddresses_data();
-    void loadableImageAddresses();
 };
 
 void TestOwnerChat::messageIds_data() {
@@ -414,24 +412,6 @@ void TestOwnerChat::deletableImagesAreTheReservationsOwn() {
         {"h", "no map"}}}};
     QCOMPARE(OwnerChatConsultation::deletableImageUrls(data, base + "/", id),
              (QStringList{base + "/business_sa/b1/chat/r1/m_1_1.jpg", base + "/b1/chat/r1/m_2_2.jpg"}));
-}
-
-void TestOwnerChat::loadableImageAddresses_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<bool>("loadable");
-    QTest::newRow("the backend's media") << "http://127.0.0.1:9/media/business_sa/b1/chat/r1/m.jpg" << true;
-    QTest::newRow("any https address") << "https://cdn.example/x.jpg" << true;
-    QTest::newRow("plain http elsewhere") << "http://example.com/media/x.jpg" << false;
-    QTest::newRow("the backend outside its media") << "http://127.0.0.1:9/v1/projects/x" << false;
-    QTest::newRow("another port") << "http://127.0.0.1:10/media/x.jpg" << false;
-    QTest::newRow("a file") << "file:///etc/passwd" << false;
-    QTest::newRow("no address") << "" << false;
-}
-
-void TestOwnerChat::loadableImageAddresses() {
-    QFETCH(QString, url);
-    QFETCH(bool, loadable);
-    QCOMPARE(OwnerChatMessages::isLoadableImageUrl(url, "http://127.0.0.1:9/media"), loadable);
 }
 
 ZD_REGISTER_TEST(TestOwnerChat)

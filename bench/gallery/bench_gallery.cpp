@@ -1,0 +1,90 @@
+// The gallery page with 1,000 pictures over the real local backend, 1280 x 720: the page's work
+// for a new snapshot of the gallery document until the grid is laid out, and one scroll step's
+// frame while the thumbnails arrive from the media files (wall-clock time).
+#include "../bench_table.h"
+#include "core/app_context.h"
+#include "core/auth/store_context.h"
+#include "features/pictures/gallery_page.h"
+#include "platform/docs/model/value.h"
+#include "platform/net/backend_settings.h"
+#include "platform/ui/image_loader.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+#include "support/test_support.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtGui/QImage>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+namespace {
+
+const QString kPath = QStringLiteral("business_banja_luka/bench");
+constexpr int kPictures = 1000;
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const bool smoke = app.arguments().contains(QStringLiteral("--smoke"));
+    const int rounds = smoke ? 2 : 20;
+    const int pictures = smoke ? 60 : kPictures;
+
+    testsupport::TestCloud cloud;
+    testsupport::TestContext context(cloud);
+    const QString folder = cloud.dataDir() + "/media/business_banja_luka/bench/gallery";
+    QDir().mkpath(folder);
+    QVariantList urls;
+    const QString media = platform::BackendSettings::mediaUrl() + "/business_banja_luka/bench/gallery/";
+    for (int i = 0; i < pictures; ++i) {
+        QImage thumb(160, 200, QImage::Format_RGB32);
+        thumb.fill(QColor::fromHsv((i * 37) % 360, 160, 200));
+        thumb.save(folder + QStringLiteral("/%1.jpg").arg(1700000000000LL + i), "JPEG", 70);
+        urls.append(QVariantMap{{"url", media + QStringLiteral("%1.jpg").arg(1700000000000LL + i)},
+                                {"category", i % 3 == 0 ? QVariant(QStringLiteral("Kat %1").arg(i % 7)) : QVariant::fromValue(nullptr)}});
+    }
+    cloud.seedAll({{kPath, {{"name", "Bench"}}}, {kPath + "/gallery/images", {{"urls", urls}}}});
+
+    core::StoreContext store;
+    store.businessPath = kPath;
+    pictures::GalleryPage page(context.context(), store, platform::BackendSettings::workerUrl());
+    page.resize(1280, 720);
+    page.show();
+    if (!testsupport::waitFor([&] { return page.document().images().size() == pictures; }, 60000)) return 1;
+    auto *scroll = page.findChild<QScrollArea *>(QStringLiteral("galleryScroll"));
+
+    bench::Samples snapshot;
+    for (int r = 0; r < rounds; ++r) {
+        // What a new snapshot costs the page: the chips and the grid made anew and laid out (the
+        // document as the listener hands it over).
+        QElapsedTimer t;
+        t.start();
+        page.selectCategory(pictures::GalleryImagesDoc::kAll);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        snapshot.add(t.nsecsElapsed() / 1000.0);
+        QApplication::processEvents();
+    }
+    bench::Samples frame;
+    platform::ImageLoader::clearCache();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    const int steps = smoke ? 10 : 200;
+    for (int s = 0; s < steps; ++s) {
+        QApplication::processEvents();  // thumbnails that have arrived meanwhile
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(std::min(bar->maximum(), bar->value() + 60));
+        scroll->viewport()->repaint();
+        frame.add(t.nsecsElapsed() / 1000.0);
+    }
+
+    bench::Table table({"gallery of " + QString::number(pictures) + " pictures", "samples", "median", "p90", "goal"});
+    table.add({"snapshot to laid-out grid", QString::number(snapshot.us.size()), bench::ms(snapshot.median()),
+               bench::ms(snapshot.percentile(0.9)), "< 30 ms"});
+    table.add({"scroll frame while thumbnails arrive", QString::number(frame.us.size()), bench::ms(frame.median()),
+               bench::ms(frame.percentile(0.9)), "< 16 ms"});
+    table.print();
+    return 0;
+}

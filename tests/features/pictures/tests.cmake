@@ -1,0 +1,2 @@
+zd_add_logic_test(tst_pictures_logic tst_pictures_logic.cpp)
+zd_add_test(tst_pictures_screens tst_pictures_screens.cpp)
