@@ -1,3 +1,4 @@
+#include "features/pictures/pictures_settings_page.h"
 #include "features/settings/tables/settings_tables_page.h"
 
 #include "app/desktop_layout.h"
@@ -235,11 +236,7 @@ QWidget *DesktopSettingsTablesPage::screenFor(const QString &id) {
     const QString city = business.cityCollection(), businessId = business.businessId();
     if (id == QLatin1String("closed_days")) return new BusinessClosedDaysTablesFlowScreen(city, businessId);
     if (id == QLatin1String("rules")) return new ReservationRulesScreen(m_context, business);
-    if (id == QLatin1String("pictures")) {
-        const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                                                 : platform::PlaceholderPage::NoteLanguage::Bosnian;
-        return new platform::PlaceholderPage(QStringLiteral("PicturesSettingsPage"), {m_store.businessPath}, note);
-    }
+    if (id == QLatin1String("pictures")) return new pictures::PicturesSettingsPage(m_context, m_store);
     // The catalog serves as the menu; its controller goes with the pane.
     if (id == QLatin1String("menu"))
         return buildCatalogScreen(m_context, QStringLiteral("ServicesScreen"), base::BusinessPath::fromParts(business.citySlug(), businessId));

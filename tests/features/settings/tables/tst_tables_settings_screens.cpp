@@ -220,7 +220,7 @@ private slots:
         const QList<QPair<QString, QString>> entries{{"business_profile", "BusinessProfileScreen"},
                                                      {"closed_days", "BusinessClosedDaysTablesFlowScreen"},
                                                      {"rules", "ReservationRulesScreen"},
-                                                     {"pictures", "placeholderPage:PicturesSettingsPage"},
+                                                     {"pictures", "PicturesSettingsPage"},
                                                      {"menu", "servicesScreen"},
                                                      {"tables", "TablesDefinitionsScreen"},
                                                      {"floorplans", "FloorplansListPage"},
