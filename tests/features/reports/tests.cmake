@@ -1,1 +1,1 @@
-zd_add_logic_test(tst_reports_logic tst_reports_logic.cpp)
+zd_add_logic_test(tst_reports_logic tst_reports_logic.cpp tst_report_kit.cpp)
