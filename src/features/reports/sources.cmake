@@ -2,3 +2,4 @@ zd_logic_sources(report_type.cpp reports_request.cpp reports_controller.cpp repo
     vacation_report_period.cpp reports_simple_ui.cpp report_format.cpp report_values.cpp)
 zd_view_sources(reports_kit_widgets.cpp)
 zd_logic_sources(vacation_report.cpp)
+zd_view_sources(vacation_report_page.cpp)
