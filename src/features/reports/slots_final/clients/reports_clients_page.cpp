@@ -85,13 +85,7 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
         const QList<ClientDayRow> days = row.days;
         const QString subtitle = days.isEmpty() ? noDaily : totalDays + QStringLiteral(": ") + QString::number(days.size());
         inner->addWidget(new CollapsibleSection(daysTitle, subtitle, clientDaysKey(row), state, [days, headers, noDays]() -> QWidget * {
-            if (days.isEmpty()) {
-                auto *empty = new ReportCard;
-                QLabel *l = reportLabel(noDays, 12, 500, TextRole::muted);
-                l->setContentsMargins(12, 8, 12, 8);
-                empty->body()->addWidget(l);
-                return empty;
-            }
+            if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
             ReportTableCanvas *table = reportTable({{headers[0], 0, 1, Qt::AlignLeft},
                                                     {headers[1], 34, 0, Qt::AlignHCenter},
                                                     {headers[2], 34, 0, Qt::AlignHCenter},

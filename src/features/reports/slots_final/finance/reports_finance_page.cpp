@@ -20,14 +20,6 @@ namespace {
 
 constexpr int kWide = 980;
 
-QWidget *emptyCard(const QString &text, const QString &name) {
-    auto *card = new ReportCard;
-    QLabel *label = reportLabel(text, 13, 500, TextRole::muted, name);
-    label->setContentsMargins(12, 12, 12, 12);
-    card->body()->addWidget(label);
-    return card;
-}
-
 QWidget *tile(const QString &label, const QString &value, int width, const QString &name) {
     auto *box = new ReportCard({}, nullptr, 8);
     box->setFixedWidth(width);
@@ -101,7 +93,7 @@ ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsR
 
     // By day.
     if (d.revenueByDay.isEmpty()) {
-        grid->addCard(emptyCard(QStringLiteral("Nema podataka po danima."), QStringLiteral("financeNoDays")));
+        grid->addCard(reportEmptyCard(QStringLiteral("Nema podataka po danima."), QStringLiteral("financeNoDays")));
     } else {
         auto *card = new ReportCard(QStringLiteral("Po danima"));
         ReportTableCanvas *table = reportTable({{QStringLiteral("Dan"), 0, 1, Qt::AlignLeft},
@@ -132,20 +124,20 @@ ReportsFinancePage::ReportsFinancePage(core::AppContext &context, const ReportsR
     for (const auto &r : d.revenueByEmployee) employees << NamedRow{financeRowLabel(r.employeeName, r.employeeId), r.doneCount, r.revenueDone};
     for (const auto &r : d.revenueByService) services << NamedRow{financeRowLabel(r.serviceName, r.serviceId), r.qty, r.revenue};
     for (const auto &r : d.warehouseItems) items << NamedRow{financeRowLabel(r.itemName, r.itemId), r.qty, r.revenue};
-    grid->addCard(employees.isEmpty() ? emptyCard(QStringLiteral("Nema podataka po zaposlenim."), QStringLiteral("financeNoEmployees"))
+    grid->addCard(employees.isEmpty() ? reportEmptyCard(QStringLiteral("Nema podataka po zaposlenim."), QStringLiteral("financeNoEmployees"))
                                       : tableCard(QStringLiteral("Po radniku"), QStringLiteral("Zaposleni"),
                                                   QString::fromUtf8("Završeno"), employees, QStringLiteral("financeEmployees")));
-    grid->addCard(services.isEmpty() ? emptyCard(QStringLiteral("Nema podataka po uslugama."), QStringLiteral("financeNoServices"))
+    grid->addCard(services.isEmpty() ? reportEmptyCard(QStringLiteral("Nema podataka po uslugama."), QStringLiteral("financeNoServices"))
                                      : tableCard(QStringLiteral("Usluge ukupno"), QStringLiteral("Usluga"),
                                                  QString::fromUtf8("Količina"), services, QStringLiteral("financeServicesTable")));
     if (d.summary.hasWarehouse)
-        grid->addCard(items.isEmpty() ? emptyCard(QStringLiteral("Nema prodanih artikala u periodu."), QStringLiteral("financeNoItems"))
+        grid->addCard(items.isEmpty() ? reportEmptyCard(QStringLiteral("Nema prodanih artikala u periodu."), QStringLiteral("financeNoItems"))
                                       : tableCard(QStringLiteral("Artikli ukupno"), QStringLiteral("Artikal"),
                                                   QString::fromUtf8("Količina"), items, QStringLiteral("financeItems")));
 
     QWidget *heat = nullptr;
     if (d.heatByHour.isEmpty()) {
-        heat = emptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("financeNoHeat"));
+        heat = reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("financeNoHeat"));
     } else {
         QList<HeatInputCell> cells;
         for (const FinanceHeatCell &c : d.heatByHour) cells << HeatInputCell{c.dow, c.hour, c.revenue, double(c.qty)};

@@ -16,16 +16,6 @@ using namespace detail;
 
 namespace {
 
-QWidget *statsBox(const QString &title, const QList<std::tuple<QString, QString, bool, QString>> &lines) {
-    auto *card = new ReportCard(title);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) card->body()->addWidget(reportDivider());
-        const auto &[label, value, emphasised, name] = lines[i];
-        card->body()->addWidget(reportStatLine(label, value, emphasised, name));
-    }
-    return card;
-}
-
 QWidget *topTable(const QString &title, const QString &middle, const QList<TopRow> &rows,
                   const std::function<QString(const TopRow &)> &info, const QString &name) {
     auto *card = new ReportCard(title);
@@ -52,7 +42,7 @@ OverviewReportView::OverviewReportView(core::AppContext &context, OverviewModel 
 
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(10);
-    boxes->addWidget(statsBox(t("Statusi", "Statuses"),
+    boxes->addWidget(reportStatsBox(t("Statusi", "Statuses"),
                               {{t("Ukupno", "Total"), QString::number(m.shownTotal()), false, QStringLiteral("overviewTotal")},
                                {t("Završeno", "Done"), QString::number(m.done), false, QStringLiteral("overviewDone")},
                                {t("Otkazano", "Cancelled"), QString::number(m.cancelled), false, QStringLiteral("overviewCancelled")},
@@ -68,7 +58,7 @@ OverviewReportView::OverviewReportView(core::AppContext &context, OverviewModel 
                         false, QStringLiteral("overviewWarehouse")});
     revenue.append({t("Uspješnost", "Success"), fmtSuccessRate(m.shownSuccessRate()), true, QStringLiteral("overviewSuccess")});
     revenue.append({t("Završeno", "Done"), QString::number(m.done), false, QStringLiteral("overviewRevenueDone")});
-    boxes->addWidget(statsBox(t("Prihod", "Revenue"), revenue), 1, Qt::AlignTop);
+    boxes->addWidget(reportStatsBox(t("Prihod", "Revenue"), revenue), 1, Qt::AlignTop);
     layout->addLayout(boxes);
 
     const QString doneWord = t("Završeno", "Done").toLower();

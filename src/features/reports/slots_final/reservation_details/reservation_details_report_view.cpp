@@ -97,11 +97,12 @@ EmployeeReservationsCard::EmployeeReservationsCard(const ReservationDetailsEmplo
     m_tiles->hide();
 }
 
-bool EmployeeReservationsCard::showsTable() const { return !m_tiles->isVisibleTo(this); }
+bool EmployeeReservationsCard::showsTable() const { return m_showsTable; }
 
 void EmployeeReservationsCard::resizeEvent(QResizeEvent *event) {
     QFrame::resizeEvent(event);
     const bool table = width() >= kTableWidth;
+    m_showsTable = table;
     m_table->parentWidget()->parentWidget()->setVisible(table);  // the scroll area around it
     m_tiles->setVisible(!table);
 }

@@ -31,6 +31,7 @@ protected:
 private:
     ReportTableCanvas *m_table;
     ReportTableCanvas *m_tiles;
+    bool m_showsTable = true;
 };
 
 }  // namespace detail

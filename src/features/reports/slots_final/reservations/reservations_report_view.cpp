@@ -15,28 +15,6 @@ namespace reports {
 
 using namespace detail;
 
-namespace {
-
-QWidget *statsBox(const QString &title, const QList<std::tuple<QString, QString, bool, QString>> &lines) {
-    auto *card = new ReportCard(title);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) card->body()->addWidget(reportDivider());
-        const auto &[label, value, emphasised, name] = lines[i];
-        card->body()->addWidget(reportStatLine(label, value, emphasised, name));
-    }
-    return card;
-}
-
-QWidget *emptyCard(const QString &text, const QString &name) {
-    auto *card = new ReportCard;
-    QLabel *label = reportLabel(text, 13, 500, TextRole::muted, name);
-    label->setContentsMargins(12, 12, 12, 12);
-    card->body()->addWidget(label);
-    return card;
-}
-
-}  // namespace
-
 ReservationsReportView::ReservationsReportView(core::AppContext &context, ReservationsModel m, QWidget *parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("reservationsReportView"));
@@ -48,14 +26,14 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
 
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(statsBox(t("Statusi (ukupno)", "Statuses (total)"),
+    boxes->addWidget(reportStatsBox(t("Statusi (ukupno)", "Statuses (total)"),
                               {{t("Ukupno", "Total"), QString::number(m.shownTotal()), false, QStringLiteral("reservationsTotal")},
                                {t("Uspješne", "Successful"), QString::number(m.done()), false, QStringLiteral("reservationsDone")},
                                {t("Otkazane", "Cancelled"), QString::number(m.cancelled()), false, QStringLiteral("reservationsCancelled")},
                                {t("Nije došao", "No-show"), QString::number(m.noShow()), false, QStringLiteral("reservationsNoShow")},
                                {t("Odbijene", "Denied"), QString::number(m.denied()), false, QStringLiteral("reservationsDenied")}}),
                      1, Qt::AlignTop);
-    boxes->addWidget(statsBox(QStringLiteral("Trajanje"),
+    boxes->addWidget(reportStatsBox(QStringLiteral("Trajanje"),
                               {{t("Uspješnost", "Success"), m.successRateText(), true, QStringLiteral("reservationsSuccess")},
                                {t("Median trajanje", "Median duration"), QString::number(m.duration.medianMin) + QStringLiteral(" min"),
                                 false, QStringLiteral("reservationsMedian")},
@@ -65,7 +43,7 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
     layout->addLayout(boxes);
 
     if (m.trendByDay.isEmpty()) {
-        layout->addWidget(emptyCard(QStringLiteral("Nema trend podataka u odabranom periodu."), QStringLiteral("reservationsNoTrend")));
+        layout->addWidget(reportEmptyCard(QStringLiteral("Nema trend podataka u odabranom periodu."), QStringLiteral("reservationsNoTrend")));
     } else {
         auto *card = new ReportCard(t("Trend po danu", "Trend by day"));
         ReportTableCanvas *table = reportTable({{QStringLiteral("Dan"), 0, 1, Qt::AlignLeft},
@@ -85,7 +63,7 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
     }
 
     if (m.heatmap.isEmpty()) {
-        layout->addWidget(emptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("reservationsNoHeat")));
+        layout->addWidget(reportEmptyCard(QStringLiteral("Nema heatmap podataka u odabranom periodu."), QStringLiteral("reservationsNoHeat")));
     } else {
         QList<HeatInputCell> cells;
         for (const HeatCell &c : m.heatmap) cells << HeatInputCell{c.dow, c.hour, double(c.total), double(c.done)};

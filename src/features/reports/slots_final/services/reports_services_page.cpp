@@ -53,13 +53,7 @@ ReportsServicesPage::ReportsServicesPage(core::AppContext &context, const Report
         const QList<ServiceDayRow> days = row.days;
         inner->addWidget(new CollapsibleSection(t("Dan po dan", "Day by day"), subtitle, serviceDaysKey(row), state,
                                                 [days, dayWord, noDays]() -> QWidget * {
-                                                    if (days.isEmpty()) {
-                                                        auto *empty = new ReportCard;
-                                                        QLabel *l = reportLabel(noDays, 12, 500, TextRole::muted);
-                                                        l->setContentsMargins(12, 8, 12, 8);
-                                                        empty->body()->addWidget(l);
-                                                        return empty;
-                                                    }
+                                                    if (days.isEmpty()) return reportEmptyCard(noDays, QStringLiteral("dayByDayEmpty"));
                                                     ReportTableCanvas *table = reportTable(
                                                         {{dayWord, 0, 1, Qt::AlignLeft}, {QStringLiteral("BAM"), 120, 0, Qt::AlignRight}},
                                                         QStringLiteral("serviceDaysTable"), 30);

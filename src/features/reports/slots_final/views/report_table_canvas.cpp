@@ -139,7 +139,12 @@ void ReportTableCanvas::paintEvent(QPaintEvent *event) {
             for (int k = 0; k < span && col + k < widths.size(); ++k) w += widths[col + k];
             const Qt::Alignment align = spans.isEmpty() ? m_columns[col].align : Qt::AlignHCenter;
             drawCellText(p, QRect(x + kPad, top, w - 2 * kPad, height), texts[i], align, 2);
-            if (m_verticalLines) p.drawLine(x + w - 1, top, x + w - 1, top + height - 1);
+            if (m_verticalLines) {
+                const QPen pen = p.pen();
+                p.setPen(ui.border);
+                p.drawLine(x + w - 1, top, x + w - 1, top + height - 1);
+                p.setPen(pen);
+            }
             x += w;
             col += span;
         }

@@ -104,6 +104,25 @@ QWidget *reportStatLine(const QString &label, const QString &value, bool emphasi
     return line;
 }
 
+QWidget *reportStatsBox(const QString &title, const QList<std::tuple<QString, QString, bool, QString>> &lines) {
+    auto *card = new ReportCard(title);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) card->body()->addWidget(reportDivider());
+        const auto &[label, value, emphasised, name] = lines[i];
+        card->body()->addWidget(reportStatLine(label, value, emphasised, name));
+    }
+    return card;
+}
+
+QWidget *reportEmptyCard(const QString &text, const QString &objectName) {
+    auto *card = new ReportCard;
+    QLabel *label = reportLabel(text, 13, 500, TextRole::muted, objectName);
+    label->setWordWrap(true);
+    label->setContentsMargins(12, 12, 12, 12);
+    card->body()->addWidget(label);
+    return card;
+}
+
 QFrame *reportDivider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);

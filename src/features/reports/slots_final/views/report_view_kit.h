@@ -11,6 +11,7 @@
 #include <QtWidgets/QFrame>
 
 #include <functional>
+#include <tuple>
 
 class QBoxLayout;
 class QGridLayout;
@@ -45,6 +46,10 @@ private:
 
 // A line of a stats box: the label on the left (muted, elided), the value on the right (bold).
 QWidget *reportStatLine(const QString &label, const QString &value, bool emphasised, const QString &objectName = {});
+// A bordered box with a title band and one stat line per (label, value, emphasised, name).
+QWidget *reportStatsBox(const QString &title, const QList<std::tuple<QString, QString, bool, QString>> &lines);
+// A bordered box with one muted text.
+QWidget *reportEmptyCard(const QString &text, const QString &objectName);
 // A thin line between lines of a box.
 QFrame *reportDivider();
 // A pill: text in a tinted rounded box.
