@@ -2,6 +2,7 @@
 
 #include "features/reports/report_format.h"
 #include "features/reports/report_values.h"
+#include "features/reports/slots_final/section_rows.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QHash>
@@ -22,14 +23,6 @@ QString textOf(const QVariantMap &m, const QString &key, const QString &whenMiss
 }
 // "no_show", else "noShow" when that is missing or null.
 QVariant noShowOf(const QVariantMap &m) { return base::firstNonNull(m, {"no_show", "noShow"}); }
-
-template <typename Row>
-QList<Row> rowsOf(const QVariant &value) {
-    QList<Row> rows;
-    for (const QVariant &v : readReportList(value))
-        if (auto row = Row::fromAny(v)) rows << *row;
-    return rows;
-}
 
 template <typename T>
 void sortByPrice(QList<T> &rows, double (*price)(const T &)) {
@@ -168,9 +161,9 @@ CancellationReportModel CancellationReportModel::fromAny(const QVariantMap &sect
     m.cancelledTotalPrice = priceOf(summary, QStringLiteral("cancelledTotalPrice"));
     m.noShowTotalPrice = priceOf(summary, QStringLiteral("noShowTotalPrice"));
     m.affectedTotalPrice = priceOf(summary, QStringLiteral("affectedTotalPrice"));
-    m.reasons = rowsOf<CancellationReasonRow>(section.value(QStringLiteral("reasons")));
-    m.byDay = rowsOf<CancellationDayRow>(section.value(QStringLiteral("byDay")));
-    m.breakdown = rowsOf<CancellationBreakdownRow>(section.value(QStringLiteral("byEmployeeCategoryReason")));
+    m.reasons = detail::sectionRows<CancellationReasonRow>(section.value(QStringLiteral("reasons")));
+    m.byDay = detail::sectionRows<CancellationDayRow>(section.value(QStringLiteral("byDay")));
+    m.breakdown = detail::sectionRows<CancellationBreakdownRow>(section.value(QStringLiteral("byEmployeeCategoryReason")));
     return m;
 }
 

@@ -13,22 +13,6 @@ namespace reports {
 
 using namespace detail;
 
-namespace {
-
-QWidget *miniStat(const QString &label, qint64 value, const QString &name) {
-    auto *box = new ReportCard({}, nullptr, 6);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(8, 6, 8, 6);
-    QLabel *l = reportLabel(label, 11, 600, TextRole::muted);
-    l->setWordWrap(true);
-    inner->addWidget(l);
-    inner->addWidget(reportLabel(QString::number(value), 16, 900, TextRole::normal, name));
-    box->body()->addLayout(inner);
-    return box;
-}
-
-}  // namespace
-
 ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsResponse &response,
                                        QHash<QString, bool> *expansion, QWidget *parent)
     : QWidget(parent) {
@@ -77,10 +61,10 @@ ReportsClientsPage::ReportsClientsPage(core::AppContext &context, const ReportsR
         inner->addLayout(top);
         auto *stats = new QHBoxLayout;
         stats->setSpacing(6);
-        stats->addWidget(miniStat(labels[0], row.totals.done, QStringLiteral("clientCardDone")), 1);
-        stats->addWidget(miniStat(labels[1], row.totals.cancelled, QStringLiteral("clientCardCancelled")), 1);
-        stats->addWidget(miniStat(labels[2], row.totals.noShow, QStringLiteral("clientCardNoShow")), 1);
-        stats->addWidget(miniStat(labels[3], row.totals.denied, QStringLiteral("clientCardDenied")), 1);
+        stats->addWidget(reportKpiBox(labels[0], QString::number(row.totals.done), QStringLiteral("clientCardDone")), 1);
+        stats->addWidget(reportKpiBox(labels[1], QString::number(row.totals.cancelled), QStringLiteral("clientCardCancelled")), 1);
+        stats->addWidget(reportKpiBox(labels[2], QString::number(row.totals.noShow), QStringLiteral("clientCardNoShow")), 1);
+        stats->addWidget(reportKpiBox(labels[3], QString::number(row.totals.denied), QStringLiteral("clientCardDenied")), 1);
         inner->addLayout(stats);
         const QList<ClientDayRow> days = row.days;
         const QString subtitle = days.isEmpty() ? noDaily : totalDays + QStringLiteral(": ") + QString::number(days.size());

@@ -2,6 +2,7 @@
 
 #include "features/reports/report_format.h"
 #include "features/reports/report_values.h"
+#include "features/reports/slots_final/section_rows.h"
 #include "shared/base/value_readers.h"
 
 namespace reports {
@@ -11,14 +12,6 @@ namespace {
 qint64 intOf(const QVariantMap &m, const char *key) { return readReportInt(m.value(QLatin1String(key))); }
 QVariant amountOf(const QVariantMap &m, const char *key) { return readReportNumber(m.value(QLatin1String(key))); }
 QString textOf(const QVariantMap &m, const char *key) { return readReportText(m.value(QLatin1String(key))); }
-
-template <typename Row>
-QList<Row> rowsOf(const QVariant &value) {
-    QList<Row> rows;
-    for (const QVariant &v : readReportList(value))
-        if (auto row = Row::fromAny(v)) rows << *row;
-    return rows;
-}
 
 }  // namespace
 
@@ -49,12 +42,12 @@ std::optional<EmployeeReportRow> EmployeeReportRow::fromAny(const QVariant &valu
     const auto m = base::asMap(value);
     if (!m) return std::nullopt;
     return EmployeeReportRow{textOf(*m, "employeeName"), EmployeeTotals::fromAny(m->value(QStringLiteral("totals"))),
-                             rowsOf<EmployeeDayRow>(m->value(QStringLiteral("byDay"))),
-                             rowsOf<EmployeeClientRow>(m->value(QStringLiteral("clients")))};
+                             detail::sectionRows<EmployeeDayRow>(m->value(QStringLiteral("byDay"))),
+                             detail::sectionRows<EmployeeClientRow>(m->value(QStringLiteral("clients")))};
 }
 
 EmployeesSectionData EmployeesSectionData::fromAny(const QVariant &value) {
-    return {rowsOf<EmployeeReportRow>(readReportMap(value).value(QStringLiteral("employees")))};
+    return {detail::sectionRows<EmployeeReportRow>(readReportMap(value).value(QStringLiteral("employees")))};
 }
 
 QString fmtEmployeeMoney(const QVariant &amount) { return fmtKm2(amount.toDouble()); }

@@ -16,16 +16,6 @@ using namespace detail;
 
 namespace {
 
-QWidget *kpiCell(const QString &label, qint64 value, const QString &name) {
-    auto *box = new ReportCard({}, nullptr, 6);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(8, 6, 8, 6);
-    inner->addWidget(reportLabel(label, 11, 600, TextRole::muted));
-    inner->addWidget(reportLabel(QString::number(value), 15, 800, TextRole::normal, name));
-    box->body()->addLayout(inner);
-    return box;
-}
-
 QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &l10n) {
     const auto t = [&l10n](const char *bs, const char *en) { return l10n.text(QString::fromUtf8(bs), QString::fromUtf8(en)); };
     auto *card = new ReportCard({}, nullptr, 0);
@@ -54,10 +44,10 @@ QWidget *employeeCard(const EmployeeReportRow &e, const l10n::AppLocalizations &
 
     auto *kpis = new QHBoxLayout;
     kpis->setSpacing(6);
-    kpis->addWidget(kpiCell(t("Završeno", "Done"), e.totals.done, QStringLiteral("employeeReportDone")), 1);
-    kpis->addWidget(kpiCell(t("Otkazano", "Cancelled"), e.totals.cancelled, QStringLiteral("employeeReportCancelled")), 1);
-    kpis->addWidget(kpiCell(t("Nije došao", "No show"), e.totals.noShow, QStringLiteral("employeeReportNoShow")), 1);
-    kpis->addWidget(kpiCell(t("Odbijeno", "Denied"), e.totals.denied, QStringLiteral("employeeReportDenied")), 1);
+    kpis->addWidget(reportKpiBox(t("Završeno", "Done"), QString::number(e.totals.done), QStringLiteral("employeeReportDone")), 1);
+    kpis->addWidget(reportKpiBox(t("Otkazano", "Cancelled"), QString::number(e.totals.cancelled), QStringLiteral("employeeReportCancelled")), 1);
+    kpis->addWidget(reportKpiBox(t("Nije došao", "No show"), QString::number(e.totals.noShow), QStringLiteral("employeeReportNoShow")), 1);
+    kpis->addWidget(reportKpiBox(t("Odbijeno", "Denied"), QString::number(e.totals.denied), QStringLiteral("employeeReportDenied")), 1);
     inner->addLayout(kpis);
 
     const QString noDays = t("Nema dnevnih podataka.", "No daily data.");
@@ -118,11 +108,7 @@ ReportsEmployeesPage::ReportsEmployeesPage(core::AppContext &context, const Repo
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        auto *card = new ReportCard;
-        QLabel *text = reportLabel(QStringLiteral("Nema podataka za zaposlene u odabranom periodu."), 13, 500, TextRole::muted,
-                                   QStringLiteral("employeesEmpty"));
-        text->setContentsMargins(14, 14, 14, 14);
-        card->body()->addWidget(text);
+        QWidget *card = reportEmptyCard(QStringLiteral("Nema podataka za zaposlene u odabranom periodu."), QStringLiteral("employeesEmpty"));
         outer->setContentsMargins(8, 8, 8, 8);
         outer->addWidget(card);
         outer->addStretch(1);

@@ -21,17 +21,6 @@ struct Figures {
     qint64 total, done, cancelled, noShow, denied;
 };
 
-QWidget *kpiChip(const QString &label, const QString &value, const QString &name) {
-    auto *box = new ReportCard({}, nullptr, 8);
-    box->setMinimumWidth(150);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 8, 10, 8);
-    inner->addWidget(reportLabel(label, 11, 700, TextRole::muted));
-    inner->addWidget(reportLabel(value, 18, 900, TextRole::normal, name));
-    box->body()->addLayout(inner);
-    return box;
-}
-
 QWidget *figuresCard(const QString &title, const Figures &f, const QList<QString> &labels, const QString &name) {
     auto *card = new ReportCard;
     card->setObjectName(name);
@@ -40,12 +29,12 @@ QWidget *figuresCard(const QString &title, const Figures &f, const QList<QString
     inner->setSpacing(8);
     inner->addWidget(reportLabel(title, 16, 900, TextRole::normal, name + QStringLiteral("Title")));
     auto *chips = new ReportColumnsGrid({{900, 6}, {600, 3}, {0, 2}});
-    chips->addCard(kpiChip(labels[0], fmtKm(f.revenue), name + QStringLiteral("Revenue")));
-    chips->addCard(kpiChip(labels[1], QString::number(f.total), name + QStringLiteral("Total")));
-    chips->addCard(kpiChip(labels[2], QString::number(f.done), name + QStringLiteral("Done")));
-    chips->addCard(kpiChip(labels[3], QString::number(f.cancelled), name + QStringLiteral("Cancelled")));
-    chips->addCard(kpiChip(labels[4], QString::number(f.noShow), name + QStringLiteral("NoShow")));
-    chips->addCard(kpiChip(labels[5], QString::number(f.denied), name + QStringLiteral("Denied")));
+    chips->addCard(reportKpiBox(labels[0], fmtKm(f.revenue), name + QStringLiteral("Revenue"), 18));
+    chips->addCard(reportKpiBox(labels[1], QString::number(f.total), name + QStringLiteral("Total"), 18));
+    chips->addCard(reportKpiBox(labels[2], QString::number(f.done), name + QStringLiteral("Done"), 18));
+    chips->addCard(reportKpiBox(labels[3], QString::number(f.cancelled), name + QStringLiteral("Cancelled"), 18));
+    chips->addCard(reportKpiBox(labels[4], QString::number(f.noShow), name + QStringLiteral("NoShow"), 18));
+    chips->addCard(reportKpiBox(labels[5], QString::number(f.denied), name + QStringLiteral("Denied"), 18));
     inner->addWidget(chips);
     card->body()->addLayout(inner);
     return card;
@@ -62,11 +51,7 @@ ReportsMonthsPage::ReportsMonthsPage(core::AppContext &context, const std::optio
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        auto *card = new ReportCard;
-        QLabel *text = reportLabel(t("Nema mjesečnih podataka za odabrane mjesece.", "No monthly data for the selected months."), 13,
-                                   500, TextRole::muted, QStringLiteral("monthsEmpty"));
-        text->setContentsMargins(14, 14, 14, 14);
-        card->body()->addWidget(text);
+        QWidget *card = reportEmptyCard(t("Nema mjesečnih podataka za odabrane mjesece.", "No monthly data for the selected months."), QStringLiteral("monthsEmpty"));
         outer->setContentsMargins(8, 8, 8, 8);
         outer->addWidget(card);
         outer->addStretch(1);

@@ -75,17 +75,11 @@ OverviewReportView::OverviewReportView(core::AppContext &context, OverviewModel 
                                    [](const TopRow &r) { return QString::number(r.count) + QStringLiteral(" kom"); },
                                    QStringLiteral("overviewTopItems")));
     if (!m.hasTopLists()) {
-        auto *hint = new ReportCard;
-        QLabel *text = reportLabel(
+        layout->addWidget(reportEmptyCard(
             t("Top zaposlenici i usluge će se pojaviti kada pređeš na novi mega overview payload (topEmployees/topServices). "
               "Trenutno koristiš stari KPI format.",
               "Top employees/services will appear when you switch to mega overview payload (topEmployees/topServices). "
-              "Currently using old KPI format."),
-            12, 400, TextRole::muted, QStringLiteral("overviewLegacyHint"));
-        text->setWordWrap(true);
-        text->setContentsMargins(12, 10, 12, 10);
-        hint->body()->addWidget(text);
-        layout->addWidget(hint);
+              "Currently using old KPI format."), QStringLiteral("overviewLegacyHint")));
     }
     layout->addStretch(1);
     auto *outer = new QVBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "features/reports/report_format.h"
 #include "features/reports/report_values.h"
+#include "features/reports/slots_final/section_rows.h"
 #include "shared/base/value_readers.h"
 
 namespace reports {
@@ -16,14 +17,6 @@ ReadOptions wholeOnly() {
 
 QString textOf(const QVariantMap &m, const char *key) { return readReportText(m.value(QLatin1String(key))); }
 QVariant numberOf(const QVariantMap &m, const char *key) { return readReportNumber(m.value(QLatin1String(key))); }
-
-template <typename Row>
-QList<Row> rowsOf(const QVariant &value) {
-    QList<Row> rows;
-    for (const QVariant &v : readReportList(value))
-        if (auto row = Row::fromAny(v)) rows << *row;
-    return rows;
-}
 
 }  // namespace
 
@@ -50,7 +43,7 @@ std::optional<PayrollEmployeeRow> PayrollEmployeeRow::fromAny(const QVariant &va
     const auto m = base::asMap(value);
     if (!m) return std::nullopt;
     return PayrollEmployeeRow{textOf(*m, "employeeName"), readReportInt(m->value(QStringLiteral("workDays")), wholeOnly()),
-                              rowsOf<PayrollCategoryValue>(m->value(QStringLiteral("categories"))),
+                              detail::sectionRows<PayrollCategoryValue>(m->value(QStringLiteral("categories"))),
                               PayrollTotals::fromAny(m->value(QStringLiteral("totals")))};
 }
 
@@ -61,8 +54,8 @@ std::optional<PayrollCategoryValue> PayrollEmployeeRow::categoryAt(qsizetype ind
 
 PayrollSectionData PayrollSectionData::fromAny(const QVariant &value) {
     const QVariantMap m = readReportMap(value);
-    return {rowsOf<PayrollCategoryMeta>(m.value(QStringLiteral("categories"))),
-            rowsOf<PayrollEmployeeRow>(m.value(QStringLiteral("employees")))};
+    return {detail::sectionRows<PayrollCategoryMeta>(m.value(QStringLiteral("categories"))),
+            detail::sectionRows<PayrollEmployeeRow>(m.value(QStringLiteral("employees")))};
 }
 
 QString fmtPayrollMoney(const QVariant &amount) { return fmtWholeOrFixed2(amount.toDouble()) + QStringLiteral(" KM"); }

@@ -91,11 +91,7 @@ ReportsPayrollPage::ReportsPayrollPage(core::AppContext &, const ReportsResponse
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     if (data.isEmpty()) {
-        auto *card = new ReportCard;
-        QLabel *text = reportLabel(QStringLiteral("Nema payroll podataka za odabrani period."), 13, 600, TextRole::muted,
-                                   QStringLiteral("payrollEmpty"));
-        text->setContentsMargins(18, 18, 18, 18);
-        card->body()->addWidget(text);
+        QWidget *card = reportEmptyCard(QStringLiteral("Nema payroll podataka za odabrani period."), QStringLiteral("payrollEmpty"));
         outer->addStretch(1);
         outer->addWidget(card, 0, Qt::AlignCenter);
         outer->addStretch(1);

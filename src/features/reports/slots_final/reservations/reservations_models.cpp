@@ -2,19 +2,12 @@
 
 #include "features/reports/report_format.h"
 #include "features/reports/report_values.h"
+#include "features/reports/slots_final/section_rows.h"
 #include "shared/base/value_readers.h"
 
 namespace reports {
 
 namespace {
-
-template <typename Row>
-QList<Row> rowsOf(const QVariant &value) {
-    QList<Row> rows;
-    for (const QVariant &v : readReportList(value))
-        if (auto row = Row::fromAny(v)) rows << *row;
-    return rows;
-}
 
 qint64 sumOf(const QList<DayTrendRow> &rows, qint64 DayTrendRow::*field) {
     qint64 sum = 0;
@@ -54,10 +47,10 @@ std::optional<ProblemDayRow> ProblemDayRow::fromAny(const QVariant &value) {
 
 std::optional<ReservationsModel> ReservationsModel::fromAny(const QVariantMap &section) {
     ReservationsModel m;
-    m.trendByDay = rowsOf<DayTrendRow>(section.value(QStringLiteral("trendByDay")));
-    m.heatmap = rowsOf<HeatCell>(section.value(QStringLiteral("heatmap")));
+    m.trendByDay = detail::sectionRows<DayTrendRow>(section.value(QStringLiteral("trendByDay")));
+    m.heatmap = detail::sectionRows<HeatCell>(section.value(QStringLiteral("heatmap")));
     m.duration = DurationStats::fromAny(readReportMap(section.value(QStringLiteral("duration"))));
-    m.problemDays = rowsOf<ProblemDayRow>(section.value(QStringLiteral("problemDays")));
+    m.problemDays = detail::sectionRows<ProblemDayRow>(section.value(QStringLiteral("problemDays")));
     if (m.trendByDay.isEmpty() && m.heatmap.isEmpty() && m.problemDays.isEmpty() && m.duration.medianMin == 0 &&
         m.duration.avgMin == 0.0)
         return std::nullopt;

@@ -93,16 +93,10 @@ ReservationsReportView::ReservationsReportView(core::AppContext &context, Reserv
         layout->addWidget(card);
     }
 
-    auto *hint = new ReportCard;
-    QLabel *note = reportLabel(t("Napomena: trenutno u BigQuery view-u nema createdAt/cancelledBy, pa ne možemo prikazati "
+    layout->addWidget(reportEmptyCard(t("Napomena: trenutno u BigQuery view-u nema createdAt/cancelledBy, pa ne možemo prikazati "
                                  "lead-time i ko je otkazao (owner/client).",
                                  "Note: the current BigQuery view does not include createdAt/cancelledBy yet, so lead time "
-                                 "and who cancelled cannot be shown."),
-                               12, 400, TextRole::muted, QStringLiteral("reservationsHint"));
-    note->setWordWrap(true);
-    note->setContentsMargins(12, 10, 12, 10);
-    hint->body()->addWidget(note);
-    layout->addWidget(hint);
+                                 "and who cancelled cannot be shown."), QStringLiteral("reservationsHint")));
     layout->addStretch(1);
 
     auto *outer = new QVBoxLayout(this);

@@ -114,6 +114,18 @@ QWidget *reportStatsBox(const QString &title, const QList<std::tuple<QString, QS
     return card;
 }
 
+QWidget *reportKpiBox(const QString &label, const QString &value, const QString &objectName, int valueSize) {
+    auto *box = new ReportCard({}, nullptr, 6);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(8, 6, 8, 6);
+    QLabel *caption = reportLabel(label, 11, 600, TextRole::muted);
+    caption->setWordWrap(true);
+    inner->addWidget(caption);
+    inner->addWidget(reportLabel(value, valueSize, 900, TextRole::normal, objectName));
+    box->body()->addLayout(inner);
+    return box;
+}
+
 QWidget *reportEmptyCard(const QString &text, const QString &objectName) {
     auto *card = new ReportCard;
     QLabel *label = reportLabel(text, 13, 500, TextRole::muted, objectName);

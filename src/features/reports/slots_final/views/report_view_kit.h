@@ -48,6 +48,8 @@ private:
 QWidget *reportStatLine(const QString &label, const QString &value, bool emphasised, const QString &objectName = {});
 // A bordered box with a title band and one stat line per (label, value, emphasised, name).
 QWidget *reportStatsBox(const QString &title, const QList<std::tuple<QString, QString, bool, QString>> &lines);
+// A small framed figure: a muted label over its value in heavy type.
+QWidget *reportKpiBox(const QString &label, const QString &value, const QString &objectName, int valueSize = 15);
 // A bordered box with one muted text.
 QWidget *reportEmptyCard(const QString &text, const QString &objectName);
 // A thin line between lines of a box.
