@@ -177,6 +177,7 @@ QCoro::Task<> MonthsPickerSheet::open(core::AppContext &context, QWidget *from, 
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.transparent = true;
     options.maxWidth = 920;
+    options.width = 720;  // the twelve chips in two rows; held inside a narrower window
     options.padding = 0;
     options.objectName = QStringLiteral("monthsPickerDialog");
     const QVariant result = co_await platform::showModalDialog(from, sheet, options);

@@ -61,6 +61,7 @@ ReportMoneyFilterDialog::ReportMoneyFilterDialog(const ReportMoneyFilterSelectio
     const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
     auto *content = new QWidget;
     content->setMaximumWidth(520);
+    content->setMinimumWidth(360);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
@@ -211,7 +212,10 @@ void ReportMoneyFilterDialog::refresh() {
 QCoro::Task<std::optional<ReportMoneyFilterSelection>> ReportMoneyFilterDialog::show(
     QWidget *context, ReportMoneyFilterSelection initial, QList<ReportEmployeeFilterOption> options) {
     auto *dialog = new ReportMoneyFilterDialog(initial, std::move(options));
-    const QVariant result = co_await platform::showDialogFrame(context, dialog);
+    platform::ModalOptions look = platform::ModalOptions::dialog();
+    look.width = 568;  // the content's 520 and the card's padding
+    look.objectName = QStringLiteral("reportMoneyFilterOverlay");
+    const QVariant result = co_await platform::showDialogFrame(context, dialog, look);
     if (!result.canConvert<ReportMoneyFilterSelection>() ||
         result.typeId() != qMetaTypeId<ReportMoneyFilterSelection>())
         co_return std::nullopt;

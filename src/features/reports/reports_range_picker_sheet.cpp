@@ -159,7 +159,7 @@ void ReportsRangePickerSheet::refresh() {
         const QString text = edge ? ThemeTokens::css(QColor(Qt::white)) : ThemeTokens::css(ui.text);
         cell->setStyleSheet(
             QStringLiteral("QPushButton { background-color: %1; border: %2; border-radius: 12px; color: %3;"
-                           " font-weight: %4; padding: 0; }")
+                           " font-weight: %4; padding: 0; min-height: 40px; max-height: 40px; }")
                 .arg(fill, border, text, edge || inRange ? QStringLiteral("800") : QStringLiteral("600")));
         connect(cell, &QPushButton::clicked, this, [this, day] {
             m_state.onDayTap(day);
@@ -176,6 +176,7 @@ QCoro::Task<std::optional<ReportRange>> ReportsRangePickerSheet::pick(QWidget *c
     platform::ModalOptions options = platform::ModalOptions::dialog();
     options.transparent = true;
     options.maxWidth = 780;
+    options.width = 600;  // a roomy grid; held inside a narrower window
     options.padding = 0;
     options.objectName = QStringLiteral("reportsRangePickerDialog");
     const QVariant result = co_await platform::showModalDialog(context, sheet, options);
