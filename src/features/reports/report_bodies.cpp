@@ -2,6 +2,16 @@
 
 #include "core/app_context.h"
 #include "features/reports/report_sections.h"
+#include "features/reports/slots_final/cancellations/reports_cancellations_page.h"
+#include "features/reports/slots_final/clients/reports_clients_page.h"
+#include "features/reports/slots_final/employees/reports_employees_page.h"
+#include "features/reports/slots_final/finance/reports_finance_page.h"
+#include "features/reports/slots_final/months/reports_months_page.h"
+#include "features/reports/slots_final/overview/overview_report_view.h"
+#include "features/reports/slots_final/payroll/reports_payroll_page.h"
+#include "features/reports/slots_final/reservation_details/reservation_details_report_view.h"
+#include "features/reports/slots_final/reservations/reservations_report_view.h"
+#include "features/reports/slots_final/services/reports_services_page.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 
@@ -37,7 +47,12 @@ QWidget *overviewBody(core::AppContext &context, const ReportKey &, const Report
         return centredText(context.localizations()->text(QStringLiteral("Podaci za pregled nisu dostupni."),
                                                          QStringLiteral("Overview data is not available.")),
                            QStringLiteral("reportNoData"));
-    return viewPlaceholder(context, QStringLiteral("OverviewView"), section);
+    const auto model = OverviewModel::fromAny(section);
+    if (!model)
+        return centredText(context.localizations()->text(QStringLiteral("Podaci za pregled nisu dostupni."),
+                                                         QStringLiteral("Overview data is not available.")),
+                           QStringLiteral("reportNoData"));
+    return new OverviewReportView(context, *model);
 }
 
 QWidget *reservationsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
@@ -46,39 +61,44 @@ QWidget *reservationsBody(core::AppContext &context, const ReportKey &, const Re
         return centredText(context.localizations()->text(QStringLiteral("Podaci za rezervacije nisu dostupni."),
                                                          QStringLiteral("Reservations data is not available.")),
                            QStringLiteral("reportNoData"));
-    return viewPlaceholder(context, QStringLiteral("ReservationsView"), section);
+    const auto model = ReservationsModel::fromAny(section);
+    if (!model)
+        return centredText(context.localizations()->text(QStringLiteral("Podaci za rezervacije nisu dostupni."),
+                                                         QStringLiteral("Reservations data is not available.")),
+                           QStringLiteral("reportNoData"));
+    return new ReservationsReportView(context, *model);
 }
 
 QWidget *reservationDetailsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("ReservationDetailsView"), extractReservationDetails(response));
+    return new ReservationDetailsReportView(context, ReservationDetailsReport::fromAny(extractReservationDetails(response)));
 }
 
 QWidget *cancellationsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("ReportsCancellationsPage"), response);
+    return new ReportsCancellationsPage(context, response);
 }
 
 QWidget *financeBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("FinanceView"), response);
+    return new ReportsFinancePage(context, response);
 }
 
 QWidget *employeesBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("EmployeesView"), response);
+    return new ReportsEmployeesPage(context, response);
 }
 
 QWidget *payrollBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("PayrollView"), response);
+    return new ReportsPayrollPage(context, response);
 }
 
 QWidget *servicesBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("ServicesView"), response);
+    return new ReportsServicesPage(context, response);
 }
 
 QWidget *clientsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("ClientsView"), response);
+    return new ReportsClientsPage(context, response);
 }
 
 QWidget *monthsBody(core::AppContext &context, const ReportKey &, const ReportsResponse &response) {
-    return viewPlaceholder(context, QStringLiteral("MonthsView"), extractMonths(response).value_or(QVariantMap()));
+    return new ReportsMonthsPage(context, extractMonths(response));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "features/reports/reports_range_picker_sheet.h"
 #include "features/reports/reports_runner_page.h"
 #include "features/reports/reports_simple_ui.h"
+#include "features/reports/vacation_report_page.h"
 #include "features/reports/vacation_report_period.h"
 #include "features/reports/worker_overview_page.h"
 #include "l10n/app_localizations.h"
@@ -17,7 +18,6 @@
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
-#include "platform/ui/placeholder_page.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
 #include "platform/ui/theme_tokens.h"
@@ -451,9 +451,8 @@ void ReportsHomePage::openVacationReport() {
     if (!store || store->isEmployee()) return;
     platform::Navigator *navigator = platform::Navigator::of(this);
     if (!navigator) return;
-    const auto note = m_context.localizations()->isEnglish() ? platform::PlaceholderPage::NoteLanguage::English
-                                                             : platform::PlaceholderPage::NoteLanguage::Bosnian;
-    navigator->push(new platform::PlaceholderPage(QStringLiteral("VacationReportPage"), {}, note));
+    const base::BusinessPath business = base::BusinessPath::parse(store->businessPath);
+    navigator->push(new VacationReportPage(m_context, business.cityCollection(), business.businessId()));
 }
 
 }  // namespace reports

@@ -5,3 +5,5 @@ zd_logic_sources(report_type.cpp reports_request.cpp reports_controller.cpp repo
 zd_view_sources(reports_kit_widgets.cpp report_money_filter_dialog.cpp report_bodies.cpp report_details_page.cpp
     reports_runner_page.cpp worker_overview_page.cpp reports_range_picker_sheet.cpp months_picker_sheet.cpp
     reports_home_page.cpp reports_router_page.cpp)
+zd_logic_sources(vacation_report.cpp)
+zd_view_sources(vacation_report_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(cancellation_models.cpp)
+zd_view_sources(reports_cancellations_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(clients_models.cpp)
+zd_view_sources(reports_clients_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(employees_models.cpp)
+zd_view_sources(reports_employees_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(finance_models.cpp)
+zd_view_sources(reports_finance_page.cpp)

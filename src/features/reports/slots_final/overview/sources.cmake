@@ -1,0 +1,2 @@
+zd_logic_sources(overview_models.cpp)
+zd_view_sources(overview_report_view.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(payroll_models.cpp)
+zd_view_sources(reports_payroll_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(reservation_details_models.cpp)
+zd_view_sources(reservation_details_report_view.cpp status_chip_palette.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(reservations_models.cpp)
+zd_view_sources(reservations_report_view.cpp)

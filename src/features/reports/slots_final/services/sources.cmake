@@ -1,0 +1,2 @@
+zd_logic_sources(services_models.cpp)
+zd_view_sources(reports_services_page.cpp)

@@ -1,0 +1,1 @@
+zd_view_sources(report_table_canvas.cpp report_heat_canvas.cpp report_view_kit.cpp)
