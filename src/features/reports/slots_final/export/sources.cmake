@@ -1,0 +1,2 @@
+zd_logic_sources(report_export_data.cpp report_file_builder.cpp report_pdf_document.cpp
+    report_export_fonts.cpp)
