@@ -12,7 +12,9 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/structured_query.h"
 #include "platform/docs/model/value.h"
+#include "shared/base/business_docs.h"
 #include "shared/base/business_path.h"
+#include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/reports/money_filter.h"
 #include "shared/reports/reservation_amount.h"
@@ -35,6 +37,13 @@ const QString kOverview = QStringLiteral("overview");
 const QString kReservations = QStringLiteral("reservations");
 const QString kMonths = QStringLiteral("months");
 const QString kWorkerOverview = QStringLiteral("worker_overview");
+const QString kDetails = QStringLiteral("reservation_details");
+const QString kCancellations = QStringLiteral("cancellations");
+const QString kFinance = QStringLiteral("finance");
+const QString kEmployees = QStringLiteral("employees");
+const QString kPayroll = QStringLiteral("payroll");
+const QString kServices = QStringLiteral("services");
+const QString kClients = QStringLiteral("clients");
 
 docs::DocsError badField(const QString &name) {
     return docs::DocsError(QStringLiteral("invalid-argument"),
@@ -92,11 +101,8 @@ Request parseRequest(const QVariantMap &args) {
 
     const QVariant sections = args.value(QStringLiteral("sections"));
     if (!isList(sections)) throw badField(QStringLiteral("sections"));
-    static const QSet<QString> kKnown{kOverview, kReservations, kMonths, kWorkerOverview,
-                                      QStringLiteral("reservation_details"), QStringLiteral("cancellations"),
-                                      QStringLiteral("finance"), QStringLiteral("employees"),
-                                      QStringLiteral("payroll"), QStringLiteral("services"),
-                                      QStringLiteral("clients")};
+    static const QSet<QString> kKnown{kOverview, kReservations, kMonths,   kWorkerOverview, kDetails, kCancellations,
+                                      kFinance,  kEmployees,    kPayroll, kServices,       kClients};
     QStringList asked;
     for (const QVariant &s : sections.toList()) {
         if (s.typeId() != QMetaType::QString) throw badField(QStringLiteral("sections"));
@@ -175,15 +181,22 @@ std::optional<ReportReservation> readReservation(const docs::Document &doc, cons
     const qint64 local = frame.local(start->seconds);
     const qint64 dayNumber = floorDiv(local, 86400);
     r.day = QDate(1970, 1, 1).addDays(dayNumber);
-    r.hour = int((local - dayNumber * 86400) / 3600);
+    const qint64 secondOfDay = local - dayNumber * 86400;
+    r.hour = int(secondOfDay / 3600);
+    r.minute = int(secondOfDay % 3600 / 60);
     r.dow = r.day.dayOfWeek() % 7 + 1;
     if (const auto end = docs::asTimestamp(d.value(QStringLiteral("endAt"))); end && end->seconds > start->seconds)
         r.durationMin = (end->seconds - start->seconds) / 60;
     r.status = status;
-    if (status == QLatin1String("cancelled"))
-        r.reasonKey = reportReasonKey(text(d, QStringLiteral("cancelReason")), text(d, QStringLiteral("cancelledBy")));
+    if (status == QLatin1String("cancelled")) {
+        r.cancelReason = text(d, QStringLiteral("cancelReason"));
+        r.reasonKey = reportReasonKey(r.cancelReason, text(d, QStringLiteral("cancelledBy")));
+    }
     r.employeeId = text(d, QStringLiteral("employeeId"));
     r.employeeName = text(d, QStringLiteral("employeeName"));
+    r.clientId = text(d, QStringLiteral("clientId"));
+    r.clientName = text(d, QStringLiteral("clientName"));
+    r.clientEmail = text(d, QStringLiteral("clientEmail"));
     r.cents = reporting::toCents(reporting::reservationAmount(d));
     for (const QVariant &s : d.value(QStringLiteral("services")).toList()) {
         if (s.typeId() != QMetaType::QVariantMap) continue;
@@ -233,6 +246,34 @@ QList<ReportSale> readSales(const QVariantMap &dayDoc, const QDate &day) {
         out << sale;
     }
     return out;
+}
+
+// Each employee's pay percents: the payroll list's entry when it has one, else the older one in the
+// employees list (the payroll settings read them the same way).
+QHash<QString, ReportPayRates> readPayRates(DocumentStore &store, const base::BusinessPath &business) {
+    QHash<QString, ReportPayRates> out;
+    const QString emps = QStringLiteral("emps");
+    for (const QString &path : {base::BusinessDocs::employeesList(business), base::BusinessDocs::payrollList(business)}) {
+        const auto doc = store.get(Caller::system(), path);
+        if (!doc) continue;
+        const QVariantMap entries = base::asMap(doc->fields.value(emps)).value_or(QVariantMap());
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            const auto entry = base::asMap(it.value());
+            if (!entry) continue;
+            const reporting::PayrollPercents percents = reporting::PayrollPercents::fromEntry(*entry);
+            ReportPayRates &rates = out[it.key().trimmed()];
+            rates.byCategory = percents.byCategory;
+            rates.byService = percents.byService;
+        }
+    }
+    return out;
+}
+
+// The business's switch that counts cancellations of reason "other" in the pay by default.
+bool includesOthersInPayroll(DocumentStore &store, const base::BusinessPath &business) {
+    const auto doc = store.get(Caller::system(), business.path());
+    return doc && base::CanonicalBusinessDoc::featureEnabled(doc->fields, QStringLiteral("io"),
+                                                             base::business_features::includeOthersAliases());
 }
 
 ReportInput readPeriod(DocumentStore &store, const base::BusinessPath &business, const QTimeZone &zone,
@@ -313,16 +354,27 @@ QVariant runReports(const FunctionCall &call) {
 
     QVariantMap out;
     QStringList built;
-    const bool needsPeriod = r.sections.contains(kOverview) || r.sections.contains(kReservations) ||
-                             r.sections.contains(kWorkerOverview);
+    static const QSet<QString> kWithSales{kOverview, kWorkerOverview, kFinance};
+    static const QSet<QString> kWithPay{kEmployees, kPayroll};
+    bool needsPeriod = false, withSales = false, withPay = false;
+    for (const QString &section : r.sections) {
+        needsPeriod = needsPeriod || section != kMonths;
+        withSales = withSales || kWithSales.contains(section);
+        withPay = withPay || kWithPay.contains(section);
+    }
     ReportInput input;
-    if (needsPeriod)
-        input = readPeriod(store, r.business, r.zone, r.start, r.end,
-                           r.sections.contains(kOverview) || r.sections.contains(kWorkerOverview));
+    if (needsPeriod) input = readPeriod(store, r.business, r.zone, r.start, r.end, withSales);
+    if (withPay) input.payRates = readPayRates(store, r.business);
+    // Without a filter the overview counts done reservations only, and the pay and the details
+    // follow the business's default (done, and cancellations of reason "other" where it says so).
+    reporting::MoneyFilter doneOnly;
+    doneOnly.done = true;
+    const bool needsDefault = !r.moneyFilter && (r.sections.contains(kPayroll) || r.sections.contains(kDetails));
+    reporting::MoneyFilter byDefault = doneOnly;
+    if (needsDefault && includesOthersInPayroll(store, r.business))
+        byDefault.cancelledReasons.insert(QStringLiteral("other"));
     for (const QString &section : r.sections) {
         if (section == kOverview) {
-            reporting::MoneyFilter doneOnly;
-            doneOnly.done = true;
             out.insert(QStringLiteral("overview"), buildOverviewSection(input, r.moneyFilter.value_or(doneOnly)));
         } else if (section == kReservations) {
             out.insert(QStringLiteral("reservations"), buildReservationsSection(input));
@@ -330,8 +382,23 @@ QVariant runReports(const FunctionCall &call) {
             out.insert(QStringLiteral("workerOverview"), buildWorkerOverviewSection(input, employeeId));
         } else if (section == kMonths) {
             out.insert(QStringLiteral("months"), buildMonths(store, r));
+        } else if (section == kDetails) {
+            out.insert(QStringLiteral("reservationDetails"),
+                       buildReservationDetailsSection(input, r.moneyFilter.value_or(byDefault)));
+        } else if (section == kCancellations) {
+            out.insert(QStringLiteral("cancellations"), buildCancellationsSection(input));
+        } else if (section == kFinance) {
+            out.insert(QStringLiteral("finance"), buildFinanceSection(input));
+        } else if (section == kEmployees) {
+            out.insert(QStringLiteral("employees"), buildEmployeesSection(input));
+        } else if (section == kPayroll) {
+            out.insert(QStringLiteral("payroll"), buildPayrollSection(input, r.moneyFilter.value_or(byDefault)));
+        } else if (section == kServices) {
+            out.insert(QStringLiteral("services"), buildServicesSection(input));
+        } else if (section == kClients) {
+            out.insert(QStringLiteral("clients"), buildClientsSection(input));
         } else {
-            continue;  // known, but not computed here
+            continue;
         }
         built << section;
     }

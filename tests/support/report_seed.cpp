@@ -91,7 +91,29 @@ ReportSeed::Documents ReportSeed::smallWeek(const QString &business) {
         {QStringLiteral("r10"), d8, 13, 0, 30, QStringLiteral("done"), QStringLiteral("e2"), {cut}, {}},
     };
     Documents out;
-    for (const Booking &b : bookings) out << reservationDoc(business, b);
+    for (const Booking &b : bookings) {
+        auto doc = reservationDoc(business, b);
+        // One client with a record and an address comes three times; the others are walk-ins.
+        if (b.id == QLatin1String("r1") || b.id == QLatin1String("r8") || b.id == QLatin1String("r9")) {
+            doc.second.insert(QStringLiteral("clientId"), QStringLiteral("c_amela"));
+            doc.second.insert(QStringLiteral("clientName"), QStringLiteral("Amela"));
+            doc.second.insert(QStringLiteral("clientEmail"), QStringLiteral("amela@example.ba"));
+        }
+        out << doc;
+    }
+    // Pay: Amra 40 % on hair with her own 50 % on dyeing; Belma 30 % on hair and 35 % on nails,
+    // kept in the older place (the employees list).
+    out << QPair<QString, QVariantMap>{
+        business + QStringLiteral("/payroll/list"),
+        {{QStringLiteral("emps"),
+          QVariantMap{{QStringLiteral("e1"), QVariantMap{{QStringLiteral("p"), QVariantMap{{QStringLiteral("hair"), 40}}},
+                                                         {QStringLiteral("sp"), QVariantMap{{QStringLiteral("s_dye"), 50}}}}}}}}};
+    out << QPair<QString, QVariantMap>{
+        business + QStringLiteral("/employees/list"),
+        {{QStringLiteral("emps"),
+          QVariantMap{{QStringLiteral("e2"), QVariantMap{{QStringLiteral("name"), QStringLiteral("Belma")},
+                                                         {QStringLiteral("payrollByCategory"),
+                                                          QVariantMap{{QStringLiteral("hair"), 30}, {QStringLiteral("nails"), 35}}}}}}}}};
     out << QPair<QString, QVariantMap>{
         business + QStringLiteral("/sales_history/2025-03-02"),
         {{QStringLiteral("sales"),

@@ -5,15 +5,16 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace cloud {
 
 namespace {
 
-QVariant count(qint64 n) { return QVariant::fromValue<qint64>(n); }
+QVariant count(qint64 n) { return reportCount(n); }
 
-QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString ymd(const QDate &d) { return reportDay(d); }
 
 struct Tally {
     QString name;
@@ -61,6 +62,48 @@ QString reportReasonKey(const QString &cancelReason, const QString &cancelledBy)
             if (r.compare(t, Qt::CaseInsensitive) == 0) return key;
     }
     return QStringLiteral("uncategorized");
+}
+
+QVariant reportCount(qint64 n) { return QVariant::fromValue<qint64>(n); }
+
+QString reportDay(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QString reportReasonLabel(const QString &reasonKey) {
+    if (reasonKey == QLatin1String("client_cancel")) return QStringLiteral("Otkazao klijent");
+    if (reasonKey == QLatin1String("duplicate")) return QStringLiteral("Dupla rezervacija");
+    if (reasonKey == QLatin1String("unplanned")) return QStringLiteral("Neplanirano");
+    if (reasonKey == QLatin1String("unavailable_worker")) return QStringLiteral("Nedostupan radnik");
+    if (reasonKey == QLatin1String("other")) return QStringLiteral("Drugo");
+    return QStringLiteral("Bez razloga");
+}
+
+QString reportCancelledBy(const QString &reasonKey) {
+    return reasonKey == QLatin1String("client_cancel") ? QStringLiteral("client") : QStringLiteral("owner");
+}
+
+QString reportCategoryKey(const ReportService &service) {
+    if (!service.categoryId.isEmpty()) return service.categoryId;
+    if (!service.categoryName.isEmpty()) return service.categoryName;
+    return QStringLiteral("uncategorized");
+}
+
+QString reportCategoryName(const ReportService &service) {
+    if (!service.categoryName.isEmpty()) return service.categoryName;
+    if (!service.categoryId.isEmpty()) return service.categoryId;
+    return QStringLiteral("Bez kategorije");
+}
+
+QList<ReportService> reportServicesOf(const ReportReservation &r) {
+    if (!r.services.isEmpty()) return r.services;
+    ReportService none;
+    none.name = QStringLiteral("Bez usluge");
+    none.cents = r.cents;
+    return {none};
+}
+
+qint64 reportPayCents(const ReportService &service, double percent) {
+    // Cents times percent is exact for whole and half percents; dividing the amount first is not.
+    return std::llround(double(service.cents) * percent / 100.0);
 }
 
 QVariant reportMoney(qint64 cents) {

@@ -1,5 +1,7 @@
 #include "features/reports/vacation_report_period.h"
 
+#include "features/reports/report_format.h"
+
 namespace reports {
 
 VacationReportPeriod activeVacationReportPeriod(const QDate &date) {
@@ -7,12 +9,7 @@ VacationReportPeriod activeVacationReportPeriod(const QDate &date) {
     return {QDate(firstYear, 7, 1), QDate(firstYear + 1, 6, 30)};
 }
 
-QString formatVacationDate(const QDate &date) {
-    return QStringLiteral("%1.%2.%3.")
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.year());
-}
+QString formatVacationDate(const QDate &date) { return fmtDateDotted(date); }
 
 QString vacationReportPeriodLabel(const VacationReportPeriod &period) {
     return formatVacationDate(period.start) + QString::fromUtf8(" \u2013 ") + formatVacationDate(period.end);

@@ -20,4 +20,19 @@ QMap<QString, double> parsePayrollMap(const QVariant &value) {
     return out;
 }
 
+PayrollPercents PayrollPercents::fromEntry(const QVariantMap &entry) {
+    PayrollPercents p;
+    p.byCategory = parsePayrollMap(base::firstNonNull(entry, {"p", "payrollByCategory", "payByCategory"}));
+    p.byService = parsePayrollMap(base::firstNonNull(entry, {"sp", "payrollByService", "payByService"}));
+    return p;
+}
+
+double PayrollPercents::percentFor(const QString &serviceId, const QString &categoryId) const {
+    if (!serviceId.isEmpty()) {
+        const auto own = byService.constFind(serviceId);
+        if (own != byService.cend()) return own.value();
+    }
+    return byCategory.value(categoryId, 0.0);
+}
+
 }  // namespace reporting

@@ -3,6 +3,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+#include <QtCore/QVariantMap>
 
 namespace reporting {
 
@@ -10,5 +11,16 @@ namespace reporting {
 // and values that are not positive numbers dropped, percents clamped to 100. The payroll
 // settings and the payroll report read percents by this one rule.
 QMap<QString, double> parsePayrollMap(const QVariant &value);
+
+// One employee's pay percents as a payroll entry stores them ("p" and "sp", or their older
+// names "payrollByCategory"/"payByCategory" and "payrollByService"/"payByService").
+struct PayrollPercents {
+    QMap<QString, double> byCategory;
+    QMap<QString, double> byService;
+
+    static PayrollPercents fromEntry(const QVariantMap &entry);
+    // A service's own percent wins over its category's; 0 when neither is set.
+    double percentFor(const QString &serviceId, const QString &categoryId) const;
+};
 
 }  // namespace reporting

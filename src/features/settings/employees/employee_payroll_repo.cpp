@@ -63,9 +63,10 @@ QMap<QString, double> EmployeePayrollSettings::normalizedPayrollMap(const QMap<Q
 }
 
 EmployeePayrollSettings EmployeePayrollSettings::fromMap(const QVariantMap &map) {
+    const reporting::PayrollPercents percents = reporting::PayrollPercents::fromEntry(map);
     EmployeePayrollSettings s;
-    s.payrollByCategory = parsePayrollMap(base::firstNonNull(map, {"p", "payrollByCategory", "payByCategory"}));
-    s.payrollByService = parsePayrollMap(base::firstNonNull(map, {"sp", "payrollByService", "payByService"}));
+    s.payrollByCategory = percents.byCategory;
+    s.payrollByService = percents.byService;
     return s;
 }
 

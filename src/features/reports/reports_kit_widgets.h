@@ -1,0 +1,46 @@
+#pragma once
+
+// The two plain building blocks of the report pages: a bordered card and a section heading. Both
+// take their colours from ReportsSimpleUi and follow a theme switch by themselves.
+
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace reports {
+
+// A box in the surface colour with a thin border and 14 around its content.
+class ReportsSurface : public QFrame {
+    Q_OBJECT
+public:
+    // Takes `child` (may be null: add to contentLayout() instead).
+    explicit ReportsSurface(QWidget *child = nullptr, QWidget *parent = nullptr);
+
+    QVBoxLayout *contentLayout() const { return m_layout; }
+
+private:
+    void applyLook();
+
+    QVBoxLayout *m_layout;
+};
+
+// A title (medium title type, weight 900) and, 2 below it, a muted subtitle; left-aligned,
+// taking the width it gets. Texts are shown as plain text.
+class ReportsSectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    ReportsSectionHeader(const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+
+    QString title() const;
+    QString subtitle() const;
+
+private:
+    void applyLook();
+
+    QLabel *m_title;
+    QLabel *m_subtitle;
+};
+
+}  // namespace reports

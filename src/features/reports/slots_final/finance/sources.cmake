@@ -1,0 +1,1 @@
+zd_logic_sources(finance_models.cpp)

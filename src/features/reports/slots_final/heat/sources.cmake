@@ -1,0 +1,1 @@
+zd_logic_sources(report_heat_grid.cpp)

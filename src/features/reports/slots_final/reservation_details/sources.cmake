@@ -1,0 +1,1 @@
+zd_logic_sources(reservation_details_models.cpp)
