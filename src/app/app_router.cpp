@@ -11,6 +11,7 @@
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
 #include "features/magacin/magacin_page.h"
+#include "features/reports/reports_router_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/employees/employees_screen.h"
@@ -249,6 +250,11 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
         case ShellTabs::settings:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
                                             return new settings::SettingsRouterPage(*ctx);
+                                        })));
+            break;
+        case ShellTabs::reports:
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new reports::ReportsRouterPage(*ctx);
                                         })));
             break;
         case ShellTabs::magacin:

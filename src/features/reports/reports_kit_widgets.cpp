@@ -50,8 +50,14 @@ void ReportsSectionHeader::applyLook() {
     const ReportsSimpleUi ui = ReportsSimpleUi::of();
     m_title->setStyleSheet(
         QStringLiteral("color: %1; font-size: 16px; font-weight: 900;").arg(ThemeTokens::css(ui.text)));
-    m_subtitle->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText)));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(ThemeTokens::css(ui.mutedText)));
+}
+
+void fillPageBackground(QWidget *page, const QColor &color) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, color);
+    page->setPalette(pal);
 }
 
 }  // namespace reports

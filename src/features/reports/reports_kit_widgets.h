@@ -3,6 +3,7 @@
 // The two plain building blocks of the report pages: a bordered card and a section heading. Both
 // take their colours from ReportsSimpleUi and follow a theme switch by themselves.
 
+#include <QtGui/QColor>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QWidget>
 
@@ -42,5 +43,8 @@ private:
     QLabel *m_title;
     QLabel *m_subtitle;
 };
+
+// Fills a report page's own background with `color` (a palette's page background).
+void fillPageBackground(QWidget *page, const QColor &color);
 
 }  // namespace reports

@@ -1,2 +1,2 @@
-zd_add_logic_test(tst_reports_logic tst_reports_logic.cpp tst_report_kit.cpp)
+zd_add_logic_test(tst_reports_logic tst_reports_logic.cpp tst_report_kit.cpp tst_reports_tab_rules.cpp TZ Europe/Sarajevo)
 zd_add_logic_test(tst_report_models tst_report_models.cpp TZ Europe/Sarajevo)

@@ -1,0 +1,44 @@
+#include "features/reports/report_run_plan.h"
+
+#include "core/auth/owner_doc.h"
+#include "features/reports/report_type.h"
+#include "shared/base/business_path.h"
+
+namespace reports {
+
+bool ReportRunPlan::namesBusiness(const core::StoreContext &store, const ReportKey &key) {
+    const QStringList parts = store.businessPath.split(QLatin1Char('/'));
+    return parts.last() == key.businessId && parts.first() == key.cityCollection;
+}
+
+bool ReportRunPlan::reportAllowed(const std::optional<core::StoreContext> &store, const ReportKey &key) {
+    if (!store) return false;
+    if (store->role == core::OwnerRole::employee() || store->role == core::OwnerRole::employeePlus()) return false;
+    return namesBusiness(*store, key);
+}
+
+bool ReportRunPlan::workerOverviewAllowed(core::OwnerState state, const std::optional<core::StoreContext> &store,
+                                          const ReportKey &key) {
+    if (state != core::OwnerState::allowed || !store) return false;
+    if (store->role == core::OwnerRole::employee()) return false;
+    return namesBusiness(*store, key);
+}
+
+QStringList ReportRunPlan::sectionsFor(const ReportKey &key, const std::optional<QStringList> &sections) {
+    if (sections) return *sections;
+    return {sectionKeyOf(key.type)};
+}
+
+bool ReportRunPlan::needsMoneyFilter(const QStringList &sections, bool payEnabled) {
+    if (sections.contains(ReportSectionKey::reservationDetails)) return true;
+    return payEnabled &&
+           (sections.contains(ReportSectionKey::overview) || sections.contains(ReportSectionKey::payroll));
+}
+
+std::optional<QVariantMap> ReportRunPlan::moneyFilterToSend(const QStringList &sections,
+                                                            const ReportMoneyFilterSelection &loaded) {
+    if (sections.contains(ReportSectionKey::reservationDetails) || loaded.isExplicit) return loaded.requestPayload();
+    return std::nullopt;
+}
+
+}  // namespace reports
