@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/reports/report_sections.h"
+#include "features/reports/slots_final/export/report_export_button.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 
@@ -105,9 +106,9 @@ QWidget *bodyForType(core::AppContext &context, const ReportKey &key, const Repo
     return viewPlaceholder(context, reportTypeName(key.type), response);
 }
 
-QWidget *reportExportAction(core::AppContext &, const ReportKey &, const QString &, const QString &,
-                            const ReportsResponse &) {
-    return nullptr;
+QWidget *reportExportAction(core::AppContext &context, const ReportKey &key, const QString &reportTitle,
+                            const QString &storeName, const ReportsResponse &response) {
+    return new ReportExportButton(context, key, reportTitle, storeName, QStringLiteral("Europe/Sarajevo"), response);
 }
 
 }  // namespace reports

@@ -1,5 +1,13 @@
 #include "report_export_files.h"
 
+#include "core/app_context.h"
+#include "features/reports/reports_controller.h"
+#include "support/await_task.h"
+#include "support/report_seed.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+#include "support/test_context.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTemporaryFile>
@@ -128,6 +136,29 @@ reports::ReportExportData exportOf(QList<reports::ReportExportTable> tables, rep
                 QStringLiteral("2025-03-31")};
     data.tables = std::move(tables);
     return data;
+}
+
+SeededWeek::SeededWeek() : m_cloud(std::make_unique<testsupport::TestCloud>()) {
+    m_cloud->seedAll(testsupport::ReportSeed::smallWeek());
+    testsupport::addOwner(*m_cloud, testsupport::kOwner,
+                          {testsupport::accessEntry(testsupport::ReportSeed::kBusiness, QStringLiteral("owner"))});
+    m_ctx = std::make_unique<testsupport::TestContext>(*m_cloud);
+    m_signedIn = m_ctx->signIn(testsupport::kOwner);
+}
+
+SeededWeek::~SeededWeek() {
+    m_ctx.reset();
+    m_cloud.reset();
+}
+
+reports::ReportKey SeededWeek::keyOf(reports::ReportType type, const QString &start, const QString &end) {
+    return {QStringLiteral("business_sarajevo"), QStringLiteral("salon_r"), type, start, end};
+}
+
+QVariantMap SeededWeek::run(const reports::ReportKey &key, const QStringList &sections,
+                            const std::optional<QStringList> &months) {
+    auto &controller = m_ctx->context().get<reports::ReportsController>();
+    return testsupport::await(controller.runReport(key.businessId, key.cityCollection, key, sections, months), 20000);
 }
 
 }  // namespace exporttest

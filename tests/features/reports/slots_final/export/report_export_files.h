@@ -12,6 +12,14 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+class TestCloud;
+class TestContext;
+}  // namespace testsupport
+
 namespace exporttest {
 
 // The entries of a zip archive in their stored order.
@@ -50,5 +58,26 @@ QString poppler(const QString &tool, const QStringList &arguments, const QByteAr
 // A small export with the given tables, key March 2025.
 reports::ReportExportData exportOf(QList<reports::ReportExportTable> tables,
                                    reports::ReportType type = reports::ReportType::finance);
+
+// The seeded week of a salon (ReportSeed::smallWeek) on a TestCloud, its owner signed in: the
+// report function's answers as the details page holds them.
+class SeededWeek {
+public:
+    SeededWeek();
+    ~SeededWeek();
+    bool signedIn() const { return m_signedIn; }
+    testsupport::TestContext &context() { return *m_ctx; }
+    // The key of the seeded salon for a type (2 to 8 March 2025 unless given).
+    static reports::ReportKey keyOf(reports::ReportType type, const QString &start = QStringLiteral("2025-03-02"),
+                                    const QString &end = QStringLiteral("2025-03-08"));
+    // The report function's answer through the desk's controller.
+    QVariantMap run(const reports::ReportKey &key, const QStringList &sections,
+                    const std::optional<QStringList> &months = std::nullopt);
+
+private:
+    std::unique_ptr<testsupport::TestCloud> m_cloud;
+    std::unique_ptr<testsupport::TestContext> m_ctx;
+    bool m_signedIn = false;
+};
 
 }  // namespace exporttest
