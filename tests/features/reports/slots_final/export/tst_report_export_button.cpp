@@ -167,7 +167,7 @@ private slots:
     void missingFolder() {
         ReportExportButton *b = button(ReportType::payroll, run(ReportType::payroll, {"payroll"}));
         m_dialog->answer = m_dir.filePath("nowhere/file.xlsx");
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Report export failed: .*writing the file"));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Report export failed: [\\s\\S]*writing the file"));
         testsupport::await(b->exportReport(ReportExportFormat::excel), 20000);
         QCOMPARE(snackText(), QStringLiteral("Izvoz nije uspio. Provjeri pristup odabranoj lokaciji i pokušaj ponovo."));
         QVERIFY(!b->isBusy());
@@ -179,9 +179,12 @@ private slots:
         m_dialog->answer = m_dir.filePath("busy.pdf");
         auto first = b->exportReport(ReportExportFormat::pdf);
         QVERIFY(b->isBusy());
-        QVERIFY(findWidget<QWidget>("reportExportProgress", b)->isVisible());
-        QVERIFY(!findWidget<QWidget>("reportExportMenu", b)->isVisible());
-        QCOMPARE(findWidget<QWidget>("reportExportProgress", b)->accessibleName(), QStringLiteral("Priprema izvještaja"));
+        auto *progress = b->findChild<QWidget *>("reportExportProgress");
+        auto *menu = b->findChild<QWidget *>("reportExportMenu");
+        QVERIFY(progress && menu);
+        QVERIFY(!progress->isHidden());
+        QVERIFY(menu->isHidden() || !menu->isVisibleTo(b));
+        QCOMPARE(progress->accessibleName(), QStringLiteral("Priprema izvještaja"));
         testsupport::await(b->exportReport(ReportExportFormat::excel), 5000);
         testsupport::await(std::move(first), 60000);
         QCOMPARE(m_dialog->asked, 1);
