@@ -12,6 +12,7 @@
 #include "features/reports/slots_final/reservation_details/reservation_details_report_view.h"
 #include "features/reports/slots_final/reservations/reservations_report_view.h"
 #include "features/reports/slots_final/services/reports_services_page.h"
+#include "features/reports/slots_final/export/report_export_button.h"
 #include "l10n/app_localizations.h"
 #include "platform/ui/placeholder_page.h"
 
@@ -125,9 +126,9 @@ QWidget *bodyForType(core::AppContext &context, const ReportKey &key, const Repo
     return viewPlaceholder(context, reportTypeName(key.type), response);
 }
 
-QWidget *reportExportAction(core::AppContext &, const ReportKey &, const QString &, const QString &,
-                            const ReportsResponse &) {
-    return nullptr;
+QWidget *reportExportAction(core::AppContext &context, const ReportKey &key, const QString &reportTitle,
+                            const QString &storeName, const ReportsResponse &response) {
+    return new ReportExportButton(context, key, reportTitle, storeName, QStringLiteral("Europe/Sarajevo"), response);
 }
 
 }  // namespace reports

@@ -30,7 +30,7 @@ const QList<ReportBodyEntry> &reportBodyTable();
 // The view for the key's type; a plain page naming the type when the table has no entry.
 QWidget *bodyForType(core::AppContext &context, const ReportKey &key, const ReportsResponse &response);
 
-// The details page's app bar action for exporting the report; null while there is none.
+// The details page's app bar action for exporting the report (ReportExportButton).
 QWidget *reportExportAction(core::AppContext &context, const ReportKey &key, const QString &reportTitle,
                             const QString &storeName, const ReportsResponse &response);
 
