@@ -1,0 +1,1 @@
+zd_logic_sources(granted_feature_key.cpp access_user_vm.cpp owner_access_repository.cpp)

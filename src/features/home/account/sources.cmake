@@ -1,0 +1,1 @@
+zd_logic_sources(account_deletion.cpp)

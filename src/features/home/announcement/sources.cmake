@@ -1,0 +1,1 @@
+zd_logic_sources(sentence_case_formatter.cpp owner_broadcast_service.cpp)

@@ -1,0 +1,1 @@
+zd_logic_sources(owner_reviews_repository.cpp)

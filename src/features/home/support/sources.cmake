@@ -1,0 +1,1 @@
+zd_logic_sources(support_report_doc.cpp)
