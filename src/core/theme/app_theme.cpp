@@ -52,6 +52,11 @@ platform::ThemeTokens AppTheme::dark() {
     t.timelineFrame = argb(0xFF313D4B);
     t.timelineLines = argb(0xFF2C3642);
     t.timelineLabel = argb(0xFFB7BDC9);
+    t.panelBackground = argb(0xFF0F141B);
+    t.panelSurface = argb(0xFF171D25);
+    t.panelMutedSurface = argb(0xFF11161D);
+    t.panelBorder = argb(0xFF273241);
+    t.panelMutedText = argb(0xFFB7BDC9);
     return t;
 }
 
@@ -72,6 +77,11 @@ platform::ThemeTokens AppTheme::light() {
     t.timelineFrame = argb(0xFFD7DEE7);
     t.timelineLines = argb(0xFFD7DEE7);
     t.timelineLabel = argb(0xFF6B7280);
+    t.panelBackground = argb(0xFFF4F5F7);
+    t.panelSurface = argb(0xFFFFFFFF);
+    t.panelMutedSurface = argb(0xFFF8F9FB);
+    t.panelBorder = argb(0xFFE1E7EF);
+    t.panelMutedText = argb(0xFF6B7280);
     return t;
 }
 

@@ -1,0 +1,1 @@
+zd_view_sources(home_simple_ui.cpp)
