@@ -179,24 +179,15 @@ bool listsOwnedBusiness(const Caller &caller, const AccessRequest &request) {
     return ownedBusinesses(caller, request.read).contains(f.value.toString());
 }
 
-bool referencesBusiness(const docs::Document &record, const QString &businessPath) {
-    return hasEntryFor(record.fields, businessPath) || assigns(record.fields, businessPath);
-}
-
 bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const QString &id) {
     const bool self = caller.emailVerified && !caller.email.isEmpty() && id == caller.email;
     switch (request.operation) {
     case Op::List:
         return id.isEmpty() && listsOwnedBusiness(caller, request);
-    case Op::Get: {
-        if (self) return true;
-        const QStringList owned = ownedBusinesses(caller, request.read);
-        if (owned.isEmpty()) return false;
-        if (!request.existing) return true;  // an owner may learn that a person has no record yet
-        for (const QString &p : owned)
-            if (referencesBusiness(*request.existing, p)) return true;
-        return false;
-    }
+    case Op::Get:
+        // An owner adding a person reads the person's record first, whatever businesses it names
+        // (the add keeps them as they are), and learns that a person has no record yet.
+        return self || !ownedBusinesses(caller, request.read).isEmpty();
     case Op::Delete:
         return self;
     case Op::Create:

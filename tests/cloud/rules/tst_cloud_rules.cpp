@@ -189,7 +189,8 @@ private slots:
         row("own record, unverified", "unverified", "owners/owner2@b1.ba", false);
         row("own missing record", "newUser", "owners/new@x.ba", true);
         row("owner reads a record that names the business", "owner", "owners/staff@b1.ba", true);
-        row("owner reads a record of another business only", "staff", "owners/owner@b1.ba", false);
+        row("owner reads a record of another business only", "staff", "owners/owner@b1.ba", true);
+        row("manager reads a record", "manager", "owners/staff@b1.ba", false);
         row("owner reads a missing record", "owner", "owners/newperson@x.ba", true);
         row("stranger reads a record", "stranger", "owners/owner@b1.ba", false);
         row("stranger reads a missing record", "stranger", "owners/newperson@x.ba", false);

@@ -110,7 +110,7 @@ private slots:
         try {
             const home::OwnerBroadcastResult r = home::OwnerBroadcastResult::fromMap(answer);
             QVERIFY(!fails);
-            QCOMPARE(r.ok, answer.value("ok") == QVariant(true));
+            QCOMPARE(r.ok, answer.value("ok").typeId() == QMetaType::Bool && answer.value("ok").toBool());
             if (answer.contains("failedCount")) {
                 QCOMPARE(r.sentCount, std::optional<qint64>(3));
                 QCOMPARE(r.failedCount, std::optional<qint64>(1));

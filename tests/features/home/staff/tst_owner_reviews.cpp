@@ -7,6 +7,7 @@
 #include "core/auth/store_context.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/model/write_builder.h"
 #include "platform/functions/functions_error.h"
 #include "shared/base/app_error.h"
 #include "support/test_accounts.h"
