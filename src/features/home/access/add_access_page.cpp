@@ -6,6 +6,7 @@
 #include "features/home/access/feature_chips.h"
 #include "features/home/access/owner_access_repository.h"
 #include "features/home/home_simple_ui.h"
+#include "features/home/widgets/centred_column.h"
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_client.h"
 #include "platform/tasks/task_failures.h"
@@ -96,21 +97,10 @@ void AddAccessPage::buildOwnerView() {
                        l10n->text(QStringLiteral("Nazad"), QStringLiteral("Back")));
     outer->addWidget(bar);
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("addAccessScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *canvas = new QWidget;
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 16, 16, 16);
-    auto *content = new QWidget;
-    content->setMaximumWidth(1120);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    centre->addWidget(content);
-    scroll->setWidget(canvas);
-    outer->addWidget(scroll, 1);
+    const CentredColumn body = CentredColumn::make(1120, 12);
+    body.scroll->setObjectName(QStringLiteral("addAccessScroll"));
+    QVBoxLayout *column = body.column;
+    outer->addWidget(body.scroll, 1);
 
     auto *header = new HomeSectionHeader(l10n->text(QStringLiteral("Lokacija: "), QStringLiteral("Location: "))
                                          + m_store.effectiveDisplayName());

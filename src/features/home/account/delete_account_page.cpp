@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/home/home_simple_ui.h"
+#include "features/home/widgets/centred_column.h"
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_client.h"
 #include "platform/desktop/url_launcher.h"
@@ -67,20 +68,9 @@ DeleteAccountPage::DeleteAccountPage(core::AppContext &context, QWidget *parent)
     QPointer<DeleteAccountPage> self(this);
     bar->addBackButton([self] { if (self && !self->m_gate.busy()) platform::Navigator::popPageOf(self); }, t("Nazad", "Back"));
     outer->addWidget(bar);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *canvas = new QWidget;
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 16, 16, 16);
-    auto *content = new QWidget;
-    content->setMaximumWidth(900);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    centre->addWidget(content);
-    scroll->setWidget(canvas);
-    outer->addWidget(scroll, 1);
+    const CentredColumn body = CentredColumn::make(900, 12);
+    QVBoxLayout *column = body.column;
+    outer->addWidget(body.scroll, 1);
 
     const QString email = userEmail();
     column->addWidget(card({coloured(platform::boldLabel(t("Obriši nalog", "Delete account")), palette.text, 16),

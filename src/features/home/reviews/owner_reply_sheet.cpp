@@ -4,6 +4,7 @@
 #include "features/home/home_simple_ui.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/decorations.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"

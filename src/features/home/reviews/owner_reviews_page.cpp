@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/home/home_simple_ui.h"
+#include "features/home/widgets/centred_column.h"
 #include "features/home/reviews/owner_reply_sheet.h"
 #include "features/home/widgets/flow_layout.h"
 #include "platform/tasks/task_failures.h"
@@ -113,19 +114,9 @@ void OwnerReviewsPage::render() {
         m_body->addWidget(errorView(QStringLiteral("Greška pri učitavanju recenzija.\n") + m_error), 1);
         return;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("reviewsList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *canvas = new QWidget;
-    auto *centre = new QHBoxLayout(canvas);
-    centre->setContentsMargins(16, 16, 16, 16);
-    auto *content = new QWidget;
-    content->setMaximumWidth(1080);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
-    centre->addWidget(content);
+    const CentredColumn list = CentredColumn::make(1080, 10);
+    list.scroll->setObjectName(QStringLiteral("reviewsList"));
+    QVBoxLayout *column = list.column;
     column->addWidget(summaryCard());
     const HomeSimplePalette palette = HomeSimplePalette::of();
     if (m_bundle->items.isEmpty()) {
@@ -145,8 +136,7 @@ void OwnerReviewsPage::render() {
         for (const OwnerReviewItem &item : m_bundle->items) column->addWidget(tile(item));
     }
     column->addStretch(1);
-    scroll->setWidget(canvas);
-    m_body->addWidget(scroll, 1);
+    m_body->addWidget(list.scroll, 1);
 }
 
 QWidget *OwnerReviewsPage::summaryCard() const {

@@ -22,6 +22,7 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
+#include "features/home/staff/staff_test_kit.h"
 
 #include <QtCore/QUrlQuery>
 #include <QtTest/QTest>
@@ -30,19 +31,8 @@ using home::SentenceCaseFormatter;
 using testsupport::kAlpha;
 using testsupport::kOwner;
 
-namespace {
+using stafftest::failureOf;
 
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        testsupport::await(std::move(task));
-    } catch (const std::exception &e) {
-        return base::AppError::messageOf(e);
-    }
-    return QString();
-}
-
-}  // namespace
 
 class TestHomeMessages : public QObject {
     Q_OBJECT

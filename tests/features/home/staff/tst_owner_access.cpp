@@ -13,6 +13,7 @@
 #include "support/test_cloud.h"
 #include "support/test_context.h"
 #include "support/test_main.h"
+#include "features/home/staff/staff_test_kit.h"
 
 #include <QtTest/QTest>
 
@@ -22,6 +23,8 @@ using home::OwnerAccessRepository;
 using testsupport::kAlpha;
 using testsupport::kBeta;
 using testsupport::kOwner;
+
+using stafftest::failureOf;
 
 namespace {
 
@@ -43,15 +46,6 @@ QVariantMap person(const QString &email, const QString &first, const QVariantLis
             {"assignedBusinesses", assigned}, {"accessLevels", entries}};
 }
 
-template <class T>
-QString failureOf(QCoro::Task<T> task) {
-    try {
-        testsupport::await(std::move(task));
-    } catch (const std::exception &e) {
-        return base::AppError::messageOf(e);
-    }
-    return QString();
-}
 
 }  // namespace
 

@@ -334,7 +334,10 @@ private slots:
         QVERIFY(!savePicture(&page, "owner_reply_sheet" + look).isEmpty());
     }
 
+    void announcementDialog_data() { addLookRows(); }
     void announcementDialog() {
+        QFETCH(bool, dark);
+        core::applyAppTheme(dark);
         auto *home = new QWidget;
         m_page.reset(home);
         home->resize(kWindowFirstSize);
@@ -345,7 +348,8 @@ private slots:
         QVERIFY(typeText(text, "sutra ne radimo. vidimo se u srijedu!"));
         QCOMPARE(text->toPlainText(), QString("Sutra ne radimo. Vidimo se u srijedu!"));
         QCOMPARE(labelText("announcementCounter"), QString("37/500"));
-        QVERIFY(!savePicture(home, "owner_broadcast_dialog_light").isEmpty());
+        QVERIFY(!savePicture(home, dark ? "owner_broadcast_dialog_dark" : "owner_broadcast_dialog_light").isEmpty());
+        if (dark) return;
         QVERIFY(click("announcementSend"));
         QVERIFY(waitFor([&] { return snackText(home) == "Obavještenje je uspješno poslano."; }, 10000));
         QVERIFY(!findWidget<QWidget>("OwnerBroadcastDialog"));
