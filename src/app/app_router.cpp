@@ -10,7 +10,9 @@
 #include "features/calendar/details/reservation_details_page.h"
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
+#include "features/home/home_page.h"
 #include "features/magacin/magacin_page.h"
+#include "features/notifications/notifications_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/employees/employees_screen.h"
@@ -224,10 +226,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     for (const ShellTab &t : ShellTabs::all()) {
         switch (t.index) {
         case ShellTabs::home: {
-            const QString page = t.pageName;
-            PageBuilder home = [ctx, page](const RouteState &state) -> QWidget * {
+            PageBuilder home = [ctx](const RouteState &state) -> QWidget * {
                 auto *holder = new shell::KeyedPage(
-                    *ctx, state, [ctx, page](const RouteState &) -> QWidget * { return placeholderPage(*ctx, page); },
+                    *ctx, state, [ctx](const RouteState &) -> QWidget * { return new ::home::HomePage(*ctx); },
                     shell::KeyedPage::Key::Shell);
                 shell::HomeDoubleBackExitGuard::install(holder, *ctx);
                 return holder;
@@ -249,6 +250,11 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
         case ShellTabs::settings:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
                                             return new settings::SettingsRouterPage(*ctx);
+                                        })));
+            break;
+        case ShellTabs::notifications:
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new notifications::NotificationsPage(*ctx);
                                         })));
             break;
         case ShellTabs::magacin:

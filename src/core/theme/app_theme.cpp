@@ -52,11 +52,6 @@ platform::ThemeTokens AppTheme::dark() {
     t.timelineFrame = argb(0xFF313D4B);
     t.timelineLines = argb(0xFF2C3642);
     t.timelineLabel = argb(0xFFB7BDC9);
-    t.panelBackground = argb(0xFF0F141B);
-    t.panelSurface = argb(0xFF171D25);
-    t.panelMutedSurface = argb(0xFF11161D);
-    t.panelBorder = argb(0xFF273241);
-    t.panelMutedText = argb(0xFFB7BDC9);
     return t;
 }
 
@@ -77,12 +72,16 @@ platform::ThemeTokens AppTheme::light() {
     t.timelineFrame = argb(0xFFD7DEE7);
     t.timelineLines = argb(0xFFD7DEE7);
     t.timelineLabel = argb(0xFF6B7280);
-    t.panelBackground = argb(0xFFF4F5F7);
-    t.panelSurface = argb(0xFFFFFFFF);
-    t.panelMutedSurface = argb(0xFFF8F9FB);
-    t.panelBorder = argb(0xFFE1E7EF);
-    t.panelMutedText = argb(0xFF6B7280);
     return t;
+}
+
+PanelColors AppTheme::panels(bool isDark) {
+    if (isDark) return {argb(0xFF0F141B), argb(0xFF171D25), argb(0xFF11161D), argb(0xFF273241), argb(0xFFB7BDC9)};
+    return {argb(0xFFF4F5F7), argb(0xFFFFFFFF), argb(0xFFF8F9FB), argb(0xFFE1E7EF), argb(0xFF6B7280)};
+}
+
+OverviewFigureColors AppTheme::overviewFigures() {
+    return {argb(0xFFEF6C00), argb(0xFF1565C0), argb(0xFF2E7D32)};
 }
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "features/home/home_simple_ui.h"
 
+#include "core/theme/app_theme.h"
+
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -41,13 +43,14 @@ void decorate(Field *field, const HomeInputDecoration &decoration, const QString
 HomeSimplePalette HomeSimplePalette::of(const platform::ThemeTokens &tokens) {
     HomeSimplePalette p;
     p.isDark = tokens.isDark();
-    p.background = tokens.panelBackground;
-    p.surface = tokens.panelSurface;
-    p.mutedSurface = tokens.panelMutedSurface;
-    p.border = tokens.panelBorder;
+    const core::PanelColors panels = core::AppTheme::panels(tokens.isDark());
+    p.background = panels.background;
+    p.surface = panels.surface;
+    p.mutedSurface = panels.mutedSurface;
+    p.border = panels.border;
     p.primary = tokens.primary;
     p.text = tokens.onSurface;
-    p.mutedText = tokens.panelMutedText;
+    p.mutedText = panels.mutedText;
     p.error = tokens.error;
     return p;
 }

@@ -21,7 +21,7 @@ class QVBoxLayout;
 namespace home {
 
 // The kit's colours, from the theme in use: pages, panels, recessed panels, frames and secondary
-// text come from the theme's panel roles; primary, text and error are the theme's own.
+// text are the look's panel colours (core::AppTheme::panels); primary, text and error the theme's.
 struct HomeSimplePalette {
     bool isDark = false;
     QColor background;

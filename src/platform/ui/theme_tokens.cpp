@@ -97,11 +97,6 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.timelineFrame = k.outlineVariant;
     k.timelineLines = k.outlineVariant;
     k.timelineLabel = k.onSurfaceVariant;
-    k.panelBackground = k.background;
-    k.panelSurface = k.surfaceContainerLowest;
-    k.panelMutedSurface = k.surfaceContainerLow;
-    k.panelBorder = k.outlineVariant;
-    k.panelMutedText = k.onSurfaceVariant;
 
     // Fixed hues, as people know them (green is done well, red went wrong); the dark look takes
     // lighter tones of the same hues so that they read on near-black.
@@ -148,9 +143,6 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("statusConfirmed"), statusConfirmed}, {QStringLiteral("statusPending"), statusPending},
         {QStringLiteral("statusBlocked"), statusBlocked}, {QStringLiteral("statusDone"), statusDone},
         {QStringLiteral("statusNoShow"), statusNoShow}, {QStringLiteral("statusCancelled"), statusCancelled},
-        {QStringLiteral("panelBackground"), panelBackground}, {QStringLiteral("panelSurface"), panelSurface},
-        {QStringLiteral("panelMutedSurface"), panelMutedSurface}, {QStringLiteral("panelBorder"), panelBorder},
-        {QStringLiteral("panelMutedText"), panelMutedText},
     };
     const QHash<QString, int> numbers = {
         {QStringLiteral("cardRadius"), cardRadius}, {QStringLiteral("inputRadius"), inputRadius},

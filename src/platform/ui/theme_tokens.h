@@ -55,10 +55,6 @@ struct ThemeTokens {
     QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines,
         timelineLabel;
 
-    // Quiet panels (the home page and the pages and sheets it opens): the page behind them, a
-    // panel, a recessed panel, their one-pixel frame and their secondary text.
-    QColor panelBackground, panelSurface, panelMutedSurface, panelBorder, panelMutedText;
-
     // Shapes (logical pixels).
     int cardRadius = 12;
     int inputRadius = 4;
