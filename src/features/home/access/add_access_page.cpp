@@ -448,7 +448,8 @@ QCoro::Task<> AddAccessPage::submit() {
 QCoro::Task<> AddAccessPage::openEditSheet(AccessUserVm user) {
     QPointer<AddAccessPage> self(this);
     auto *sheet = new EditAccessSheet(m_context, user, m_assignable, m_store.flow, m_store.effectiveDisplayName());
-    const platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
+    platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
+    options.transparent = true;  // the sheet draws the kit's frame
     const QVariant result = co_await platform::showSheet(this, sheet, options);
     if (!self || result != QVariant(true)) co_return;
     co_await refreshAccessList();

@@ -49,8 +49,8 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     setObjectName(QStringLiteral("GeneralIssueSheet"));
     const auto l10n = context.localizations();
     const HomeSimplePalette palette = HomeSimplePalette::of();
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
+    // The home page shows it in the kit's sheet frame.
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     QLabel *title = platform::boldLabel(l10n->text(QStringLiteral("Prijava problema"), QStringLiteral("Report a problem")),
@@ -104,10 +104,6 @@ GeneralIssueSheet::GeneralIssueSheet(core::AppContext &context, QWidget *parent)
     connect(m_send, &QPushButton::clicked, this,
             [this] { platform::startDetached(submit(), QStringLiteral("Sending a problem report")); });
     column->addWidget(m_send);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new HomeSheetFrame(body));
 }
 
 void GeneralIssueSheet::choose(const QString &category) {
