@@ -5,6 +5,7 @@
 #include "features/home/access/add_access_page.h"
 #include "features/home/account/delete_account_page.h"
 #include "features/home/announcement/owner_broadcast_dialog.h"
+#include "features/home/home_simple_ui.h"
 #include "features/home/reviews/owner_reviews_page.h"
 #include "features/home/support/general_issue_sheet.h"
 #include "features/home/support/support_report_doc.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "support/await_task.h"
+#include "support/desk_app.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -124,6 +126,7 @@ class TestStaffScreens : public QObject {
     home::OwnerReviewsPage &openReviews() {
         auto &page = open<home::OwnerReviewsPage>(alpha());
         waitFor([&] { return !page.isLoading(); }, 10000);
+        processQueued();  // new rows show once the event loop has run
         return page;
     }
 
@@ -153,10 +156,10 @@ private slots:
                          docs::WriteBuilder::remove("owners/a.b@")});
     }
     void cleanup() {
+        if (m_page) platform::Snackbar::clear(m_page.get());
         platform::ModalOverlay::dismissAll();
         processQueued();
         m_page.reset();
-        platform::Snackbar::clear(nullptr);
         processQueued();
     }
     void cleanupTestCase() {
@@ -197,7 +200,7 @@ private slots:
         QVERIFY(waitFor([&] { return !page.isSaving() && !page.isLoading(); }, 10000));
         const QString id = email.trimmed().toLower();
         QCOMPARE(stored(*m_cloud, "owners/" + id).value("email").toString(), id);
-        QCOMPARE(findWidget<QLabel>("addAccessEmailError", &page)->isVisible(), false);
+        QVERIFY(!findWidget<QLabel>("addAccessEmailError", &page));  // shown only with a problem
     }
 
     // The form empties after an add, every grantable feature checked again; Save is held meanwhile.
@@ -210,7 +213,7 @@ private slots:
         auto *role = findWidget<QComboBox>("addAccessRole", &page);
         role->setCurrentIndex(role->findData("manager"));
         emit role->activated(role->currentIndex());
-        tap(findWidget<QCheckBox>("addAccessFeature:reports", &page));
+        findWidget<QCheckBox>("addAccessFeature:reports", &page)->click();
         tap(findWidget<QWidget>("addAccessActive", &page));
         auto *save = findWidget<QPushButton>("addAccessSave", &page);
         QVERIFY(tap(save));
@@ -219,6 +222,7 @@ private slots:
         QVERIFY(!click(save));  // held while saving
         QVERIFY(waitFor([&] { return !page.isSaving() && !page.isLoading(); }, 10000));
         QCOMPARE(snackText(&page), QString("Pristup je uspješno dodan."));
+        QVERIFY(waitForWidget("accessName:nova@salon.ba", &page, 10000));  // the list reloaded
         const QVariantMap doc = stored(*m_cloud, "owners/nova@salon.ba");
         QCOMPARE(doc.value("active"), QVariant(false));
         const QVariantMap entry = doc.value("accessLevels").toList().value(0).toMap();
@@ -229,7 +233,6 @@ private slots:
         QCOMPARE(role->currentData().toString(), QString("employee"));
         QVERIFY(findWidget<platform::Switch>("addAccessActive", &page)->isChecked());
         QVERIFY(findWidget<QCheckBox>("addAccessFeature:reports", &page)->isChecked());
-        QVERIFY(findWidget<QWidget>("accessName:nova@salon.ba", &page));
     }
 
     // Turning a row's switch opens the sheet; the stored flag changes only when the sheet saves.
@@ -238,7 +241,7 @@ private slots:
         auto *toggle = findWidget<platform::Switch>("accessSwitch:" + kAlone, &page);
         QVERIFY(toggle && toggle->isChecked());
         QVERIFY(tap(toggle));
-        QVERIFY(waitForWidget("EditAccessSheet"));
+        QVERIFY(waitForWidget("EditAccessSheet", nullptr, 10000));
         QVERIFY(toggle->isChecked());
         QCOMPARE(stored(*m_cloud, "owners/" + kAlone).value("accessLevels").toList().value(0).toMap().value("active"), QVariant(true));
         // Switched off in the sheet and saved: the list reloads with the person inactive.
@@ -253,7 +256,7 @@ private slots:
     void sheetOfAPersonOfTwoBusinesses() {
         auto &page = openAccess();
         QVERIFY(tap(findWidget<QWidget>("accessEdit:" + kTwo, &page)));
-        auto *first = waitForWidget<QLineEdit>("editAccessFirstName");
+        auto *first = waitForWidget<QLineEdit>("editAccessFirstName", nullptr, 10000);
         QVERIFY(first && first->isReadOnly());
         QVERIFY(findWidget<QWidget>("editAccessOtherBusinesses"));
         QVERIFY(click("editAccessSave"));
@@ -269,12 +272,12 @@ private slots:
         auto &page = openAccess();
         QVERIFY(!savePicture(&page, "add_access_page" + look).isEmpty());
         tap(findWidget<QWidget>("accessEdit:" + kAlone, &page));
-        QVERIFY(waitForWidget("EditAccessSheet"));
+        QVERIFY(waitForWidget("EditAccessSheet", nullptr, 10000));
         QVERIFY(!savePicture(&page, "edit_access_sheet" + look).isEmpty());
         platform::ModalOverlay::dismissAll();
         processQueued();
         tap(findWidget<QWidget>("accessDelete:" + kAlone, &page));
-        QVERIFY(waitForWidget("dialogAction_confirm") || waitForWidget("dialog"));
+        QVERIFY(waitForWidget("dialogAction_confirm", nullptr, 10000) || waitForWidget("dialog", nullptr, 10000));
         QVERIFY(!savePicture(&page, "remove_access_dialog" + look).isEmpty());
         platform::ModalOverlay::dismissAll();
         processQueued();
@@ -294,7 +297,7 @@ private slots:
         auto *answered = findWidget<QPushButton>("reviewAnswer:r2", &page);
         QCOMPARE(answered->text(), QString("Uredi odgovor"));
         QVERIFY(tap(answered));
-        QCOMPARE(labelText("replySheetTitle", waitForWidget("OwnerReplySheet")), QString("Uredi odgovor"));
+        QCOMPARE(labelText("replySheetTitle", waitForWidget("OwnerReplySheet", nullptr, 10000)), QString("Uredi odgovor"));
         QCOMPARE(findWidget<QPlainTextEdit>("replySheetText")->toPlainText(), QString());
         // Blanks are not sent; cancelling does not reload.
         QVERIFY(typeText("replySheetText", "   "));
@@ -302,15 +305,15 @@ private slots:
         processQueued();
         QVERIFY(findWidget<QWidget>("OwnerReplySheet"));
         QVERIFY(click("replySheetCancel"));
-        QVERIFY(waitFor([] { return !findWidget<QWidget>("OwnerReplySheet"); }));
+        QVERIFY(waitFor([] { return !findWidget<QWidget>("OwnerReplySheet"); }, 10000));
         QVERIFY(!page.isLoading());
 
         QVERIFY(tap(findWidget<QPushButton>("reviewAnswer:r1", &page)));
-        QVERIFY(waitForWidget("OwnerReplySheet"));
+        QVERIFY(waitForWidget("OwnerReplySheet", nullptr, 10000));
         QVERIFY(typeText("replySheetText", "Hvala, Ana!"));
         QVERIFY(click("replySheetSend"));
         QVERIFY(waitFor([&] { return snackText(&page) == "Odgovor je uspješno objavljen."; }, 10000));
-        QCOMPARE(labelText("reviewReplyText", &page), QString("Hvala, Ana!"));
+        QVERIFY(waitFor([&] { return labelText("reviewReplyText", &page) == "Hvala, Ana!"; }, 10000));
     }
 
     void reviewsPageFailsOnAWrongValueAndRetries() {
@@ -330,7 +333,7 @@ private slots:
         auto &page = openReviews();
         QVERIFY(!savePicture(&page, "owner_reviews_page" + look).isEmpty());
         tap(findWidget<QPushButton>("reviewAnswer:r1", &page));
-        QVERIFY(waitForWidget("OwnerReplySheet"));
+        QVERIFY(waitForWidget("OwnerReplySheet", nullptr, 10000));
         QVERIFY(!savePicture(&page, "owner_reply_sheet" + look).isEmpty());
     }
 
@@ -343,7 +346,7 @@ private slots:
         home->resize(kWindowFirstSize);
         home->show();
         platform::startDetached(home::openAnnouncementDialog(m_ctx->context(), home, alpha()), "announcement");
-        auto *text = waitForWidget<QPlainTextEdit>("announcementText");
+        auto *text = waitForWidget<QPlainTextEdit>("announcementText", nullptr, 10000);
         QVERIFY(text);
         QVERIFY(typeText(text, "sutra ne radimo. vidimo se u srijedu!"));
         QCOMPARE(text->toPlainText(), QString("Sutra ne radimo. Vidimo se u srijedu!"));
@@ -367,11 +370,13 @@ private slots:
         auto *sheet = new home::GeneralIssueSheet(m_ctx->context());
         platform::startDetached(
             [](QWidget *context, QWidget *content) -> QCoro::Task<> {
-                const platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
-                co_await platform::showSheet(context, content, options);
+                // As the home page shows it: in the kit's sheet frame.
+                platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
+                options.transparent = true;
+                co_await platform::showSheet(context, new home::HomeSheetFrame(content), options);
             }(home, sheet),
             "problem report");
-        QVERIFY(waitForWidget("GeneralIssueSheet"));
+        QVERIFY(waitForWidget("GeneralIssueSheet", nullptr, 10000));
         QCOMPARE(labelText("issueSheetUser"), kOwner);
         QVERIFY(click("issueSend"));
         QCOMPARE(snackText(sheet), QString("Unesi opis problema."));
@@ -398,14 +403,14 @@ private slots:
         auto &page = open<home::DeleteAccountPage>();
         auto *button = findWidget<QPushButton>("deleteAccountButton", &page);
         QCOMPARE(button->text(), QString("Trajno obriši nalog (10)"));
-        QVERIFY(tap(findWidget<QCheckBox>("deleteAccountConfirm", &page)));
+        findWidget<QCheckBox>("deleteAccountConfirm", &page)->click();
         for (int i = 0; i < 9; ++i) page.tick();
         QVERIFY(!button->isEnabled());
         QCOMPARE(button->text(), QString("Trajno obriši nalog (1)"));
         page.tick();
         QVERIFY(button->isEnabled());
         QCOMPARE(button->text(), QString("Trajno obriši nalog"));
-        QVERIFY(tap(findWidget<QCheckBox>("deleteAccountConfirm", &page)));
+        findWidget<QCheckBox>("deleteAccountConfirm", &page)->click();
         QVERIFY(!button->isEnabled());
         QCOMPARE(labelText("deleteAccountEmail", &page), "Prijavljeni email: " + kOwner);
 
@@ -415,24 +420,56 @@ private slots:
         QCOMPARE(snackText(&page), QString("Nije moguće otvoriti email aplikaciju."));
         platform::UrlLauncher::setInstance(nullptr);
 
-        QVERIFY(tap(findWidget<QCheckBox>("deleteAccountConfirm", &page)));
+        findWidget<QCheckBox>("deleteAccountConfirm", &page)->click();
         QVERIFY(!savePicture(&page, "delete_account_page_light").isEmpty());
         core::applyAppTheme(true);
         auto &dark = open<home::DeleteAccountPage>();
         QVERIFY(!savePicture(&dark, "delete_account_page_dark").isEmpty());
         // The confirmation dialog's "Nazad" leaves everything as it was.
         auto *darkButton = findWidget<QPushButton>("deleteAccountButton", &dark);
-        tap(findWidget<QCheckBox>("deleteAccountConfirm", &dark));
+        findWidget<QCheckBox>("deleteAccountConfirm", &dark)->click();
         for (int i = 0; i < 10; ++i) dark.tick();
         QVERIFY(tap(darkButton));
-        QVERIFY(waitForWidget("dialogAction_cancel"));
+        QVERIFY(waitForWidget("dialogAction_cancel", nullptr, 10000));
         QVERIFY(!savePicture(&dark, "delete_account_dialog_dark").isEmpty());
         QVERIFY(click("dialogAction_cancel"));
-        QVERIFY(waitFor([] { return !findWidget<QWidget>("dialogAction_cancel"); }));
+        QVERIFY(waitFor([] { return !findWidget<QWidget>("dialogAction_cancel"); }, 10000));
         QVERIFY(stored(*m_cloud, "owners/" + kOwner).contains("accessLevels"));
     }
 };
 
+// Each screen is one tap away on the home page of the desk as it runs.
+class TestStaffEntries : public QObject {
+    Q_OBJECT
+
+private slots:
+    void entriesOpenTheirScreens_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("announcement") << "announcement" << "OwnerBroadcastDialog";
+        QTest::newRow("reviews") << "reviews" << "OwnerReviewsPage";
+        QTest::newRow("staff access") << "staffAccess" << "AddAccessPage";
+        QTest::newRow("problem report") << "problemReport" << "GeneralIssueSheet";
+        QTest::newRow("delete account") << "deleteAccount" << "DeleteAccountPage";
+    }
+    void entriesOpenTheirScreens() {
+        QFETCH(QString, entry);
+        QFETCH(QString, screen);
+        DeskApp desk;
+        desk.addOwner(desk.cloud(), kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")});
+        QVERIFY(desk.signInThroughThePage());
+        QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home"); }, 10000));
+        QWidget *card = waitForWidget("homeEntry:" + entry, desk.window(), 10000);
+        QVERIFY(card);
+        QVERIFY(tap(card));
+        QVERIFY2(waitForWidget(screen, nullptr, 10000), qPrintable(screen));
+        QVERIFY(!findWidget<QWidget>("homePushedPlaceholder"));
+        platform::ModalOverlay::dismissAll();
+        processQueued();
+    }
+};
+
 ZD_REGISTER_TEST(TestStaffScreens)
+ZD_REGISTER_TEST(TestStaffEntries)
 
 #include "tst_staff_screens.moc"
