@@ -76,12 +76,14 @@ QString snackText(QWidget *w) {
     return bar ? bar->text() : QString();
 }
 
+// A click on a widget of a scrolled page, scrolled into view once its layout has settled.
 bool tap(QWidget *w) {
     if (!w) return false;
+    processQueued();
     for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(p)) area->ensureWidgetVisible(w, 20, 20);
-    QCoreApplication::processEvents();
-    return click(w);
+    processQueued();
+    return shownWhole(w) && click(w);
 }
 
 QVariantMap stored(TestCloud &cloud, const QString &path) {
