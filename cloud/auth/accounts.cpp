@@ -104,6 +104,11 @@ void Accounts::setClockForTesting(std::function<qint64()> nowMs) {
     m_nowMs = std::move(nowMs);
 }
 
+void Accounts::setDeletionHook(std::function<void(const QString &email)> hook) {
+    QMutexLocker lock(&m_mutex);
+    m_deleting = std::move(hook);
+}
+
 void Accounts::setChangeListener(std::function<void(const QString &uid)> listener) {
     QMutexLocker lock(&m_mutex);
     m_changed = std::move(listener);
@@ -294,19 +299,32 @@ Account Accounts::applyVerificationCode(const QString &oobCode) {
 
 void Accounts::deleteAccount(const QString &idToken) {
     std::function<void(const QString &)> changed;
-    QString uid;
+    std::function<void(const QString &)> deleting;
+    Account account;
     {
         QMutexLocker lock(&m_mutex);
         IdTokenClaims claims;
-        const Account account = accountForToken(idToken, &claims);
+        account = accountForToken(idToken, &claims);
         if (nowMs() / 1000 - claims.authTime > kRecentSignInSeconds)
             throw AuthError(QStringLiteral("CREDENTIAL_TOO_OLD_LOGIN_AGAIN"));
+        deleting = m_deleting;
+    }
+    // Outside the lock: the hook writes documents, whose readers may ask who a token stands for.
+    if (deleting) {
+        try {
+            deleting(account.email);
+        } catch (const std::exception &e) {
+            throw internalError(QString::fromUtf8(e.what()));
+        }
+    }
+    {
+        QMutexLocker lock(&m_mutex);
         QString error;
+        if (!m_store.byUid(account.uid)) throw AuthError(QStringLiteral("USER_NOT_FOUND"));
         if (!m_store.remove(account.uid, &error)) throw internalError(error);
         changed = m_changed;
-        uid = account.uid;
     }
-    if (changed) changed(uid);
+    if (changed) changed(account.uid);
 }
 
 Account Accounts::setDisabled(const QString &rawEmail, bool disabled) {

@@ -1,7 +1,11 @@
 #include "cloud/auth/auth_part.h"
 
 #include "cloud/http/cloud_server.h"
+#include "cloud/store/document_store.h"
+#include "cloud/store/documents_service.h"
 #include "cloud/store/pg_listener.h"
+
+#include "platform/docs/model/write_builder.h"
 
 #include <QtCore/QDir>
 
@@ -59,6 +63,14 @@ AuthPart::AuthPart(CloudContext &context) : m_anchor(std::make_unique<QObject>()
             throw std::runtime_error(error.toStdString());
     }
     m_endpoints = std::make_unique<AuthEndpoints>(*m_accounts);
+    // A deleted account takes its owner access record along: nobody could sign in to it again.
+    if (auto *documents = context.part<DocumentsService>()) {
+        DocumentStore *store = &documents->store();
+        m_accounts->setDeletionHook([store](const QString &email) {
+            if (email.isEmpty()) return;
+            store->commit(Caller::system(), {docs::WriteBuilder::remove(QStringLiteral("owners/") + email)});
+        });
+    }
     m_hashing.setMaxThreadCount(kHashingThreads);
     addRoutes(context.router());
     AuthEndpoints *endpoints = m_endpoints.get();

@@ -396,6 +396,59 @@ DemoSeed::Documents DemoSeed::documents(const Options &options) {
                  {QStringLiteral("defaultLanguage"), QStringLiteral("bs")},
                  {QStringLiteral("createdAt"), serverTime()},
                  {QStringLiteral("updatedAt"), serverTime()}}});
+
+    // Two of the staff with access of their own (records only: they have no accounts), so that
+    // the staff access page has people to show.
+    const auto staffRecord = [&](const char *email, const char *first, const char *last, const QString &role,
+                                 const QVariantMap &granted) {
+        QVariantMap staffEntry = entry;
+        staffEntry.insert(QStringLiteral("role"), role);
+        staffEntry.insert(QStringLiteral("grantedFeatures"), granted);
+        out.append({QStringLiteral("owners/") + QString::fromLatin1(email),
+                    {{QStringLiteral("email"), QString::fromLatin1(email)},
+                     {QStringLiteral("firstName"), QString::fromUtf8(first)},
+                     {QStringLiteral("lastName"), QString::fromUtf8(last)},
+                     {QStringLiteral("phone"), QString()},
+                     {QStringLiteral("active"), true},
+                     {QStringLiteral("assignedBusinesses"), QVariantList{business}},
+                     {QStringLiteral("accessLevels"), QVariantList{staffEntry}},
+                     {QStringLiteral("createdAt"), serverTime()},
+                     {QStringLiteral("updatedAt"), serverTime()}}});
+    };
+    staffRecord("amra.hodzic@zentavo.local", "Amra", "Hodžić", QStringLiteral("manager"),
+                {{QStringLiteral("calendar"), true}, {QStringLiteral("clients"), true}, {QStringLiteral("reports"), true}});
+    staffRecord("marko.petrovic@zentavo.local", "Marko", "Petrović", QStringLiteral("employee"),
+                {{QStringLiteral("calendar"), true}, {QStringLiteral("clients"), false}});
+
+    // Clients' reviews in two batches, one of them answered, as the reviews service stores them.
+    const auto review = [&](const char *id, const char *name, const char *text, int service, int staff, int ambience,
+                            int daysAgo) {
+        const double average = (service + staff + ambience) / 3.0;
+        return QVariantMap{{QStringLiteral("reviewId"), QString::fromLatin1(id)},
+                           {QStringLiteral("clientName"), QString::fromUtf8(name)},
+                           {QStringLiteral("text"), QString::fromUtf8(text)},
+                           {QStringLiteral("businessName"), businessName},
+                           {QStringLiteral("averageRating"), average},
+                           {QStringLiteral("serviceRating"), qint64(service)},
+                           {QStringLiteral("professionalismRating"), qint64(staff)},
+                           {QStringLiteral("ambienceRating"), qint64(ambience)},
+                           {QStringLiteral("hasReply"), false},
+                           {QStringLiteral("createdAt"), timestamp(QDateTime(options.today.addDays(-daysAgo), QTime(17, 30)))}};
+    };
+    QVariantMap answered = review("rv_demo_1", "Ana Marić", "Odlična usluga, frizura je baš kako sam željela.", 5, 5, 4, 12);
+    answered.insert(QStringLiteral("hasReply"), true);
+    answered.insert(QStringLiteral("replyText"), QString::fromUtf8("Hvala Vam, Ana! Vidimo se uskoro."));
+    answered.insert(QStringLiteral("replyUpdatedAt"), timestamp(QDateTime(options.today.addDays(-11), QTime(9, 0))));
+    const QVariantMap batch1{{QStringLiteral("rv_demo_1"), answered},
+                             {QStringLiteral("rv_demo_2"), review("rv_demo_2", "Emir Begić", "Brzo i profesionalno.", 4, 5, 4, 9)}};
+    const QVariantMap batch2{{QStringLiteral("rv_demo_3"),
+                              review("rv_demo_3", "Selma", "Malo sam čekala, ali je rezultat odličan.", 4, 4, 3, 2)}};
+    out.append({path.documentPath(QStringLiteral("meta/reviews_batch_1")), {{QStringLiteral("items"), batch1}}});
+    out.append({path.documentPath(QStringLiteral("meta/reviews_batch_2")), {{QStringLiteral("items"), batch2}}});
+    out.append({path.documentPath(QStringLiteral("meta/reviews_meta")),
+                {{QStringLiteral("averageRating"), (14 + 13 + 11) / 9.0},
+                 {QStringLiteral("totalReviews"), qint64(3)},
+                 {QStringLiteral("latestBatch"), qint64(2)}}});
     return out;
 }
 

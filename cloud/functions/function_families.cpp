@@ -11,6 +11,7 @@ void registerFunctionFamilies(FunctionRegistry &registry) {
     registerCatalogFunctions(registry);
     registerChatFunctions(registry);
     registerReportFunctions(registry);
+    registerHomeFunctions(registry);
 }
 
 }  // namespace cloud

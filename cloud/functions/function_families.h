@@ -15,5 +15,6 @@ void registerClientFunctions(FunctionRegistry &registry);
 void registerCatalogFunctions(FunctionRegistry &registry);
 void registerChatFunctions(FunctionRegistry &registry);
 void registerReportFunctions(FunctionRegistry &registry);
+void registerHomeFunctions(FunctionRegistry &registry);
 
 }  // namespace cloud

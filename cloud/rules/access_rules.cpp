@@ -2,6 +2,7 @@
 
 #include "platform/docs/model/value.h"
 #include "shared/base/business_docs.h"
+#include "shared/base/owner_record_businesses.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QSet>
@@ -93,16 +94,19 @@ bool onlyKeysChanged(const QVariantMap &before, const QVariantMap &after, const 
     return true;
 }
 
-// A list without the parts that belong to `businessPath` (an access entry for it, or its path
-// text); anything that is not a list stays as it is.
+// A list as the staff screens' add leaves it, without the parts that belong to `businessPath`:
+// of "accessLevels" the maps that are not its entries, of "assignedBusinesses" the texts that
+// are not its path, each once. Anything that is not a list stays as it is.
 QVariant withoutBusiness(const QVariant &value, const QString &businessPath, bool entries) {
     if (!value.isValid() || value.typeId() != QMetaType::QVariantList) return value;
     QVariantList kept;
     for (const QVariant &element : value.toList()) {
-        const bool belongs = entries ? entryPath(element) == businessPath
-                                     : element.typeId() == QMetaType::QString
-                && AccessRules::normalizeBusinessPath(element.toString()) == businessPath;
-        if (!belongs) kept << element;
+        if (entries) {
+            if (element.typeId() == QMetaType::QVariantMap && entryPath(element) != businessPath) kept << element;
+        } else if (element.typeId() == QMetaType::QString
+                   && AccessRules::normalizeBusinessPath(element.toString()) != businessPath && !kept.contains(element)) {
+            kept << element;
+        }
     }
     return kept;
 }
@@ -117,11 +121,26 @@ bool sameOutside(const QVariantMap &before, const QVariantMap &after, const QStr
     return b.isValid() && a.isValid() && docs::identicalValues(b, a);
 }
 
-// What an owner of `businessPath` may do to another person's record: change that business's
-// entry and its element of "assignedBusinesses" (and the time of the change). A new record may
-// also carry the person's address, name and phone and the account switch.
-// A feature newly granted there must be one the owner may grant (grants made earlier, perhaps by
-// another owner, stay).
+bool hasEntryFor(const QVariantMap &fields, const QString &businessPath) {
+    for (const QVariant &element : fields.value(kAccessLevels).toList())
+        if (entryPath(element) == businessPath) return true;
+    return false;
+}
+
+bool assigns(const QVariantMap &fields, const QString &businessPath) {
+    for (const QVariant &element : fields.value(kAssigned).toList())
+        if (element.typeId() == QMetaType::QString && AccessRules::normalizeBusinessPath(element.toString()) == businessPath)
+            return true;
+    return false;
+}
+
+// What an owner of `businessPath` may do to a person's record: change that business's entry and
+// its element of "assignedBusinesses" (and the time of the change), never leaving an entry that
+// the business's list of people (which follows "assignedBusinesses") would not show. The
+// person's address may be written as the record's id. A new record, or one that names no other
+// business, may also take the person's name, phone and account switch; another business's
+// people keep theirs. A feature newly granted must be one the owner may grant (grants made
+// earlier, perhaps by another owner, stay).
 bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &incoming, const QString &businessPath,
                          const QSet<QString> &grantable) {
     const QVariantMap before = existing ? existing->fields : QVariantMap();
@@ -129,42 +148,46 @@ bool changesOnlyBusiness(const docs::Document *existing, const docs::Document &i
     const QSet<QString> granted = grantedFeatures(before, businessPath);
     for (const QString &feature : grantedFeatures(after, businessPath))
         if (!granted.contains(feature) && !grantable.contains(feature)) return false;
-    QSet<QString> allowed{kAccessLevels, kAssigned, QStringLiteral("updatedAt")};
-    if (!existing) {
+    if (hasEntryFor(after, businessPath) && !assigns(after, businessPath)) return false;
+    const QVariant email = after.value(QStringLiteral("email"));
+    if (email.isValid() && !(email.typeId() == QMetaType::QString && email.toString() == incoming.id())) return false;
+    QSet<QString> allowed{kAccessLevels, kAssigned, QStringLiteral("updatedAt"), QStringLiteral("email")};
+    if (!existing) allowed += QStringLiteral("createdAt");
+    if (!existing || !base::OwnerRecordBusinesses::namesOtherThan(before, businessPath))
         allowed += {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"),
-                    QStringLiteral("active"), QStringLiteral("createdAt")};
-        const QVariant email = after.value(QStringLiteral("email"));
-        if (email.isValid() && !(email.typeId() == QMetaType::QString && email.toString() == incoming.id())) return false;
-        allowed += QStringLiteral("email");
-    }
+                    QStringLiteral("active")};
     return onlyKeysChanged(before, after, allowed) && sameOutside(before, after, kAccessLevels, businessPath, true)
         && sameOutside(before, after, kAssigned, businessPath, false);
 }
 
-bool referencesBusiness(const docs::Document &record, const QString &businessPath) {
-    for (const QVariant &element : record.fields.value(kAccessLevels).toList())
-        if (entryPath(element) == businessPath) return true;
-    for (const QVariant &element : record.fields.value(kAssigned).toList())
-        if (element.typeId() == QMetaType::QString && AccessRules::normalizeBusinessPath(element.toString()) == businessPath)
-            return true;
-    return false;
+// An owner's change of the own record may not take away the owner's own access to the business
+// it is made for: the account switch and an active "owner" entry stay.
+bool keepsOwnOwnership(const docs::Document &incoming, const QString &businessPath) {
+    return ownedBusinesses(incoming).contains(businessPath);
+}
+
+// The people of a business are listed by one query: "assignedBusinesses" array-contains the
+// business path, for an active owner of that business.
+bool listsOwnedBusiness(const Caller &caller, const AccessRequest &request) {
+    if (!request.query) return false;
+    const docs::StructuredQuery &q = *request.query;
+    if (q.filters.size() != 1) return false;
+    const docs::FieldFilter &f = q.filters.first();
+    if (f.op != docs::FieldFilter::Op::ArrayContains || !(f.field == docs::FieldPath{kAssigned})
+        || f.value.typeId() != QMetaType::QString)
+        return false;
+    return ownedBusinesses(caller, request.read).contains(f.value.toString());
 }
 
 bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const QString &id) {
     const bool self = caller.emailVerified && !caller.email.isEmpty() && id == caller.email;
     switch (request.operation) {
     case Op::List:
-        // The people of a business are listed by a query that the rules cannot see yet.
-        return false;
-    case Op::Get: {
-        if (self) return true;
-        const QStringList owned = ownedBusinesses(caller, request.read);
-        if (owned.isEmpty()) return false;
-        if (!request.existing) return true;  // an owner may learn that a person has no record yet
-        for (const QString &p : owned)
-            if (referencesBusiness(*request.existing, p)) return true;
-        return false;
-    }
+        return id.isEmpty() && listsOwnedBusiness(caller, request);
+    case Op::Get:
+        // An owner adding a person reads the person's record first, whatever businesses it names
+        // (the add keeps them as they are), and learns that a person has no record yet.
+        return self || !ownedBusinesses(caller, request.read).isEmpty();
     case Op::Delete:
         return self;
     case Op::Create:
@@ -177,8 +200,11 @@ bool ownerRecordAccess(const Caller &caller, const AccessRequest &request, const
         const auto record = ownRecord(caller, request.read);
         if (!record) return false;
         const QSet<QString> grantable = grantableFeatures(*record);
-        for (const QString &p : ownedBusinesses(*record))
-            if (changesOnlyBusiness(request.existing, *request.incoming, p, grantable)) return true;
+        for (const QString &p : ownedBusinesses(*record)) {
+            if (!changesOnlyBusiness(request.existing, *request.incoming, p, grantable)) continue;
+            if (self && !keepsOwnOwnership(*request.incoming, p)) continue;
+            return true;
+        }
         return false;
     }
     }
@@ -246,6 +272,52 @@ bool healthCardWriteAllowed(const Caller &caller, const AccessRules::BusinessAcc
         && textEquals(fields, QStringLiteral("acceptedByEmail"), caller.email);
 }
 
+// The clients' reviews, with the owner's replies, and the announcements to the clients are the
+// server functions' to write ("upsertOwnerReviewReply", "sendBusinessAnnouncement"); every role
+// with access reads them.
+bool writtenByBackendOnly(const QStringList &segments) {
+    if (segments.size() < 3) return false;
+    if (segments[2] == QLatin1String("announcements")) return true;
+    return segments[2] == QLatin1String("meta") && segments.size() >= 4
+        && (segments[3] == QLatin1String("reviews_meta") || segments[3].startsWith(QLatin1String("reviews_batch_")));
+}
+
+// A problem report: made once by a signed-in person, never read back, changed or removed by
+// one. It holds exactly the report's fields, its own id, and the person who sends it as the
+// verified caller (the name is the caller's to give; the account has none of its own).
+bool reportCreateAllowed(const Caller &caller, const AccessRequest &request, const QStringList &segments) {
+    if (request.operation != Op::Create || !request.incoming || segments.size() != 4
+        || segments[1] != QLatin1String("owners") || segments[2] != QLatin1String("items"))
+        return false;
+    if (!caller.emailVerified || caller.uid.isEmpty()) return false;
+    const QVariantMap &f = request.incoming->fields;
+    static const QSet<QString> keys{"reportId", "kind",   "status",      "createdAt",    "updatedAt", "category",
+                                    "description", "sourceApp", "sourceScreen", "platform", "reporter", "context"};
+    if (QSet<QString>(f.keyBegin(), f.keyEnd()) != keys) return false;
+    static const QSet<QString> categories{"technical_issue",     "reservations_problem", "notifications_problem",
+                                          "login_problem", "translation_problem",  "other"};
+    const QVariant category = f.value(QStringLiteral("category"));
+    const QVariant description = f.value(QStringLiteral("description"));
+    if (!textEquals(f, QStringLiteral("reportId"), segments[3]) || !textEquals(f, QStringLiteral("kind"), "general_issue")
+        || !textEquals(f, QStringLiteral("status"), "pending") || !textEquals(f, QStringLiteral("sourceApp"), "owner")
+        || !textEquals(f, QStringLiteral("sourceScreen"), "home_page") || !textEquals(f, QStringLiteral("platform"), "windows")
+        || category.typeId() != QMetaType::QString || !categories.contains(category.toString())
+        || description.typeId() != QMetaType::QString || description.toString().trimmed().isEmpty()
+        || !docs::isTimestamp(f.value(QStringLiteral("createdAt"))) || !docs::isTimestamp(f.value(QStringLiteral("updatedAt"))))
+        return false;
+    const QVariant context = f.value(QStringLiteral("context"));
+    if (context.typeId() != QMetaType::QVariantMap
+        || context.toMap() != QVariantMap{{QStringLiteral("section"), QStringLiteral("owner_home_general_issue")}})
+        return false;
+    const QVariant reporter = f.value(QStringLiteral("reporter"));
+    if (reporter.typeId() != QMetaType::QVariantMap) return false;
+    const QVariantMap who = reporter.toMap();
+    const QVariant name = who.value(QStringLiteral("displayName"));
+    return QSet<QString>(who.keyBegin(), who.keyEnd()) == QSet<QString>{"uid", "email", "displayName"}
+        && textEquals(who, QStringLiteral("uid"), caller.uid) && textEquals(who, QStringLiteral("email"), caller.email)
+        && (name.typeId() == QMetaType::QString || docs::isNull(name));
+}
+
 }  // namespace
 
 const QString &AccessRules::refusal() {
@@ -253,11 +325,7 @@ const QString &AccessRules::refusal() {
     return text;
 }
 
-QString AccessRules::normalizeBusinessPath(const QString &path) {
-    QString p = path.trimmed();
-    if (p.endsWith(QLatin1Char('/'))) p.chop(1);
-    return p;
-}
+QString AccessRules::normalizeBusinessPath(const QString &path) { return base::OwnerRecordBusinesses::normalizePath(path); }
 
 QString AccessRules::businessPathOf(const QString &path) {
     const base::BusinessPath business = base::BusinessPath::enclosing(path);
@@ -318,6 +386,9 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
         return allowed ? std::nullopt : std::optional<QString>(refusal());
     }
 
+    if (segments.first() == QLatin1String("support_reports"))
+        return reportCreateAllowed(caller, request, segments) ? std::nullopt : std::optional<QString>(refusal());
+
     const QString businessPath = businessPathOf(path);
     if (businessPath.isEmpty()) return refusal();
     const auto access = businessAccess(caller, businessPath, request.read);
@@ -328,6 +399,8 @@ std::optional<QString> AccessRules::check(const Caller &caller, const AccessRequ
         const QString role = access->role.trimmed().toLower();
         if (role != QLatin1String("owner") && role != QLatin1String("manager")) return refusal();
     }
+    if (request.operation != Op::Get && request.operation != Op::List && writtenByBackendOnly(segments))
+        return refusal();
     if (!staffRecordWriteAllowed(*access, request, businessPath)) return refusal();
     if (!healthCardWriteAllowed(caller, *access, request, segments)) return refusal();
     return std::nullopt;

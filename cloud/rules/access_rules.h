@@ -16,16 +16,24 @@ namespace cloud {
 //    sign-in); written by none.
 //  - "owners/<e-mail>": read by the verified user of that e-mail; that user's own writes may
 //    change only "defaultLanguage" and "updatedAt", or delete the record. A verified, active
-//    "owner" of a business may read the records that name the business and change another
-//    person's record only in that business's access entry and its element of
-//    "assignedBusinesses" (and make a new record holding only those); features it newly grants
-//    there are the owner's own (or "calendar" and "clients").
+//    "owner" of a business may list the records that name the business (only by the query
+//    "assignedBusinesses" array-contains its path), read a person's record (the add of a
+//    person who works elsewhere too reads it first), and change a person's record
+//    only in that business's access entry and its element of "assignedBusinesses" (never
+//    leaving an entry that the list would not show); the name, phone and account switch only
+//    of a new record or of one that names no other business. Features newly granted are the
+//    owner's own (or "calendar" and "clients"). An owner's change of the own record keeps the
+//    own account switch and "owner" entry for that business.
+//  - "support_reports/owners/items/<id>": created once by a verified user, with exactly the
+//    report's fields and that user as its "reporter"; never read, changed or removed by one.
 //  - "business_<city>/<id>" and everything below: read and written by verified users whose
 //    owner record is active and holds an active access entry for that business. Of these, only
 //    "owner" and "manager" write "employees/list" and "payroll/list"; other roles may change
 //    only the employees' "clientBookingFilter" entries of the list. Only "owner" and "manager"
 //    write "health_card_settings"; "health_card_acceptances" records are only created, by an
 //    "owner" or "manager" whose uid and e-mail they carry ("acceptedByUid", "acceptedByEmail").
+//    The reviews ("meta/reviews_meta", "meta/reviews_batch_<n>") and "announcements" are
+//    written only by the server functions.
 // The system caller (the backend itself, the admin commands) is not subject to the rules.
 class AccessRules {
 public:

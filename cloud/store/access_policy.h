@@ -2,6 +2,7 @@
 
 #include "cloud/auth/caller.h"
 #include "platform/docs/model/document.h"
+#include "platform/docs/model/structured_query.h"
 
 #include <QtCore/QString>
 
@@ -26,6 +27,8 @@ struct AccessRequest {
     QString path;
     const docs::Document *existing = nullptr;  // stored state (Get, Update, Delete); null when none
     const docs::Document *incoming = nullptr;  // state after the write (Create, Update)
+    // The query a List answers (a query or a query listen); null for the other operations.
+    const docs::StructuredQuery *query = nullptr;
     // Reads another stored document as it is now (for rules that look at, say, the caller's
     // owner record). Valid only during the call.
     std::function<std::optional<docs::Document>(const QString &path)> read;

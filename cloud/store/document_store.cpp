@@ -292,7 +292,7 @@ std::optional<docs::Document> DocumentStore::decodedWhileCommitting(const QStrin
 namespace {
 
 void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::Operation operation, const QString &path,
-               const docs::Document *existing, const docs::Document *incoming,
+               const docs::Document *existing, const docs::Document *incoming, const docs::StructuredQuery *query,
                const std::function<std::optional<docs::Document>(const QString &)> &read) {
     if (caller.isSystem() || !policy) return;
     AccessRequest request;
@@ -300,6 +300,7 @@ void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::
     request.path = path;
     request.existing = existing;
     request.incoming = incoming;
+    request.query = query;
     request.read = [&read](const QString &p) -> std::optional<docs::Document> {
         if (!docs::ResourcePath::parseDocument(p)) return std::nullopt;
         return read(p);
@@ -312,14 +313,16 @@ void askPolicy(const AccessPolicy &policy, const Caller &caller, AccessRequest::
 }  // namespace
 
 void DocumentStore::checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                                      const docs::Document *existing, const docs::Document *incoming) const {
-    askPolicy(m_policy, caller, operation, path, existing, incoming, [this](const QString &p) { return decodedLocked(p); });
+                                      const docs::Document *existing, const docs::Document *incoming,
+                                      const docs::StructuredQuery *query) const {
+    askPolicy(m_policy, caller, operation, path, existing, incoming, query,
+              [this](const QString &p) { return decodedLocked(p); });
 }
 
 void DocumentStore::checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                                const docs::Document *existing) const {
+                                const docs::Document *existing, const docs::StructuredQuery *query) const {
     QMutexLocker lock(&m_mutex);
-    checkAccessLocked(caller, operation, path, existing, nullptr);
+    checkAccessLocked(caller, operation, path, existing, nullptr, query);
 }
 
 std::optional<StoredDocument> DocumentStore::getStored(const Caller &caller, const QString &path, docs::Timestamp *readTime) const {
@@ -359,7 +362,7 @@ std::vector<DocumentStore::Candidate> DocumentStore::candidatesLocked(const Call
     if (!why.isEmpty()) invalid(why);
     StoreLimits::checkQuery(q);
     const QString collectionPath = q.collectionPath();
-    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr);
+    checkAccessLocked(caller, AccessRequest::Operation::List, collectionPath, nullptr, nullptr, &q);
     auto c = m_collections.constFind(collectionPath);
     if (c == m_collections.constEnd()) return {};
     const Collection &collection = *c;
@@ -568,7 +571,7 @@ CommitResult DocumentStore::commit(const Caller &caller, const QList<docs::Write
         const auto read = [this](const QString &p) { return decodedWhileCommitting(p); };
         auto checkAccess = [&](AccessRequest::Operation operation, const QString &path, const docs::Document *existing,
                                const docs::Document *incoming) {
-            askPolicy(policy, caller, operation, path, existing, incoming, read);
+            askPolicy(policy, caller, operation, path, existing, incoming, nullptr, read);
         };
         const QVariant serverTime = QVariant::fromValue(commitTime);
         QHash<QString, std::optional<docs::Document>> before, working;

@@ -113,9 +113,9 @@ public:
     CommitResult commit(const Caller &caller, const QList<docs::Write> &writes);
 
     // Asks the access policy; throws "permission-denied" when refused. For Get, pass the stored
-    // document (or null).
+    // document (or null); for List, the query.
     void checkAccess(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                     const docs::Document *existing) const;
+                     const docs::Document *existing, const docs::StructuredQuery *query = nullptr) const;
 
     // Observers are told of every commit after it is durable (see the rule above). One added
     // with addFirstObserver is told before all others of the same thread (what a benchmark uses
@@ -175,7 +175,8 @@ private:
     // Without the store's lock held; only while holding the commit lock (nothing changes then).
     std::optional<docs::Document> decodedWhileCommitting(const QString &path) const;
     void checkAccessLocked(const Caller &caller, AccessRequest::Operation operation, const QString &path,
-                           const docs::Document *existing, const docs::Document *incoming) const;
+                           const docs::Document *existing, const docs::Document *incoming,
+                           const docs::StructuredQuery *query = nullptr) const;
     struct Candidate {
         QString id;
         Entry entry;

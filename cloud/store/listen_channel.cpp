@@ -220,7 +220,8 @@ void ListenChannel::recheckTargets(Connection *c) {
     for (const auto &[id, target] : c->targets) {
         try {
             if (target.isQuery) {
-                m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
+                m_store.checkAccess(c->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
+                                   &target.query);
             } else {
                 const std::optional<docs::Document> now = m_store.get(Caller::system(), target.documentPath);
                 m_store.checkAccess(c->caller, AccessRequest::Operation::Get, target.documentPath, now ? &*now : nullptr);
@@ -597,7 +598,8 @@ QByteArray ListenChannel::changesFor(const Connection *connection, Target &targe
             }
         }
     } else if (!target.query.limit) {
-        m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr);
+        m_store.checkAccess(connection->caller, AccessRequest::Operation::List, target.query.collectionPath(), nullptr,
+                            &target.query);
         for (const CommitEvent::Change &c : event.changes) {
             if (tooMuch) break;
             if (docs::parentPathOf(c.path) != target.query.collectionPath()) continue;

@@ -10,17 +10,15 @@
 #include "features/calendar/details/reservation_details_page.h"
 #include "features/calendar/details/reservations_overview_page.h"
 #include "features/clients/clients_router_page.h"
+#include "features/home/home_page.h"
 #include "features/magacin/magacin_page.h"
 #include "features/reports/reports_router_page.h"
+#include "features/notifications/notifications_page.h"
 #include "features/notifications/owner_desktop_reservation_focus_bus.h"
 #include "features/settings/calendar_view_settings_page.h"
 #include "features/settings/employees/employees_screen.h"
 #include "features/settings/services/catalog_screens.h"
 #include "features/settings/settings_router_page.h"
-#include "features/settings/calendar_view_settings_page.h"
-#include "features/settings/employees/employees_screen.h"
-#include "features/settings/services/catalog_screens.h"
-#include "features/settings/termins/availability_routes.h"
 #include "features/settings/termins/availability_routes.h"
 #include "features/shell/back_guards.h"
 #include "features/shell/base_shell.h"
@@ -225,10 +223,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
     for (const ShellTab &t : ShellTabs::all()) {
         switch (t.index) {
         case ShellTabs::home: {
-            const QString page = t.pageName;
-            PageBuilder home = [ctx, page](const RouteState &state) -> QWidget * {
+            PageBuilder home = [ctx](const RouteState &state) -> QWidget * {
                 auto *holder = new shell::KeyedPage(
-                    *ctx, state, [ctx, page](const RouteState &) -> QWidget * { return placeholderPage(*ctx, page); },
+                    *ctx, state, [ctx](const RouteState &) -> QWidget * { return new ::home::HomePage(*ctx); },
                     shell::KeyedPage::Key::Shell);
                 shell::HomeDoubleBackExitGuard::install(holder, *ctx);
                 return holder;
@@ -255,6 +252,9 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
         case ShellTabs::reports:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
                                             return new reports::ReportsRouterPage(*ctx);
+        case ShellTabs::notifications:
+            shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
+                                            return new notifications::NotificationsPage(*ctx);
                                         })));
             break;
         case ShellTabs::magacin:

@@ -9,11 +9,14 @@
 #include "core/local/equipment_color_preferences.h"
 #include "core/theme/theme_manager.h"
 #include "core/utils/live_reservations_feed.h"
+#include "core/utils/package_version.h"
+#include "app/package_info.h"
 #include "features/calendar/common/owner_reservation_listener_bridge.h"
 #include "features/calendar/common/employees_store.h"
 #include "features/calendar/common/owner_reservations_repo.h"
 #include "features/calendar/common/slot_global_listener.h"
 #include "features/calendar/move/reservation_move_controller.h"
+#include "features/home/default_language_writer.h"
 #include "features/notifications/desktop_owner_notification_service.h"
 #include "features/notifications/desktop_owner_notifications_binding.h"
 #include "features/notifications/notifications_store.h"
@@ -116,6 +119,8 @@ void AppServices::provideAppState(platform::AppLifecycle &lifecycle) {
     ctx.provide(make<shell::DesktopShellController>());
     ctx.provide(make<calendar::OwnerReservationsRepo>(ctx.firestore(), ctx.auth()));
     ctx.provide(make<notifications::OwnerDesktopReservationFocusBus>());
+    ctx.provide(make<core::PackageVersion>(core::PackageVersion{PackageInfo::current().version}));
+    ctx.provide(make<home::DefaultLanguageWriter>(ctx.firestore(), ctx.auth()));
 
     make<calendar::OwnerReservationListenerBridge>(session, listener, employees, colors);
     NotificationsBootstrap *bootstrap = m_notificationsBootstrap.get();

@@ -1,5 +1,6 @@
 #include "app/zentavo_desk_bootstrap.h"
 
+#include "app/app_router.h"
 #include "app/app_services.h"
 #include "app/zentavo_desk_app.h"
 #include "core/app_context.h"
@@ -23,11 +24,15 @@ ZentavoDeskBootstrap::ZentavoDeskBootstrap(std::unique_ptr<AppServices> services
         return new clients::ClientDetailsPage(context, business, clientId, false);
     };
     m_services->context().provide(m_chatClientPage);
+    // The notifications and their page follow reservation links through the router's deep links.
+    core::AppContext *ctx = &m_services->context();
+    m_linkOpener.open = [ctx](const QString &link) { return AppRouter::handleDeeplink(*ctx, link); };
+    ctx->provide(m_linkOpener);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bridge = new notifications::DesktopOwnerNotificationsBridge(m_services->notificationService());
+    auto *bridge = new notifications::DesktopOwnerNotificationsBridge(m_services->notificationService(), *ctx);
     m_bridge = bridge;
     layout->addWidget(bridge);
     m_app = new ZentavoDeskApp(m_services->context());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/calendar/chat/owner_chat_client_page.h"
+#include "features/notifications/reservation_link_opener.h"
 
 #include <QtWidgets/QWidget>
 
@@ -37,6 +38,7 @@ public:
 private:
     std::unique_ptr<AppServices> m_services;
     calendar::OwnerChatClientPageMaker m_chatClientPage;
+    notifications::ReservationLinkOpener m_linkOpener;
     QWidget *m_bridge = nullptr;
     ZentavoDeskApp *m_app = nullptr;
 };

@@ -7,6 +7,17 @@
 
 namespace core {
 
+// The quiet panels of the home page and the pages and sheets it opens: the page behind them, a
+// panel, a recessed panel, their one-pixel frame and their secondary text.
+struct PanelColors {
+    QColor background, surface, mutedSurface, border, mutedText;
+};
+
+// The figures of a day's overview: waiting, confirmed and done reservations (both looks).
+struct OverviewFigureColors {
+    QColor pending, confirmed, done;
+};
+
 class AppTheme {
 public:
     // The accent colour: primary and secondary colour of both looks.
@@ -15,6 +26,9 @@ public:
     static platform::ThemeTokens dark();
     static platform::ThemeTokens light();
     static platform::ThemeTokens forDark(bool isDark) { return isDark ? dark() : light(); }
+
+    static PanelColors panels(bool isDark);
+    static OverviewFigureColors overviewFigures();
 };
 
 }  // namespace core

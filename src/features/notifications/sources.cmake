@@ -1,3 +1,3 @@
 zd_logic_sources(app_notification_item.cpp reservation_focus_link.cpp notifications_store.cpp desktop_owner_notification_service.cpp desktop_reservation_digest.cpp owner_desktop_reservation_focus_bus.cpp
     desktop_owner_notifications_binding.cpp)
-zd_view_sources(desktop_owner_notifications_bridge.cpp)
+zd_view_sources(desktop_owner_notifications_bridge.cpp desktop_toast_card.cpp notifications_page.cpp)

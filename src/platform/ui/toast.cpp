@@ -1,6 +1,7 @@
 #include "platform/ui/toast.h"
 
 #include "platform/ui/icon.h"
+#include "platform/ui/elided_label.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -18,26 +19,6 @@ namespace platform {
 namespace {
 constexpr int kEdge = 20;
 constexpr int kShadow = 12;  // room around the card for its shadow
-
-// Cuts a text to `lines` lines of `label`'s width, with an ellipsis.
-QString elideLines(const QString &text, const QFont &font, int width, int lines) {
-    const QFontMetrics fm(font);
-    QStringList out;
-    QString rest = text.simplified();
-    for (int i = 0; i < lines && !rest.isEmpty(); ++i) {
-        if (i == lines - 1 || fm.horizontalAdvance(rest) <= width) {
-            out << fm.elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        int cut = rest.size();
-        while (cut > 1 && fm.horizontalAdvance(rest.left(cut)) > width) --cut;
-        const qsizetype space = rest.lastIndexOf(u' ', cut);
-        if (space > 0) cut = int(space);
-        out << rest.left(cut).trimmed();
-        rest = rest.mid(cut).trimmed();
-    }
-    return out.join(u'\n');
-}
 }  // namespace
 
 // The window's one toast, kept in whichever of the window's sheets or dialogs lies on top.

@@ -166,6 +166,7 @@ private slots:
     void guessesSpreadOverOneNetworkMeetItsLockout();
     void oneNetworksFloodLeavesOtherNetworksIn();
     void deletionNeedsRecentSignIn();
+    void deletionTakesTheOwnerRecord();
     void secretsOnDiskAndRestart();
     void adminCommands();
     void grantCompletesTheOwnerRecord();
@@ -619,6 +620,27 @@ void TestCloudAuth::deletionNeedsRecentSignIn() {
     QCOMPARE(status, 200);
 }
 
+// The account's owner record goes with the account, on the backend; a refused deletion keeps both.
+void TestCloudAuth::deletionTakesTheOwnerRecord() {
+    TestCloud cloud(TestCloud::Access::Rules);
+    auto &accounts = cloud.server().part<AuthPart>()->accounts();
+    accounts.createAccount("Owner@Example.ba", "lozinka1", true);
+    const QString record = QStringLiteral("owners/owner@example.ba");
+    cloud.seed(record, {{"email", "owner@example.ba"}, {"active", true}});
+    const QString token = accounts.signIn("owner@example.ba", "lozinka1").idToken;
+
+    const qint64 start = accounts.nowMs();
+    accounts.setClockForTesting([start] { return start + (Accounts::kRecentSignInSeconds + 1) * 1000; });
+    QVERIFY_THROWS_EXCEPTION(AuthError, accounts.deleteAccount(token));
+    QVERIFY(cloud.read(record));
+    QVERIFY(accounts.findByEmail("owner@example.ba"));
+
+    accounts.setClockForTesting({});
+    accounts.deleteAccount(token);
+    QVERIFY(!cloud.read(record));
+    QVERIFY(!accounts.findByEmail("owner@example.ba"));
+}
+
 void TestCloudAuth::secretsOnDiskAndRestart() {
     Backend b;
     const QString password = QStringLiteral("Tajna-Lozinka-%1").arg(RandomToken::password(8));
@@ -916,6 +938,30 @@ void TestCloudAuth::demoSeedIsWhatTheDeskReads() {
             if (a.employeeId == b.employeeId) QVERIFY2(a.endMinute <= b.startMinute, qPrintable(b.lockId));
         }
     }
+
+    // Two of the staff are listed for the owner, and the reviews come in two batches, one answered.
+    docs::StructuredQuery people;
+    people.collectionId = "owners";
+    people.filters << docs::FieldFilter{docs::FieldPath{"assignedBusinesses"}, docs::FieldFilter::Op::ArrayContains,
+                                        result.businessPath};
+    QStringList roles;
+    for (const docs::Document &d : store.query(owner, people))
+        roles << d.fields.value("accessLevels").toList().value(0).toMap().value("role").toString();
+    roles.sort();
+    QCOMPARE(roles, (QStringList{"employee", "manager", "owner"}));
+    const QVariantMap reviews = store.get(owner, result.businessPath + "/meta/reviews_meta")->fields;
+    QCOMPARE(reviews.value("latestBatch"), QVariant(qint64(2)));
+    int replied = 0;
+    int items = 0;
+    for (const char *batch : {"reviews_batch_1", "reviews_batch_2"}) {
+        for (const QVariant &item :
+             store.get(owner, result.businessPath + "/meta/" + batch)->fields.value("items").toMap()) {
+            ++items;
+            replied += item.toMap().value("hasReply") == QVariant(true);
+        }
+    }
+    QCOMPARE(items, int(reviews.value("totalReviews").toLongLong()));
+    QCOMPARE(replied, 1);
 
     // A second run changes nothing and says why.
     const qsizetype before = store.documentCount();

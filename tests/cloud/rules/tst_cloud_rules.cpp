@@ -83,6 +83,11 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {"owners/granted@b1.ba", record("granted@b1.ba", true, {granting(entry(B1, "employee"), {{"reports", true}})})},
         {"owners/owner2@b1.ba", record("owner2@b1.ba", true, {entry(B1 + "/", "owner", QVariant())})},
         {"owners/manager@b1.ba", record("manager@b1.ba", true, {entry(B1, "manager")})},
+        {"owners/b1only@b1.ba", record("b1only@b1.ba", true, {entry(B1, "employee")})},
+        // Another business's parts in the forms older writers left: a duplicate, a number, a text.
+        {"owners/junk@b1.ba", {{"email", "junk@b1.ba"}, {"firstName", "Stari"}, {"active", true},
+                               {"assignedBusinesses", QVariantList{B2, B2, qint64(5)}},
+                               {"accessLevels", QVariantList{entry(B2, "employee"), "junk"}}}},
         {B1 + "/health_card_settings/config", {{"enabled", false}}},
         {B1 + "/health_card_acceptances/a1", {{"termsVersion", "health-card-owner-v1"}, {"acceptedByUid", "uid-owner"},
                                               {"acceptedByEmail", "owner@b1.ba"}}},
@@ -90,6 +95,9 @@ QList<QPair<QString, QVariantMap>> fixture() {
         {B1 + "/reservations_slots/r1", {{"status", "confirmed"}}},
         {B1 + "/employees/list", {{"emps", QVariantMap()}}},
         {B1 + "/services/translations", {{"version", qint64(1)}}},
+        {B1 + "/meta/reviews_meta", {{"totalReviews", qint64(1)}, {"latestBatch", qint64(1)}}},
+        {B1 + "/meta/reviews_batch_1", {{"items", QVariantMap{{"a", QVariantMap{{"reviewId", "a"}}}}}}},
+        {"support_reports/owners/items/old", {{"kind", "general_issue"}}},
         {B2, {{"n", "Salon 2"}, {"f", "slots"}}},
         {"config/app_update", {{"minimumVersion", "1.0.0"}}},
         {"elsewhere/doc", {{"x", qint64(1)}}},
@@ -100,6 +108,22 @@ QList<QPair<QString, QVariantMap>> fixture() {
 QVariantMap staffWith(const std::function<void(QVariantMap &)> &change) {
     QVariantMap r = record("staff@b1.ba", true, {entry(B1, "employee"), entry(B2, "owner")});
     change(r);
+    return r;
+}
+
+// A problem report as the home page's sheet writes it, from `who`.
+QVariantMap report(const QString &id, const QString &who, const QVariantMap &changes = {}) {
+    const Person p = people().value(who);
+    QVariantMap r{{"reportId", id}, {"kind", "general_issue"}, {"status", "pending"},
+                  {"createdAt", docs::FieldValue::serverTimestamp()}, {"updatedAt", docs::FieldValue::serverTimestamp()},
+                  {"category", "technical_issue"}, {"description", "Ne radi."}, {"sourceApp", "owner"},
+                  {"sourceScreen", "home_page"}, {"platform", "windows"},
+                  {"reporter", QVariantMap{{"uid", "uid-" + who}, {"email", p.email}, {"displayName", docs::nullValue()}}},
+                  {"context", QVariantMap{{"section", "owner_home_general_issue"}}}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().isValid()) r.insert(it.key(), it.value());
+        else r.remove(it.key());
+    }
     return r;
 }
 
@@ -123,6 +147,8 @@ private slots:
     void init() {
         QList<docs::Write> writes;
         writes << WriteBuilder::remove("owners/new@x.ba") << WriteBuilder::remove("owners/newperson@x.ba");
+        for (const char *id : {"r1", "r2", "r3", "r4", "r5"})
+            writes << WriteBuilder::remove(QStringLiteral("support_reports/owners/items/") + id);
         for (int i = 1; i <= 6; ++i) writes << WriteBuilder::remove(B1 + "/health_card_acceptances/n" + QString::number(i));
         for (const auto &[path, fields] : fixture()) writes << WriteBuilder::set(path, fields);
         m_cloud->commit(writes);
@@ -163,12 +189,17 @@ private slots:
         row("own record, unverified", "unverified", "owners/owner2@b1.ba", false);
         row("own missing record", "newUser", "owners/new@x.ba", true);
         row("owner reads a record that names the business", "owner", "owners/staff@b1.ba", true);
-        row("owner reads a record of another business only", "staff", "owners/owner@b1.ba", false);
+        row("owner reads a record of another business only", "staff", "owners/owner@b1.ba", true);
+        row("manager reads a record", "manager", "owners/staff@b1.ba", false);
         row("owner reads a missing record", "owner", "owners/newperson@x.ba", true);
         row("stranger reads a record", "stranger", "owners/owner@b1.ba", false);
         row("stranger reads a missing record", "stranger", "owners/newperson@x.ba", false);
         row("employee reads a colleague's record", "inactiveEntry", "owners/staff@b1.ba", false);
         row("query of all owner records", "owner", "?owners", false);
+        row("owner reads the reviews", "owner", B1 + "/meta/reviews_batch_1", true);
+        row("employee reads the reviews", "staff", B1 + "/meta/reviews_meta", true);
+        row("sender reads a report", "owner", "support_reports/owners/items/old", false);
+        row("reports queried", "owner", "?support_reports/owners/items", false);
     }
     void reads() {
         QFETCH(QString, who);
@@ -186,6 +217,47 @@ private slots:
             }
         });
         QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
+    }
+
+    // The people of a business are listed by exactly one query, and only for its owners.
+    void listsOfPeople_data() {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<QString>("op");  // "array-contains", "==", or "" for no filter
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("extraFilter");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("by b1's owner") << "owner" << "array-contains" << QVariant(B1) << false << true;
+        QTest::newRow("b2's owner lists b1") << "staff" << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("b2's owner lists b2") << "staff" << "array-contains" << QVariant(B2) << false << true;
+        QTest::newRow("b1's manager") << "manager" << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("inactive owner entry") << "inactiveEntry" << "array-contains" << QVariant(B1) << false << false;
+        QTest::newRow("unfiltered") << "owner" << "" << QVariant() << false << false;
+        QTest::newRow("another filter too") << "owner" << "array-contains" << QVariant(B1) << true << false;
+        QTest::newRow("equality") << "owner" << "==" << QVariant(B1) << false << false;
+        QTest::newRow("not a text") << "owner" << "array-contains" << QVariant(qint64(1)) << false << false;
+    }
+    void listsOfPeople() {
+        QFETCH(QString, who);
+        QFETCH(QString, op);
+        QFETCH(QVariant, value);
+        QFETCH(bool, extraFilter);
+        QFETCH(bool, allowed);
+        docs::StructuredQuery q;
+        q.collectionId = "owners";
+        if (!op.isEmpty())
+            q.filters << docs::FieldFilter{docs::FieldPath{"assignedBusinesses"},
+                                           op == "==" ? docs::FieldFilter::Op::Equal : docs::FieldFilter::Op::ArrayContains,
+                                           value};
+        if (extraFilter) q.filters << docs::FieldFilter{docs::FieldPath{"active"}, docs::FieldFilter::Op::Equal, true};
+        QList<docs::Document> found;
+        const QString result = outcome([&] { found = m_cloud->store().query(callerOf(who), q); });
+        QCOMPARE(result, allowed ? QString("allowed") : QString("permission-denied"));
+        if (allowed && value == QVariant(B1)) {
+            QStringList ids;
+            for (const auto &d : found) ids << d.id();
+            QVERIFY(ids.contains("staff@b1.ba"));
+            QVERIFY(!ids.contains("junk@b1.ba"));
+        }
     }
 
     void writes_data() {
@@ -303,6 +375,69 @@ private slots:
             {{"accessLevels", QVariantList{entry(B1, "owner"), entry(B2, "owner")}}}, false);
         row("stranger changes a record", "stranger", "owners/staff@b1.ba", "update",
             {{"accessLevels", QVariantList{}}}, false);
+        // A record of b1 alone: its owner may set the person's name, phone and account switch.
+        row("owner renames a person of b1 alone", "owner", "owners/b1only@b1.ba", "update",
+            {{"firstName", "Novo"}, {"phone", "+38766000000"}, {"updatedAt", now}}, true);
+        row("owner switches the account of a person of b1 alone", "owner", "owners/b1only@b1.ba", "update",
+            {{"active", false}}, true);
+        row("owner adds b1 to a person of another business", "owner", "owners/junk@b1.ba", "set",
+            {{"email", "junk@b1.ba"}, {"firstName", "Stari"}, {"active", true},
+             {"assignedBusinesses", QVariantList{B2, B1}},
+             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}}, {"updatedAt", now}}, true);
+        row("owner renames while adding b1 to a person of another business", "owner", "owners/junk@b1.ba", "set",
+            {{"email", "junk@b1.ba"}, {"firstName", "Novo"}, {"active", true},
+             {"assignedBusinesses", QVariantList{B2, B1}},
+             {"accessLevels", QVariantList{entry(B2, "employee"), entry(B1, "employee")}}}, false);
+        row("owner writes the address of a record", "owner", "owners/b1only@b1.ba", "update",
+            {{"email", "b1only@b1.ba"}}, true);
+        row("owner writes another address into a record", "owner", "owners/b1only@b1.ba", "update",
+            {{"email", "other@b1.ba"}}, false);
+        // An entry for b1 that the list of b1's people would not show.
+        row("owner hides an entry for b1", "owner", "owners/newperson@x.ba", "set",
+            {{"email", "newperson@x.ba"}, {"assignedBusinesses", QVariantList{}},
+             {"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
+        row("owner brings back a removed entry", "owner", "owners/staff@b1.ba", "update",
+            {{"assignedBusinesses", QVariantList{B2}}, {"accessLevels", QVariantList{entry(B2, "owner"), entry(B1, "employee")}}},
+            false);
+        // The owner's own record, through the owner's right over b1.
+        row("owner keeps the own ownership", "owner", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{granting(entry(B1, "owner"), {{"calendar", true}})}}, {"updatedAt", now}}, true);
+        row("owner makes self an employee", "owner", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "employee")}}}, false);
+        row("owner switches the own entry off", "owner", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "owner", false)}}}, false);
+        row("owner switches the own account off", "owner", "owners/owner@b1.ba", "update", {{"active", false}}, false);
+        row("owner removes the own entry", "owner", "owners/owner@b1.ba", "update",
+            {{"accessLevels", QVariantList{}}, {"assignedBusinesses", QVariantList{}}}, false);
+        row("manager makes self owner", "manager", "owners/manager@b1.ba", "update",
+            {{"accessLevels", QVariantList{entry(B1, "owner")}}}, false);
+        // Reviews and announcements are the server's to write.
+        row("owner writes a review batch", "owner", B1 + "/meta/reviews_batch_1", "update",
+            {{"items.a.hasReply", true}}, false);
+        row("owner writes the reviews summary", "owner", B1 + "/meta/reviews_meta", "merge", {{"totalReviews", qint64(9)}},
+            false);
+        row("owner writes an announcement", "owner", B1 + "/announcements/a1", "set", {{"message", "Hej"}}, false);
+        row("owner writes other meta", "owner", B1 + "/meta/clients_index", "merge", {{"x", true}}, true);
+        // Problem reports: created once, in the sender's own name.
+        row("report", "staff", "support_reports/owners/items/r1", "set", report("r1", "staff"), true);
+        row("report of a person without a record", "stranger", "support_reports/owners/items/r2", "set",
+            report("r2", "stranger"), true);
+        row("report in another's name", "staff", "support_reports/owners/items/r3", "set",
+            report("r3", "staff", {{"reporter", QVariantMap{{"uid", "uid-owner"}, {"email", "owner@b1.ba"},
+                                                            {"displayName", docs::nullValue()}}}}), false);
+        row("report under another id", "staff", "support_reports/owners/items/r4", "set", report("r1", "staff"), false);
+        row("report with a field more", "staff", "support_reports/owners/items/r5", "set",
+            report("r5", "staff", {{"priority", "high"}}), false);
+        row("report without its description", "staff", "support_reports/owners/items/r5", "set",
+            report("r5", "staff", {{"description", "  "}}), false);
+        row("report of an unknown category", "staff", "support_reports/owners/items/r5", "set",
+            report("r5", "staff", {{"category", "Tehnički problem"}}), false);
+        row("report with a time of the sender's", "staff", "support_reports/owners/items/r5", "set",
+            report("r5", "staff", {{"createdAt", "2025-01-01"}}), false);
+        row("report changed", "staff", "support_reports/owners/items/old", "merge", {{"status", "done"}}, false);
+        row("report removed", "owner", "support_reports/owners/items/old", "delete", {}, false);
+        row("report, unverified", "unverified", "support_reports/owners/items/r5", "set", report("r5", "unverified"), false);
+        row("report, anonymous", "anonymous", "support_reports/owners/items/r5", "set", report("r5", "owner"), false);
     }
     void writes() {
         QFETCH(QString, who);

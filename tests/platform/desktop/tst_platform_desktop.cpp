@@ -231,7 +231,7 @@ private slots:
         platform::MethodChannel::setHandler(QStringLiteral("desktop_notifications"), {});
     }
 
-    void onlyWebAddressesAreOpened_data() {
+    void onlyWebAndMailAddressesAreOpened_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<bool>("opened");
         QTest::newRow("https") << "https://zentavo.example/download" << true;
@@ -239,12 +239,21 @@ private slots:
         QTest::newRow("upper case scheme") << "HTTPS://zentavo.example" << true;
         QTest::newRow("file") << "file:///etc/passwd" << false;
         QTest::newRow("script") << "javascript:alert(1)" << false;
-        QTest::newRow("mail") << "mailto:owner@example.com" << false;
+        QTest::newRow("mail") << "mailto:owner@example.com" << true;
+        QTest::newRow("mail with subject and body")
+            << "mailto:podrska@zentavo.app?subject=Zahtjev%20za%20brisanje&body=Pozdrav%2C%0A%0AHvala" << true;
+        QTest::newRow("mail to two") << "mailto:a@example.com,b@example.com" << false;
+        QTest::newRow("mail with a copy") << "mailto:a@example.com?cc=b@example.com" << false;
+        QTest::newRow("mail with a second body") << "mailto:a@example.com?body=x&body=y" << false;
+        QTest::newRow("mail with another header") << "mailto:a@example.com?subject=x&bcc=b@example.com" << false;
+        QTest::newRow("mail without recipient") << "mailto:?subject=x" << false;
+        QTest::newRow("mail to no address") << "mailto:owner" << false;
+        QTest::newRow("mail to a double at") << "mailto:a@@example.com" << false;
         QTest::newRow("other program") << "zentavodesk://reservation_slots_focus" << false;
         QTest::newRow("no host") << "http:/just/a/path" << false;
         QTest::newRow("empty") << "" << false;
     }
-    void onlyWebAddressesAreOpened() {
+    void onlyWebAndMailAddressesAreOpened() {
         QFETCH(QString, url);
         QFETCH(bool, opened);
         auto launcher = std::make_unique<RecordingLauncher>();

@@ -1,0 +1,38 @@
+#include "features/home/access/feature_chips.h"
+
+#include "features/home/home_simple_ui.h"
+#include "features/home/widgets/flow_layout.h"
+#include "l10n/app_localizations.h"
+#include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
+
+#include <QtWidgets/QLabel>
+
+namespace home {
+
+FeatureChips::FeatureChips(const FeatureMap &granted, const l10n::AppLocalizations &l10n, QWidget *parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("featureChips"));
+    auto *flow = new FlowLayout(this, 8);
+    const HomeSimplePalette palette = HomeSimplePalette::of();
+    for (auto it = granted.cbegin(); it != granted.cend(); ++it) {
+        if (!it.value()) continue;
+        const QString text = GrantedFeatureKey::label(it.key(), l10n);
+        QLabel *chip = platform::plainLabel(text, QStringLiteral("featureChip:") + it.key());
+        chip->setWordWrap(false);
+        chip->setStyleSheet(QStringLiteral("QLabel { font-size: 11px; color: %1; border: 1px solid %2; border-radius: 8px;"
+                                           " padding: 2px 6px; }")
+                                .arg(platform::ThemeTokens::css(palette.text), platform::ThemeTokens::css(palette.border)));
+        flow->addWidget(chip);
+        m_labels << text;
+    }
+    if (m_labels.isEmpty()) {
+        QLabel *none = platform::plainLabel(l10n.text(QStringLiteral("Nema posebnih dozvola"),
+                                                      QStringLiteral("No special permissions")),
+                                            QStringLiteral("featureChipsNone"));
+        none->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(platform::ThemeTokens::css(palette.mutedText)));
+        flow->addWidget(none);
+    }
+}
+
+}  // namespace home

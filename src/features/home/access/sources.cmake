@@ -1,0 +1,2 @@
+zd_logic_sources(granted_feature_key.cpp access_user_vm.cpp owner_access_repository.cpp)
+zd_view_sources(feature_chips.cpp edit_access_sheet.cpp add_access_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(account_deletion.cpp)
+zd_view_sources(delete_account_page.cpp)

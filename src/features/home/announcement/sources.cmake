@@ -1,0 +1,2 @@
+zd_logic_sources(sentence_case_formatter.cpp owner_broadcast_service.cpp)
+zd_view_sources(owner_broadcast_dialog.cpp)

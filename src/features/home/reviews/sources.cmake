@@ -1,0 +1,2 @@
+zd_logic_sources(owner_reviews_repository.cpp)
+zd_view_sources(owner_reply_sheet.cpp owner_reviews_page.cpp)

@@ -1,0 +1,2 @@
+zd_logic_sources(support_report_doc.cpp)
+zd_view_sources(general_issue_sheet.cpp)
