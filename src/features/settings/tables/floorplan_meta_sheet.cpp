@@ -220,7 +220,7 @@ void FloorplanMetaSheet::save() {
 }
 
 QCoro::Task<std::optional<FloorplanMetaResult>> FloorplanMetaSheet::show(QWidget *context, FloorplanMetaSheet *sheet) {
-    platform::ModalOptions options = platform::ModalOptions::sheet();
+    platform::ModalOptions options = platform::ModalOptions::fullHeightSheet();
     options.transparent = true;
     options.objectName = QStringLiteral("floorplanMetaOverlay");
     auto shown = platform::showSheet(context, sheet, options);

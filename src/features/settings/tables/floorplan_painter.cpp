@@ -251,8 +251,19 @@ void FloorplanPainter::drawFloor(QPainter &p, const FloorAreaElement &floor, con
         p.restore();
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(pen(withOpacity(kBlack, selected ? 0.45 : 0.22), selected ? 2.6 : 1.6));
-    p.drawPath(path);
+    const double width = selected ? 2.6 : 1.6;
+    p.setPen(pen(withOpacity(kBlack, selected ? 0.45 : 0.22), width));
+    // Stroking a huge outline costs its whole length; only the part near what shows is stroked
+    // (the cut lies outside the visible rectangle, where the clip removes it).
+    const double margin = width * 2 + 2;
+    const QRectF near = toLocal.mapRect(visible).adjusted(-margin, -margin, margin, margin);
+    if (near.contains(rect)) {
+        p.drawPath(path);
+    } else {
+        QPainterPath nearPath;
+        nearPath.addRect(near);
+        p.drawPath(path.intersected(nearPath));
+    }
     p.restore();
 }
 

@@ -479,6 +479,8 @@ private slots:
         QWidget host;
         host.resize(900, 700);
         host.show();
+        host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
         auto en = std::make_shared<l10n::AppLocalizationsEn>();
         auto *sheet = new FloorplanMetaSheet(en, QStringLiteral("New floorplan"), QString(), FloorplanType::Indoor);
         std::shared_ptr<std::optional<std::optional<FloorplanMetaResult>>> result =
@@ -502,19 +504,24 @@ private slots:
         QVERIFY(click("floorplanMetaSnapDown"));
         QCOMPARE(sheet->snapPx(), 4);
         QVERIFY(!findWidget<QToolButton>("floorplanMetaSnapDown")->isEnabled());
-        for (int i = 0; i < 30; ++i) click("floorplanMetaCellUp");
+        const QPointer<FloorplanMetaSheet> alive(sheet);
+        for (int i = 0; i < 22; ++i) QVERIFY(click("floorplanMetaCellUp"));
+        QVERIFY(alive);
         QCOMPARE(sheet->cellPx(), 96);
+        QVERIFY(!findWidget<QToolButton>("floorplanMetaCellUp")->isEnabled());
 
         // A blank name is refused, a padded one trimmed.
-        QVERIFY(typeText("floorplanMetaName", QStringLiteral("   ")));
+        findWidget<QLineEdit>("floorplanMetaName")->setText(QStringLiteral("   "));
         QVERIFY(click("floorplanMetaSave"));
+        QVERIFY2(alive, "the sheet closed");
+        QVERIFY2(!result->has_value(), "the sheet answered");
         QVERIFY(waitFor([&] {
-            auto *bar = platform::Snackbar::current(sheet);
+            auto *bar = alive ? platform::Snackbar::current(alive) : nullptr;
             return bar && bar->text() == QStringLiteral("Enter a floorplan name.");
         }));
         QVERIFY(!result->has_value());
         QVERIFY(click("floorplanMetaOutdoor"));
-        QVERIFY(typeText("floorplanMetaName", QStringLiteral("  Terasa  ")));
+        findWidget<QLineEdit>("floorplanMetaName")->setText(QStringLiteral("  Terasa  "));
         QVERIFY(click("floorplanMetaSave"));
         QVERIFY(waitFor([&] { return result->has_value(); }));
         QVERIFY(result->value().has_value());

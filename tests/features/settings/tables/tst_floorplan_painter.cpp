@@ -152,6 +152,7 @@ private slots:
     // Drawn at scale 1: the selected table's east handle is a white disc of radius 14 in a ring.
     void handleDrawn() {
         Scene s;
+        s.grid.enabled = true;  // a disabled grid would still show
         s.grid.opacity = 0;
         s.camera = EditorCamera{QPointF(0, 0), 1.0};
         auto t = table(QStringLiteral("square"));
@@ -160,10 +161,11 @@ private slots:
         s.selection = {QStringLiteral("t")};
         const QImage image = s.render();
         const QPoint east(170, 120);
-        QVERIFY(grey(image, east.x(), east.y() + 9) > 230);
-        QVERIFY(grey(image, east.x(), east.y() + 14) < 200);
-        QVERIFY(grey(image, east.x(), east.y() + 22) < 255);  // the halo
-        QCOMPARE(grey(image, east.x(), east.y() + 28), 255);
+        // Outwards, away from the table's outline and the arrow glyph.
+        QVERIFY(grey(image, east.x() + 9, east.y()) > 230);
+        QVERIFY(grey(image, east.x() + 14, east.y()) < 200);
+        QVERIFY(grey(image, east.x() + 22, east.y()) < 255);  // the halo
+        QCOMPARE(grey(image, east.x() + 30, east.y()), 255);
     }
 
     void hugeFloorAndTheTextCacheChangeNoPixel() {
