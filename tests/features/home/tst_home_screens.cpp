@@ -71,6 +71,16 @@ HomePage *homeOf(DeskApp &desk) {
     return nullptr;
 }
 
+// Scrolls the entry into view and clicks it.
+bool tapEntry(HomePage *page, const QString &name) {
+    if (!page) return false;
+    QWidget *w = findWidget(name, page);
+    if (!w) return false;
+    page->scrollArea()->ensureWidgetVisible(w);
+    processQueued();
+    return click(w);
+}
+
 }  // namespace
 
 class TstHomeScreens : public QObject {
@@ -104,7 +114,7 @@ private slots:
                                                 "deleteAccount", "logOut"}));
         QCOMPARE(labelText(QStringLiteral("homeVersion"), &page), QStringLiteral("Verzija ") + app::PackageInfo::current().version);
         QVERIFY(!page.messagingToken());
-        QCOMPARE(page.listKey(), (dark ? QStringLiteral("true|") : QStringLiteral("false|")) + kAlpha);
+        QCOMPARE(page.listKey(), (ctx.context().theme().isDark() ? QStringLiteral("true|") : QStringLiteral("false|")) + kAlpha);
         savePicture(&page, dark ? QStringLiteral("home_owner_dark") : QStringLiteral("home_owner_light"));
     }
 
@@ -162,11 +172,11 @@ private slots:
         QVERIFY(desk.signInThroughThePage());
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home") && homeOf(desk); }, 10000));
 
-        QVERIFY(click(QStringLiteral("homeEntry:staffAccess"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:staffAccess")));
         QVERIFY(waitForWidget(QStringLiteral("placeholderPage:AddAccessPage"), desk.window()));
         QVERIFY(click(QStringLiteral("appBarBack"), findWidget(QStringLiteral("homePushedPlaceholder"), desk.window())));
         QVERIFY(waitFor([&] { return homeOf(desk) && !findWidget(QStringLiteral("homePushedPlaceholder"), desk.window()); }));
-        QVERIFY(click(QStringLiteral("homeEntry:announcement"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:announcement")));
         QVERIFY(waitForWidget(QStringLiteral("placeholderPage:OwnerBroadcastDialog")));
         platform::ModalOverlay::dismissAll();
 
@@ -175,7 +185,7 @@ private slots:
         const bool darkBefore = desk.context().theme().isDark();
         before->scrollArea()->verticalScrollBar()->setValue(before->scrollArea()->verticalScrollBar()->maximum());
         QVERIFY(before->scrollArea()->verticalScrollBar()->value() > 0);
-        QVERIFY(click(QStringLiteral("homeDarkModeSwitch"), before));
+        QVERIFY(tapEntry(before, QStringLiteral("homeDarkModeSwitch")));
         QVERIFY(waitFor([&] { return !before && homeOf(desk); }));
         QCOMPARE(homeOf(desk)->scrollArea()->verticalScrollBar()->value(), 0);
         const bool darkAfter = desk.context().theme().isDark();
@@ -191,11 +201,11 @@ private slots:
         QCOMPARE(homeOf(desk)->scrollArea()->verticalScrollBar()->value(), 0);
         QVERIFY(homeOf(desk)->listKey().endsWith(kBeta));
 
-        QVERIFY(click(QStringLiteral("todayOpenCalendar"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("todayOpenCalendar")));
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/calendar"); }));
         desk.router()->go(QStringLiteral("/home"));
         QVERIFY(waitFor([&] { return homeOf(desk) != nullptr; }));
-        QVERIFY(click(QStringLiteral("homeEntry:logOut"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:logOut")));
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/login"); }, 10000));
     }
 
@@ -217,7 +227,7 @@ private slots:
 
         QPointer<HomePage> before = homeOf(desk);
         before->scrollArea()->verticalScrollBar()->setValue(before->scrollArea()->verticalScrollBar()->maximum());
-        QVERIFY(click(QStringLiteral("homeEntry:language"), before));
+        QVERIFY(tapEntry(before, QStringLiteral("homeEntry:language")));
         QVERIFY(waitForWidget(QStringLiteral("languageSheet")));
         QVERIFY(findWidget<QRadioButton>(QStringLiteral("languageChoice:bs"))->isChecked());
         for (bool dark : {false, true}) {
@@ -239,7 +249,7 @@ private slots:
 
         // Dismissed: nothing written.
         const docs::Timestamp written = cloud.read(QStringLiteral("owners/") + kOwner)->updateTime;
-        QVERIFY(click(QStringLiteral("homeEntry:language"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));
         QVERIFY(waitForWidget(QStringLiteral("languageSheet")));
         platform::ModalOverlay::dismissAll();
         QVERIFY(waitFor([&] { return !findWidget(QStringLiteral("languageSheet")); }));
@@ -247,13 +257,13 @@ private slots:
         QCOMPARE(cloud.read(QStringLiteral("owners/") + kOwner)->updateTime, written);
 
         // Serbian: the page shows its Bosnian texts.
-        QVERIFY(click(QStringLiteral("homeEntry:language"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));
         QVERIFY(click(waitForWidget(QStringLiteral("languageChoice:sr-Latn"))));
         QVERIFY(waitFor([&] { return stored() == QStringLiteral("sr-Latn"); }, 10000));
         QVERIFY(waitFor([&] { return homeOf(desk) && labelText(QStringLiteral("homeHeaderTitle"), homeOf(desk)) == QStringLiteral("Početna"); }));
 
         // The system's language: no stored tag, the language then shown written.
-        QVERIFY(click(QStringLiteral("homeEntry:language"), homeOf(desk)));
+        QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:language")));
         QVERIFY(click(waitForWidget(QStringLiteral("languageChoice:system"))));
         QVERIFY(waitFor([&] { return !desk.context().locale().localeTag(); }));
         QVERIFY(waitFor([&] { return stored() != QStringLiteral("sr-Latn"); }, 10000));

@@ -103,15 +103,19 @@ private slots:
         NotificationsPage page(m_ctx->context());
         page.resize(kWindowFirstSize);
         page.show();
-        auto *clear = findWidget<QToolButton>(QStringLiteral("notificationsClearAll"), &page);
-        QVERIFY(!clear->isVisible());
-        QVERIFY(findWidget<QLabel>(QStringLiteral("notificationsEmpty"), &page)->isVisible());
+        auto *clear = page.findChild<QToolButton *>(QStringLiteral("notificationsClearAll"));
+        const auto emptyShown = [&page] {
+            auto *label = page.findChild<QLabel *>(QStringLiteral("notificationsEmpty"));
+            return label && label->isVisible();
+        };
+        QVERIFY(clear && !clear->isVisible());
+        QVERIFY(waitFor(emptyShown));
         store.add(item(QStringLiteral("a")));
         QVERIFY(waitFor([&] { return clear->isVisible(); }));
         QCOMPARE(clear->toolTip(), QStringLiteral("Obriši sve"));
         QVERIFY(click(clear));
         QVERIFY(store.items().isEmpty());
-        QVERIFY(waitFor([&] { return findWidget<QLabel>(QStringLiteral("notificationsEmpty"), &page)->isVisible(); }));
+        QVERIFY(waitFor(emptyShown));
         QVERIFY(!clear->isVisible());
     }
 
