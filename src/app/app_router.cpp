@@ -252,6 +252,8 @@ std::vector<Route> AppRouter::routes(core::AppContext &context) {
         case ShellTabs::reports:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
                                             return new reports::ReportsRouterPage(*ctx);
+                                        })));
+            break;
         case ShellTabs::notifications:
             shell.push_back(Route::page(t.root, tabPage(ctx, t.root, [ctx](const RouteState &) -> QWidget * {
                                             return new notifications::NotificationsPage(*ctx);

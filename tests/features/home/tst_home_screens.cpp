@@ -173,11 +173,11 @@ private slots:
         QVERIFY(waitFor([&] { return desk.location() == QStringLiteral("/home") && homeOf(desk); }, 10000));
 
         QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:staffAccess")));
-        QVERIFY(waitForWidget(QStringLiteral("placeholderPage:AddAccessPage"), desk.window()));
-        QVERIFY(click(QStringLiteral("appBarBack"), findWidget(QStringLiteral("homePushedPlaceholder"), desk.window())));
-        QVERIFY(waitFor([&] { return homeOf(desk) && !findWidget(QStringLiteral("homePushedPlaceholder"), desk.window()); }));
+        QVERIFY(waitForWidget(QStringLiteral("AddAccessPage"), desk.window()));
+        QVERIFY(click(QStringLiteral("appBarBack"), findWidget(QStringLiteral("AddAccessPage"), desk.window())));
+        QVERIFY(waitFor([&] { return homeOf(desk) && !findWidget(QStringLiteral("AddAccessPage"), desk.window()); }));
         QVERIFY(tapEntry(homeOf(desk), QStringLiteral("homeEntry:announcement")));
-        QVERIFY(waitForWidget(QStringLiteral("placeholderPage:OwnerBroadcastDialog")));
+        QVERIFY(waitForWidget(QStringLiteral("OwnerBroadcastDialog")));
         platform::ModalOverlay::dismissAll();
 
         // Scrolled down, then a new theme: a new page, at the top.

@@ -51,15 +51,15 @@ QString reservationPath(const QString &id) { return kBusinessPath + "/reservatio
 QString usedSlotsPath(const QDate &day) { return kBusinessPath + "/used_slots/" + day.toString(Qt::ISODate); }
 QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); }
 
-// The demo with the business document's switches `features` ("ft") and, when `segmented`, a
-// segmented service every employee performs.
+// The demo with the business document's switches `features` ("ft", in place of the demo's own)
+// and, when `segmented`, a segmented service every employee performs.
 void seedDemo(TestCloud &cloud, const QVariantMap &features = {}, bool segmented = false) {
     cloud::DemoSeed::Options options;
     options.ownerEmail = kOwner;
     options.today = kMonday;
     cloud::DemoSeed::Documents docs = cloud::DemoSeed::documents(options);
     for (auto &[path, fields] : docs) {
-        if (path == kBusinessPath && !features.isEmpty()) fields.insert("ft", features);
+        if (path == kBusinessPath) fields.insert("ft", features);
         if (!segmented) continue;
         if (path == kBusinessPath + "/services/list") {
             QVariantMap services = fields.value("services").toMap();
