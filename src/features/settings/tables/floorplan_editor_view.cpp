@@ -6,7 +6,7 @@
 #include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/floorplans_controller.h"
 #include "features/settings/tables/objects_library_sheet.h"
-#include "features/settings/tables/resize_inspector_sheet.h"
+#include "features/settings/tables/element_size_sheet.h"
 #include "features/settings/tables/table_library_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"

@@ -4,5 +4,5 @@ zd_logic_sources(floorplan_models.cpp floorplans_repository.cpp floorplans_contr
 zd_view_sources(ask_text_dialog.cpp empty_state.cpp zone_schedule_page.cpp schedule_rule_sheet.cpp zone_meta_sheet.cpp table_list_tile.cpp
                 table_editor_sheet.cpp tables_definitions_screen.cpp floorplans_list_page.cpp settings_tables_page.cpp)
 zd_view_sources(editor_sheet_frame.cpp floorplan_meta_sheet.cpp floorplan_canvas.cpp editor_workspace.cpp
-                floorplan_editor_view.cpp floorplan_editor_page.cpp resize_inspector_sheet.cpp objects_library_sheet.cpp
+                floorplan_editor_view.cpp floorplan_editor_page.cpp element_size_sheet.cpp objects_library_sheet.cpp
                 table_library_sheet.cpp)

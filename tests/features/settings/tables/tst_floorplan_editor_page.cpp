@@ -13,7 +13,7 @@
 #include "features/settings/tables/floorplan_editor_view.h"
 #include "features/settings/tables/floorplan_meta_sheet.h"
 #include "features/settings/tables/floorplans_controller.h"
-#include "features/settings/tables/resize_inspector_sheet.h"
+#include "features/settings/tables/element_size_sheet.h"
 #include "l10n/app_localizations.h"
 #include "platform/tasks/task_failures.h"
 #include "platform/ui/back_guard.h"
@@ -263,7 +263,7 @@ private slots:
             waitForWidget("floorplanPick_fp_terrace");
             return page;
         });
-        pictures(QStringLiteral("floorplan_resize_inspector"), [&]() -> QWidget * {
+        pictures(QStringLiteral("floorplan_size_sheet"), [&]() -> QWidget * {
             FloorplanEditorPage *page = open(QStringLiteral("fp_hall"));
             tapWorld(page, QPointF(300, 300));
             click("contextDimensions", page);

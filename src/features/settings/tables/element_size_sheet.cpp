@@ -1,4 +1,4 @@
-#include "features/settings/tables/resize_inspector_sheet.h"
+#include "features/settings/tables/element_size_sheet.h"
 
 #include "features/settings/tables/editor_sheet_frame.h"
 #include "platform/ui/decorations.h"
