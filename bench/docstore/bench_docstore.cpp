@@ -11,6 +11,7 @@
 #include "cloud/cli/grant_command.h"
 #include "cloud/http/cloud_thread.h"
 #include "cloud/store/documents_service.h"
+#include "cloud/store/huge_page_heap.h"
 #include "host/embedded_backend.h"
 #include "platform/docs/collection_reference.h"
 #include "platform/docs/firestore.h"
@@ -26,6 +27,7 @@
 #include <QtCore/QTimer>
 
 #include <atomic>
+#include <cstring>
 
 using docs::Timestamp;
 
@@ -176,6 +178,8 @@ int deskStart(const QString &dir, bool inBackground) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The start is measured as `zentavo-cloud serve` starts.
+    if (argc > 2 && std::strcmp(argv[1], "--load-only") == 0) cloud::restartWithHugePageHeap(argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--load-only")) return loadOnly(args.at(2));
@@ -189,8 +193,11 @@ int main(int argc, char **argv) {
     // businesses 2,000 each: 100,020 documents.
     const Shape shape = smoke ? Shape{4, 200, 14, 20, 10, 5} : Shape{40, 2000, 140, 143, 300, 50};
 
-    QTemporaryDir data;
-    cloud::CloudThread backend({data.path()});
+    // --data DIR keeps the seeded folder for a profiler's later `--load-only DIR` runs.
+    const qsizetype dataAt = args.indexOf(QStringLiteral("--data"));
+    QTemporaryDir temporary;
+    const QString dataPath = dataAt >= 0 ? args.value(dataAt + 1) : temporary.path();
+    cloud::CloudThread backend({dataPath});
     QString error;
     if (!backend.start(QHostAddress::LocalHost, 0, &error)) {
         QTextStream(stderr) << error << "\n";
@@ -331,7 +338,7 @@ int main(int argc, char **argv) {
     }
     // A fresh process opens the data folder: start time and the memory the loaded store takes.
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--load-only", data.path()});
+    child.start(QCoreApplication::applicationFilePath(), {"--load-only", dataPath});
     if (!child.waitForFinished(120000) || child.exitCode() != 0) {
         QTextStream(stderr) << "load-only run failed: " << child.readAllStandardError() << "\n";
         return 1;
@@ -340,7 +347,7 @@ int main(int argc, char **argv) {
     const qint64 startMs = figures.value(0).toLongLong(), memKb = figures.value(1).toLongLong();
     const qint64 count = figures.value(2).toLongLong(), bytes = figures.value(3).toLongLong();
     qint64 disk = 0;
-    for (QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) disk += QFileInfo(it.next()).size();
+    for (QDirIterator it(dataPath, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) disk += QFileInfo(it.next()).size();
     table.add({QStringLiteral("backend start, %1 documents").arg(count), "1", QStringLiteral("%1 ms").arg(startMs), "-",
                QStringLiteral("< 2000 ms %1").arg(startMs < 2000 ? "(met)" : "(missed)")});
     const double ratio = bytes > 0 ? memKb * 1024.0 / bytes : 0;
@@ -350,7 +357,7 @@ int main(int argc, char **argv) {
     // The desk over the same folder: how long its window's thread is held by the backend's start.
     for (const char *mode : {"sync", "background"}) {
         QProcess desk;
-        desk.start(QCoreApplication::applicationFilePath(), {"--desk-start", data.path(), QString::fromLatin1(mode)});
+        desk.start(QCoreApplication::applicationFilePath(), {"--desk-start", dataPath, QString::fromLatin1(mode)});
         if (!desk.waitForFinished(300000) || desk.exitCode() != 0) {
             QTextStream(stderr) << "desk-start run failed: " << desk.readAllStandardError() << "\n";
             return 1;
