@@ -351,7 +351,7 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     const ServiceItem item = ServiceItem::create(id, name, categoryId, categoryName, v.description.trimmed(),
                                                  v.durationMin, position, v.price)
                                  .copyWith(changes);
-    const std::optional<ServiceTemplate> tpl = templateOf(v.templateFields, id, name);
+    const std::optional<ServiceTemplate> tpl = templateOf(v.templateFields, id, v.name);
     co_await m_repository.upsertService(m_business, item, tpl);
     alive(self);
     co_return id;
