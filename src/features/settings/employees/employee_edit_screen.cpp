@@ -377,7 +377,9 @@ QCoro::Task<> EmployeeEditScreen::pickAndUploadImage() {
         refreshHero();
         const EmployeesRepo repo(m_context.firestore());
         const QVariantMap fields{{QStringLiteral("photoUrl"), presigned.publicUrl}};
-        co_await repo.patchEmployee(business, id, fields);
+        // An entry the screen opened with and someone deleted meanwhile is refused, not remade.
+        const auto ifMissing = m_entryExisted ? EmployeesRepo::IfMissing::Refuse : EmployeesRepo::IfMissing::Create;
+        co_await repo.patchEmployee(business, id, fields, ifMissing);
         if (!previous.isEmpty() && previous != presigned.publicUrl) {
             try {
                 co_await media.deleteByPublicUrl(previous);
@@ -423,7 +425,8 @@ QCoro::Task<> EmployeeEditScreen::save() {
     const EmployeesRepo repo(ctx->firestore());
     std::optional<QString> failure;
     try {
-        co_await repo.patchEmployeeFields(business, id, fields);
+        const auto ifMissing = in.entryExisted ? EmployeesRepo::IfMissing::Refuse : EmployeesRepo::IfMissing::Create;
+        co_await repo.patchEmployeeFields(business, id, fields, ifMissing);
         if (!self) co_return;  // written; the cache and the closing belong to a shown screen
         // The cache gets the hashes the document holds now, granted elsewhere ones included.
         std::optional<QSet<QString>> hashes;

@@ -57,6 +57,10 @@ struct ServiceOverride {
     friend bool operator==(const ServiceOverride &, const ServiceOverride &) = default;
 };
 
+// Changes to an employee's service overrides by service id: an override replaces that service's
+// entry, none removes it.
+using ServiceOverrideChanges = QMap<QString, std::optional<ServiceOverride>>;
+
 struct VacationRange {
     QDateTime from;  // local time
     QDateTime to;

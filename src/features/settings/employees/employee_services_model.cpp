@@ -340,4 +340,16 @@ QVariant serviceOverridesSaveValue(const Employee &employee) {
     return out;
 }
 
+ServiceOverrideChanges serviceOverrideChanges(const QMap<QString, ServiceOverride> &opened,
+                                              const QMap<QString, ServiceOverride> &edited) {
+    ServiceOverrideChanges changes;
+    for (auto it = edited.cbegin(); it != edited.cend(); ++it) {
+        const auto before = opened.constFind(it.key());
+        if (before == opened.cend() || *before != it.value()) changes.insert(it.key(), it.value());
+    }
+    for (auto it = opened.cbegin(); it != opened.cend(); ++it)
+        if (!edited.contains(it.key())) changes.insert(it.key(), std::nullopt);
+    return changes;
+}
+
 }  // namespace settings::employees

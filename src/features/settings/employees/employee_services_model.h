@@ -120,5 +120,9 @@ Employee updateOverride(const Employee &employee, const ServiceRowReport &report
 Employee toggleCategory(const Employee &employee, bool enable, const QList<QVariantMap> &services);
 // What the save writes as "serviceOverrides": the field-delete marker without overrides.
 QVariant serviceOverridesSaveValue(const Employee &employee);
+// What the edits changed since the screen opened: every service whose override was added,
+// changed or removed.
+ServiceOverrideChanges serviceOverrideChanges(const QMap<QString, ServiceOverride> &opened,
+                                              const QMap<QString, ServiceOverride> &edited);
 
 }  // namespace settings::employees

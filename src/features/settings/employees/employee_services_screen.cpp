@@ -88,6 +88,7 @@ QCoro::Task<> EmployeeServicesScreen::loadEmp() {
     const std::optional<Employee> &found = opened.employee;
     if (failure) detail::snack(this, t(QString::fromUtf8("Greška: "), QStringLiteral("Error: ")) + *failure);
     m_employee = found;
+    if (found) m_openedOverrides = found->serviceOverrides;
     m_loading = false;
     try {
         const ServicesRepository services(m_context.firestore());
@@ -538,12 +539,11 @@ QCoro::Task<> EmployeeServicesScreen::save() {
     QPointer<EmployeeServicesScreen> self(this);
     m_saving = true;
     rebuild();
-    const QVariantMap fields{{QStringLiteral("serviceOverrides"), serviceOverridesSaveValue(*m_employee)}};
+    const ServiceOverrideChanges changes = serviceOverrideChanges(m_openedOverrides, m_employee->serviceOverrides);
     const EmployeesRepo repo(m_context.firestore());
     const base::BusinessPath business = m_business;
     const QString id = m_empId;
-    const auto l10n = m_context.localizations();
-    auto pending = repo.patchEmployee(business, id, fields);
+    auto pending = repo.changeServiceOverrides(business, id, changes);
     std::optional<QString> failure = co_await platform::failureOf(std::move(pending));
     if (!self) co_return;
     m_saving = false;

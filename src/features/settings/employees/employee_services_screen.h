@@ -70,6 +70,8 @@ private:
     QString m_empId;
     QString m_name;
     std::optional<Employee> m_employee;
+    // The overrides as read when the screen opened: a save writes only what the edits changed.
+    QMap<QString, ServiceOverride> m_openedOverrides;
     bool m_loading = true;
     bool m_saving = false;
     QSet<QString> m_expanded;

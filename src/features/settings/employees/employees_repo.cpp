@@ -9,6 +9,7 @@
 #include "platform/docs/model/value.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
+#include "shared/base/value_readers.h"
 
 #include <QtCore/QDebug>
 
@@ -17,6 +18,8 @@ namespace settings::employees {
 namespace {
 
 const QString kEmps = QStringLiteral("emps");
+
+using Fields = QList<QPair<docs::FieldPath, QVariant>>;
 
 // The value at `segments` (relative to the entry) as nested maps, merged into `into`.
 void putNested(QVariantMap &into, const QStringList &segments, qsizetype at, const QVariant &value) {
@@ -29,7 +32,57 @@ void putNested(QVariantMap &into, const QStringList &segments, qsizetype at, con
     into.insert(segments[at], inner);
 }
 
+// A patch that may create its entry: field paths into a document that exists, else the
+// document made by a merging set of the nested entry.
+QCoro::Task<> createOrPatchStep(docs::Transaction &transaction, docs::DocumentReference ref, QString employeeId,
+                                Fields paths, QVariantMap entry) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    if (snapshot.exists()) {
+        transaction.update(ref, paths);
+        co_return;
+    }
+    const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
+    transaction.set(ref, merged, docs::SetOptions{true});
+}
+
+QCoro::Task<> updateStoredStep(docs::Transaction &transaction, docs::DocumentReference ref, QStringList employeeIds,
+                               Fields fields) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    requireStoredEmployees(snapshot.data(), employeeIds);
+    transaction.update(ref, fields);
+}
+
+QCoro::Task<> changeOverridesStep(docs::Transaction &transaction, docs::DocumentReference ref, QString employeeId,
+                                  ServiceOverrideChanges changes) {
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    const QVariantMap data = snapshot.data();
+    const QStringList ids{employeeId};
+    requireStoredEmployees(data, ids);
+    const QVariantMap entry = base::asMap(base::asMap(data.value(kEmps)).value_or(QVariantMap()).value(employeeId)).value_or(QVariantMap());
+    QVariantMap stored = base::asMap(entry.value(QStringLiteral("serviceOverrides"))).value_or(QVariantMap());
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value()) stored.insert(it.key(), it.value()->toMap());
+        else stored.remove(it.key());
+    }
+    const QVariant value = stored.isEmpty() ? docs::FieldValue::deleteField() : QVariant(stored);
+    transaction.update(ref, Fields{{docs::FieldPath{kEmps, employeeId, QStringLiteral("serviceOverrides")}, value}});
+}
+
 }  // namespace
+
+QString missingEmployeeText() { return QString::fromUtf8("Zaposleni više ne postoji."); }
+
+void requireStoredEmployees(const QVariantMap &listData, const QStringList &employeeIds) {
+    const QVariantMap emps = base::asMap(listData.value(kEmps)).value_or(QVariantMap());
+    for (const QString &id : employeeIds)
+        if (!base::asMap(emps.value(id))) throw base::AppError::plain(missingEmployeeText());
+}
+
+QCoro::Task<> updateStoredEmployees(docs::Firestore &firestore, docs::DocumentReference ref, QStringList employeeIds,
+                                    QList<QPair<docs::FieldPath, QVariant>> fields) {
+    auto body = [ref, employeeIds, fields](docs::Transaction &t) { return updateStoredStep(t, ref, employeeIds, fields); };
+    co_await firestore.runTransaction(std::move(body));
+}
 
 void requireEmployeeId(const QString &employeeId) {
     if (employeeId.isEmpty())
@@ -95,19 +148,20 @@ QCoro::Task<> EmployeesRepo::upsertEmployee(base::BusinessPath business, QString
 }
 
 QCoro::Task<> EmployeesRepo::patchEmployee(base::BusinessPath business, QString employeeId,
-                                           QVariantMap fields) const {
+                                           QVariantMap fields, IfMissing ifMissing) const {
     QList<EntryField> list;
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) list.append({docs::FieldPath{it.key()}, it.value()});
-    auto patch = patchEmployeeFields(business, employeeId, list);
+    auto patch = patchEmployeeFields(business, employeeId, list, ifMissing);
     co_await std::move(patch);
 }
 
 QCoro::Task<> EmployeesRepo::patchEmployeeFields(base::BusinessPath business, QString employeeId,
-                                                 QList<EntryField> fields) const {
+                                                 QList<EntryField> fields, IfMissing ifMissing) const {
     requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
     const docs::DocumentReference ref = doc(business);
     if (fields.isEmpty()) co_return;
-    QList<QPair<docs::FieldPath, QVariant>> paths;
+    Fields paths;
     QVariantMap entry;
     for (const EntryField &f : fields) {
         if (f.first.isEmpty()) throw base::AppError::argumentError(QStringLiteral("Prazno polje zaposlenog."));
@@ -116,40 +170,32 @@ QCoro::Task<> EmployeesRepo::patchEmployeeFields(base::BusinessPath business, QS
         paths.append({docs::FieldPath(segments), f.second});
         putNested(entry, f.first.segments(), 0, f.second);
     }
-    bool updated = true;
-    try {
-        co_await ref.update(paths);
-    } catch (const docs::DocsError &e) {
-        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
-        updated = false;
+    if (ifMissing == IfMissing::Refuse) {
+        const QStringList ids{employeeId};
+        co_await updateStoredEmployees(firestore, ref, ids, paths);
+        co_return;
     }
-    if (updated) co_return;
-    const QVariantMap merged{{kEmps, QVariantMap{{employeeId, entry}}}};
-    const docs::SetOptions merge{true};
-    co_await ref.set(merged, merge);
+    auto body = [ref, employeeId, paths, entry](docs::Transaction &t) { return createOrPatchStep(t, ref, employeeId, paths, entry); };
+    co_await firestore.runTransaction(std::move(body));
 }
 
 QCoro::Task<> EmployeesRepo::reorderEmployees(base::BusinessPath business, QStringList orderedIds) const {
     for (const QString &id : orderedIds) requireEmployeeId(id);
     const docs::DocumentReference ref = doc(business);
     if (orderedIds.isEmpty()) co_return;
-    QList<QPair<docs::FieldPath, QVariant>> paths;
-    QVariantMap byId;
-    for (qsizetype i = 0; i < orderedIds.size(); ++i) {
+    Fields paths;
+    for (qsizetype i = 0; i < orderedIds.size(); ++i)
         paths.append({docs::FieldPath{kEmps, orderedIds[i], QStringLiteral("sortOrder")}, qint64(i)});
-        byId.insert(orderedIds[i], QVariantMap{{QStringLiteral("sortOrder"), qint64(i)}});
-    }
-    bool updated = true;
-    try {
-        co_await ref.update(paths);
-    } catch (const docs::DocsError &e) {
-        if (e.code() != QLatin1String("not-found")) throw;  // as upsertEmployee
-        updated = false;
-    }
-    if (updated) co_return;
-    const QVariantMap merged{{kEmps, byId}};
-    const docs::SetOptions merge{true};
-    co_await ref.set(merged, merge);
+    co_await updateStoredEmployees(*m_firestore, ref, orderedIds, paths);
+}
+
+QCoro::Task<> EmployeesRepo::changeServiceOverrides(base::BusinessPath business, QString employeeId,
+                                                    ServiceOverrideChanges changes) const {
+    requireEmployeeId(employeeId);
+    docs::Firestore &firestore = *m_firestore;
+    const docs::DocumentReference ref = doc(business);
+    auto body = [ref, employeeId, changes](docs::Transaction &t) { return changeOverridesStep(t, ref, employeeId, changes); };
+    co_await firestore.runTransaction(std::move(body));
 }
 
 namespace {
@@ -229,11 +275,11 @@ QCoro::Task<> EmployeesRepo::setClientBookingPermission(base::BusinessPath busin
     requireEmployeeId(employeeId);
     const docs::DocumentReference ref = doc(business);
     const QString filter = QStringLiteral("clientBookingFilter");
-    const QList<QPair<docs::FieldPath, QVariant>> paths{
-        {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("enabled")}, true},
-        {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("allowedClientUidHashes"), hash},
-         allowed ? QVariant(true) : docs::FieldValue::deleteField()}};
-    co_await ref.update(paths);
+    const Fields paths{{docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("enabled")}, true},
+                       {docs::FieldPath{kEmps, employeeId, filter, QStringLiteral("allowedClientUidHashes"), hash},
+                        allowed ? QVariant(true) : docs::FieldValue::deleteField()}};
+    const QStringList ids{employeeId};
+    co_await updateStoredEmployees(*m_firestore, ref, ids, paths);
 }
 
 QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2MediaService &media, base::BusinessPath business, QString employeeId) {

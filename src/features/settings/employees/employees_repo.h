@@ -3,7 +3,9 @@
 // Every read and write of the employees list document ("employees/list" below a business)
 // made by the employee screens and the client book. Writes change single field paths of one
 // entry, built from segments (an id or a hash is one segment whatever it holds), so fields
-// that other writers keep in an entry are never overwritten. Stateless apart from the documents
+// that other writers keep in an entry are never overwritten. A write below an entry checks in
+// its transaction that the entry is still stored: a field path into an employee deleted
+// meanwhile would bring back an entry without a name. Stateless apart from the documents
 // client; make one wherever needed.
 
 #include "features/settings/employees/employee_models.h"
@@ -59,18 +61,28 @@ public:
 
     // Adds or replaces the whole entry; creates the document for the first employee.
     QCoro::Task<> upsertEmployee(base::BusinessPath business, QString employeeId, QVariantMap entry) const;
-    // One update of "emps"/<id>/<field> per field; when that fails (the document is missing),
-    // the same values as a merging set.
-    QCoro::Task<> patchEmployee(base::BusinessPath business, QString employeeId, QVariantMap fields) const;
-    QCoro::Task<> patchEmployeeFields(base::BusinessPath business, QString employeeId,
-                                      QList<EntryField> fields) const;
-    // Every listed employee's sortOrder = its index, in one write.
+    // What a patch does when the list holds no entry for the employee: refuse with
+    // missingEmployeeText() (an employee deleted meanwhile), or create the entry from the
+    // fields (a profile opened for an id the list never held), the document too when missing.
+    enum class IfMissing { Refuse, Create };
+    // One update of "emps"/<id>/<field> per field, in a transaction that reads the entry first.
+    QCoro::Task<> patchEmployee(base::BusinessPath business, QString employeeId, QVariantMap fields,
+                                IfMissing ifMissing = IfMissing::Refuse) const;
+    QCoro::Task<> patchEmployeeFields(base::BusinessPath business, QString employeeId, QList<EntryField> fields,
+                                      IfMissing ifMissing = IfMissing::Refuse) const;
+    // Every listed employee's sortOrder = its index, in one write; refused as a patch is when
+    // one of them is no longer stored.
     QCoro::Task<> reorderEmployees(base::BusinessPath business, QStringList orderedIds) const;
+    // The employee's stored "serviceOverrides" with only `changes` applied, in a transaction:
+    // another desk's change to other services since this one read the list is kept. The field
+    // goes when no override is left. Refused as a patch is for an employee no longer stored.
+    QCoro::Task<> changeServiceOverrides(base::BusinessPath business, QString employeeId,
+                                         ServiceOverrideChanges changes) const;
     // Removes the whole entry. Fails with the write's error.
     QCoro::Task<> deleteEmployee(base::BusinessPath business, QString employeeId) const;
     // Allows (or stops allowing) one client to book the employee; switches the employee's
-    // client filter on either way. No fallback: fails when the document does not exist. An empty
-    // hash fails with an argument error before anything is written.
+    // client filter on either way. Fails when the document or the employee is not stored. An
+    // empty hash fails with an argument error before anything is written.
     QCoro::Task<> setClientBookingPermission(base::BusinessPath business, QString employeeId,
                                              QString clientUidHash, bool allowed) const;
 
@@ -100,5 +112,14 @@ QCoro::Task<> deleteEmployeeWithImages(const EmployeesRepo &repo, const core::R2
 
 // A failure for an empty employee id (any other text is one field name of the list).
 void requireEmployeeId(const QString &employeeId);
+
+// "Zaposleni više ne postoji.": the refusal of a write into an entry that is gone.
+QString missingEmployeeText();
+// Fails with missingEmployeeText() unless every id has an entry in the list's data.
+void requireStoredEmployees(const QVariantMap &listData, const QStringList &employeeIds);
+// `fields` (paths from the document's root) written in one transaction that first checks, with
+// requireStoredEmployees, that the employees named are all still in the list document `ref`.
+QCoro::Task<> updateStoredEmployees(docs::Firestore &firestore, docs::DocumentReference ref, QStringList employeeIds,
+                                    QList<QPair<docs::FieldPath, QVariant>> fields);
 
 }  // namespace settings::employees

@@ -32,6 +32,19 @@ bool isPermutationOf(const QStringList &ordered, const QSet<QString> &ids) {
     return listed.size() == ordered.size() && listed == ids;
 }
 
+// A service's details template: the fields in their order, numbered from 0.
+ServiceTemplate templateOf(const QList<ServiceResourceField> &fields, const QString &serviceId, const QString &serviceName) {
+    ServiceTemplate tpl;
+    tpl.serviceId = serviceId;
+    tpl.serviceName = serviceName;
+    for (int i = 0; i < fields.size(); ++i) {
+        ServiceResourceField f = fields[i];
+        f.position = i;
+        tpl.fields.append(f);
+    }
+    return tpl;
+}
+
 // An operation goes on only while its controller (and so its screen) is there.
 void alive(const QPointer<const ServicesController> &self) {
     if (!self) throw base::AppError::stateError(QStringLiteral("Katalog je zatvoren."));
@@ -138,11 +151,19 @@ int ServicesController::nextInventoryPosition() const {
 }
 
 QList<ServiceItem> ServicesController::servicesForCategory(const std::optional<QString> &categoryId) const {
-    const QString wanted = categoryId.value_or(QString()).trimmed();
+    const QString wanted = categoryId.value_or(QString());
     QList<ServiceItem> out;
     for (const ServiceItem &s : m_listDoc.services)
-        if (s.categoryId.value_or(QString()).trimmed() == wanted) out.append(s);
+        if (ServicesRepository::sameCategoryId(s.categoryId, wanted)) out.append(s);
     return out;
+}
+
+std::optional<ServiceCategory> ServicesController::findCategory(const QString &categoryId) const {
+    const auto exact = m_listDoc.categories.constFind(categoryId);
+    if (exact != m_listDoc.categories.cend()) return *exact;
+    for (auto it = m_listDoc.categories.cbegin(); it != m_listDoc.categories.cend(); ++it)
+        if (!categoryId.trimmed().isEmpty() && ServicesRepository::sameCategoryId(it.key(), categoryId)) return it.value();
+    return std::nullopt;
 }
 
 QCoro::Task<LocalizedStrings> ServicesController::buildLocalizedNames(QString text) const {
@@ -242,34 +263,18 @@ QCoro::Task<> ServicesController::updateCategoryName(QString categoryId, QString
     const QPointer<const ServicesController> self(this);
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) throw invalid(QStringLiteral("Naziv kategorije ne može biti prazan."));
-    if (!m_listDoc.categories.contains(categoryId)) throw missingCategory(categoryId);
-    const ServiceCategory current = m_listDoc.categories.value(categoryId);
-    LocalizedStrings localized = current.nameLocalized;
-    if (trimmed != current.name || localized.isEmpty()) {
+    const std::optional<ServiceCategory> current = findCategory(categoryId);
+    if (!current) throw missingCategory(categoryId);
+    const QString id = current->id;
+    LocalizedStrings localized = current->nameLocalized;
+    if (trimmed != current->name || localized.isEmpty()) {
         localized = co_await buildLocalizedNames(trimmed);
         alive(self);
     }
-    const ServiceCategory updated = current.copyWith(localized, trimmed);
-    co_await m_repository.upsertCategory(m_business, updated);
+    // The category's and its services' name fields only, as stored when written: a whole
+    // entry from this controller's copy would undo what another desk changed meanwhile.
+    co_await m_repository.renameCategory(m_business, id, trimmed, localized);
     alive(self);
-    co_await syncCategoryNameToServices(categoryId, trimmed, localized);
-    alive(self);
-}
-
-QCoro::Task<> ServicesController::syncCategoryNameToServices(QString categoryId, QString name,
-                                                              LocalizedStrings localized) {
-    const QPointer<const ServicesController> self(this);
-    QList<ServiceItem> services;
-    for (const ServiceItem &s : m_listDoc.services)
-        if (s.categoryId == categoryId) services.append(s);
-    for (const ServiceItem &s : services) {
-        ServiceItemChanges changes;
-        changes.categoryName = name;
-        changes.categoryNameLocalized = localized;
-        const ServiceItem updated = s.copyWith(changes);
-        co_await m_repository.upsertService(m_business, updated);
-        alive(self);
-    }
 }
 
 QCoro::Task<> ServicesController::toggleCategoryActive(QString categoryId, bool isActive) {
@@ -280,11 +285,12 @@ QCoro::Task<> ServicesController::toggleCategoryActive(QString categoryId, bool 
 
 QCoro::Task<> ServicesController::deleteCategory(QString categoryId) {
     const QPointer<const ServicesController> self(this);
-    if (!m_listDoc.categories.contains(categoryId)) throw missingCategory(categoryId);
+    const std::optional<ServiceCategory> category = findCategory(categoryId);
+    if (!category) throw missingCategory(categoryId);
+    const QString id = category->id;
     QStringList serviceIds;
-    for (const ServiceItem &s : m_listDoc.services)
-        if (s.categoryId == categoryId) serviceIds.append(s.id);
-    co_await m_repository.deleteCategory(m_business, categoryId, serviceIds);
+    for (const ServiceItem &s : servicesForCategory(id)) serviceIds.append(s.id);
+    co_await m_repository.deleteCategory(m_business, id, serviceIds);
     alive(self);
 }
 
@@ -312,8 +318,8 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     id = ensureUniqueId(id, QSet<QString>(taken.cbegin(), taken.cend()));
     std::optional<ServiceCategory> category;
     if (!v.categoryId.trimmed().isEmpty()) {
-        if (!m_listDoc.categories.contains(v.categoryId)) throw invalid(missingCategory(v.categoryId).message());
-        category = m_listDoc.categories.value(v.categoryId);
+        category = findCategory(v.categoryId);
+        if (!category) throw invalid(missingCategory(v.categoryId).message());
     }
     const std::optional<QString> categoryId = category ? std::optional<QString>(category->id) : std::nullopt;
     const std::optional<QString> categoryName = category ? std::optional<QString>(category->name) : std::nullopt;
@@ -345,7 +351,8 @@ QCoro::Task<QString> ServicesController::addService(NewServiceValues v) {
     const ServiceItem item = ServiceItem::create(id, name, categoryId, categoryName, v.description.trimmed(),
                                                  v.durationMin, position, v.price)
                                  .copyWith(changes);
-    co_await m_repository.upsertService(m_business, item);
+    const std::optional<ServiceTemplate> tpl = templateOf(v.templateFields, id, v.name);
+    co_await m_repository.upsertService(m_business, item, tpl);
     alive(self);
     co_return id;
 }
@@ -368,14 +375,14 @@ QCoro::Task<> ServicesController::updateService(QString serviceId, bool question
         if (u.categoryId->trimmed().isEmpty()) {
             clearing = true;
         } else {
-            if (!m_listDoc.categories.contains(*u.categoryId)) throw invalid(missingCategory(*u.categoryId).message());
-            found = m_listDoc.categories.value(*u.categoryId);
+            found = findCategory(*u.categoryId);
+            if (!found) throw invalid(missingCategory(*u.categoryId).message());
         }
     }
     const std::optional<QString> target = found ? std::optional<QString>(found->id)
                                         : clearing ? std::nullopt
                                                    : stored.categoryId;
-    const bool categoryChanged = target.value_or(QString()) != stored.categoryId.value_or(QString());
+    const bool categoryChanged = !ServicesRepository::sameCategoryId(stored.categoryId, target.value_or(QString()));
     const int nextPosition = nextServicePosition(target);
 
     const QList<ServiceQuestion> questions = questionnaire;
@@ -462,14 +469,7 @@ QCoro::Task<> ServicesController::saveTemplateForService(QList<ServiceResourceFi
         alive(self);
         co_return;
     }
-    ServiceTemplate tpl;
-    tpl.serviceId = serviceId;
-    tpl.serviceName = serviceName;
-    for (int i = 0; i < fields.size(); ++i) {
-        ServiceResourceField f = fields[i];
-        f.position = i;
-        tpl.fields.append(f);
-    }
+    const ServiceTemplate tpl = templateOf(fields, serviceId, serviceName);
     co_await m_repository.upsertServiceTemplate(m_business, tpl);
     alive(self);
 }
@@ -591,18 +591,6 @@ QCoro::Task<> ServicesController::deleteEquipmentItem(QString equipmentId) {
     const QPointer<const ServicesController> self(this);
     if (!m_listDoc.equipment.contains(equipmentId))
         throw base::AppError::stateError(QStringLiteral("Pribor ") + quoted(equipmentId) + QStringLiteral(" ne postoji."));
-    QList<ServiceItem> users;
-    for (const ServiceItem &s : m_listDoc.services)
-        if (s.equipmentIds.contains(equipmentId)) users.append(s);
-    for (const ServiceItem &s : users) {
-        QStringList kept = s.equipmentIds;
-        kept.removeAll(equipmentId);
-        ServiceItemChanges changes;
-        changes.equipmentIds = kept;
-        const ServiceItem updated = s.copyWith(changes);
-        co_await m_repository.upsertService(m_business, updated);
-        alive(self);
-    }
     co_await m_repository.deleteEquipmentItem(m_business, equipmentId);
     alive(self);
 }

@@ -43,6 +43,8 @@ struct NewServiceValues {
     bool serviceOnDemand = false;
     bool showDuration = true;
     bool showPrice = true;
+    // The details template's fields, written with the service (none: no template).
+    QList<ServiceResourceField> templateFields;
 };
 
 // What an edit changes; an unset value keeps the stored one. A blank `categoryId` removes the
@@ -96,14 +98,17 @@ public:
     // The last failure of any stream; kept once set.
     const std::optional<QString> &error() const { return m_error; }
 
-    // Categories.
+    // Categories. An id names the category whose key it is, blanks around either aside; a
+    // service belongs to the category its trimmed "categoryId" names.
+    std::optional<ServiceCategory> findCategory(const QString &categoryId) const;
     QCoro::Task<QString> addCategory(QString name);
     QCoro::Task<> updateCategoryName(QString categoryId, QString name);
     QCoro::Task<> toggleCategoryActive(QString categoryId, bool isActive);
     QCoro::Task<> deleteCategory(QString categoryId);
     QCoro::Task<> reorderCategories(QStringList orderedIds);
 
-    // Services.
+    // Services. A new service is written with its translations and its details template in
+    // one batch, so a failure leaves nothing that a retry would duplicate.
     QCoro::Task<QString> addService(NewServiceValues values);
     QCoro::Task<> updateService(QString serviceId, bool questionnaireEnabled, QList<ServiceQuestion> questionnaire,
                                 ServiceUpdate update = {});
@@ -119,7 +124,8 @@ public:
     QCoro::Task<> deleteTemplateForService(QString serviceId);
 
     // Equipment. A new item is written once with its active flag; a name without a letter or
-    // digit (no id can be made of it) is refused before anything is written.
+    // digit (no id can be made of it) is refused before anything is written. A delete takes the
+    // id out of the services as they are stored, not as this controller last saw them.
     QCoro::Task<QString> addEquipmentItem(QString name, int capacity, bool isActive = true);
     QCoro::Task<> updateEquipmentItem(QString equipmentId, QString name, int capacity, bool isActive);
     QCoro::Task<> reorderEquipment(QStringList orderedIds);
@@ -153,7 +159,6 @@ public:
 
 private:
     void start();
-    QCoro::Task<> syncCategoryNameToServices(QString categoryId, QString name, LocalizedStrings localized);
     void setError(const QString &message);
 
     base::BusinessPath m_business;

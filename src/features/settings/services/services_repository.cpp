@@ -5,6 +5,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
+#include "platform/docs/write_batch.h"
 #include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
@@ -305,21 +306,112 @@ QVariantMap ServicesRepository::templateMap(const ServiceTemplate &tpl) {
 
 // ---- writes ----
 
-QCoro::Task<> ServicesRepository::upsertService(base::BusinessPath business, ServiceItem item) const {
+QCoro::Task<> ServicesRepository::upsertService(base::BusinessPath business, ServiceItem item,
+                                                std::optional<ServiceTemplate> tpl) const {
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference list = listRef(business);
     const docs::DocumentReference tr = translationsRef(business);
+    const docs::DocumentReference inventory = inventoryRef(business);
     co_await ensureList(fs, list);
+    co_await ensureTranslations(fs, tr);
+    if (tpl) co_await ensureInventory(fs, inventory);
+    docs::WriteBatch batch = fs->batch();
     const Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
                             {path({QStringLiteral("services"), item.id}), primaryServiceMap(item)}};
-    co_await list.update(listFields);
-
-    co_await ensureTranslations(fs, tr);
+    batch.update(list, listFields);
     const QVariantMap external = externalServiceMap(item);
     const Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
                           {path({QStringLiteral("updatedAt")}), now()},
                           {path({QStringLiteral("services"), item.id}), external.isEmpty() ? gone() : QVariant(external)}};
-    co_await tr.update(trFields);
+    batch.update(tr, trFields);
+    if (tpl) {
+        QVariant entry = gone();
+        if (!tpl->fields.isEmpty()) {
+            QVariantMap map = templateMap(*tpl);
+            map.insert(QStringLiteral("updatedAt"), now());
+            entry = map;
+        }
+        const Fields inventoryFields{{path({QStringLiteral("updatedAt")}), now()},
+                                     {path({QStringLiteral("templates"), tpl->serviceId}), entry}};
+        batch.update(inventory, inventoryFields);
+    }
+    co_await batch.commit();
+}
+
+bool ServicesRepository::sameCategoryId(const std::optional<QString> &stored, const QString &categoryId) {
+    return stored.value_or(QString()).trimmed() == categoryId.trimmed();
+}
+
+namespace {
+
+QString storedText(const QVariant &value) { return base::isNone(value) ? QString() : base::textForm(value); }
+
+QCoro::Task<> renameStep(docs::Transaction &t, docs::DocumentReference list, docs::DocumentReference tr, QString categoryId,
+                         QString name, LocalizedStrings localized) {
+    const docs::DocumentSnapshot snap = co_await t.get(list);
+    const QVariantMap data = snap.data();
+    const QVariantMap categories = base::asMap(data.value(QStringLiteral("categories"))).value_or(QVariantMap());
+    if (!base::asMap(categories.value(categoryId)))
+        throw base::AppError::stateError(QStringLiteral("Kategorija \"") + categoryId + QStringLiteral("\" ne postoji."));
+    const QVariantMap primary = ServicesRepository::pickLocales(localized, ServicesRepository::primaryLocales());
+    const QVariantMap external = ServicesRepository::pickLocales(localized, ServicesRepository::externalLocales());
+    const QVariant primaryValue = primary.isEmpty() ? gone() : QVariant(primary);
+    const QVariant externalValue = external.isEmpty() ? gone() : QVariant(external);
+    const QString services = QStringLiteral("services");
+    const QString localizedKey = QStringLiteral("categoryNameLocalized");
+    Fields listFields{{path({QStringLiteral("updatedAt")}), now()},
+                      {path({QStringLiteral("categories"), categoryId, QStringLiteral("name")}), name},
+                      {path({QStringLiteral("categories"), categoryId, QStringLiteral("nameLocalized")}), primaryValue}};
+    Fields trFields{{path({QStringLiteral("version")}), qint64(1)},
+                    {path({QStringLiteral("updatedAt")}), now()},
+                    {path({QStringLiteral("categories"), categoryId, QStringLiteral("nameLocalized")}), externalValue}};
+    const QVariantMap stored = base::asMap(data.value(services)).value_or(QVariantMap());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const auto service = base::asMap(it.value());
+        if (!service || service->isEmpty()) continue;
+        const QString serviceCategory = storedText(service->value(QStringLiteral("categoryId")));
+        if (!ServicesRepository::sameCategoryId(serviceCategory, categoryId)) continue;
+        listFields.append({path({services, it.key(), QStringLiteral("categoryName")}), name});
+        listFields.append({path({services, it.key(), localizedKey}), primaryValue});
+        trFields.append({path({services, it.key(), localizedKey}), externalValue});
+    }
+    t.update(list, listFields);
+    t.update(tr, trFields);
+}
+
+QCoro::Task<> deleteEquipmentStep(docs::Transaction &t, docs::DocumentReference list, QString equipmentId) {
+    const docs::DocumentSnapshot snap = co_await t.get(list);
+    const QString services = QStringLiteral("services");
+    const QString ids = QStringLiteral("equipmentIds");
+    Fields fields{{path({QStringLiteral("updatedAt")}), now()}, {path({QStringLiteral("equipment"), equipmentId}), gone()}};
+    const QVariantMap stored = base::asMap(snap.data().value(services)).value_or(QVariantMap());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        const auto service = base::asMap(it.value());
+        if (!service) continue;
+        const auto used = base::asList(service->value(ids));
+        if (!used) continue;
+        QVariantList kept;
+        for (const QVariant &id : *used)
+            if (storedText(id).trimmed() != equipmentId) kept.append(id);
+        if (kept.size() == used->size()) continue;
+        fields.append({path({services, it.key(), ids}), kept.isEmpty() ? gone() : QVariant(kept)});
+    }
+    t.update(list, fields);
+}
+
+}  // namespace
+
+QCoro::Task<> ServicesRepository::renameCategory(base::BusinessPath business, QString categoryId, QString name,
+                                                 LocalizedStrings localized) const {
+    docs::Firestore *fs = m_firestore;
+    const docs::DocumentReference list = listRef(business);
+    const docs::DocumentReference tr = translationsRef(business);
+    co_await ensureList(fs, list);
+    co_await ensureTranslations(fs, tr);
+    auto body = [list, tr, categoryId, name, localized](docs::Transaction &t) {
+        return renameStep(t, list, tr, categoryId, name, localized);
+    };
+    co_await fs->runTransaction(std::move(body));
 }
 
 QCoro::Task<> ServicesRepository::upsertCategory(base::BusinessPath business, ServiceCategory category) const {
@@ -415,9 +507,8 @@ QCoro::Task<> ServicesRepository::deleteEquipmentItem(base::BusinessPath busines
     docs::Firestore *fs = m_firestore;
     const docs::DocumentReference list = listRef(business);
     co_await ensureList(fs, list);
-    const Fields fields{{path({QStringLiteral("updatedAt")}), now()},
-                        {path({QStringLiteral("equipment"), equipmentId}), gone()}};
-    co_await list.update(fields);
+    auto body = [list, equipmentId](docs::Transaction &t) { return deleteEquipmentStep(t, list, equipmentId); };
+    co_await fs->runTransaction(std::move(body));
 }
 
 QVariantMap ServicesRepository::equipmentMap(const ServiceEquipmentItem &item) {

@@ -16,12 +16,6 @@
 #include "features/settings/services/service_item.h"
 #include "features/settings/services/services_inventory_doc.h"
 #include "features/settings/services/services_list_doc.h"
-#include "features/settings/services/health_card_template.h"
-#include "features/settings/services/service_category.h"
-#include "features/settings/services/service_equipment_item.h"
-#include "features/settings/services/service_item.h"
-#include "features/settings/services/services_inventory_doc.h"
-#include "features/settings/services/services_list_doc.h"
 #include "platform/docs/document_reference.h"
 #include "platform/docs/listener_registration.h"
 #include "shared/base/business_path.h"
@@ -78,13 +72,25 @@ public:
     QCoro::Task<> ensureTranslationsDocExists(base::BusinessPath business) const;
     QCoro::Task<> ensureInventoryDocExists(base::BusinessPath business) const;
 
-    QCoro::Task<> upsertService(base::BusinessPath business, ServiceItem item) const;
+    // The service's entries in the list and the translations, and with `tpl` its details
+    // template in the inventory (`fields` empty: the template removed), in one batch: a failure
+    // leaves none of them written.
+    QCoro::Task<> upsertService(base::BusinessPath business, ServiceItem item,
+                                std::optional<ServiceTemplate> tpl = std::nullopt) const;
     QCoro::Task<> upsertCategory(base::BusinessPath business, ServiceCategory category) const;
+    // A category's new name and localized names on the category and on every service stored
+    // with that category id (blanks around ids aside), read and written in one transaction:
+    // only those fields change, so what another desk changed meanwhile stays. Fails with the
+    // state error "Kategorija "<id>" ne postoji." when the category is gone.
+    QCoro::Task<> renameCategory(base::BusinessPath business, QString categoryId, QString name,
+                                 LocalizedStrings localized) const;
     QCoro::Task<> setCategoryActive(base::BusinessPath business, QString categoryId, bool isActive) const;
     QCoro::Task<> deleteCategory(base::BusinessPath business, QString categoryId, QStringList serviceIds) const;
     QCoro::Task<> reorderCategories(base::BusinessPath business, QStringList orderedIds) const;
     QCoro::Task<> deleteService(base::BusinessPath business, QString serviceId) const;
     QCoro::Task<> reorderServices(base::BusinessPath business, QStringList orderedIds) const;
+    // The item's entry and its id in every stored service's "equipmentIds" (the field goes with
+    // its last id), read and written in one transaction.
     QCoro::Task<> deleteEquipmentItem(base::BusinessPath business, QString equipmentId) const;
     // The item's entry replaced whole: "name", "capacity" unless 1, "isActive" only as false,
     // "position" when it has one.
@@ -128,6 +134,9 @@ public:
     // attempt (for tests).
     static QCoro::Task<> ensureDocumentExists(docs::Firestore &firestore, docs::DocumentReference ref,
                                                QVariantMap initial, std::function<void()> afterRead = {});
+
+    // Whether a stored category id names `categoryId`: blanks around either are no part of an id.
+    static bool sameCategoryId(const std::optional<QString> &stored, const QString &categoryId);
 
     // The map builders (pure).
     static QVariantMap pickLocales(const LocalizedStrings &localized, const QStringList &allowed);

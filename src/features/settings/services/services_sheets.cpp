@@ -62,9 +62,8 @@ QCoro::Task<> addServiceFlow(QPointer<ServicesController> c, QString categoryId,
     v.serviceOnDemand = p.serviceOnDemand;
     v.showDuration = p.showDuration;
     v.showPrice = p.showPrice;
-    const QString id = co_await c->addService(v);
-    if (!c) throw screenGone();
-    co_await c->saveTemplateForService(p.resourceFields, id, p.name);
+    v.templateFields = p.resourceFields;
+    co_await c->addService(v);
 }
 
 QCoro::Task<> editServiceFlow(QPointer<ServicesController> c, QString serviceId, std::optional<QString> categoryId,

@@ -44,6 +44,22 @@ QCoro::Task<> removeStep(docs::Transaction &transaction, docs::DocumentReference
     transaction.update(ref, fields);
 }
 
+QCoro::Task<> applyStep(docs::Transaction &transaction, docs::DocumentReference ref, QDate day, QString reason) {
+    const docs::DocumentSnapshot snap = co_await transaction.get(ref);
+    if (!snap.exists()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
+    const QStringList ids = loadEmpIdsFromSnap(snap.data());
+    if (ids.isEmpty()) throw base::AppError::exception(QStringLiteral("Nema emps u employees/list dokumentu."));
+    const QString key = dateKey(day);
+    const QVariantMap entry = closedDayEntry(day, reason);
+    Fields fields;
+    for (const QString &id : ids) {
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("vacationsMap"), key}, entry});
+        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+    }
+    fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
+    transaction.update(ref, fields);
+}
+
 }  // namespace
 
 QList<ClosedDayItem> extractClosedDays(const QVariantMap &data) {
@@ -106,20 +122,10 @@ QVariantMap closedDayEntry(const QDate &day, const QString &reason) {
             {QStringLiteral("createdAt"), docs::FieldValue::serverTimestamp()}};
 }
 
-QCoro::Task<> applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason) {
-    const docs::DocumentSnapshot snap = co_await ref.get();
-    if (!snap.exists()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
-    const QStringList ids = loadEmpIdsFromSnap(snap.data());
-    if (ids.isEmpty()) throw base::AppError::exception(QStringLiteral("Nema emps u employees/list dokumentu."));
-    const QString key = dateKey(day);
-    const QVariantMap entry = closedDayEntry(day, reason);
-    Fields fields;
-    for (const QString &id : ids) {
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("vacationsMap"), key}, entry});
-        fields.append({docs::FieldPath{QStringLiteral("emps"), id, QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
-    }
-    fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
-    co_await ref.update(fields);
+QCoro::Task<> applyClosedDayToAllEmployees(docs::Firestore &firestore, docs::DocumentReference ref, QDate day,
+                                           QString reason) {
+    auto body = [ref, day, reason](docs::Transaction &t) { return applyStep(t, ref, day, reason); };
+    co_await firestore.runTransaction(std::move(body));
 }
 
 QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key) {

@@ -46,9 +46,11 @@ QStringList loadEmpIdsFromSnap(const QVariantMap &data);
 // The entry written for a day: its "date" the day's local midnight.
 QVariantMap closedDayEntry(const QDate &day, const QString &reason);
 
-// Writes the closed day for every employee of the document now; fails with
+// Writes the closed day for every employee of the document, read in the write's own
+// transaction (an employee deleted meanwhile is not brought back); fails with
 // "employees/list ne postoji." or "Nema emps u employees/list dokumentu.".
-QCoro::Task<> applyClosedDayToAllEmployees(docs::DocumentReference ref, QDate day, QString reason);
+QCoro::Task<> applyClosedDayToAllEmployees(docs::Firestore &firestore, docs::DocumentReference ref, QDate day,
+                                           QString reason);
 // Removes the closed-day entry under `key` from every employee; an entry of another type
 // under the same key stays. A missing document or one without employees writes nothing.
 QCoro::Task<> removeClosedDayFromAllEmployeesByKey(docs::Firestore &firestore, docs::DocumentReference ref, QString key);

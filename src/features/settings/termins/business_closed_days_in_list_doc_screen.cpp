@@ -233,7 +233,7 @@ QCoro::Task<> BusinessClosedDaysInListDocScreen::save() {
     QString failure;
     try {
         if (!m_listDocRef.isValid()) throw base::AppError::exception(QStringLiteral("employees/list ne postoji."));
-        auto write = detail::applyClosedDayToAllEmployees(m_listDocRef, *m_picked, reason);
+        auto write = detail::applyClosedDayToAllEmployees(m_context.firestore(), m_listDocRef, *m_picked, reason);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);

@@ -1,5 +1,6 @@
 #include "features/settings/termins/employee_availability_page_state.h"
 
+#include "features/settings/employees/employees_repo.h"
 #include "features/settings/termins/availability_day_rules.h"
 #include "platform/docs/document_snapshot.h"
 #include "platform/docs/firestore.h"
@@ -33,6 +34,8 @@ QVariantList listOrEmpty(const QVariant &v) { return base::asList(v).value_or(QV
 QCoro::Task<> weeklySaveStep(docs::Transaction &transaction, docs::DocumentReference ref, QString employeeId,
                              QVariantMap payload) {
     const docs::DocumentSnapshot snap = co_await transaction.get(ref);
+    const QStringList ids{employeeId};
+    employees::requireStoredEmployees(snap.data(), ids);
     const QVariantMap entry = mapOrEmpty(mapOrEmpty(snap.data().value(QStringLiteral("emps"))).value(employeeId));
     const QVariantMap stored = mapOrEmpty(mapOrEmpty(entry.value(QStringLiteral("availability"))).value(QStringLiteral("dateOverrides")));
     QVariantMap overrides;
@@ -377,7 +380,7 @@ QCoro::Task<> EmployeeAvailabilityPageState::saveSpecialShift(bool forAll) {
                                                      QStringLiteral("The special shift was saved for the selected employee."),
                                                      QStringLiteral("Posebna smena je sačuvana za odabranog zaposlenog."),
                                                      QStringLiteral("Posebna smjena je sačuvana za odabranog zaposlenog.")});
-    co_await writeSpecial(std::move(fields), done);
+    co_await writeSpecial(std::move(fields), targets, done);
 }
 
 QCoro::Task<> EmployeeAvailabilityPageState::removeSpecialShift(bool forAll) {
@@ -393,17 +396,18 @@ QCoro::Task<> EmployeeAvailabilityPageState::removeSpecialShift(bool forAll) {
     fields.append({docs::FieldPath{QStringLiteral("updatedAt")}, docs::FieldValue::serverTimestamp()});
     const QString done = m_l10n->text(Texts{QStringLiteral("Posebna smjena je uklonjena."), QStringLiteral("The special shift was removed."),
                                             QStringLiteral("Posebna smena je uklonjena."), {}});
-    co_await writeSpecial(std::move(fields), done);
+    co_await writeSpecial(std::move(fields), targets, done);
 }
 
-QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QString successText) {
+QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QStringList employeeIds,
+                                                          QString successText) {
     m_specialSaving = true;
     emit changed();
     QPointer<EmployeeAvailabilityPageState> self(this);
     const docs::DocumentReference ref = m_docRef;
     QString failure;
     try {
-        co_await ref.update(fields);
+        co_await employees::updateStoredEmployees(m_firestore, ref, employeeIds, fields);
     } catch (const std::exception &e) {
         failure = base::AppError::textOf(e);
     }

@@ -114,7 +114,8 @@ private:
     void editDay(const QString &dayKey, const std::function<void(QVariantMap &)> &change);
     void syncSpecialFieldsFromDraft();
     QStringList specialTargets(bool forAll, bool activeOnly) const;
-    QCoro::Task<> writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QString successText);
+    // The fields written when every one of `employeeIds` is still in the list.
+    QCoro::Task<> writeSpecial(QList<QPair<docs::FieldPath, QVariant>> fields, QStringList employeeIds, QString successText);
 
     docs::Firestore &m_firestore;
     std::shared_ptr<const l10n::AppLocalizations> m_l10n;

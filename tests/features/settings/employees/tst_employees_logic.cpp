@@ -12,6 +12,7 @@
 #include "features/settings/employees/employees_repo.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
 #include "support/await_task.h"
 #include "support/test_accounts.h"
@@ -411,6 +412,81 @@ private slots:
 
         QCOMPARE(int(await(repoA.addVacation(base::BusinessPath::fromCityCollection(kCity, kBiz), "e2", march)).outcome), int(Outcome::EmployeeMissing));
         QVERIFY(!fieldsOf(cloud, kList).value("emps").toMap().contains("e2"));
+    }
+
+    // Two desks edit one employee's services from the same opening copy: each save changes only
+    // the services its own desk edited, so both edits are kept; the last one removed takes the field.
+    void serviceOverridesOfTwoDesks() {
+        TestCloud cloud;
+        ServiceOverride on;
+        on.enabled = true;
+        ServiceOverride priced = on;
+        priced.price = 10;
+        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"},
+                                                                   {"serviceOverrides", QVariantMap{{"s1", priced.toMap()}, {"s2", on.toMap()}}}}}}}});
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const EmployeesRepo repoA(*deskA);
+        const EmployeesRepo repoB(*deskB);
+        const base::BusinessPath business = base::BusinessPath::fromCityCollection(kCity, kBiz);
+        const QMap<QString, ServiceOverride> openedA = await(repoA.loadEmployee(business, "e1"))->serviceOverrides;
+        const QMap<QString, ServiceOverride> openedB = await(repoB.loadEmployee(business, "e1"))->serviceOverrides;
+        // Desk A prices s1 anew and switches s2 off; desk B switches s3 on.
+        QMap<QString, ServiceOverride> editedA = openedA;
+        ServiceOverride repriced = on;
+        repriced.price = 20;
+        editedA.insert("s1", repriced);
+        editedA.remove("s2");
+        QMap<QString, ServiceOverride> editedB = openedB;
+        editedB.insert("s3", on);
+        QCOMPARE(serviceOverrideChanges(openedB, editedB).keys(), QStringList{"s3"});
+        await(repoA.changeServiceOverrides(business, "e1", serviceOverrideChanges(openedA, editedA)));
+        await(repoB.changeServiceOverrides(business, "e1", serviceOverrideChanges(openedB, editedB)));
+        const QMap<QString, ServiceOverride> stored = await(repoA.loadEmployee(business, "e1"))->serviceOverrides;
+        QCOMPARE(stored.keys(), (QStringList{"s1", "s3"}));
+        QCOMPARE(stored.value("s1"), repriced);
+
+        await(repoB.changeServiceOverrides(business, "e1", serviceOverrideChanges(stored, {})));
+        QCOMPARE(entryOf(cloud, "e1"), (QVariantMap{{"displayName", "Ana"}}));
+    }
+
+    // Another desk deletes the employee while this one still shows it: a write into the entry is
+    // refused with a clear message and brings back no entry without a name; the others stay.
+    void writesIntoADeletedEmployeeAreRefused_data() {
+        QTest::addColumn<QString>("write");
+        for (const char *write : {"profile", "photo", "services", "reorder", "client permission"}) QTest::newRow(write) << QString(write);
+    }
+    void writesIntoADeletedEmployeeAreRefused() {
+        QFETCH(QString, write);
+        TestCloud cloud;
+        cloud.seed(kList, {{"emps", QVariantMap{{"e1", QVariantMap{{"displayName", "Ana"}}}, {"e2", QVariantMap{{"displayName", "Bo"}}}}}});
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const EmployeesRepo repoA(*deskA);
+        const base::BusinessPath business = base::BusinessPath::fromCityCollection(kCity, kBiz);
+        QVERIFY(await(repoA.loadEmployee(business, "e1")));
+        await(EmployeesRepo(*deskB).deleteEmployee(business, "e1"));
+
+        ProfileSaveInput profile;
+        profile.displayName = "Ana K";
+        ServiceOverride on;
+        on.enabled = true;
+        QCoro::Task<> writing = write == "profile"    ? repoA.patchEmployeeFields(business, "e1", profileSaveFields(profile))
+                                : write == "photo"    ? repoA.patchEmployee(business, "e1", {{"photoUrl", "https://media.example/e1.jpg"}})
+                                : write == "services" ? repoA.changeServiceOverrides(business, "e1", {{"s1", on}})
+                                : write == "reorder"  ? repoA.reorderEmployees(business, {"e2", "e1"})
+                                                      : repoA.setClientBookingPermission(business, "e1", "h1", true);
+        QCOMPARE(failureOf(std::move(writing)), QString::fromUtf8("Zaposleni više ne postoji."));
+        QCOMPARE(fieldsOf(cloud, kList).value("emps").toMap(), (QVariantMap{{"e2", QVariantMap{{"displayName", "Bo"}}}}));
+
+        // A profile opened for an id the list never held still creates its entry, the document
+        // too when there is none.
+        if (write != "profile") return;
+        await(repoA.patchEmployeeFields(business, "e9", profileSaveFields(profile), EmployeesRepo::IfMissing::Create));
+        QCOMPARE(entryOf(cloud, "e9").value("displayName").toString(), QStringLiteral("Ana K"));
+        cloud.commit({docs::WriteBuilder::remove(kList)});
+        await(repoA.patchEmployeeFields(business, "e9", profileSaveFields(profile), EmployeesRepo::IfMissing::Create));
+        QCOMPARE(entryOf(cloud, "e9").value("displayName").toString(), QStringLiteral("Ana K"));
     }
 
     // A delete removes the entry first: when that fails, the images stay.

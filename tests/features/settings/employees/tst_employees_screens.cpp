@@ -18,6 +18,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/desktop/file_dialogs.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/model/write_builder.h"
 #include "shared/base/value_readers.h"
 #include "platform/ui/date_range_picker.h"
 #include "platform/ui/modal_overlay.h"
@@ -395,12 +396,16 @@ private slots:
             savePicture(m_nav.get(), dark ? "employee_services_dark" : "employee_services_light");
         }
         core::applyAppTheme(false);
+        // Another desk gives the employee s3 meanwhile: the save writes only this screen's edits.
+        const QList<QPair<docs::FieldPath, QVariant>> granted{{docs::FieldPath{"emps", "e3", "serviceOverrides", "s3"}, QVariantMap{{"enabled", true}}}};
+        m_cloud->commit({docs::WriteBuilder::update(kList, granted)});
         QPointer<EmployeeServicesScreen> guard(screen);
         QVERIFY(waitFor([&] { return click("servicesSave", screen); }));
         QVERIFY(waitFor([&] { return !guard; }));
         QCOMPARE(emps(*m_cloud).value("e3").toMap().value("serviceOverrides").toMap(),
                  (QVariantMap{{"s1", QVariantMap{{"enabled", true}, {"price", 12.5}, {"position", qint64(3)},
-                                                 {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}}}));
+                                                 {"allowedAnswerIdsByQuestion", QVariantMap{{"q1", QVariantList{"a1", "a2"}}}}}},
+                              {"s3", QVariantMap{{"enabled", true}}}}));
     }
 
     // Closed at once: the load goes on without its page and reads nothing of it.

@@ -6,6 +6,8 @@
 #include "cloud/functions/function_host.h"
 #include "features/settings/services/services_controller.h"
 #include "features/settings/services/services_repository.h"
+#include "features/settings/services/services_translation_service.h"
+#include "platform/docs/model/docs_error.h"
 #include "features/settings/services/slugify.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/value.h"
@@ -71,6 +73,21 @@ QCoro::Task<std::optional<QVariantMap>> readTranslations(docs::DocumentReference
     const docs::DocumentSnapshot snap = co_await ref.get();
     if (!snap.exists()) co_return std::nullopt;
     co_return std::optional<QVariantMap>(snap.data());
+}
+
+// While `held` is on, a read waits until it is off again, and the stream's later snapshots
+// with it: the controller keeps showing what it had.
+QCoro::Task<std::optional<QVariantMap>> readUnlessHeld(docs::DocumentReference ref, std::shared_ptr<bool> held) {
+    while (*held) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+    const docs::DocumentSnapshot snap = co_await ref.get();
+    if (!snap.exists()) co_return std::nullopt;
+    co_return std::optional<QVariantMap>(snap.data());
+}
+
+// A translator that is never reached: every text falls back to itself.
+QCoro::Task<QVariantMap> noTranslator(QString, QVariantMap) {
+    throw docs::DocsError("unavailable", "Prevodilac ne radi.");
+    co_return QVariantMap();
 }
 
 }  // namespace
@@ -438,6 +455,104 @@ private slots:
         QCOMPARE(at(list, "services.s1").value("equipmentIds").toList(), QVariantList({"stol"}));
         QVERIFY(!at(list, "services.s2").contains("equipmentIds"));
         QCOMPARE(at(list, "services.s3").value("equipmentIds").toList(), QVariantList({"stol"}));
+    }
+
+    // Another desk edits and adds services while this desk's controller still shows its opening
+    // copy: deleting equipment and renaming a category change only their own fields of the
+    // services as stored, so the other desk's edits and its new service are kept.
+    void equipmentDeleteAndRenameKeepAnotherDesksEdits() {
+        TestCloud cloud;
+        cloud.seed(kList, {{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"}, {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
+                           {"equipment", QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}, {"stol", QVariantMap{{"name", "Stol"}}}}},
+                           {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
+                                                                       {"categoryId", "kosa"}, {"categoryName", "Kosa"}, {"price", 10},
+                                                                       {"equipmentIds", QVariantList{"lampa", "stol"}}}}}}});
+        const std::unique_ptr<docs::Firestore> deskA = cloud.newClient();
+        const std::unique_ptr<docs::Firestore> deskB = cloud.newClient();
+        const base::BusinessPath business = base::BusinessPath::fromParts(kCity, kBusiness);
+        const auto held = std::make_shared<bool>(false);
+        ServicesRepository repositoryA(*deskA);
+        repositoryA.setTranslationsReader([held](docs::DocumentReference ref) { return readUnlessHeld(ref, held); });
+        ServicesController a(business, repositoryA, ServicesTranslationService(&noTranslator));
+        ServicesController b(business, ServicesRepository(*deskB), ServicesTranslationService(&noTranslator));
+        QVERIFY(waitFor([&] { return a.listDoc().services.size() == 1 && b.listDoc().services.size() == 1; }));
+        *held = true;
+        ServiceUpdate repriced;
+        repriced.price = 25.0;
+        await(b.updateService("s1", false, {}, repriced));
+        NewServiceValues added;
+        added.categoryId = "kosa";
+        added.name = "S2";
+        added.equipmentIds = {"lampa"};
+        QCOMPARE(await(b.addService(added)), QString("s2"));
+        QCOMPARE(a.listDoc().services.size(), 1);
+
+        await(a.deleteEquipmentItem("lampa"));
+        await(a.updateCategoryName("kosa", "Frizura"));
+        const QVariantMap list = fieldsOf(cloud, kList);
+        QCOMPARE(list.value("equipment").toMap().keys(), QStringList{"stol"});
+        QCOMPARE(at(list, "services.s1").value("price").toDouble(), 25.0);
+        QCOMPARE(at(list, "services.s1").value("equipmentIds").toList(), QVariantList{"stol"});
+        QVERIFY(!at(list, "services.s2").contains("equipmentIds"));
+        QCOMPARE(at(list, "categories.kosa").value("name").toString(), QString("Frizura"));
+        for (const QString id : {"s1", "s2"}) {
+            QCOMPARE(at(list, "services." + id).value("categoryName").toString(), QString("Frizura"));
+            QCOMPARE(at(list, "services." + id + ".categoryNameLocalized"), (QVariantMap{{"sr-Latn", "Frizura"}, {"sr-Cyrl", u("Фризура")}}));
+            QCOMPARE(at(fieldsOf(cloud, kTranslations), "services." + id + ".categoryNameLocalized").value("en").toString(), QString("Frizura"));
+        }
+        QCOMPARE(at(list, "services.s2").value("name").toString(), QString("S2"));
+        *held = false;
+        QVERIFY(waitFor([&] { return a.listDoc().services.value("s2").categoryName == QString("Frizura"); }));
+        QCOMPARE(failureOf(a.updateCategoryName("nema", "X")), u("Kategorija \"nema\" ne postoji."));
+    }
+
+    // A service whose stored category id has blanks around it belongs to that category: it
+    // saves (with the category as the sheet passes it), is renamed and is deleted with it.
+    void blanksAroundAStoredCategoryId() {
+        seedList({{"categories", QVariantMap{{"kosa", QVariantMap{{"name", "Kosa"}, {"nameLocalized", QVariantMap{{"sr-Latn", "Kosa"}}}}}}},
+                  {"services", QVariantMap{{"s1", QVariantMap{{"name", "S1"}, {"nameLocalized", QVariantMap{{"sr-Latn", "S1"}}},
+                                                              {"categoryId", " kosa "}, {"categoryName", "Kosa"}, {"position", 2}}},
+                                           {"s2", QVariantMap{{"name", "S2"}, {"categoryId", "kosa  "}, {"categoryName", "Kosa"}}}}}});
+        ServicesController &c = open();
+        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.size() == 2; }));
+        QCOMPARE(c.servicesForCategory(QString("kosa")).size(), 2);
+        ServiceUpdate priced;
+        priced.categoryId = QString(" kosa ");
+        priced.price = 12.0;
+        await(c.updateService("s1", false, {}, priced));
+        const QVariantMap s1 = at(fieldsOf(*m_cloud, kList), "services.s1");
+        QCOMPARE(s1.value("categoryId").toString(), QString("kosa"));
+        QCOMPARE(s1.value("position"), QVariant(qint64(2)));  // the same category: its place stays
+        await(c.updateCategoryName("kosa", "Frizura"));
+        QCOMPARE(at(fieldsOf(*m_cloud, kList), "services.s2").value("categoryName").toString(), QString("Frizura"));
+        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().services.value("s2").categoryName == QString("Frizura"); }));
+        await(c.deleteCategory(" kosa"));
+        QVERIFY(fieldsOf(*m_cloud, kList).value("categories").toMap().isEmpty());
+        QVERIFY(fieldsOf(*m_cloud, kList).value("services").toMap().isEmpty());
+    }
+
+    // A new service goes in one batch with its translations and its template: when that write
+    // fails nothing stays behind, and the next try gets the same id, not one with "-2".
+    void aFailedAddLeavesNothingBehind() {
+        seedList({{"categories", QVariantMap{{"noge", QVariantMap{{"name", "Noge"}}}}}});
+        ServicesController &c = open();
+        QVERIFY(settled([](const ServicesController &c) { return c.listDoc().categories.contains("noge"); }));
+        ServiceResourceField field;
+        field.id = "boja";
+        field.label = "Boja";
+        field.type = "text";
+        NewServiceValues values;
+        values.categoryId = "noge";
+        values.name = "Pedikir";
+        values.templateFields = {field};
+        NewServiceValues tooLarge = values;
+        tooLarge.templateFields[0].label = QString(11 * 1024 * 1024, QLatin1Char('x'));  // beyond one request
+        QVERIFY(failureOf(c.addService(tooLarge)) != QString("ok"));
+        QVERIFY(!fieldsOf(*m_cloud, kList).value("services").toMap().contains("pedikir"));
+        QVERIFY(!fieldsOf(*m_cloud, kTranslations).value("services").toMap().contains("pedikir"));
+        QCOMPARE(await(c.addService(values)), QString("pedikir"));
+        QCOMPARE(at(fieldsOf(*m_cloud, kInventory), "templates.pedikir").value("fields").toList().size(), 1);
+        QVERIFY(fieldsOf(*m_cloud, kTranslations).value("services").toMap().contains("pedikir"));
     }
 
     void templatesSaveAndAnEmptyOneDeletes() {

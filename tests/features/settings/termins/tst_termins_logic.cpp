@@ -7,6 +7,7 @@
 #include "features/settings/termins/business_closed_days.h"
 #include "features/settings/termins/employee_availability_page_state.h"
 #include "platform/docs/model/value.h"
+#include "platform/docs/model/write_builder.h"
 #include "shared/base/app_error.h"
 #include "shared/base/value_readers.h"
 #include "support/await_task.h"
@@ -139,7 +140,7 @@ private slots:
         seedTeam(*m_cloud);
         docs::Firestore &db = m_cloud->firestore();
         const docs::DocumentReference ref = db.doc(kList);
-        await(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "Praznik rada"));
+        await(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "Praznik rada"));
         for (const QString id : {"e1", "e2", "e3", "x"}) {
             const QVariantMap e = empOf(*m_cloud, id).value("vacationsMap").toMap().value("2026-05-01").toMap();
             QCOMPARE(e.value("type").toString(), QString("closed"));
@@ -170,10 +171,10 @@ private slots:
             }
             return QString();
         };
-        QCOMPARE(textOf(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: employees/list ne postoji."));
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")), QString("Exception: employees/list ne postoji."));
         QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         m_cloud->seed(kList, {{"emps", QVariantMap{}}});
-        QCOMPARE(textOf(applyClosedDayToAllEmployees(ref, QDate(2026, 5, 1), "x")), QString("Exception: Nema emps u employees/list dokumentu."));
+        QCOMPARE(textOf(applyClosedDayToAllEmployees(db, ref, QDate(2026, 5, 1), "x")), QString("Exception: Nema emps u employees/list dokumentu."));
         QCOMPARE(textOf(removeClosedDayFromAllEmployeesByKey(db, ref, "2026-05-01")), QString());
         QVERIFY(!m_cloud->read(kList)->fields.contains("updatedAt"));  // nothing was written
     }
@@ -350,6 +351,34 @@ private slots:
             QVERIFY(empOf(*m_cloud, id).value("availability").toMap().value("dateOverrides").toMap().isEmpty());
         QVERIFY(docs::isTimestamp(empOf(*m_cloud, "e2").value("updatedAt")));
         QVERIFY(!s->hasSpecialOverride());
+    }
+
+    // Another desk deletes the employee this page shows: its weekly save and its special
+    // shifts are refused with a clear message, and no entry without a name comes back.
+    void writesIntoADeletedEmployeeAreRefused_data() {
+        QTest::addColumn<QString>("write");
+        for (const char *write : {"weekly save", "special shift", "special shift for all", "special shift removed for all"})
+            QTest::newRow(write) << QString(write);
+    }
+    void writesIntoADeletedEmployeeAreRefused() {
+        QFETCH(QString, write);
+        seedTeam(*m_cloud);
+        auto s = loaded(m_cloud->firestore(), "e1");
+        QSignalSpy messages(s.get(), &EmployeeAvailabilityPageState::message);
+        s->setDayEnabled("mon", true);
+        s->setSpecialDate(QDate(2026, 3, 5));
+        // Straight into the store, so that this page still shows e1 when it writes.
+        const QList<QPair<docs::FieldPath, QVariant>> removal{{docs::FieldPath{"emps", "e1"}, docs::FieldValue::deleteField()}};
+        m_cloud->commit({docs::WriteBuilder::update(kList, removal)});
+        QCoro::Task<> writing = write == "weekly save"             ? s->save()
+                                : write == "special shift"         ? s->saveSpecialShift(false)
+                                : write == "special shift for all" ? s->saveSpecialShift(true)
+                                                                   : s->removeSpecialShift(true);
+        await(std::move(writing));
+        QCOMPARE(messages.last().at(0).toString(), QString::fromUtf8("Greška pri snimanju: Zaposleni više ne postoji."));
+        QVERIFY(!emps(*m_cloud).contains("e1"));
+        QVERIFY(!empOf(*m_cloud, "e3").contains("availability"));
+        QVERIFY(!empOf(*m_cloud, "e3").contains("updatedAt"));
     }
 
     void applyToAllWithNobodyActive() {
