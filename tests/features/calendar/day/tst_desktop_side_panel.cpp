@@ -428,7 +428,8 @@ private slots:
         QVERIFY(waitFor([&] {
             return s.controller().reservationDataById.value(monday[1].docId).value("notes") == QStringLiteral("drugi stol");
         }, 10000));
-        QVERIFY(processQueued());
+        // A build would come two turns later (the panel's, then the details view's own).
+        for (int turn = 0; turn < 3; ++turn) QVERIFY(processQueued());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(findWidget("sideDetailsBody", s.details()), body.data());
         QVERIFY(row && row->isVisible());
