@@ -1,8 +1,11 @@
 // The desktop calendar's day timeline on a busy day: 20 employee lanes with 40 reservations
-// each, the screen 1600 x 1000, over the real local backend. Measures a full repaint, one
-// changed reservation from the live listener's notification until its lane is repainted, and
-// switching to another day whose data the listener holds already (wall-clock time).
+// each, the screen 1600 x 1000, over the real local backend, with 150 pending reservations the
+// next day in the side panel's list. Measures a full repaint, one changed reservation from the
+// live listener's notification until its lane is repainted, one changed listed reservation
+// until the side panel shows it, a move of the side panel's resize handle, and switching to
+// another day whose data the listener holds already (wall-clock time).
 #include "../bench_table.h"
+#include "features/calendar/day/calendar_side_panel.h"
 #include "features/calendar/day/calendar_slots_desktop_page.h"
 #include "features/calendar/day/calendar_timeline_panel.h"
 #include "features/calendar/common/slot_global_listener.h"
@@ -16,6 +19,7 @@
 #include "shared/base/business_path.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QMouseEvent>
 
 #include <ctime>
 #include <QtWidgets/QApplication>
@@ -30,6 +34,12 @@ const QString kBusiness = QStringLiteral("bench");
 const QString kPath = kCity + QLatin1Char('/') + kBusiness;
 constexpr int kLanes = 20;
 constexpr int kPerLane = 40;
+// The next day's first reservations of the first lanes wait for approval: the side panel's list.
+constexpr int kPendingLanes = 15;
+constexpr int kPendingPerLane = 10;
+constexpr int kPending = kPendingLanes * kPendingPerLane;
+
+bool pendingOne(int d, int lane, int n) { return d == 1 && lane < kPendingLanes && n < kPendingPerLane; }
 
 // CPU time of this thread in microseconds: the work itself, steady on a busy machine.
 double threadCpuMicros() {
@@ -74,7 +84,8 @@ int main(int argc, char **argv) {
         for (int lane = 0; lane < kLanes; ++lane)
             for (int n = 0; n < kPerLane; ++n) {
                 const QString id = QStringLiteral("r%1_%2_%3").arg(d).arg(lane).arg(n);
-                docs.append({kPath + "/reservations_slots/" + id, reservation(id, lane, n, kDay.addDays(d), "confirmed")});
+                docs.append({kPath + "/reservations_slots/" + id,
+                             reservation(id, lane, n, kDay.addDays(d), pendingOne(d, lane, n) ? "pending" : "confirmed")});
             }
     cloud.seedAll(docs);
 
@@ -131,7 +142,7 @@ int main(int argc, char **argv) {
     // One reservation changes on the server; from the listener's notification to its lane painted.
     bench::Samples change, changeCpu, changeRebuild;
     qint64 lanePainted = 0;
-    QObject::connect(&listener, &SlotGlobalListener::changed, [&] {
+    const QMetaObject::Connection lanePaint = QObject::connect(&listener, &SlotGlobalListener::changed, [&] {
         changeRebuild.add(threadCpuMicros() - notifiedCpu);
         view.repaint(view.lastDirtyRegion());
         lanePainted = clock.nsecsElapsed();
@@ -146,6 +157,65 @@ int main(int argc, char **argv) {
         change.add((lanePainted - notified) / 1000.0);
     }
     const QRect dirty = view.lastDirtyRegion().boundingRect();
+    QObject::disconnect(lanePaint);
+
+    // One listed reservation changes on the server: from the listener's notification until the
+    // side panel's list shows it (the panel updates on the next turn of the event loop).
+    CalendarSidePanel &side = *shell.sidePanelView();
+    if (!testsupport::waitFor([&] { return side.shownEntries().size() == kPending; }, 10000)) {
+        qWarning("the side panel did not list the pending reservations");
+        return 1;
+    }
+    bench::Samples sideChange, sideChangeCpu;
+    qint64 sideDone = 0;
+    double sideDoneCpu = 0;
+    QObject::connect(&side, &CalendarSidePanel::rebuilt, [&] {
+        sideDone = clock.nsecsElapsed();
+        sideDoneCpu = threadCpuMicros();
+    });
+    for (int r = 0; r < rounds; ++r) {
+        const int lane = r % kPendingLanes, n = (r / kPendingLanes) % kPendingPerLane;
+        const QString id = QStringLiteral("r1_%1_%2").arg(lane).arg(n);
+        QVariantMap fields = reservation(id, lane, n, kDay.addDays(1), "pending");
+        const QString client = QStringLiteral("Klijent %1 (%2)").arg(id).arg(r);
+        fields.insert("clientName", client);
+        cloud.seed(kPath + "/reservations_slots/" + id, fields);
+        const qint64 before = sideDone;
+        const bool shown = testsupport::waitFor([&] {
+            if (sideDone == before) return false;
+            for (const ReservationBlock &b : side.shownEntries())
+                if (b.docId == id) return b.clientLine.contains(client);
+            return false;
+        }, 10000);
+        if (!shown) break;
+        sideChange.add((sideDone - notified) / 1000.0);
+        sideChangeCpu.add(sideDoneCpu - notifiedCpu);
+    }
+
+    // Moves of the resize handle, back and forth: the move's own handling (the new width set on
+    // the screen's row), and with it the layouts that width sets, in which the timeline lays its
+    // cards out again at the new lane width (the repaint that follows is the full repaint above).
+    QWidget *handle = shell.resizeHandle();
+    const QPointF grip(4, 100);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &press);
+    bench::Samples handleMove, handleMoveCpu, handleLayoutCpu;
+    for (int r = 0; r < rounds; ++r) {
+        const QPointF at(grip.x() + ((r % 2) ? 0 : -6), grip.y());
+        QMouseEvent move(QEvent::MouseMove, at, handle->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        const double c0 = threadCpuMicros();
+        QCoreApplication::sendEvent(handle, &move);
+        handleMoveCpu.add(threadCpuMicros() - c0);
+        handleMove.add(t.nsecsElapsed() / 1000.0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        handleLayoutCpu.add(threadCpuMicros() - c0);
+        testsupport::processQueued();
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &release);
+    testsupport::processQueued();
 
     bench::Samples switching, switchingCpu, switchingLayout;
     for (int r = 0; r < rounds; ++r) {
@@ -168,6 +238,12 @@ int main(int argc, char **argv) {
     table.add({"one changed reservation to its lane repainted", QStringLiteral("lane area %1 x %2").arg(dirty.width()).arg(dirty.height()),
                bench::ms(change.median()), bench::ms(change.percentile(0.9)), bench::ms(changeCpu.median()), "< 4 ms"});
     table.add({"  of which the controller, figures, header and lanes' layout", "", "", "", bench::ms(changeRebuild.median()), ""});
+    table.add({"one live change with the side panel's list of 150 entries", QStringLiteral("%1 entries").arg(side.shownEntries().size()),
+               bench::ms(sideChange.median()), bench::ms(sideChange.percentile(0.9)), bench::ms(sideChangeCpu.median()), "< 4 ms"});
+    table.add({"a move of the resize handle", QStringLiteral("panel %1 wide").arg(shell.sidePanel()->width()), bench::ms(handleMove.median()),
+               bench::ms(handleMove.percentile(0.9)), bench::ms(handleMoveCpu.median()), "< 2 ms"});
+    table.add({"  with the layouts it sets (the timeline's cards at the new lane width)", "", "", "",
+               bench::ms(handleLayoutCpu.median()), ""});
     table.add({"switching day (data in the listener)", QStringLiteral("%1 cards painted").arg(switchPainted), bench::ms(switching.median()), bench::ms(switching.percentile(0.9)), bench::ms(switchingCpu.median()), "< 30 ms"});
     table.add({"  of which the screen's rebuild and the lanes' layout", "", "", "", bench::ms(switchingLayout.median()), ""});
     // The timeline keeps the backdrop of the last few days: only the first switch paints it.
@@ -175,5 +251,5 @@ int main(int argc, char **argv) {
                bench::ms(switchingCpu.us.front()), ""});
     table.print();
     platform::Clock::setNowForTesting({});
-    return change.us.empty() ? 1 : 0;
+    return change.us.empty() || sideChange.us.empty() ? 1 : 0;
 }

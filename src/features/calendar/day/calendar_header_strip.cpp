@@ -143,6 +143,18 @@ void HubIconButton::paintEvent(QPaintEvent *) {
     if (m_red > 0) badge(redBadgeText(), QColor(0xFFDC2626u), false);
 }
 
+namespace {
+
+// What a row of the employees menu shows of each employee, in menu order.
+QStringList menuRows(const QList<EmployeeMini> &employees) {
+    QStringList rows;
+    rows.reserve(employees.size());
+    for (const EmployeeMini &e : employees) rows << e.id + QLatin1Char('|') + e.displayName + QLatin1Char('|') + QString::number(e.color);
+    return rows;
+}
+
+}  // namespace
+
 EmployeesDropdownButton::EmployeesDropdownButton(QWidget *parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("employeesDropdown"));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -155,7 +167,15 @@ void EmployeesDropdownButton::setController(CalendarSlotsDesktopController *cont
 void EmployeesDropdownButton::refresh() {
     if (!m_controller) return;
     setText(QStringLiteral("(%1/%2)").arg(m_controller->selectedEmployeeIds.size()).arg(m_controller->employees.size()));
-    if (m_menu) rebuildMenu();
+    if (!m_menu) return;
+    if (m_menuRows != menuRows(m_controller->employees)) {
+        rebuildMenu();
+        return;
+    }
+    for (const EmployeeMini &e : std::as_const(m_controller->employees)) {
+        if (auto *check = m_menu->findChild<QCheckBox *>(QStringLiteral("employeeCheck_") + e.id))
+            check->setChecked(m_controller->selectedEmployeeIds.contains(e.id));
+    }
 }
 
 void EmployeesDropdownButton::toggleMenu() {
@@ -176,6 +196,7 @@ void EmployeesDropdownButton::toggleMenu() {
 
 void EmployeesDropdownButton::rebuildMenu() {
     if (!m_menu || !m_controller) return;
+    m_menuRows = menuRows(m_controller->employees);
     delete m_menu->layout();
     for (QWidget *child : m_menu->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) child->deleteLater();
     auto *column = new QVBoxLayout(m_menu);

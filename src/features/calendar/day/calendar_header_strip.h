@@ -81,6 +81,9 @@ private:
 
     QPointer<CalendarSlotsDesktopController> m_controller;
     QPointer<QFrame> m_menu;
+    // What the open menu shows: only another list of employees builds it again, another
+    // selection just sets its boxes.
+    QStringList m_menuRows;
 };
 
 }  // namespace detail

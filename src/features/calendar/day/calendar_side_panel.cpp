@@ -1,17 +1,16 @@
 #include "features/calendar/day/calendar_side_panel.h"
 
 #include "core/app_context.h"
-#include "core/utils/person_name_script.h"
 #include "features/calendar/day/calendar_side_panel_rules.h"
 #include "features/calendar/day/desktop_detail_blocks.h"
 #include "features/calendar/day/reservation_details_view.h"
-#include "features/calendar/common/reservation_display_helpers.h"
+#include "features/calendar/day/side_panel_entry.h"
 #include "l10n/app_localizations.h"
+#include "platform/desktop/clock.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
-#include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -24,21 +23,6 @@
 namespace calendar {
 
 namespace {
-
-// One list entry: a tap opens its block.
-class SidePanelEntry : public QFrame {
-public:
-    SidePanelEntry(std::function<void()> onTap) : m_onTap(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) m_onTap();
-        QFrame::mouseReleaseEvent(event);
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QToolButton *iconButton(const QString &name, const QString &icon, const QString &tooltip) {
     auto *b = new QToolButton;
@@ -117,6 +101,13 @@ CalendarSidePanel::CalendarSidePanel(core::AppContext &context, QWidget *parent)
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listContent = new QWidget;
+    m_listContent->setObjectName(QStringLiteral("sidePanelListContent"));
+    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout->setContentsMargins(0, 0, 4, 0);
+    m_listLayout->setSpacing(6);
+    m_listLayout->addStretch(1);
+    m_listScroll->setWidget(m_listContent);
     m_frameLayout->addWidget(m_listScroll, 1);
 
     m_noResults = new QWidget;
@@ -214,10 +205,15 @@ void CalendarSidePanel::rebuild() {
     }
     applyLook();
     const bool details = c->sideMode == DesktopSideMode::details;
-    m_title->setText(details ? (en ? QStringLiteral("Reservation details") : QStringLiteral("Detalji rezervacije"))
-                             : (en ? QStringLiteral("Active reservations") : QStringLiteral("Aktivne rezervacije")));
+    // Only what changed is set: a new icon or text repaints its widget, on every notification.
+    const QString title = details ? (en ? QStringLiteral("Reservation details") : QStringLiteral("Detalji rezervacije"))
+                                  : (en ? QStringLiteral("Active reservations") : QStringLiteral("Aktivne rezervacije"));
+    if (m_title->text() != title) m_title->setText(title);
     m_searchToggle->setVisible(!details);
-    m_searchToggle->setIcon(platform::materialIcon(m_searchOpen ? QStringLiteral("close") : QStringLiteral("search")));
+    if (m_searchToggleShowsClose != m_searchOpen) {
+        m_searchToggleShowsClose = m_searchOpen;
+        m_searchToggle->setIcon(platform::materialIcon(m_searchOpen ? QStringLiteral("close") : QStringLiteral("search")));
+    }
     m_searchRow->setVisible(!details && m_searchOpen);
     m_clear->setVisible(!m_search->text().isEmpty());
     m_tabs->setVisible(!details);
@@ -229,7 +225,7 @@ void CalendarSidePanel::rebuild() {
             m_frameLayout->addWidget(m_details, 1);
         } else {
             m_details->setDense(m_dense);
-            m_details->requestRebuild();
+            m_details->refresh();
         }
         m_details->show();
         emit rebuilt();
@@ -243,76 +239,67 @@ void CalendarSidePanel::rebuild() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
     m_pendingTab->setSelectedLook(look, c->sideTab == DesktopSideTab::pending);
     m_confirmedTab->setSelectedLook(look, c->sideTab == DesktopSideTab::confirmed);
-    m_shown = detail::filterByClientSearch(c->listForTab(c->sideTab), m_search->text());
+    ListInputs inputs{c->reservations, c->sideTab, m_search->text(), platform::Clock::now().date()};
+    if (!m_listInputs || !(*m_listInputs == inputs)) {
+        m_shown = detail::filterByClientSearch(c->listForTab(c->sideTab), inputs.search);
+        m_listInputs = std::move(inputs);
+    }
     const bool noResults = !detail::normalizeClientSearch(m_search->text()).isEmpty() && m_shown.isEmpty();
     m_noResults->setVisible(noResults);
     m_listScroll->setVisible(!noResults);
-    rebuildList();
+    updateList();
     emit rebuilt();
 }
 
-void CalendarSidePanel::rebuildList() {
+void CalendarSidePanel::updateList() {
     const detail::SidePanelLook look = detail::SidePanelLook::current(m_dense);
-    const bool en = m_context.localizations()->isEnglish();
-    const QString tag = m_context.localizations()->locale().bcp47Name();
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("sidePanelListContent"));
-    auto *v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 4, 0);
-    v->setSpacing(6);
+    const detail::SidePanelEntry::Texts texts{m_context.localizations()->isEnglish(),
+                                              m_context.localizations()->locale().bcp47Name()};
+    const QString lookKey = QStringList{look.dark ? QStringLiteral("dark") : QStringLiteral("light"), QString::number(look.scale),
+                                        look.primary.name(), look.text.name(), texts.localeTag}
+                                .join(QLatin1Char('|'));
+    if (lookKey != m_entriesLook) {
+        // Another look or language: every entry is made anew.
+        for (detail::SidePanelEntry *entry : std::as_const(m_entries)) {
+            m_listLayout->removeWidget(entry);
+            entry->hide();
+            entry->deleteLater();
+        }
+        m_entries.clear();
+        m_entriesLook = lookKey;
+    }
+    QHash<QString, detail::SidePanelEntry *> previous = std::move(m_entries);
+    m_entries.clear();
+    QHash<QString, int> seen;
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     for (int i = 0; i < m_shown.size(); ++i) {
-        const ReservationBlock b = m_shown[i];
-        auto *entry = new SidePanelEntry([this, controller, b] {
-            // After the click: opening rebuilds the panel and this entry goes with it.
-            QTimer::singleShot(0, this, [controller, b] { if (controller) controller->openReservation(b); });
-        });
-        entry->setObjectName(QStringLiteral("sidePanelEntry_%1").arg(i));
-        entry->setStyleSheet(QStringLiteral("QFrame#%1{background:transparent;border:1px solid %2;border-radius:%3px;}")
-                                 .arg(entry->objectName(), detail::cssColor(look.outline))
-                                 .arg(CalendarSlotsDesktopConstants::cardRadius));
-        auto *row = new QHBoxLayout(entry);
-        row->setContentsMargins(0, 0, 8, 0);
-        row->setSpacing(8);
-        auto *bar = new QFrame;
-        bar->setFixedWidth(4);
-        bar->setStyleSheet(QStringLiteral("background:%1;border:none;border-radius:2px;")
-                               .arg(QColor::fromRgba(quint32(b.employeeColor)).name()));
-        row->addWidget(bar);
-        auto *texts = new QVBoxLayout;
-        texts->setContentsMargins(0, 6, 0, 6);
-        texts->setSpacing(2);
-        const QString client = b.clientLine.trimmed().isEmpty() ? (en ? QStringLiteral("Client") : QStringLiteral("Klijent"))
-                                                                : b.clientLine;
-        auto *first = detail::panelLabel(look,
-                                         detail::formatReservationCardDate(b.start) + QString::fromUtf8(" • ") + fmtHm(b.start) +
-                                             QString::fromUtf8(" • ") + client,
-                                         13, 800, look.text, QStringLiteral("sidePanelEntryTitle"));
-        first->setMaximumHeight(first->fontMetrics().lineSpacing() * 2 + 4);
-        texts->addWidget(first);
-        texts->addWidget(detail::panelLabel(look, core::formatPersonNameForLocaleTag(b.employeeName, tag), 12, 500, look.muted,
-                                            QStringLiteral("sidePanelEntryEmployee")));
-        const QString services = b.serviceOnlyLine();
-        if (!services.isEmpty()) {
-            auto *s = detail::panelLabel(look, services, 12, 500, look.muted, QStringLiteral("sidePanelEntryServices"));
-            s->setWordWrap(false);
-            texts->addWidget(s);
+        const ReservationBlock &b = m_shown.at(i);
+        const QString key = b.docId + QLatin1Char('#') + QString::number(seen[b.docId]++);
+        detail::SidePanelEntry *entry = previous.take(key);
+        if (!entry) {
+            entry = new detail::SidePanelEntry(look, [this, controller](const ReservationBlock &tapped) {
+                // After the click: opening rebuilds the panel.
+                QTimer::singleShot(0, this, [controller, tapped] { if (controller) controller->openReservation(tapped); });
+            });
+            entry->setBlock(b, texts);
+        } else if (!(entry->block() == b)) {
+            entry->setBlock(b, texts);
         }
-        row->addLayout(texts, 1);
-        if (b.ownerUnreadCount > 0) {
-            auto *badge = new QLabel(QString::number(b.ownerUnreadCount));
-            badge->setObjectName(QStringLiteral("sidePanelEntryBadge"));
-            badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:9px;padding:1px 7px;"
-                                                "font-size:%2px;font-weight:800;}")
-                                     .arg(detail::cssColor(look.primary))
-                                     .arg(look.px(12)));
-            row->addWidget(badge, 0, Qt::AlignVCenter);
+        m_entries.insert(key, entry);
+        // In list order, before the closing stretch.
+        QLayoutItem *at = m_listLayout->itemAt(i);
+        if (!at || at->widget() != entry) {
+            m_listLayout->removeWidget(entry);
+            m_listLayout->insertWidget(i, entry);
         }
-        v->addWidget(entry);
+        const QString name = QStringLiteral("sidePanelEntry_%1").arg(i);
+        if (entry->objectName() != name) entry->setObjectName(name);
     }
-    v->addStretch(1);
-    m_listScroll->setWidget(content);  // deletes the previous list
-    m_listContent = content;
+    for (detail::SidePanelEntry *gone : std::as_const(previous)) {
+        m_listLayout->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
 }
 
 }  // namespace calendar

@@ -8,8 +8,12 @@
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
 #include "features/calendar/day/reservation_details_view.h"
 
+#include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +28,7 @@ class AppContext;
 namespace calendar {
 
 namespace detail {
+class SidePanelEntry;
 class TabButton;
 }  // namespace detail
 
@@ -50,15 +55,35 @@ signals:
 private:
     void requestRebuild();
     void rebuild();
-    void rebuildList();
+    // Brings the list's entries in line with `m_shown`: an entry per listed block, kept while
+    // its reservation stays listed, so the scroll position and the entries under the pointer
+    // stay too.
+    void updateList();
     void applyLook();
 
     core::AppContext &m_context;
     QPointer<CalendarSlotsDesktopController> m_controller;
     bool m_dense = false;
     bool m_searchOpen = false;
+    bool m_searchToggleShowsClose = false;
     bool m_rebuildPending = false;
     QList<ReservationBlock> m_shown;
+    // What `m_shown` was read from; a notification that leaves all of it alone (a tap elsewhere,
+    // the width) reads the list again for nothing.
+    struct ListInputs {
+        QList<ReservationBlock> reservations;
+        DesktopSideTab tab = DesktopSideTab::pending;
+        QString search;
+        QDate today;
+        bool operator==(const ListInputs &o) const {
+            return reservations.isSharedWith(o.reservations) && tab == o.tab && search == o.search && today == o.today;
+        }
+    };
+    std::optional<ListInputs> m_listInputs;
+    // The entries by document id and the block's place among that reservation's listed blocks,
+    // and the look and language they were made for.
+    QHash<QString, detail::SidePanelEntry *> m_entries;
+    QString m_entriesLook;
 
     QWidget *m_collapsed;
     QToolButton *m_expand;
@@ -74,7 +99,8 @@ private:
     detail::TabButton *m_confirmedTab;
     QScrollArea *m_listScroll;
     QWidget *m_noResults;
-    QPointer<QWidget> m_listContent;
+    QWidget *m_listContent;
+    QVBoxLayout *m_listLayout;
     QVBoxLayout *m_frameLayout;
     QPointer<detail::ReservationDetailsView> m_details;
 };

@@ -144,6 +144,9 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     m_hubs->onOpenReservation = [this](const ReservationBlock &block) { m_state->controller().openReservation(block); };
 
     connect(m_state.get(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);
+    connect(m_state.get(), &detail::CalendarSlotsDesktopShellState::sidePanelWidthChanged, this, [this] {
+        if (m_stack->currentWidget() == m_content) applyLayout();
+    });
     connect(&context.get<settings::CalendarViewSettingsManager>(), &platform::ChangeNotifier::changed, this,
             &CalendarSlotsDesktopShell::refresh);
     connect(&context.equipmentColors(), &platform::ChangeNotifier::changed, this, &CalendarSlotsDesktopShell::refresh);

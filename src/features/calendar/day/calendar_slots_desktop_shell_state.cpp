@@ -89,13 +89,13 @@ void CalendarSlotsDesktopShellState::resizeSidePanel(double delta, double minWid
     const std::optional<double> next = resizedSidePanelWidth(userSidePanelWidth, delta, minWidth, maxWidth);
     if (!next) return;
     userSidePanelWidth = next;
-    notifyListeners();
+    emit sidePanelWidthChanged();
 }
 
 void CalendarSlotsDesktopShellState::resetSidePanelWidth() {
     if (m_disposed || !userSidePanelWidth) return;
     userSidePanelWidth.reset();
-    notifyListeners();
+    emit sidePanelWidthChanged();
 }
 
 void CalendarSlotsDesktopShellState::handleFocusRequest() {

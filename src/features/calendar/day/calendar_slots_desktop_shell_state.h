@@ -78,13 +78,18 @@ public:
     // Focus mode on or off; in the dense layout the side panel stays and is expanded first.
     // The shell's sidebar hides while it is on.
     void toggleCalendarFocusMode(bool dense);
-    // The side panel's edge moved by a drag of `delta` within [minWidth, maxWidth].
+    // The side panel's edge moved by a drag of `delta` within [minWidth, maxWidth]. Only the
+    // screen's layout reads the width: these tell it by `sidePanelWidthChanged` and leave the
+    // other views alone (a drag moves the mouse many times a second).
     void resizeSidePanel(double delta, double minWidth, double maxWidth);
     void resetSidePanelWidth();
 
     void handleFocusRequest();
     void handleControllerChanged();
     void tryFocusPendingReservation();
+
+signals:
+    void sidePanelWidthChanged();
 
 private:
     void bindController();

@@ -136,6 +136,26 @@ void ReservationDetailsView::requestRebuild() {
     });
 }
 
+ReservationDetailsView::ShownInputs ReservationDetailsView::shownInputs() const {
+    ShownInputs in;
+    const QDateTime now = platform::Clock::now();
+    if (m_controller && m_controller->selectedReservation) {
+        in.block = *m_controller->selectedReservation;
+        in.raw = m_controller->reservationDataById.value(in.block->docId);
+        in.started = !(now < in.block->start);
+    }
+    in.today = now.date();
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    in.dark = t.isDark();
+    in.primary = t.primary.rgba();
+    return in;
+}
+
+void ReservationDetailsView::refresh() {
+    if (m_shown && *m_shown == shownInputs()) return;
+    requestRebuild();
+}
+
 void ReservationDetailsView::setBusy(bool busy) {
     if (m_busy == busy) return;
     m_busy = busy;
@@ -368,6 +388,7 @@ void ReservationDetailsView::rebuild() {
     m_body = body;
     m_column->insertWidget(0, body);
     setProperty("shownDocId", details ? details->block.docId : QString());
+    m_shown = shownInputs();
     updateChat(details, chatShown);
     emit rebuilt();
 }

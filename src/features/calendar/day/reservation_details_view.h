@@ -2,9 +2,9 @@
 
 // The details mode of the desktop calendar's side panel: the opened reservation or time block
 // with every owner action on it, its details card and, for an active reservation with a chat,
-// the embedded conversation. It keeps no copy of the reservation: every change of the
-// controller builds it again from `selectedDetails`, and the actions' results come back the
-// same way through the live listener.
+// the embedded conversation. It keeps no copy of the reservation: a change of the controller
+// that touches what it shows builds it again from `selectedDetails`, and the actions' results
+// come back the same way through the live listener.
 
 #include "features/calendar/chat/owner_reservation_chat_view.h"
 #include "features/calendar/day/calendar_slots_desktop_controller.h"
@@ -39,6 +39,9 @@ public:
 
     // Builds again on the next turn of the event loop (never under a control's own click).
     void requestRebuild();
+    // Builds again only when what it shows changed: the opened reservation's block or document,
+    // the day and whether it has started (the buttons read both), or the look.
+    void refresh();
     void setDense(bool dense);
     bool busy() const { return m_busy; }
     bool segmentsExpanded() const { return m_segmentsExpanded; }
@@ -69,6 +72,16 @@ protected:
 private:
     void rebuild();
     void setBusy(bool busy);
+    struct ShownInputs {
+        std::optional<ReservationBlock> block;
+        QVariantMap raw;
+        QDate today;
+        bool started = false;
+        bool dark = false;
+        QRgb primary = 0;
+        bool operator==(const ShownInputs &) const = default;
+    };
+    ShownInputs shownInputs() const;
     void showSnack(const QString &text);
     bool english() const;
     QString errorPrefix() const;
@@ -86,6 +99,7 @@ private:
     bool m_segmentsExpanded = false;
     std::optional<QString> m_lastReservationDocId;
     bool m_rebuildPending = false;
+    std::optional<ShownInputs> m_shown;
 
     QScrollArea *m_scroll;
     QVBoxLayout *m_column;

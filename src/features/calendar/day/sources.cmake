@@ -5,4 +5,4 @@ zd_view_sources(calendar_slots_desktop_page.cpp calendar_manual_actions.cpp)
 zd_logic_sources(calendar_slots_desktop_models.cpp calendar_side_panel_rules.cpp)
 zd_view_sources(calendar_header_strip.cpp calendar_side_panel.cpp calendar_timeline_panel.cpp
     calendar_toolbar.cpp desktop_date_strip_scroll_behavior.cpp desktop_detail_blocks.cpp
-    reservation_details_view.cpp)
+    reservation_details_view.cpp side_panel_entry.cpp)

@@ -22,6 +22,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
+#include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -171,6 +172,12 @@ struct Screen {
         for (const auto &b : controller().reservations)
             if (b.docId == docId) return b;
         return std::nullopt;
+    }
+    bool onLanes(const QString &docId) const {
+        for (const auto &lane : view().overlay().lanes())
+            for (const auto &card : lane.cards)
+                if (card.block().docId == docId) return true;
+        return false;
     }
 
     TestContext ctx;
@@ -597,6 +604,56 @@ private slots:
         QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
         QCOMPARE(int(s.controller().reservations.size()), count);
         QVERIFY(s.selection().isComplete());
+    }
+
+    // A press is acted on for the block it landed on, wherever the lane has put it since:
+    // another desk's change that arrives before the release lays the lane out anew. Pressed
+    // card removed: the release does nothing (its old place lay past the lane's end). A card
+    // before it removed: the release opens the pressed one, not the one now at its old place.
+    void pressOutlivesAnotherDesksChange_data() {
+        QTest::addColumn<bool>("onStatus");       // pressed on the status strip, not the body
+        QTest::addColumn<bool>("removePressed");  // else the card before it goes
+        QTest::newRow("body, the pressed card removed") << false << true;
+        QTest::newRow("body, an earlier card removed") << false << false;
+        QTest::newRow("status strip, the pressed card removed") << true << true;
+        QTest::newRow("status strip, an earlier card removed") << true << false;
+    }
+    void pressOutlivesAnotherDesksChange() {
+        QFETCH(bool, onStatus);
+        QFETCH(bool, removePressed);
+        Screen s(*m_cloud);
+        QVERIFY(s.showWednesday());
+        const auto &lanes = s.view().overlay().lanes();
+        int lane = -1;
+        for (int l = 0; l < lanes.size() && lane < 0; ++l)
+            if (lanes[l].cards.size() >= 3) lane = l;
+        QVERIFY(lane >= 0);
+        const int pressedIndex = removePressed ? int(lanes[lane].cards.size()) - 1 : 1;
+        const ReservationBlock pressed = lanes[lane].cards[pressedIndex].block();
+        const QString removed = removePressed ? pressed.docId : lanes[lane].cards[0].block().docId;
+        // The card that takes the pressed one's place is another reservation.
+        if (!removePressed) QVERIFY(lanes[lane].cards[2].block().docId != pressed.docId);
+        s.controller().timelineScrollController.jumpTo(
+            std::max(0.0, (pressed.start.time().hour() - s.controller().visibleStartHour - 1) * s.view().effectiveHourHeight()));
+        QVERIFY(processQueued());
+        const QRectF card = s.view().cardRect(lane, pressedIndex);
+        const QPoint at = onStatus ? QPoint(int(card.right()) - 2, int(card.center().y()))
+                                   : QPoint(int(card.left()) + 12, int(card.center().y()));
+        QVERIFY(s.view().rect().contains(at));
+
+        QTest::mousePress(&s.view(), Qt::LeftButton, {}, at);
+        const std::unique_ptr<docs::Firestore> otherDesk = m_cloud->newClient();
+        await(otherDesk->doc(reservationPath(removed)).remove());
+        QVERIFY(waitFor([&] { return !s.onLanes(removed); }, 10000));
+        QTest::mouseRelease(&s.view(), Qt::LeftButton, {}, at);
+        QVERIFY(processQueued());
+        if (removePressed) {
+            QVERIFY(!s.controller().selectedReservation);
+            QCOMPARE(s.controller().sideMode, DesktopSideMode::list);
+        } else {
+            QVERIFY(s.controller().selectedReservation);
+            QCOMPARE(s.controller().selectedReservation->docId, pressed.docId);
+        }
     }
 
     void focusModeAndSidePanel() {

@@ -19,6 +19,7 @@
 #include "platform/ui/navigator.h"
 #include "platform/ui/snackbar.h"
 #include "shared/booking/stored_value.h"
+#include "support/await_task.h"
 #include "support/test_accounts.h"
 #include "support/test_cloud.h"
 #include "support/test_context.h"
@@ -26,6 +27,7 @@
 #include "support/test_support.h"
 #include "support/ui_test_helpers.h"
 
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLabel>
@@ -331,6 +333,117 @@ private slots:
         QVERIFY(typeText(search, "ana"));
         s.shell().setValues({base::BusinessPath::fromCityCollection(kCity, "other-salon"), "Drugi", "frizerski-salon", "Frizerski salon", false});
         QVERIFY(waitFor([&] { return !s.panel().searchOpen() && search->text().isEmpty(); }));
+    }
+
+    // Another desk's change of one listed reservation updates its entry in place: the list keeps
+    // its scroll position, every other entry stays the same widget, and an entry pressed before
+    // the change still opens on release. A drag of the resize handle makes no entry anew.
+    void listOutlivesChangesAndResizes() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        QVERIFY(click(findWidget("sidePanelTabConfirmed", &s.panel())));
+        const QList<ReservationBlock> listed = s.controller().listForTab(DesktopSideTab::confirmed);
+        QVERIFY(listed.size() > 12);
+        QVERIFY(waitFor([&] { return s.entryTitles().size() == listed.size(); }));
+        auto *scroll = s.part<QScrollArea>("sidePanelList");
+        QVERIFY(waitFor([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+        const int offset = scroll->verticalScrollBar()->maximum() / 2;
+        scroll->verticalScrollBar()->setValue(offset);
+        auto entries = [&] {
+            QList<QPointer<QWidget>> out;
+            for (int i = 0; i < listed.size(); ++i) out << findWidget(QStringLiteral("sidePanelEntry_%1").arg(i), &s.panel());
+            return out;
+        };
+        const QList<QPointer<QWidget>> before = entries();
+
+        // The entry pressed lies in view; the one changed is another.
+        int pressedIndex = -1;
+        for (int i = 0; i < before.size() && pressedIndex < 0; ++i) {
+            const QRect r(before[i]->mapTo(scroll->viewport(), QPoint()), before[i]->size());
+            if (scroll->viewport()->rect().contains(r)) pressedIndex = i;
+        }
+        QVERIFY(pressedIndex >= 0);
+        const int changedIndex = pressedIndex + 1;
+        const ReservationBlock changed = listed[changedIndex];
+        QTest::mousePress(before[pressedIndex], Qt::LeftButton, {}, QPoint(20, 10));
+        const std::unique_ptr<docs::Firestore> otherDesk = m_cloud->newClient();
+        await(otherDesk->doc(reservationPath(changed.docId)).update({{"clientName", QStringLiteral("Vesna Novak")}}));
+        QVERIFY(waitFor([&] { return s.entryTitles().value(changedIndex) == entryTitle(changed, QStringLiteral("Vesna Novak")); },
+                        10000));
+        QVERIFY(processQueued());
+        QCOMPARE(scroll->verticalScrollBar()->value(), offset);
+        QCOMPARE(entries(), before);
+        QVERIFY(before[pressedIndex]);
+        QTest::mouseRelease(before[pressedIndex], Qt::LeftButton, {}, QPoint(20, 10));
+        QVERIFY(waitFor([&] { return s.controller().selectedReservation &&
+                                     s.controller().selectedReservation->docId == listed[pressedIndex].docId; }));
+        QVERIFY(s.tap("sideBackToList"));
+        QVERIFY(waitFor([&] { return s.controller().sideMode == DesktopSideMode::list && s.entryTitles().size() == listed.size(); }));
+        QCOMPARE(entries(), before);
+
+        // Each move of the handle sets the width and nothing else.
+        QSignalSpy rebuilt(&s.panel(), &CalendarSidePanel::rebuilt);
+        auto *handle = s.shell().resizeHandle();
+        const int width = s.shell().sidePanel()->width();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(4, 100));
+        for (int x = 4; x >= -36; x -= 8) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, 100), handle->mapToGlobal(QPointF(x, 100)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &move);
+        }
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(-36, 100));
+        QVERIFY(waitFor([&] { return s.shell().sidePanel()->width() == width + 40; }));
+        QVERIFY(processQueued());
+        QCOMPARE(rebuilt.count(), 0);
+        QCOMPARE(entries(), before);
+        // The opened reservation stays selected through all of it.
+        QVERIFY(s.controller().selectedReservation);
+        QCOMPARE(s.controller().selectedReservation->docId, listed[pressedIndex].docId);
+    }
+
+    // The opened reservation's details and an open employees menu stay as they are while
+    // another desk changes some other reservation; a change of the opened one shows.
+    void detailsAndMenuOutliveChangesElsewhere() {
+        seedDemo(*m_cloud);
+        Screen s(*m_cloud);
+        QVERIFY(s.loaded());
+        // Two reservations without a chat (an open chat marks itself read, a change of its own).
+        QList<ReservationBlock> monday;
+        for (const auto &b : s.dayBlocks(kMonday))
+            if (!s.controller().reservationDataById.value(b.docId).value("chat").toBool()) monday << b;
+        QVERIFY(monday.size() >= 2);
+        QVERIFY(s.open(monday[0].docId));
+        QVERIFY(testsupport::waitForRequests(s.ctx.context().firestore(), &s.ctx.context().auth()));
+        QVERIFY(processQueued());
+        const QPointer<QWidget> body = findWidget("sideDetailsBody", s.details());
+        QVERIFY(body);
+        QVERIFY(click(findWidget("employeesDropdown", s.page.get())));
+        const QString employee = s.controller().employees.first().id;
+        const QPointer<QWidget> row = waitForWidget("employeeRow_" + employee);
+        QVERIFY(row);
+
+        const std::unique_ptr<docs::Firestore> otherDesk = m_cloud->newClient();
+        await(otherDesk->doc(reservationPath(monday[1].docId)).update({{"notes", QStringLiteral("drugi stol")}}));
+        QVERIFY(waitFor([&] {
+            return s.controller().reservationDataById.value(monday[1].docId).value("notes") == QStringLiteral("drugi stol");
+        }, 10000));
+        // A build would come two turns later (the panel's, then the details view's own).
+        for (int turn = 0; turn < 3; ++turn) QVERIFY(processQueued());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(findWidget("sideDetailsBody", s.details()), body.data());
+        QVERIFY(row && row->isVisible());
+
+        await(otherDesk->doc(reservationPath(monday[0].docId)).update({{"notes", QStringLiteral("prozor")}}));
+        const auto noteShown = [&] {
+            if (QWidget *note = s.details() ? findWidget("sideRowNote", s.details()) : nullptr)
+                for (const QLabel *label : note->findChildren<QLabel *>())
+                    if (label->text() == QStringLiteral("prozor")) return true;
+            return false;
+        };
+        QVERIFY(waitFor(noteShown, 10000));
+        QVERIFY(waitFor([&] { return !body; }));
+        QVERIFY(row);
     }
 
     // Accept writes exactly the status and the time of the change; finishing waits for the start.

@@ -562,6 +562,32 @@ TimelineDayView::Hit TimelineDayView::hitTest(const QPointF &pos) const {
     return hit;
 }
 
+TimelineDayView::PressTarget TimelineDayView::targetOf(const Hit &hit) const {
+    PressTarget target;
+    if (hit.lane < 0) return target;
+    const auto &lane = m_overlay.lanes()[hit.lane];
+    target.employeeId = lane.employee.id;
+    if (hit.card >= 0) {
+        const ReservationBlock &block = lane.cards[hit.card].block();
+        target.docId = block.docId;
+        target.start = block.start;
+    }
+    return target;
+}
+
+TimelineDayView::Hit TimelineDayView::pressedTargetAt(const QPointF &pos) const {
+    const Hit hit = hitTest(pos);
+    const bool onCard = hit.kind == Hit::Kind::CardBody || hit.kind == Hit::Kind::CardStatus;
+    const bool pressedCard = m_press.kind == Hit::Kind::CardBody || m_press.kind == Hit::Kind::CardStatus;
+    if (onCard && pressedCard) {
+        const PressTarget now = targetOf(hit);
+        if (now.docId == m_pressTarget.docId && now.start == m_pressTarget.start) return hit;
+    } else if (hit.kind == Hit::Kind::LaneEmpty && m_press.kind == Hit::Kind::LaneEmpty) {
+        if (m_overlay.lanes()[hit.lane].employee.id == m_pressTarget.employeeId) return hit;
+    }
+    return Hit();
+}
+
 std::optional<int> TimelineDayView::emptyMinuteAt(const Hit &hit) const {
     if (hit.kind != Hit::Kind::LaneEmpty) return std::nullopt;
     const auto &lane = m_overlay.lanes()[hit.lane];
@@ -580,6 +606,7 @@ void TimelineDayView::mousePressEvent(QMouseEvent *event) {
     m_longPressed = false;
     m_pressPos = m_lastPos = event->position();
     m_press = hitTest(m_pressPos);
+    m_pressTarget = targetOf(m_press);
     if (m_press.kind == Hit::Kind::LaneEmpty) m_longPressTimer.start();
     event->accept();
 }
@@ -587,9 +614,9 @@ void TimelineDayView::mousePressEvent(QMouseEvent *event) {
 void TimelineDayView::onLongPress() {
     if (!m_pressed || m_moved) return;
     m_longPressed = true;
-    const auto minute = emptyMinuteAt(m_press);
-    if (minute && m_callbacks.onLongPressEmpty)
-        m_callbacks.onLongPressEmpty(m_overlay.lanes()[m_press.lane].employee.id, *minute);
+    const Hit hit = pressedTargetAt(m_pressPos);
+    const auto minute = emptyMinuteAt(hit);
+    if (minute && m_callbacks.onLongPressEmpty) m_callbacks.onLongPressEmpty(m_pressTarget.employeeId, *minute);
 }
 
 void TimelineDayView::mouseMoveEvent(QMouseEvent *event) {
@@ -598,10 +625,13 @@ void TimelineDayView::mouseMoveEvent(QMouseEvent *event) {
     if (!m_moved && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_moved = true;
         m_longPressTimer.stop();
-        if (m_press.card >= 0 && m_overlay.lanes()[m_press.lane].cards[m_press.card].block().isSegment) {
-            m_pressed = false;
-            startCardDrag(m_press.lane, m_press.card);
-            return;
+        if (m_press.card >= 0) {
+            const Hit hit = pressedTargetAt(m_pressPos);
+            if (hit.card >= 0 && m_overlay.lanes()[hit.lane].cards[hit.card].block().isSegment) {
+                m_pressed = false;
+                startCardDrag(hit.lane, hit.card);
+                return;
+            }
         }
     }
     if (m_moved && !m_longPressed) {
@@ -617,20 +647,21 @@ void TimelineDayView::mouseReleaseEvent(QMouseEvent *event) {
     m_pressed = false;
     m_longPressTimer.stop();
     if (m_moved || m_longPressed) return;
-    const Hit hit = m_press;
-    switch (hit.kind) {
+    // Read where the tap ends, against the lanes as they are now.
+    const Hit hit = pressedTargetAt(event->position());
+    switch (m_press.kind) {
     case Hit::Kind::CardBody:
-        if (m_callbacks.onOpenReservation) m_callbacks.onOpenReservation(m_overlay.lanes()[hit.lane].cards[hit.card].block());
+    case Hit::Kind::CardStatus: {
+        if (hit.card < 0) break;
+        // Copies: the callback may lay the lanes out anew, and set new callbacks, before it ends.
+        const ReservationBlock block = m_overlay.lanes()[hit.lane].cards[hit.card].block();
+        const auto callback = m_press.kind == Hit::Kind::CardBody ? m_callbacks.onOpenReservation : m_callbacks.onStatusTap;
+        if (callback) callback(block);
         break;
-    case Hit::Kind::CardStatus:
-        if (m_callbacks.onStatusTap) m_callbacks.onStatusTap(m_overlay.lanes()[hit.lane].cards[hit.card].block());
-        break;
+    }
     case Hit::Kind::LaneEmpty: {
-        // The minute of the release point, as a tap is read where it ends.
-        Hit release = hitTest(event->position());
-        if (release.kind != Hit::Kind::LaneEmpty || release.lane != hit.lane) break;
-        const auto minute = emptyMinuteAt(release);
-        if (minute && m_callbacks.onTapEmpty) m_callbacks.onTapEmpty(m_overlay.lanes()[hit.lane].employee.id, *minute);
+        const auto minute = emptyMinuteAt(hit);
+        if (minute && m_callbacks.onTapEmpty) m_callbacks.onTapEmpty(m_pressTarget.employeeId, *minute);
         break;
     }
     default:

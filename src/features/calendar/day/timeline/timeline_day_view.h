@@ -119,6 +119,13 @@ private:
         int card = -1;
         double laneY = 0;
     };
+    // What a press landed on, by identity: the lanes may be laid out anew (a live change) before
+    // the press is acted on, and their indexes then name other blocks or none.
+    struct PressTarget {
+        QString docId;
+        QDateTime start;
+        QString employeeId;  // the lane's, for a press on free time
+    };
 
     void relayout(bool dataChanged);
     void updateScrollDimensions();
@@ -127,6 +134,10 @@ private:
     void ensureLanesLayer();
     void markLaneDirty(int laneIndex) { m_dirtyLanes.insert(laneIndex, QRectF()); }
     Hit hitTest(const QPointF &pos) const;
+    PressTarget targetOf(const Hit &hit) const;
+    // The hit at `pos` when it is still what was pressed (the same block, or free time of the
+    // same lane); a hit of kind None otherwise.
+    Hit pressedTargetAt(const QPointF &pos) const;
     std::optional<int> emptyMinuteAt(const Hit &hit) const;
     QRectF lanesViewport() const;  // widget coordinates, before vertical scrolling
     double dayTop() const { return m_data.legendHeight + 4; }
@@ -179,6 +190,7 @@ private:
 
     // The pointer.
     Hit m_press;
+    PressTarget m_pressTarget;
     QPointF m_pressPos;
     QPointF m_lastPos;
     bool m_pressed = false;
