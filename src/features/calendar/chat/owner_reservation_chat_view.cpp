@@ -40,7 +40,7 @@ namespace calendar {
 
 namespace {
 
-QString rgba(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
 
@@ -55,7 +55,7 @@ QCoro::Task<void> markReadQuietly(QString path) {
 QFrame *divider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(platform::ThemeTokens::current().divider)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(platform::ThemeTokens::current().divider)));
     return line;
 }
 
@@ -90,13 +90,13 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
     if (look == QLatin1String("filled")) {
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 7px 14px; font-weight: 600; }"
                                         "QPushButton:disabled { background: %3; }")
-                             .arg(rgba(t.primary), rgba(t.onPrimary), rgba(t.surfaceVariant)));
+                             .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
     } else if (look == QLatin1String("outlined")) {
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 6px 14px; font-weight: 600; }")
-                             .arg(rgba(t.primary), rgba(t.outline)));
+                             .arg(cssOf(t.primary), cssOf(t.outline)));
     } else {
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
-                             .arg(rgba(t.primary)));
+                             .arg(cssOf(t.primary)));
     }
     return b;
 }
@@ -150,7 +150,7 @@ void OwnerReservationChatView::build() {
     QFont sf = m_subtitle->font();
     sf.setPixelSize(12);
     m_subtitle->setFont(sf);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(t.onSurfaceVariant)));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     hh->addLayout(titles, 1);
@@ -178,7 +178,7 @@ void OwnerReservationChatView::build() {
     auto *empty = new QLabel(en ? QStringLiteral("No messages.") : QStringLiteral("Nema poruka."));
     empty->setObjectName(QStringLiteral("chatEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(t.onSurfaceVariant)));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
     m_area->addWidget(empty);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("chatMessageList"));
@@ -210,11 +210,12 @@ void OwnerReservationChatView::build() {
     m_pendingThumb->setGeometry(0, 0, 92, 92);
     auto *remove = new QToolButton(m_pendingBox);
     remove->setObjectName(QStringLiteral("chatPendingRemove"));
-    remove->setIcon(platform::materialIcon(QStringLiteral("close"), Qt::white));
+    remove->setIcon(platform::materialIcon(QStringLiteral("close"), platform::ThemeTokens::current().onMediaBackdrop));
     remove->setIconSize(QSize(14, 14));
     remove->setFixedSize(22, 22);
     remove->move(92 - 24, 2);
-    remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.7); border: none; border-radius: 11px; }"));
+    remove->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QToolButton { background: {shadow/0.7}; border: none; border-radius: 11px; }")));
     connect(remove, &QToolButton::clicked, this, [this] { clearPendingImage(); });
     m_pendingBox->hide();
     cv->addWidget(m_pendingBox);
@@ -234,7 +235,7 @@ void OwnerReservationChatView::build() {
     m_input->setTabChangesFocus(true);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 10px; }")
-                               .arg(rgba(t.inputFill), rgba(t.onSurface), rgba(t.inputBorder)));
+                               .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
     const auto fit = [this] {
@@ -251,7 +252,7 @@ void OwnerReservationChatView::build() {
     m_sendButton->setIconSize(QSize(20, 20));
     m_sendButton->setFixedSize(44, 44);
     m_sendButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; } QPushButton:disabled { background: %2; }")
-                                    .arg(rgba(t.primary), rgba(t.surfaceVariant)));
+                                    .arg(cssOf(t.primary), cssOf(t.surfaceVariant)));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     cv->addLayout(row);
