@@ -47,6 +47,7 @@
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
 
+#include "platform/ui/theme_tokens.h"
 #include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -347,8 +348,8 @@ QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QStr
     frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
     QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
                                         platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:black;border:none;border-radius:18px;"
-                                      "padding:8px 20px;font-weight:700;}"));
+    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:18px;"
+                                      "padding:8px 20px;font-weight:700;}")));
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
