@@ -112,7 +112,7 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     setAttribute(Qt::WA_StyledBackground, true);
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }")
-                      .arg(objectName(), rgba(t.gradientTop), rgba(t.gradientBottom)));
+                      .arg(objectName(), cssOf(t.gradientTop), cssOf(t.gradientBottom)));
     m_frame = new QVBoxLayout(this);
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);
@@ -198,7 +198,7 @@ QWidget *ClientDetailsPage::chatSection() {
         button->setObjectName(QStringLiteral("clientChatButton"));
         button->setProperty("reservationId", doc.id);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
-                                  .arg(rgba(t.accent), rgba(t.softAccent)));
+                                  .arg(cssOf(t.accent), cssOf(t.softAccent)));
         calendar::OwnerChatSheetRequest request;
         request.reservationPath = base::BusinessDocs::reservation(m_business, doc.id);
         request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
@@ -512,7 +512,7 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             if (i + 1 < restricted.size()) {
                 auto *div = new QFrame;
                 div->setFixedHeight(1);
-                div->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(ClientDetailsUiTokens::of().border)));
+                div->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(ClientDetailsUiTokens::of().border)));
                 v->addWidget(div);
             }
         }

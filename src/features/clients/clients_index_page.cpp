@@ -29,7 +29,7 @@ namespace {
 
 QString rgbaOf(QColor c, double a = -1) {
     if (a >= 0) c.setAlphaF(a);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+    return platform::ThemeTokens::css(c);
 }
 
 // A card with an icon, a title and a message: the list's and the pane's states.
