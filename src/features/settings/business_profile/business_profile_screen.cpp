@@ -31,11 +31,10 @@ using detail::BusinessProfileState;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x98, 0x00);
+QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QString muted() {
-    const QColor c = platform::ThemeTokens::current().onSurface;
-    return QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,0.7);").arg(c.red()).arg(c.green()).arg(c.blue());
+    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QLabel *label(const QString &name, const QString &t, const QString &style) {
@@ -56,11 +55,11 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("profileIconBox"));
     box->setFixedSize(42, 42);
-    box->setStyleSheet(QStringLiteral("QFrame#profileIconBox { background: rgba(255,152,0,0.14); border: none; }"));
+    box->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QFrame#profileIconBox { background: {primary/0.14}; border: none; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
-    i->setColor(kAccent);
+    i->setColor(accent());
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -384,7 +383,7 @@ void BusinessProfileScreen::showState() {
                                      : l10n->text(QStringLiteral("Skriven klijentima"), QStringLiteral("Hidden from clients")));
     if (auto *eye = findChild<platform::Icon *>(QStringLiteral("profileActiveIcon"))) {
         eye->setName(s.active() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
-        eye->setColor(s.active() ? kAccent : t.onSurfaceVariant);
+        eye->setColor(s.active() ? accent() : t.onSurfaceVariant);
     }
     for (int f = 0; f < BusinessProfileState::FieldCount; ++f)
         if (m_lines[f] && m_lines[f]->text() != s.text(BusinessProfileState::Field(f))) m_lines[f]->setText(s.text(BusinessProfileState::Field(f)));

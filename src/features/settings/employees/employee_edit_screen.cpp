@@ -51,8 +51,8 @@ ColorPickerDialog::ColorPickerDialog(qint64 current, bool, QWidget *parent) : QW
         const bool chosen = palette[i] == current;
         if (chosen) swatch->setIcon(platform::materialIcon(QStringLiteral("check"), Qt::white));
         swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
-                                  .arg(rgba(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
-                                       chosen ? platform::ThemeTokens::current().onSurface.name() : rgba(0xFF000000, 0.15)));
+                                  .arg(storedColourCss(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
+                                       chosen ? platform::ThemeTokens::current().onSurface.name() : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15)));
         const qint64 colour = palette[i];
         connect(swatch, &QToolButton::clicked, this, [this, colour] { platform::ModalOverlay::closeOverlayOf(this, colour); });
         grid->addWidget(swatch, i / 5, i % 5);
@@ -320,7 +320,7 @@ void EmployeeEditScreen::refreshHero() {
     m_idPill->setText(QStringLiteral("ID: ") + (name.isEmpty() ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
                                                                : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
     m_avatar->setEmployee(m_color, initial(), m_photoUrl);
-    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::rgba(m_color)));
+    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::storedColourCss(m_color)));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
     // While a photo uploads the button waits instead of offering the camera.

@@ -244,7 +244,7 @@ void EmployeeServicesScreen::rebuild() {
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("design_services"), 28);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                            .arg(detail::rgba(m_employee->color, 0.14), detail::rgba(m_employee->color)));
+                            .arg(detail::storedColourCss(m_employee->color, 0.14), detail::storedColourCss(m_employee->color)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->addWidget(bold(m_name));

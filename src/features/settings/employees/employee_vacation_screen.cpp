@@ -163,7 +163,7 @@ void EmployeeVacationScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("vacationSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("beach_access"), 28);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(detail::rgba(m_employee->color, 0.14)));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(detail::storedColourCss(m_employee->color, 0.14)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(m_name);
