@@ -1,5 +1,6 @@
 #include "features/calendar/chat/owner_chat_bubbles.h"
 
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -136,9 +137,8 @@ ChatInlineImage::ChatInlineImage(QString imageUrl, int maxWidth, int maxHeight, 
     m_broken->setColor(m_iconColor);
     m_broken->hide();
     setFixedSize(sizeHint());
-    loadInto(QPointer<ChatInlineImage>(this), m_url, [](ChatInlineImage *self, std::optional<QImage> image) {
-        self->finish(std::move(image));
-    });
+    auto done = [](ChatInlineImage *self, std::optional<QImage> image) { self->finish(std::move(image)); };
+    platform::startDetached(loadInto(QPointer<ChatInlineImage>(this), m_url, done), QStringLiteral("Loading a chat image"));
 }
 
 void ChatInlineImage::setMaxWidth(int maxWidth) {
@@ -206,9 +206,9 @@ ChatImageViewer::ChatImageViewer(QString imageUrl, QWidget *parent) : QWidget(pa
     m_close = close;
     m_spinner = new platform::CircularProgress(32, this);
     m_spinner->setColor(platform::ThemeTokens::current().onMediaBackdrop);
-    loadViewer(QPointer<ChatImageViewer>(this), std::move(imageUrl), [](ChatImageViewer *self, std::optional<QImage> image) {
-        self->finish(std::move(image));
-    });
+    auto done = [](ChatImageViewer *self, std::optional<QImage> image) { self->finish(std::move(image)); };
+    platform::startDetached(loadViewer(QPointer<ChatImageViewer>(this), std::move(imageUrl), done),
+                            QStringLiteral("Loading a photo"));
 }
 
 void ChatImageViewer::finish(std::optional<QImage> image) {

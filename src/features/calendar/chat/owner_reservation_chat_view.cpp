@@ -227,7 +227,7 @@ void OwnerReservationChatView::build() {
     m_imageButton->setIcon(platform::materialIcon(QStringLiteral("photo")));
     m_imageButton->setIconSize(QSize(24, 24));
     m_imageButton->setAutoRaise(true);
-    connect(m_imageButton, &QToolButton::clicked, this, [this] { pickImage(); });
+    connect(m_imageButton, &QToolButton::clicked, this, [this] { platform::startDetached(pickImage(), QStringLiteral("Pick image")); });
     row->addWidget(m_imageButton, 0, Qt::AlignBottom);
     m_input = new QTextEdit;
     m_input->setObjectName(QStringLiteral("chatInput"));
@@ -298,7 +298,7 @@ void OwnerReservationChatView::updateView(OwnerReservationChatViewSpec spec) {
 
 void OwnerReservationChatView::markAsRead() {
     if (!m_readMark.take(m_spec.reservationPath, m_spec.ownerUnread)) return;
-    markReadQuietly(m_spec.reservationPath);
+    platform::startDetached(markReadQuietly(m_spec.reservationPath), QStringLiteral("Marking the chat read"));
 }
 
 void OwnerReservationChatView::applyReservationData(const QVariantMap &data) {
@@ -343,7 +343,7 @@ void OwnerReservationChatView::rebuildList() {
         case ChatItem::Kind::Message: {
             const ChatMsg message = item.message;
             v->addWidget(new detail::MessageBubble(message, item.isFirstInGroup, item.isLastInGroup, en, [self, message] {
-                if (self) self->showMessageActions(message);
+                if (self) platform::startDetached(self->showMessageActions(message), QStringLiteral("Show message actions"));
             }));
             break;
         }
@@ -380,17 +380,17 @@ void OwnerReservationChatView::rebuildConsultationRow() {
     QList<QPushButton *> buttons;
     if (OwnerChatMessages::isServiceOnDemand(m_data, m_spec.reservationData)) {
         auto *finish = rowButton(QStringLiteral("chatFinishInquiry"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(finish, &QPushButton::clicked, this, [this] { finishServiceOnDemand(); });
+        connect(finish, &QPushButton::clicked, this, [this] { platform::startDetached(finishServiceOnDemand(), QStringLiteral("Finish service on demand")); });
         buttons << finish;
     } else {
         auto *client = rowButton(QStringLiteral("chatClientButton"), QStringLiteral("Klijent"), QStringLiteral("person"), QStringLiteral("outlined"));
-        connect(client, &QPushButton::clicked, this, [this] { openClientDetails(); });
+        connect(client, &QPushButton::clicked, this, [this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
         auto *card = rowButton(QStringLiteral("chatHealthCardButton"), QStringLiteral("Karton"), QStringLiteral("health_and_safety"), QStringLiteral("outlined"));
-        connect(card, &QPushButton::clicked, this, [this] { showHealthCard(); });
+        connect(card, &QPushButton::clicked, this, [this] { platform::startDetached(showHealthCard(), QStringLiteral("Show health card")); });
         auto *done = rowButton(QStringLiteral("chatFinishConsultation"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(done, &QPushButton::clicked, this, [this] { setConsultationStatus(OwnerChatConsultation::kDone); });
+        connect(done, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kDone), QStringLiteral("Set consultation status")); });
         auto *cancel = rowButton(QStringLiteral("chatCancelConsultation"), QString::fromUtf8("Otkaži"), QStringLiteral("close"), QStringLiteral("text"));
-        connect(cancel, &QPushButton::clicked, this, [this] { setConsultationStatus(OwnerChatConsultation::kCancelled); });
+        connect(cancel, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kCancelled), QStringLiteral("Set consultation status")); });
         buttons << client << card << done << cancel;
     }
     for (QPushButton *b : buttons) {
@@ -521,7 +521,7 @@ QCoro::Task<void> OwnerReservationChatView::showMessageActions(ChatMsg message) 
     if (!self || choice.toString() != QLatin1String("delete")) co_return;
     // After the sheet has gone.
     QTimer::singleShot(0, this, [self, message] {
-        if (self) self->deleteMessage(message);
+        if (self) platform::startDetached(self->deleteMessage(message), QStringLiteral("Delete message"));
     });
 }
 

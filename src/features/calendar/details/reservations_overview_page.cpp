@@ -11,11 +11,12 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "shared/base/business_path.h"
-
 #include "platform/ui/theme_tokens.h"
+
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -182,7 +183,7 @@ void ReservationsOverviewPage::rebuild() {
         filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
                                   .arg(css(theme.cardAlt), css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
-            QTimer::singleShot(0, self, [self] { if (self) self->openEmployeesSheet(); });
+            QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet")); });
         });
         hh->addWidget(filter);
     }

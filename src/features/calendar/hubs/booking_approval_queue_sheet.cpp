@@ -7,6 +7,7 @@
 #include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -16,8 +17,8 @@
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
-
 #include "platform/ui/theme_tokens.h"
+
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -270,10 +271,10 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     approve->setEnabled(!busy);
     if (busy) platform::setButtonBusy(approve, true);
     connect(reject, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, false); });
+        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, false), QStringLiteral("Reviewing a booking request")); });
     });
     connect(approve, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, true); });
+        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, true), QStringLiteral("Reviewing a booking request")); });
     });
     row->addWidget(reject, 1);
     row->addWidget(approve, 1);

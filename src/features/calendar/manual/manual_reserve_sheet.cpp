@@ -5,11 +5,12 @@
 #include "features/calendar/manual/manual_reserve_sheet_views.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
-#include "shared/base/business_path.h"
 #include "platform/ui/theme_tokens.h"
+#include "shared/base/business_path.h"
 
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
@@ -255,7 +256,7 @@ void ManualReserveSheet::showTab(int tab) {
         std::function<void(ServicePick)> onEdit;
         if (m_state->config().options.servicesOnly) {
             onEdit = [self](const ServicePick &p) {
-                if (self) self->editServiceDuration(p);
+                if (self) platform::startDetached(self->editServiceDuration(p), QStringLiteral("Edit service duration"));
             };
         }
         m_tabWidget = new ServicesTab(m_t, m_firestore, *m_state, onTap, onEdit, this);
@@ -273,7 +274,7 @@ void ManualReserveSheet::onServiceTap(const ServicePick &pick) {
     if (outcome.kind == ServiceTapOutcome::Kind::Refused) {
         platform::Snackbar::show(this, outcome.snackText, ManualReserveSheetState::kSnackMs);
     } else if (outcome.kind == ServiceTapOutcome::Kind::OpenQuestionnaire) {
-        openQuestionnaire(outcome.workingPick, outcome.answersSoFar);
+        platform::startDetached(openQuestionnaire(outcome.workingPick, outcome.answersSoFar), QStringLiteral("Open questionnaire"));
     }
 }
 

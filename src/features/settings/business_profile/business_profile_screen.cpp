@@ -4,6 +4,7 @@
 #include "features/settings/business_profile/business_profile_state.h"
 #include "features/settings/business_profile/map_picker_page.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -144,7 +145,7 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     BusinessProfileState *s = m_state;
     connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
     connect(m_active, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!m_showing) toggleActive(on);
+        if (!m_showing) platform::startDetached(toggleActive(on), QStringLiteral("Switching the business on or off"));
     });
     connect(s, &BusinessProfileState::stateChanged, this, &BusinessProfileScreen::showState);
     connect(s, &BusinessProfileState::message, this, [self](const QString &t) {
@@ -200,7 +201,7 @@ QWidget *BusinessProfileScreen::buildLocationCard() {
     pickOnMapButton->setObjectName(QStringLiteral("profilePickOnMap"));
     pickOnMapButton->setMinimumHeight(50);
     platform::setButtonVariant(pickOnMapButton, QStringLiteral("outlined"));
-    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { pickOnMap(); });
+    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickOnMap(), QStringLiteral("Pick on map")); });
     c->addWidget(pickOnMapButton);
     return card;
 }
@@ -241,8 +242,8 @@ QWidget *BusinessProfileScreen::buildHoursCard() {
         m_endPills.insert(day, end);
         m_openSwitches.insert(day, open);
         m_dayRows.insert(day, name);
-        connect(start, &QPushButton::clicked, this, [this, day] { pickTime(day, true); });
-        connect(end, &QPushButton::clicked, this, [this, day] { pickTime(day, false); });
+        connect(start, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, true), QStringLiteral("Pick time")); });
+        connect(end, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, false), QStringLiteral("Pick time")); });
         connect(open, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (!m_showing) m_state->setDayOpen(day, on);
         });

@@ -12,6 +12,7 @@
 #include "features/settings/employees/employees_repo.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -203,7 +204,7 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
     m_camera->move(54, 54);
-    connect(m_camera, &QToolButton::clicked, this, [this] { pickAndUploadImage(); });
+    connect(m_camera, &QToolButton::clicked, this, [this] { platform::startDetached(pickAndUploadImage(), QStringLiteral("Pick and upload image")); });
     heroRow->addWidget(avatarBox);
     auto *heroTexts = new QVBoxLayout;
     m_heroName = new QLabel;
@@ -266,7 +267,7 @@ void EmployeeEditScreen::buildEditor() {
     m_colorDot->setFixedSize(22, 22);
     ct->addWidget(m_colorDot);
     colorTile->setMinimumHeight(56);
-    connect(colorTile, &QPushButton::clicked, this, [this] { pickColor(); });
+    connect(colorTile, &QPushButton::clicked, this, [this] { platform::startDetached(pickColor(), QStringLiteral("Picking a colour")); });
     look->addWidget(colorTile);
     m_active = switchTile(look, l10n->text(QStringLiteral("Aktivan"), QStringLiteral("Active")),
                           l10n->text(T{QStringLiteral("Prikazuje se kao dostupan zaposlenik."), QStringLiteral("Shown as an available employee."),

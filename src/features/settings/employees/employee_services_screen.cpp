@@ -73,7 +73,7 @@ EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, base::
     connect(&m_context.session(), &core::OwnerSession::changed, this, &EmployeeServicesScreen::rebuild);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeServicesScreen::rebuild);
     rebuild();
-    loadEmp();
+    platform::startDetached(loadEmp(), QStringLiteral("Loading the employee"));
 }
 
 QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
@@ -283,7 +283,7 @@ void EmployeeServicesScreen::rebuild() {
         toggleAll->setToolTip(full ? t(QString::fromUtf8("Isključi sve"), QStringLiteral("Disable all"))
                                    : t(QString::fromUtf8("Uključi sve"), QStringLiteral("Enable all")));
         const QList<QVariantMap> services = group.services;
-        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { confirmToggleCategory(!full, services); });
+        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { platform::startDetached(confirmToggleCategory(!full, services), QStringLiteral("Confirm toggle category")); });
         hl->addWidget(toggleAll);
         hl->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22));
         const QString name = group.name;
