@@ -112,7 +112,8 @@ ReservationCardGeometry reservationCardGeometry(const ReservationBlock &block, c
     g.compact = dense || g.height < 58;
     if (block.isBlocked() && block.blockColor) g.customFill = QColor::fromRgba(quint32(*block.blockColor));
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    if (g.customFill) g.textOnFill = luminance(*g.customFill) > 0.45 ? t.onAccent : t.onBadge;
+    // Ink on a colour the user picked: black or white by the fill alone, whatever the look.
+    if (g.customFill) g.textOnFill = luminance(*g.customFill) > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
     const double outlineAlpha = dark ? 0.34 : 0.22;
     if (selected) g.outlineColor = t.selectedOutline;
     else if (!g.customFill) g.outlineColor = withAlpha(employeeColor, outlineAlpha);
