@@ -5,6 +5,7 @@
 #include "app/windows_update_exception.h"
 #include "platform/desktop/app_lifecycle.h"
 #include "platform/desktop/url_launcher.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/blocking_card.h"
 #include "platform/ui/controls.h"
@@ -65,10 +66,10 @@ WindowsUpdateGate::WindowsUpdateGate(QWidget *child, docs::Firestore &firestore,
     m_stack->addWidget(m_updateScreen);
 
     platform::AppLifecycle *lifecycle = m_options.lifecycle ? m_options.lifecycle : &platform::AppLifecycle::instance();
-    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { checkVersion(); });
+    connect(lifecycle, &platform::AppLifecycle::resumed, this, [this] { platform::startDetached(checkVersion(), QStringLiteral("Checking the desk's version")); });
 
     refresh();
-    checkVersion();
+    platform::startDetached(checkVersion(), QStringLiteral("Checking the desk's version"));
 }
 
 QWidget *WindowsUpdateGate::buildUpdateScreen() {
@@ -115,7 +116,7 @@ QWidget *WindowsUpdateGate::buildUpdateScreen() {
     column->addWidget(m_openPage);
     scroll->setWidget(card);
 
-    connect(m_install, &QPushButton::clicked, this, [this] { downloadAndInstall(); });
+    connect(m_install, &QPushButton::clicked, this, [this] { platform::startDetached(downloadAndInstall(), QStringLiteral("Download and install")); });
     connect(m_openPage, &QPushButton::clicked, this, [this] { openDownloadPage(); });
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] { paintButtonIcons(); });
     paintButtonIcons();

@@ -11,6 +11,7 @@
 #include "platform/desktop/settings_store.h"
 #include "platform/net/backend_settings.h"
 #include "platform/net/tls_trust.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/dialogs.h"
 #include "shared/base/app_error.h"
 #include "shared/base/quit_on_signal.h"
@@ -183,7 +184,7 @@ int runHost(int argc, char **argv) {
     if (!startProblem.isEmpty())
         exitCode = 1;
     else
-        startDesk(window.get(), embedded.get(), session, &exitCode);
+        platform::startDetached(startDesk(window.get(), embedded.get(), session, &exitCode), QStringLiteral("Starting the desk"));
     const int loopCode = application.exec();
     // The application's objects go before the backend they talk to.
     window.reset();

@@ -6,6 +6,7 @@
 #include "platform/auth/auth_exception.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 
 #include <QtCore/QPointer>
@@ -57,7 +58,7 @@ void OwnerSession::onAuthChanged(const std::optional<platform::AuthUser> &user) 
     m_autoRetry.stop();  // this run tries again itself if it fails the same way
     // Runs are not awaited by anyone: the task ends on its own and applies its result only
     // while it is still the latest run.
-    handleAuth(*user, ++m_run);
+    platform::startDetached(handleAuth(*user, ++m_run), QStringLiteral("Handling a sign-in"));
 }
 
 QCoro::Task<> OwnerSession::handleAuth(platform::AuthUser user, quint64 run) {

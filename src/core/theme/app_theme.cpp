@@ -52,6 +52,22 @@ platform::ThemeTokens AppTheme::dark() {
     t.timelineFrame = argb(0xFF313D4B);
     t.timelineLines = argb(0xFF2C3642);
     t.timelineLabel = argb(0xFFB7BDC9);
+    t.chipBorder = argb(0xFF313D4B);
+    t.chipFill = argb(0xFF202833);
+    t.chipSelectedBorder = argb(0xFFD89A34);
+    t.chipSelectedFill = argb(0xFF352816);
+    t.mutedText = argb(0xFF9DA6B5);
+    t.sheetTop = argb(0xFF0B0B0F);
+    t.sheetBottom = argb(0xFF11131A);
+    t.sheetCard = argb(0xFF171922);
+    t.sheetCardAlt = argb(0xFF1D202A);
+    t.sheetText = argb(0xFFF5F7FA);
+    t.sheetMuted = argb(0xFFB7BDC9);
+    t.sheetBorder = argb(0x14FFFFFF);
+    t.sheetInput = argb(0xFF151821);
+    t.sheetError = argb(0xFFFF6B6B);
+    t.sheetTextSecondary = argb(0xFFD0D5DD);
+    t.hatch = argb(0x57FFC247);  // 34 %
     return t;
 }
 
@@ -72,6 +88,22 @@ platform::ThemeTokens AppTheme::light() {
     t.timelineFrame = argb(0xFFD7DEE7);
     t.timelineLines = argb(0xFFD7DEE7);
     t.timelineLabel = argb(0xFF6B7280);
+    t.chipBorder = argb(0xFFE0D2BF);
+    t.chipFill = argb(0xFFFFFBF6);
+    t.chipSelectedBorder = argb(0xFFE5A43B);
+    t.chipSelectedFill = argb(0xFFF6E8D2);
+    t.mutedText = argb(0xFF6B7280);
+    t.sheetTop = argb(0xFFF7F8FB);
+    t.sheetBottom = argb(0xFFF1F3F8);
+    t.sheetCard = argb(0xFFFFFFFF);
+    t.sheetCardAlt = argb(0xFFF7F8FC);
+    t.sheetText = argb(0xFF111827);
+    t.sheetMuted = argb(0xFF6B7280);
+    t.sheetBorder = argb(0x14000000);
+    t.sheetInput = argb(0xFFF8FAFC);
+    t.sheetError = argb(0xFFD92D20);
+    t.sheetTextSecondary = argb(0xFF4B5563);
+    t.hatch = argb(0x3DC76A00);  // 24 %
     return t;
 }
 

@@ -4,6 +4,7 @@
 #include "core/auth/owner_session.h"
 #include "features/auth/auth_form.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -94,7 +95,7 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
         tr.text(QStringLiteral("Pošalji verification email ponovo"), QStringLiteral("Send verification email again")));
     m_resend->setObjectName(QStringLiteral("loginResendButton"));
     platform::setButtonVariant(m_resend, QStringLiteral("outlined"));
-    connect(m_resend, &QPushButton::clicked, this, [this] { resendVerification(); });
+    connect(m_resend, &QPushButton::clicked, this, [this] { platform::startDetached(resendVerification(), QStringLiteral("Resend verification")); });
     form->addWidget(m_resend);
 
     m_retry = new QPushButton(core::OwnerSession::retryLabel(&tr));
@@ -119,12 +120,12 @@ LoginPage::LoginPage(core::AppContext &context, QWidget *parent)
     m_submit->setMinimumHeight(48);
     m_submit->setDefault(true);
     connect(m_submit, &QPushButton::clicked, this, [this] {
-        if (!m_busy) loginEmail();
+        if (!m_busy) platform::startDetached(loginEmail(), QStringLiteral("Signing in by e-mail"));
     });
     // Enter in either field signs in, as a user of a sign-in form expects.
     for (QLineEdit *field : {m_email, m_password})
         connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (!m_busy) loginEmail();
+            if (!m_busy) platform::startDetached(loginEmail(), QStringLiteral("Signing in by e-mail"));
         });
     form->addWidget(m_submit);
 

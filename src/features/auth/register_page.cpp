@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "features/auth/auth_form.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -94,7 +95,7 @@ RegisterPage::RegisterPage(core::AppContext &context, QWidget *parent)
     m_submit->setObjectName(QStringLiteral("registerButton"));
     m_submit->setMinimumHeight(48);
     connect(m_submit, &QPushButton::clicked, this, [this] {
-        if (!m_busy) registerAccount();
+        if (!m_busy) platform::startDetached(registerAccount(), QStringLiteral("Registering an account"));
     });
     form->addWidget(m_submit);
 

@@ -26,9 +26,9 @@ ClientCardDelegate::ClientCardDelegate(const l10n::AppLocalizations &l10n, QObje
 
 QColor ClientCardDelegate::tagColor(const QString &tag) {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    if (tag == ClientTag::kVip) return QColor::fromRgb(0xFFFFD700);
+    if (tag == ClientTag::kVip) return t.tagVip;
     if (tag == ClientTag::kBlocked) return t.error;
-    if (tag == ClientTag::kRisk) return QColor::fromRgb(0xFFB07A3A);
+    if (tag == ClientTag::kRisk) return t.tagRisk;
     return withAlpha(t.onSurface, 0.3);
 }
 

@@ -15,6 +15,7 @@
 #include "features/settings/employees/employees_repo.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -112,7 +113,7 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     setAttribute(Qt::WA_StyledBackground, true);
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     setStyleSheet(QStringLiteral("#%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }")
-                      .arg(objectName(), rgba(t.gradientTop), rgba(t.gradientBottom)));
+                      .arg(objectName(), cssOf(t.gradientTop), cssOf(t.gradientBottom)));
     m_frame = new QVBoxLayout(this);
     m_frame->setContentsMargins(0, 0, 0, 0);
     m_frame->setSpacing(0);
@@ -198,7 +199,7 @@ QWidget *ClientDetailsPage::chatSection() {
         button->setObjectName(QStringLiteral("clientChatButton"));
         button->setProperty("reservationId", doc.id);
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
-                                  .arg(rgba(t.accent), rgba(t.softAccent)));
+                                  .arg(cssOf(t.accent), cssOf(t.softAccent)));
         calendar::OwnerChatSheetRequest request;
         request.reservationPath = base::BusinessDocs::reservation(m_business, doc.id);
         request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
@@ -303,14 +304,14 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const QString tag = r.tag;
     const QString phone = r.phone;
     if (loyalty) {
-        s.editLoyalty = [self, email, fraction] { if (self) self->showLoyaltyDialog(email, fraction); };
-        s.addLoyalty = [self, email, balance] { if (self) self->showLoyaltyAdjustDialog(email, true, balance); };
-        s.subtractLoyalty = [self, email, balance] { if (self) self->showLoyaltyAdjustDialog(email, false, balance); };
+        s.editLoyalty = [self, email, fraction] { if (self) platform::startDetached(self->showLoyaltyDialog(email, fraction), QStringLiteral("Show loyalty dialog")); };
+        s.addLoyalty = [self, email, balance] { if (self) platform::startDetached(self->showLoyaltyAdjustDialog(email, true, balance), QStringLiteral("Show loyalty adjust dialog")); };
+        s.subtractLoyalty = [self, email, balance] { if (self) platform::startDetached(self->showLoyaltyAdjustDialog(email, false, balance), QStringLiteral("Show loyalty adjust dialog")); };
     }
-    s.editPhone = [self, phone, email] { if (self) self->showPhoneDialog(phone, email); };
+    s.editPhone = [self, phone, email] { if (self) platform::startDetached(self->showPhoneDialog(phone, email), QStringLiteral("Show phone dialog")); };
     s.changeTag = [self, email, tag, fraction](const QString &chosen) {
         QTimer::singleShot(0, self, [self, email, chosen, tag, fraction] {
-            if (self) self->setClientTag(email, chosen, tag, fraction);
+            if (self) platform::startDetached(self->setClientTag(email, chosen, tag, fraction), QStringLiteral("Set client tag"));
         });
     };
 
@@ -353,7 +354,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         sw->setObjectName(QStringLiteral("consultationSwitch"));
         sw->setChecked(required);
         connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] { if (self) self->setConsultationWhitelist(!on); });
+            QTimer::singleShot(0, self, [self, on] { if (self) platform::startDetached(self->setConsultationWhitelist(!on), QStringLiteral("Set consultation whitelist")); });
         });
         th->addWidget(sw);
         v->addWidget(new PremiumSectionCard(QStringLiteral("Konsultacije"),
@@ -377,7 +378,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         sw->setObjectName(QStringLiteral("healthCardSwitch"));
         sw->setChecked(!exemptions.healthCard);
         connect(sw, &QAbstractButton::toggled, this, [self](bool on) {
-            QTimer::singleShot(0, self, [self, on] { if (self) self->setHealthCardWhitelist(!on); });
+            QTimer::singleShot(0, self, [self, on] { if (self) platform::startDetached(self->setHealthCardWhitelist(!on), QStringLiteral("Set health card whitelist")); });
         });
         row->addWidget(sw);
         hv->addLayout(row);
@@ -385,7 +386,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         if (m_healthCard.exists() && !card.answers.isEmpty()) {
             auto *openCard = new QPushButton(QStringLiteral("Otvori karton"));
             openCard->setObjectName(QStringLiteral("openHealthCardButton"));
-            connect(openCard, &QPushButton::clicked, this, [self] { if (self) self->showHealthCardDialog(); });
+            connect(openCard, &QPushButton::clicked, this, [self] { if (self) platform::startDetached(self->showHealthCardDialog(), QStringLiteral("Show health card dialog")); });
             hv->addWidget(openCard, 0, Qt::AlignLeft);
         } else {
             hv->addWidget(sectionEmptyText(QString::fromUtf8("Klijent još nema popunjen karton.")));
@@ -457,7 +458,7 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
                                 l10n->text(QString::fromUtf8("Obriši klijenta"), QStringLiteral("Delete client")));
     del->setObjectName(QStringLiteral("deleteClientButton"));
     platform::setButtonVariant(del, QStringLiteral("dangerText"));
-    connect(del, &QPushButton::clicked, this, [self, shownName] { if (self) self->deleteClient(shownName); });
+    connect(del, &QPushButton::clicked, this, [self, shownName] { if (self) platform::startDetached(self->deleteClient(shownName), QStringLiteral("Delete client")); });
     v->addWidget(new PremiumSectionCard(l10n->text(QStringLiteral("Brisanje klijenta"), QStringLiteral("Delete client")),
                                         l10n->text(QString::fromUtf8("Ukloni ovog klijenta iz liste klijenata salona. Postojeće rezervacije ostaju sačuvane."),
                                                    QStringLiteral("Remove this client from the salon client list. Existing reservations are kept.")),
@@ -505,14 +506,14 @@ QWidget *ClientDetailsPage::bookingAccessSection(const ClientRecordDoc &r) {
             sw->setEnabled(!saving);
             const QString id = e.id;
             connect(sw, &QAbstractButton::toggled, this, [self, id, hash](bool value) {
-                QTimer::singleShot(0, self, [self, id, hash, value] { if (self) self->setAllowed(value, id, hash); });
+                QTimer::singleShot(0, self, [self, id, hash, value] { if (self) platform::startDetached(self->setAllowed(value, id, hash), QStringLiteral("Set allowed")); });
             });
             h->addWidget(sw);
             v->addWidget(row);
             if (i + 1 < restricted.size()) {
                 auto *div = new QFrame;
                 div->setFixedHeight(1);
-                div->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(ClientDetailsUiTokens::of().border)));
+                div->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(ClientDetailsUiTokens::of().border)));
                 v->addWidget(div);
             }
         }

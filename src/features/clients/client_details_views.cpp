@@ -32,14 +32,14 @@ QLabel *label(const QString &text, const QColor &color, int px, int weight = QFo
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(rgba(color)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssOf(color)));
     return l;
 }
 
 void styleFrame(QFrame *f, const QColor &bg, const QColor &border, int radius) {
     f->setAttribute(Qt::WA_StyledBackground, true);
     f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-                         .arg(f->objectName(), rgba(bg), rgba(border))
+                         .arg(f->objectName(), cssOf(bg), cssOf(border))
                          .arg(radius));
 }
 
@@ -73,7 +73,7 @@ QWidget *statsColumn(const QString &header, const QList<std::tuple<QString, QStr
         if (i + 1 < rows.size()) {
             auto *line = new QFrame;
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(t.border)));
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
             v->addWidget(line);
         }
     }
@@ -94,41 +94,27 @@ QWidget *actionCell(const QString &text, const QString &icon, const Action &acti
 
 }  // namespace
 
-QString rgba(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
+QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 ClientDetailsUiTokens ClientDetailsUiTokens::of() {
-    const bool dark = platform::ThemeTokens::current().isDark();
+    const platform::ThemeTokens &k = platform::ThemeTokens::current();
     ClientDetailsUiTokens t;
-    t.accent = QColor::fromRgb(0xFFFF9800);
-    if (dark) {
-        t.gradientTop = QColor(0x16, 0x1A, 0x21);
-        t.gradientBottom = QColor(0x0F, 0x12, 0x17);
-        t.pageBackground = QColor(0x11, 0x14, 0x1A);
-        t.card = QColor(0x1C, 0x21, 0x29);
-        t.softSurface = QColor(0x24, 0x2A, 0x33);
-        t.strongText = QColor(0xF2, 0xF4, 0xF7);
-        t.mutedText = QColor(0x9A, 0xA3, 0xAF);
-        t.border = alpha(Qt::white, 0.06);
-        t.softAccent = alpha(t.accent, 0.12);
-    } else {
-        t.gradientTop = QColor(0xFA, 0xFA, 0xFB);
-        t.gradientBottom = QColor(0xF1, 0xF2, 0xF5);
-        t.pageBackground = QColor(0xF4, 0xF5, 0xF7);
-        t.card = Qt::white;
-        t.softSurface = QColor(0xF6, 0xF7, 0xF9);
-        t.strongText = QColor(0x16, 0x1A, 0x21);
-        t.mutedText = QColor(0x6B, 0x72, 0x80);
-        t.border = alpha(Qt::black, 0.06);
-        t.softAccent = alpha(t.accent, 0.10);
-    }
+    t.accent = k.primary;
+    t.gradientTop = k.sheetTop;
+    t.gradientBottom = k.sheetBottom;
+    t.pageBackground = k.sheetBottom;
+    t.card = k.sheetCard;
+    t.softSurface = k.sheetCardAlt;
+    t.strongText = k.sheetText;
+    t.mutedText = k.sheetMuted;
+    t.border = k.sheetBorder;
+    t.softAccent = alpha(t.accent, k.isDark() ? 0.12 : 0.10);
     return t;
 }
 
 QColor detailsTagColor(const QString &tag) {
-    if (tag == ClientTag::kVip) return QColor::fromRgb(0xFFD4AF37);
-    if (tag == ClientTag::kRisk) return QColor::fromRgb(0xFFB07A3A);
+    if (tag == ClientTag::kVip) return platform::ThemeTokens::current().tagVip;
+    if (tag == ClientTag::kRisk) return platform::ThemeTokens::current().tagRisk;
     if (tag == ClientTag::kBlocked) return platform::ThemeTokens::current().error;
     return platform::ThemeTokens::current().isDark() ? alpha(Qt::white, 0.42) : alpha(Qt::black, 0.35);
 }
@@ -248,9 +234,9 @@ EditableClientPhone::EditableClientPhone(const QString &phone, Action onTap, boo
     setToolTip(l10n.text(QStringLiteral("Telefon"), QStringLiteral("Phone")));
     setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: %2px; padding: 6px 10px; color: %3; "
                                  "background: transparent; text-align: left; }")
-                      .arg(rgba(t.border))
+                      .arg(cssOf(t.border))
                       .arg(compact ? 0 : 12)
-                      .arg(rgba(blank ? t.mutedText : t.strongText)));
+                      .arg(cssOf(blank ? t.mutedText : t.strongText)));
     connect(this, &QPushButton::clicked, this, [onTap] {
         if (onTap) onTap();
     });
@@ -305,7 +291,7 @@ CountListPremium::CountListPremium(const QVariantMap &counts, std::function<QStr
         h->addWidget(label(labelOf(key), t.strongText, dense ? 12 : 13, QFont::Bold, QStringLiteral("countLabel")), 1);
         auto *badge = label(QString::number(count), t.accent, 12, QFont::Black, QStringLiteral("countValue"));
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 9px; padding: 2px 8px;")
-                                 .arg(rgba(t.accent), rgba(t.softAccent), rgba(alpha(t.accent, 0.35))));
+                                 .arg(cssOf(t.accent), cssOf(t.softAccent), cssOf(alpha(t.accent, 0.35))));
         h->addWidget(badge);
         v->addWidget(row);
     }
@@ -413,9 +399,10 @@ QPushButton *primaryAccentButton(const QString &text, Action action) {
     b->setObjectName(QStringLiteral("loyaltyButton"));
     b->setMinimumHeight(48);
     b->setEnabled(bool(action));
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 14px; padding: 0 16px; font-weight: 700; }"
-                                    "QPushButton:disabled { background: %2; color: rgba(0,0,0,0.45); }")
-                         .arg(rgba(t.accent), rgba(alpha(t.accent, 0.35))));
+    const QColor onAccent = platform::ThemeTokens::current().onAccent;
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none; border-radius: 14px; padding: 0 16px; font-weight: 700; }"
+                                    "QPushButton:disabled { background: %2; color: %3; }")
+                         .arg(cssOf(t.accent), cssOf(alpha(t.accent, 0.35)), cssOf(alpha(onAccent, 0.45)), cssOf(onAccent)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -427,7 +414,7 @@ QPushButton *secondaryActionButton(const QString &text, const QString &icon, Act
     b->setEnabled(bool(action));
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; padding: 0 14px; color: %3; }"
                                     "QPushButton:disabled { color: %4; }")
-                         .arg(rgba(t.softSurface), rgba(t.border), rgba(t.strongText), rgba(t.mutedText)));
+                         .arg(cssOf(t.softSurface), cssOf(t.border), cssOf(t.strongText), cssOf(t.mutedText)));
     if (action) QObject::connect(b, &QPushButton::clicked, b, action);
     return b;
 }
@@ -487,7 +474,7 @@ QWidget *compactDesktopSummary(const ClientSummaryValues &s, const l10n::AppLoca
 
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(t.border)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
     v->addWidget(line);
 
     auto *bottom = new QHBoxLayout;

@@ -26,7 +26,7 @@ struct ClientDetailsUiTokens {
     static ClientDetailsUiTokens of();
 };
 
-QString rgba(const QColor &c);
+QString cssOf(const QColor &c);
 // The colour of a tag on the details page.
 QColor detailsTagColor(const QString &tag);
 

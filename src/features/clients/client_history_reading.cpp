@@ -2,6 +2,7 @@
 
 #include "core/utils/value_coercion.h"
 #include "platform/docs/model/value.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/value_readers.h"
 
 #include <QtCore/QDateTime>
@@ -24,10 +25,9 @@ std::optional<QDateTime> localTimeOf(const QVariant &v) {
     return std::nullopt;
 }
 
-QColor withOpacity(QRgb rgb, double opacity) {
-    QColor c = QColor::fromRgb(rgb);
-    c.setAlphaF(opacity);
-    return c;
+// A status's chip: its colour at `fill` and `border` opacity behind the colour itself.
+StatusColors chipOf(const QColor &c, double fill, double border) {
+    return {platform::ThemeTokens::withAlpha(c, fill), platform::ThemeTokens::withAlpha(c, border), c};
 }
 
 }  // namespace
@@ -187,17 +187,18 @@ QString ClientHistoryReading::tileStatusLabel(const QString &status, const l10n:
 }
 
 StatusColors ClientHistoryReading::statusColors(const QString &status) {
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const QString s = status.trimmed().toLower();
     if (s == QLatin1String("done") || s == QLatin1String("completed") || s == QLatin1String("finished"))
-        return {withOpacity(0xFF2E7D32, 0.14), withOpacity(0xFF2E7D32, 0.24), QColor::fromRgb(0xFF43A047)};
+        return chipOf(t.success, 0.14, 0.24);
     if (s == QLatin1String("confirmed") || s == QLatin1String("reserved"))
-        return {withOpacity(0xFFFF9800, 0.14), withOpacity(0xFFFF9800, 0.24), QColor::fromRgb(0xFFFF9800)};
+        return chipOf(t.primary, 0.14, 0.24);
     if (s == QLatin1String("pending"))
-        return {withOpacity(0xFF546E7A, 0.14), withOpacity(0xFF546E7A, 0.22), QColor::fromRgb(0xFF90A4AE)};
+        return chipOf(t.mutedText, 0.14, 0.22);
     if (s == QLatin1String("cancelled") || s == QLatin1String("canceled") || s == QLatin1String("no_show") ||
         s == QLatin1String("noshow"))
-        return {withOpacity(0xFFC62828, 0.12), withOpacity(0xFFC62828, 0.2), QColor::fromRgb(0xFFE57373)};
-    return {withOpacity(0xFFFF9800, 0.1), withOpacity(0xFFFF9800, 0.18), QColor::fromRgb(0xFFFF9800)};
+        return chipOf(t.statusNoShow, 0.12, 0.2);
+    return chipOf(t.primary, 0.1, 0.18);
 }
 
 QString ClientHistoryReading::timeOf(const QVariant &value) {

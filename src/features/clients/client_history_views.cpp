@@ -19,7 +19,7 @@
 namespace clients {
 
 using detail::ClientDetailsUiTokens;
-using detail::rgba;
+using detail::cssOf;
 
 namespace {
 
@@ -31,14 +31,14 @@ QLabel *text(const QString &t, const QColor &color, int px, int weight = QFont::
     f.setPixelSize(px);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(rgba(color)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssOf(color)));
     return l;
 }
 
 QLabel *chip(const QString &t, const QColor &fg, const QColor &bg, const QColor &border, const QString &name, int px = 12) {
     auto *l = text(t, fg, px, QFont::DemiBold, name);
     l->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 3px 9px;")
-                         .arg(rgba(fg), rgba(bg), rgba(border)));
+                         .arg(cssOf(fg), cssOf(bg), cssOf(border)));
     return l;
 }
 
@@ -64,7 +64,7 @@ QWidget *chipRows(const QList<QLabel *> &chips, int perRow = 4) {
 void styleCard(QFrame *f, const QColor &bg, const QColor &border, int radius) {
     f->setAttribute(Qt::WA_StyledBackground, true);
     f->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-                         .arg(f->objectName(), rgba(bg), rgba(border))
+                         .arg(f->objectName(), cssOf(bg), cssOf(border))
                          .arg(radius));
 }
 
@@ -90,11 +90,11 @@ void showInventoryDialog(QWidget *context, const QList<InventoryGroup> &groups, 
                 line->setAlignment(Qt::AlignRight);
             } else if (value.type == QLatin1String("text") || value.type == QLatin1String("number")) {
                 line = new QLabel(QStringLiteral("<span style='color:%1;font-weight:700'>%2: </span><span style='font-weight:600'>%3</span>")
-                                      .arg(rgba(faded(t.strongText, 0.72)), value.label.toHtmlEscaped(), value.value.toHtmlEscaped()));
+                                      .arg(cssOf(faded(t.strongText, 0.72)), value.label.toHtmlEscaped(), value.value.toHtmlEscaped()));
                 line->setContentsMargins(24, 0, 0, 0);
             } else {
                 line = new QLabel(QStringLiteral("<span style='font-weight:800'>%1: </span><span style='color:%2;font-weight:600'>%3</span>")
-                                      .arg(value.label.toHtmlEscaped(), rgba(faded(t.strongText, 0.72)), value.value.toHtmlEscaped()));
+                                      .arg(value.label.toHtmlEscaped(), cssOf(faded(t.strongText, 0.72)), value.value.toHtmlEscaped()));
             }
             line->setObjectName(QStringLiteral("inventoryLine"));
             line->setWordWrap(true);
@@ -104,7 +104,7 @@ void showInventoryDialog(QWidget *context, const QList<InventoryGroup> &groups, 
         if (g + 1 < groups.size()) {
             auto *div = new QFrame;
             div->setFixedHeight(1);
-            div->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(t.border)));
+            div->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(t.border)));
             v->addWidget(div);
         }
     }
@@ -247,7 +247,7 @@ HistoryTile::HistoryTile(const QVariantMap &entry, core::AppContext &context, bo
         auto *details = new QPushButton(QStringLiteral("Detalji"));
         details->setObjectName(QStringLiteral("tileDetailsButton"));
         details->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px; padding: 3px 10px; }")
-                                   .arg(rgba(t.accent), rgba(t.softAccent)));
+                                   .arg(cssOf(t.accent), cssOf(t.softAccent)));
         connect(details, &QPushButton::clicked, this, [this, groups] { showInventoryDialog(this, groups, 440, 500); });
         right->addWidget(details, 0, Qt::AlignRight);
     }
@@ -264,7 +264,7 @@ ClientHistoryPage::ClientHistoryPage(core::AppContext &context, QString clientNa
     const auto l10n = context.localizations();
     const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#clientHistoryPage { background: %1; }").arg(rgba(t.pageBackground)));
+    setStyleSheet(QStringLiteral("#clientHistoryPage { background: %1; }").arg(cssOf(t.pageBackground)));
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);

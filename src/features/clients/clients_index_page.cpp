@@ -29,7 +29,7 @@ namespace {
 
 QString rgbaOf(QColor c, double a = -1) {
     if (a >= 0) c.setAlphaF(a);
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+    return platform::ThemeTokens::css(c);
 }
 
 // A card with an icon, a title and a message: the list's and the pane's states.
@@ -96,19 +96,41 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
       m_model(new ClientsListModel(m_controller, this)) {
     setObjectName(QStringLiteral("clientsIndexPage"));
     const auto l10n = context.localizations();
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(8);
+    outer->addWidget(buildHeader(*l10n));
+    outer->addWidget(buildSearchPanel(*l10n));
+    outer->addWidget(buildListRow(*l10n), 1);
+    applyLayoutMeasures();
 
-    // Header.
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        m_controller->selectClient(index.data(ClientsListModel::ClientIdRole).toString());
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_controller->setSearchText(text);
+        m_clear->setVisible(m_controller->hasSearch());
+        refreshLetters();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] {
+        m_search->clear();
+        m_search->setFocus();
+    });
+    connect(m_controller, &ClientsIndexController::listChanged, this, &ClientsIndexPage::onListChanged);
+    connect(m_controller, &ClientsIndexController::selectionChanged, this, &ClientsIndexPage::refreshPane);
+    refreshLetters();
+    onListChanged();
+}
+
+// The title and the count of shown clients.
+QWidget *ClientsIndexPage::buildHeader(const l10n::AppLocalizations &l10n) {
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("clientsHeader"));
     auto *hh = new QHBoxLayout(header);
     hh->setContentsMargins(16, 12, 16, 0);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(l10n->text(QStringLiteral("Klijenti"), QStringLiteral("Clients")));
+    auto *title = new QLabel(l10n.text(QStringLiteral("Klijenti"), QStringLiteral("Clients")));
     title->setObjectName(QStringLiteral("clientsTitle"));
     QFont tf = title->font();
     tf.setPixelSize(22);
@@ -119,9 +141,12 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     m_subtitle->setObjectName(QStringLiteral("clientsSubtitle"));
     titles->addWidget(m_subtitle);
     hh->addLayout(titles, 1);
-    outer->addWidget(header);
 
-    // Search and letters.
+    return header;
+}
+
+// The search field and the letter chips.
+QWidget *ClientsIndexPage::buildSearchPanel(const l10n::AppLocalizations &l10n) {
     auto *searchPanel = new QWidget;
     auto *sv = new QVBoxLayout(searchPanel);
     sv->setContentsMargins(16, 0, 16, 0);
@@ -130,7 +155,7 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("clientsSearch"));
     m_search->setFixedHeight(40);
-    m_search->setPlaceholderText(l10n->text(QStringLiteral("Pretraži klijente..."), QStringLiteral("Search clients...")));
+    m_search->setPlaceholderText(l10n.text(QStringLiteral("Pretraži klijente..."), QStringLiteral("Search clients...")));
     m_search->addAction(platform::materialIcon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton;
@@ -152,7 +177,7 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     lh->setSpacing(4);
     for (const QString &letter : ClientsIndexController::letters()) {
         auto *chip = new detail::LetterChip(
-            letter == ClientsIndexController::kAllLetters ? l10n->text(QStringLiteral("Sve"), QStringLiteral("All")) : letter);
+            letter == ClientsIndexController::kAllLetters ? l10n.text(QStringLiteral("Sve"), QStringLiteral("All")) : letter);
         chip->setObjectName(QStringLiteral("letterChip:") + letter);
         connect(chip, &QAbstractButton::clicked, this, [this, letter] {
             m_controller->setSelectedLetter(letter);
@@ -164,9 +189,12 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     lh->addStretch();
     lettersScroll->setWidget(letters);
     sv->addWidget(lettersScroll);
-    outer->addWidget(searchPanel);
 
-    // The list column and the pane.
+    return searchPanel;
+}
+
+// The list column and the pane of the shown client.
+QWidget *ClientsIndexPage::buildListRow(const l10n::AppLocalizations &l10n) {
     auto *rowHost = new QWidget;
     m_row = new QHBoxLayout(rowHost);
     m_listColumn = new QWidget;
@@ -185,7 +213,7 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    auto *delegate = new detail::ClientCardDelegate(*l10n, m_list);
+    auto *delegate = new detail::ClientCardDelegate(l10n, m_list);
     m_list->setItemDelegate(delegate);
     m_listStack->addWidget(m_list);
     lv->addWidget(m_listStack);
@@ -195,26 +223,8 @@ ClientsIndexPage::ClientsIndexPage(core::AppContext &context, base::BusinessPath
     auto *pv = new QVBoxLayout(m_paneHost);
     pv->setContentsMargins(0, 0, 0, 0);
     m_row->addWidget(m_paneHost, 1);
-    outer->addWidget(rowHost, 1);
-    applyLayoutMeasures();
 
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
-        m_controller->selectClient(index.data(ClientsListModel::ClientIdRole).toString());
-    });
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_controller->setSearchText(text);
-        m_clear->setVisible(m_controller->hasSearch());
-        refreshLetters();
-    });
-    connect(m_clear, &QToolButton::clicked, this, [this] {
-        m_search->clear();
-        m_search->setFocus();
-    });
-    connect(m_controller, &ClientsIndexController::listChanged, this, &ClientsIndexPage::onListChanged);
-    connect(m_controller, &ClientsIndexController::selectionChanged, this, &ClientsIndexPage::refreshPane);
-    Q_UNUSED(t);
-    refreshLetters();
-    onListChanged();
+    return rowHost;
 }
 
 void ClientsIndexPage::showEvent(QShowEvent *event) {

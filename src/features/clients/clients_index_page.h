@@ -17,6 +17,10 @@ class QStackedWidget;
 class QToolButton;
 class QHBoxLayout;
 
+namespace l10n {
+class AppLocalizations;
+}
+
 namespace core {
 class AppContext;
 }
@@ -50,6 +54,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *buildHeader(const l10n::AppLocalizations &l10n);
+    QWidget *buildSearchPanel(const l10n::AppLocalizations &l10n);
+    QWidget *buildListRow(const l10n::AppLocalizations &l10n);
     void onListChanged();
     void refreshPane();
     void refreshLetters();

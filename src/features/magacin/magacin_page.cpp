@@ -6,6 +6,7 @@
 #include "features/magacin/warehouse_manager_sheet.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -63,7 +64,7 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_roba->setObjectName(QStringLiteral("magacinRobaButton"));
     platform::setButtonVariant(m_roba, QStringLiteral("text"));
     static_cast<QHBoxLayout *>(bar->layout())->addWidget(m_roba);
-    connect(m_roba, &QPushButton::clicked, this, [this] { openRobaSheet(); });
+    connect(m_roba, &QPushButton::clicked, this, [this] { platform::startDetached(openRobaSheet(), QStringLiteral("Opening the goods sheet")); });
 
     auto *body = new QWidget;
     auto *v = new QVBoxLayout(body);
@@ -114,7 +115,7 @@ MagacinPage::MagacinPage(core::AppContext &context, QWidget *parent) : QWidget(p
     m_sell = new QPushButton(QStringLiteral("Prodaj"));
     m_sell->setObjectName(QStringLiteral("magacinSellButton"));
     m_sell->setFixedHeight(52);
-    connect(m_sell, &QPushButton::clicked, this, [this] { confirmAndSell(); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);
 
     m_working = withAppBar(body, bar);
@@ -250,7 +251,7 @@ void MagacinPage::refreshToday() {
         del->setToolTip(QStringLiteral("Obriši prodaju"));
         del->setAutoRaise(true);
         del->setEnabled(!m_deleting.contains(entry.saleId));
-        connect(del, &QToolButton::clicked, this, [this, entry] { confirmDeleteManualSale(entry); });
+        connect(del, &QToolButton::clicked, this, [this, entry] { platform::startDetached(confirmDeleteManualSale(entry), QStringLiteral("Confirm delete manual sale")); });
         h->addWidget(del);
         m_todayList->addWidget(row);
     }

@@ -1,5 +1,6 @@
 #include "features/magacin/magacin_sale_widgets.h"
 
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -309,7 +310,7 @@ void SaleCheckout::refreshCheck() {
             changeCartQty(m_cart, item, 1);
             changed();
         });
-        connect(price, &QPushButton::clicked, this, [this, line] { editCartUnitPrice(line); });
+        connect(price, &QPushButton::clicked, this, [this, line] { platform::startDetached(editCartUnitPrice(line), QStringLiteral("Edit cart unit price")); });
         m_checkList->addWidget(row);
     }
 }

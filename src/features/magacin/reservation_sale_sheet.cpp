@@ -5,6 +5,7 @@
 #include "features/magacin/magacin_sale_widgets.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -71,7 +72,7 @@ ReservationSaleSheet::ReservationSaleSheet(docs::Firestore &firestore, core::Sto
     m_sell->setObjectName(QStringLiteral("reservationSellButton"));
     m_sell->setFixedHeight(52);
     m_sell->setStyleSheet(QStringLiteral("QPushButton#reservationSellButton { border-radius: 18px; }"));
-    connect(m_sell, &QPushButton::clicked, this, [this] { confirmAndSell(); });
+    connect(m_sell, &QPushButton::clicked, this, [this] { platform::startDetached(confirmAndSell(), QStringLiteral("Confirm and sell")); });
     v->addWidget(m_sell);
 
     QPointer<ReservationSaleSheet> self(this);

@@ -2,6 +2,7 @@
 
 #include "features/magacin/magacin_cart.h"
 #include "features/magacin/magacin_sale_widgets.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -169,7 +170,7 @@ WarehouseManagerSheet::WarehouseManagerSheet(core::StoreContext store, MagacinRe
     header->addWidget(title, 1);
     auto *add = new QPushButton(platform::materialIcon(QStringLiteral("add")), QStringLiteral("Novi artikal"));
     add->setObjectName(QStringLiteral("managerNewItem"));
-    connect(add, &QPushButton::clicked, this, [this] { openItemEditor(std::nullopt); });
+    connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(openItemEditor(std::nullopt), QStringLiteral("Open item editor")); });
     header->addWidget(add);
     v->addLayout(header);
     m_searchCtrl = new QLineEdit;
@@ -260,7 +261,7 @@ void WarehouseManagerSheet::refresh() {
         edit->setIcon(platform::materialIcon(QStringLiteral("edit")));
         edit->setToolTip(QStringLiteral("Uredi"));
         edit->setAutoRaise(true);
-        connect(edit, &QToolButton::clicked, this, [this, item] { openItemEditor(item); });
+        connect(edit, &QToolButton::clicked, this, [this, item] { platform::startDetached(openItemEditor(item), QStringLiteral("Open item editor")); });
         h->addWidget(edit);
         m_list->addWidget(row);
     }

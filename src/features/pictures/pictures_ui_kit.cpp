@@ -1,5 +1,6 @@
 #include "features/pictures/pictures_ui_kit.h"
 
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/image_loader.h"
@@ -193,7 +194,7 @@ void NetworkImage::paintEvent(QPaintEvent *) {
     // Fetched when first painted: a long grid loads only what is scrolled into view.
     if (m_state == State::Loading && !m_started) {
         m_started = true;
-        loadInto(QPointer<NetworkImage>(this), m_url);
+        platform::startDetached(loadInto(QPointer<NetworkImage>(this), m_url), QStringLiteral("Loading an image"));
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -22,7 +22,7 @@ namespace settings {
 
 namespace {
 
-const QColor kAccent(0xFF, 0x98, 0x00);
+QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QLabel *label(const QString &name, const QString &text, const QString &style) {
     auto *l = new QLabel(text);
@@ -33,8 +33,7 @@ QLabel *label(const QString &name, const QString &text, const QString &style) {
 }
 
 QString mutedStyle() {
-    QColor c = platform::ThemeTokens::current().onSurface;
-    return QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,0.7);").arg(c.red()).arg(c.green()).arg(c.blue());
+    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QFrame *card() {
@@ -54,7 +53,7 @@ QWidget *tile(const QString &icon, const QString &title, const QString &descript
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
-    i->setColor(kAccent);
+    i->setColor(accent());
     row->addWidget(i, 0, Qt::AlignTop);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);
@@ -179,7 +178,7 @@ void CalendarViewSettingsPage::addDisplaySection(QVBoxLayout *col) {
     m_zoom->setObjectName(QStringLiteral("calendarHourScale"));
     m_zoom->setRange(10, 80);  // steps of 5 percent: 50..400
     m_zoom->setPageStep(1);
-    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), QStringLiteral("font-weight: 700; color: #FF9800;"));
+    m_zoomBadge = label(QStringLiteral("calendarHourScaleBadge"), QString(), platform::ThemeTokens::current().fill(QStringLiteral("font-weight: 700; color: {primary};")));
     zoomRow->addWidget(m_zoom, 1);
     zoomRow->addWidget(m_zoomBadge);
     display->layout()->addWidget(tile(QStringLiteral("height"), localized("Razmak između sati", "Space between hours"),
@@ -220,10 +219,11 @@ void CalendarViewSettingsPage::addBehaviourSection(QVBoxLayout *col) {
 QWidget *CalendarViewSettingsPage::buildHint() {
     auto *hint = new QFrame;
     hint->setObjectName(QStringLiteral("calendarSettingsHint"));
-    hint->setStyleSheet(QStringLiteral("QFrame#calendarSettingsHint { border: 1px solid rgba(255,152,0,0.35); background: rgba(255,152,0,0.08); }"));
+    hint->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QFrame#calendarSettingsHint { border: 1px solid {primary/0.35}; background: {primary/0.08}; }")));
     auto *hintRow = new QHBoxLayout(hint);
     auto *tip = new platform::Icon(QStringLiteral("tips_and_updates"), 20);
-    tip->setColor(kAccent);
+    tip->setColor(accent());
     hintRow->addWidget(tip, 0, Qt::AlignTop);
     hintRow->addWidget(label(QStringLiteral("calendarSettingsHintText"),
                              localized("Savjet: prvo podesi početni i završni sat, pa tek onda razmak između sati i broj radnika na ekranu.",

@@ -34,10 +34,7 @@ namespace detail {
 
 namespace {
 
-QString rgba(QColor c, double alpha) {
-    c.setAlphaF(float(alpha));
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
+QString cssOf(const QColor &c, double alpha) { return platform::ThemeTokens::css(c, alpha); }
 
 }  // namespace
 
@@ -51,17 +48,17 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     const bool dark = t.isDark();
     QString fill, border, box;
     if (selected) {
-        fill = rgba(t.primary, 0.10);
-        border = rgba(t.primary, 0.22);
-        box = rgba(t.primary, 0.16);
+        fill = cssOf(t.primary, 0.10);
+        border = cssOf(t.primary, 0.22);
+        box = cssOf(t.primary, 0.16);
     } else if (dark) {
         fill = t.surface.name();
-        border = rgba(t.divider, 0.12);
-        box = rgba(t.surfaceContainerHighest, 0.48);
+        border = cssOf(t.divider, 0.12);
+        box = cssOf(t.surfaceContainerHighest, 0.48);
     } else {
-        fill = QStringLiteral("#FFFFFF");
-        border = QStringLiteral("#E0D2BF");
-        box = QStringLiteral("#F5F5F5");
+        fill = t.surface.name();
+        border = t.chipBorder.name();
+        box = t.background.name();
     }
     setProperty("settingsTile", true);
     setStyleSheet(QStringLiteral("QFrame[settingsTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 12px; }")
@@ -90,7 +87,7 @@ DesktopSettingsListTile::DesktopSettingsListTile(const SettingsEntry &entry, boo
     subtitle->setText(entry.subtitle);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
     subtitle->setToolTip(entry.subtitle);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent; border: none;").arg(rgba(t.onSurface, 0.64)));
+    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: %1; background: transparent; border: none;").arg(cssOf(t.onSurface, 0.64)));
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -6,6 +6,7 @@
 #include "features/notifications/notifications_store.h"
 #include "features/shell/shell_locations.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/icon_font.h"
@@ -432,7 +433,7 @@ void Sidebar::refresh() {
 }
 
 void Sidebar::onStoreChosen(const core::StoreContext &store) {
-    selectStoreAndReport(&m_context.session(), store, QPointer<QWidget>(this));
+    platform::startDetached(selectStoreAndReport(&m_context.session(), store, QPointer<QWidget>(this)), QStringLiteral("Choosing a store"));
 }
 
 }  // namespace shell::detail

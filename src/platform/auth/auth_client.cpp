@@ -1,6 +1,7 @@
 #include "platform/auth/auth_client.h"
 
 #include "platform/net/backend_addresses.h"
+#include "platform/tasks/task_failures.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -86,7 +87,7 @@ AuthStateSubscription AuthClient::authStateChanges(QObject *context, AuthStateCa
 
 AuthClient::AuthClient(AuthClientOptions options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_network(new QNetworkAccessManager(this)) {
-    restore();
+    platform::startDetached(restore(), QStringLiteral("Restoring the session"));
 }
 
 AuthClient::~AuthClient() = default;

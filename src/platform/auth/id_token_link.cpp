@@ -3,6 +3,7 @@
 #include "platform/auth/auth_client.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 
 #include <QtCore/QTimer>
 
@@ -51,11 +52,11 @@ IdTokenLink::IdTokenLink(AuthClient *auth, docs::Firestore *firestore)
     : QObject(firestore), m_auth(auth), m_firestore(firestore), m_keepFresh(new QTimer(this)) {
     QPointer<AuthClient> client(auth);
     firestore->setIdTokenProvider([client]() { return tokenForDocuments(client); });
-    connect(auth, &AuthClient::authStateChanged, this, [this] { pushToken(); });
-    connect(auth, &AuthClient::restored, this, [this] { pushToken(); });
+    connect(auth, &AuthClient::authStateChanged, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
+    connect(auth, &AuthClient::restored, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
     m_keepFresh->setSingleShot(true);
-    connect(m_keepFresh, &QTimer::timeout, this, [this] { pushToken(); });
-    if (auth->isRestored()) pushToken();
+    connect(m_keepFresh, &QTimer::timeout, this, [this] { platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token")); });
+    if (auth->isRestored()) platform::startDetached(pushToken(), QStringLiteral("Passing on the ID token"));
 }
 
 QCoro::Task<> IdTokenLink::pushToken() {

@@ -24,4 +24,18 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task);
 // "<what> failed: <text>" instead of vanishing with the task.
 void startDetached(QCoro::Task<> task, const QString &what);
 
+namespace detail {
+// Awaits `task` and drops its result: what a detached start of a task with a result runs.
+template <typename T>
+QCoro::Task<> awaitDiscarding(QCoro::Task<T> task) {
+    co_await std::move(task);
+}
+}  // namespace detail
+
+// startDetached for a task with a result nobody reads.
+template <typename T>
+void startDetached(QCoro::Task<T> task, const QString &what) {
+    startDetached(detail::awaitDiscarding(std::move(task)), what);
+}
+
 }  // namespace platform

@@ -97,6 +97,22 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.timelineFrame = k.outlineVariant;
     k.timelineLines = k.outlineVariant;
     k.timelineLabel = k.onSurfaceVariant;
+    k.chipBorder = k.outlineVariant;
+    k.chipFill = k.surfaceContainerLowest;
+    k.chipSelectedBorder = k.primary;
+    k.chipSelectedFill = k.primaryContainer;
+    k.mutedText = k.onSurfaceVariant;
+    k.sheetTop = k.surface;
+    k.sheetBottom = k.surfaceContainerLow;
+    k.sheetCard = k.surfaceContainerLowest;
+    k.sheetCardAlt = k.surfaceContainerLow;
+    k.sheetText = k.onSurface;
+    k.sheetMuted = k.onSurfaceVariant;
+    k.sheetBorder = withAlpha(k.onSurface, 0.08);
+    k.sheetInput = k.surfaceContainerLow;
+    k.sheetError = k.error;
+    k.sheetTextSecondary = k.onSurfaceVariant;
+    k.hatch = withAlpha(k.tertiary, 0.3);
 
     // Fixed hues, as people know them (green is done well, red went wrong); the dark look takes
     // lighter tones of the same hues so that they read on near-black.
@@ -109,6 +125,18 @@ ThemeTokens ThemeTokens::fromSeed(const QColor &seed, Brightness brightness) {
     k.statusDone = pair(0xFF1976D2, 0xFF64B5F6);
     k.statusNoShow = pair(0xFFD32F2F, 0xFFEF5350);
     k.statusCancelled = pair(0xFF616161, 0xFF9E9E9E);
+    k.positive = QColor::fromRgba(0xFF16A34A);
+    k.negative = QColor::fromRgba(0xFFDC2626);
+    k.onBadge = QColor(Qt::white);
+    k.track = pair(0xFFE5E7EB, 0x1AFFFFFF);
+    k.danger = pair(0xFFB44C4C, 0xFFE07A7A);
+    k.dangerFill = QColor::fromRgba(0xFF3A2022);
+    k.onDangerFill = QColor::fromRgba(0xFFF5F7FA);
+    k.mediaBackdrop = QColor::fromRgba(0xD2000000);
+    k.onMediaBackdrop = QColor(Qt::white);
+    k.selectedOutline = pair(0xFFD32F2F, 0xFFEF5350);
+    k.tagVip = pair(0xFFD4AF37, 0xFFFFD700);
+    k.tagRisk = QColor::fromRgba(0xFFB07A3A);
     return k;
 }
 
@@ -143,13 +171,31 @@ QString ThemeTokens::fill(const QString &styleTemplate) const {
         {QStringLiteral("statusConfirmed"), statusConfirmed}, {QStringLiteral("statusPending"), statusPending},
         {QStringLiteral("statusBlocked"), statusBlocked}, {QStringLiteral("statusDone"), statusDone},
         {QStringLiteral("statusNoShow"), statusNoShow}, {QStringLiteral("statusCancelled"), statusCancelled},
+        {QStringLiteral("positive"), positive}, {QStringLiteral("negative"), negative},
+        {QStringLiteral("onBadge"), onBadge}, {QStringLiteral("track"), track},
+        {QStringLiteral("chipBorder"), chipBorder}, {QStringLiteral("chipFill"), chipFill},
+        {QStringLiteral("chipSelectedBorder"), chipSelectedBorder}, {QStringLiteral("chipSelectedFill"), chipSelectedFill},
+        {QStringLiteral("mutedText"), mutedText}, {QStringLiteral("danger"), danger},
+        {QStringLiteral("dangerFill"), dangerFill}, {QStringLiteral("onDangerFill"), onDangerFill},
+        {QStringLiteral("sheetTextSecondary"), sheetTextSecondary}, {QStringLiteral("hatch"), hatch},
+        {QStringLiteral("sheetTop"), sheetTop}, {QStringLiteral("sheetBottom"), sheetBottom},
+        {QStringLiteral("sheetCard"), sheetCard}, {QStringLiteral("sheetCardAlt"), sheetCardAlt},
+        {QStringLiteral("sheetText"), sheetText}, {QStringLiteral("sheetMuted"), sheetMuted},
+        {QStringLiteral("sheetBorder"), sheetBorder}, {QStringLiteral("sheetInput"), sheetInput},
+        {QStringLiteral("sheetError"), sheetError}, {QStringLiteral("mediaBackdrop"), mediaBackdrop},
+        {QStringLiteral("onMediaBackdrop"), onMediaBackdrop}, {QStringLiteral("selectedOutline"), selectedOutline},
+        {QStringLiteral("tagVip"), tagVip}, {QStringLiteral("tagRisk"), tagRisk},
+        {QStringLiteral("shadow"), shadow},
     };
     const QHash<QString, int> numbers = {
         {QStringLiteral("cardRadius"), cardRadius}, {QStringLiteral("inputRadius"), inputRadius},
         {QStringLiteral("buttonRadius"), buttonRadius}, {QStringLiteral("dialogRadius"), dialogRadius},
         {QStringLiteral("sheetRadius"), sheetRadius}, {QStringLiteral("fontPixelSize"), fontPixelSize},
         {QStringLiteral("titlePixelSize"), titlePixelSize}, {QStringLiteral("titleWeight"), titleWeight},
-        {QStringLiteral("buttonWeight"), buttonWeight},
+        {QStringLiteral("buttonWeight"), buttonWeight}, {QStringLiteral("chipRadius"), chipRadius},
+        {QStringLiteral("tileRadius"), tileRadius}, {QStringLiteral("panelRadius"), panelRadius},
+        {QStringLiteral("blockRadius"), blockRadius}, {QStringLiteral("captionPixelSize"), captionPixelSize},
+        {QStringLiteral("smallPixelSize"), smallPixelSize}, {QStringLiteral("headlinePixelSize"), headlinePixelSize},
     };
     QString out;
     out.reserve(styleTemplate.size() + 64);

@@ -55,6 +55,29 @@ struct ThemeTokens {
     QColor timelineChip, timelineLanes, timelineWorking, timelineOffHours, timelineFrame, timelineLines,
         timelineLabel;
 
+    // Counts and badges: a good and a bad count's fill, the text on them, and a meter's empty track.
+    QColor positive, negative, onBadge, track;
+    // A day or option chip at rest and chosen: its frame and its fill.
+    QColor chipBorder, chipFill, chipSelectedBorder, chipSelectedFill;
+    // Secondary text of the dense panels (the day's side panel, cards on a page).
+    QColor mutedText;
+    // A destructive action or a failed load, quieter than the error role's alerts; the deep fill
+    // of a destructive button and its text.
+    QColor danger, dangerFill, onDangerFill;
+    // The full-page sheets and detail pages (manual booking, reservation and client details): their
+    // ground from top to bottom, a card and a recessed card, text, secondary text, a hairline frame,
+    // an input's fill and the error colour their tints are made from; a text colour between text
+    // and secondary text (a card's second line), and the hatching of a manual or imported
+    // reservation's card.
+    QColor sheetTop, sheetBottom, sheetCard, sheetCardAlt, sheetText, sheetMuted, sheetBorder, sheetInput,
+        sheetError, sheetTextSecondary, hatch;
+    // Behind a photo shown whole, and the controls laid on it (both looks).
+    QColor mediaBackdrop, onMediaBackdrop;
+    // The frame of the selected card on a painted timeline.
+    QColor selectedOutline;
+    // A client's "VIP" and "risk" tags (the blocked tag is the error role).
+    QColor tagVip, tagRisk;
+
     // Shapes (logical pixels).
     int cardRadius = 12;
     int inputRadius = 4;
@@ -62,6 +85,11 @@ struct ThemeTokens {
     int dialogRadius = 28;
     int sheetRadius = 28;
     int snackbarRadius = 4;
+    // The smaller shapes of a screen's own controls: chips, tiles, panels and blocks.
+    int chipRadius = 8;
+    int tileRadius = 10;
+    int panelRadius = 12;
+    int blockRadius = 14;
     int inputPadding = 14;
     int focusBorderWidth = 2;
     int buttonPaddingH = 24;
@@ -71,6 +99,9 @@ struct ThemeTokens {
     QString fontFamily = QStringLiteral("Roboto");
     int fontPixelSize = 14;
     int titlePixelSize = 22;
+    int captionPixelSize = 11;  // badges, hints
+    int smallPixelSize = 12;    // secondary lines
+    int headlinePixelSize = 20; // a page's own heading
     int titleWeight = 400;
     int buttonWeight = 500;
 

@@ -1,5 +1,6 @@
 #include "features/calendar/chat/owner_chat_bubbles.h"
 
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -23,9 +24,7 @@ namespace calendar::detail {
 
 namespace {
 
-const QColor kOwnerFill(0xFF, 0x98, 0x00);
-
-QString rgba(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(alpha);
@@ -41,7 +40,7 @@ QLabel *label(const QString &text, const QColor &color, int size, int weight, co
     f.setPixelSize(size);
     f.setWeight(QFont::Weight(weight));
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssOf(color)));
     return l;
 }
 
@@ -100,7 +99,7 @@ DatePill::DatePill(const QDate &day, QWidget *parent) : QWidget(parent) {
     auto *pill = new QFrame;
     pill->setObjectName(QStringLiteral("chatDatePillBox"));
     pill->setStyleSheet(QStringLiteral("#chatDatePillBox { background: %1; border: 1px solid %2; border-radius: 13px; }")
-                            .arg(rgba(orFallback(t.surfaceContainerHighest, t.surface)), rgba(withAlpha(t.outlineVariant, 0.35))));
+                            .arg(cssOf(orFallback(t.surfaceContainerHighest, t.surface)), cssOf(withAlpha(t.outlineVariant, 0.35))));
     auto *inner = new QHBoxLayout(pill);
     inner->setContentsMargins(12, 6, 12, 6);
     m_label = label(day.toString(QStringLiteral("dd.MM.yyyy")), t.onSurfaceVariant, 12, QFont::Bold, QStringLiteral("chatDatePillText"));
@@ -138,9 +137,8 @@ ChatInlineImage::ChatInlineImage(QString imageUrl, int maxWidth, int maxHeight, 
     m_broken->setColor(m_iconColor);
     m_broken->hide();
     setFixedSize(sizeHint());
-    loadInto(QPointer<ChatInlineImage>(this), m_url, [](ChatInlineImage *self, std::optional<QImage> image) {
-        self->finish(std::move(image));
-    });
+    auto done = [](ChatInlineImage *self, std::optional<QImage> image) { self->finish(std::move(image)); };
+    platform::startDetached(loadInto(QPointer<ChatInlineImage>(this), m_url, done), QStringLiteral("Loading a chat image"));
 }
 
 void ChatInlineImage::setMaxWidth(int maxWidth) {
@@ -184,7 +182,7 @@ void ChatInlineImage::paintEvent(QPaintEvent *) {
         const QRect target(QPoint((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
         p.drawImage(target, m_image);
     } else {
-        p.fillRect(rect(), QColor(0, 0, 0, m_state == State::Failed ? 31 : 15));
+        p.fillRect(rect(), withAlpha(platform::ThemeTokens::current().shadow, m_state == State::Failed ? 31 / 255.0 : 15 / 255.0));
     }
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_broken->move((width() - m_broken->width()) / 2, (height() - m_broken->height()) / 2);
@@ -199,17 +197,18 @@ ChatImageViewer::ChatImageViewer(QString imageUrl, QWidget *parent) : QWidget(pa
     setAttribute(Qt::WA_TranslucentBackground);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("chatImageViewerClose"));
-    close->setIcon(platform::materialIcon(QStringLiteral("close"), Qt::white));
+    close->setIcon(platform::materialIcon(QStringLiteral("close"), platform::ThemeTokens::current().onMediaBackdrop));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
-    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.42); border: none; border-radius: 20px; }"));
+    close->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QToolButton { background: {shadow/0.42}; border: none; border-radius: 20px; }")));
     connect(close, &QToolButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     m_close = close;
     m_spinner = new platform::CircularProgress(32, this);
-    m_spinner->setColor(Qt::white);
-    loadViewer(QPointer<ChatImageViewer>(this), std::move(imageUrl), [](ChatImageViewer *self, std::optional<QImage> image) {
-        self->finish(std::move(image));
-    });
+    m_spinner->setColor(platform::ThemeTokens::current().onMediaBackdrop);
+    auto done = [](ChatImageViewer *self, std::optional<QImage> image) { self->finish(std::move(image)); };
+    platform::startDetached(loadViewer(QPointer<ChatImageViewer>(this), std::move(imageUrl), done),
+                            QStringLiteral("Loading a photo"));
 }
 
 void ChatImageViewer::finish(std::optional<QImage> image) {
@@ -229,14 +228,15 @@ void ChatImageViewer::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     // With the overlay's own dimming below, the backdrop reads as black at 88 %.
-    p.fillRect(rect(), QColor(0, 0, 0, 210));
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    p.fillRect(rect(), t.mediaBackdrop);
     const QRectF area = QRectF(rect()).adjusted(24, 24, -24, -24);
     if (m_failed) {
         const QRectF box(area.center() - QPointF(160, 160), QSizeF(320, 320));
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 20));
+        p.setBrush(withAlpha(t.onMediaBackdrop, 20 / 255.0));
         p.drawRoundedRect(box, 20, 20);
-        const QIcon broken = platform::materialIcon(QStringLiteral("broken_image"), QColor(255, 255, 255, 179));
+        const QIcon broken = platform::materialIcon(QStringLiteral("broken_image"), withAlpha(t.onMediaBackdrop, 179 / 255.0));
         broken.paint(&p, QRect((box.center() - QPointF(21, 21)).toPoint(), QSize(42, 42)));
         return;
     }
@@ -283,7 +283,7 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     setProperty("messageId", message.id);
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
     const bool owner = message.isOwner();
-    const QColor fill = owner ? kOwnerFill : orFallback(t.surfaceContainerHighest, t.surface);
+    const QColor fill = owner ? t.primary : orFallback(t.surfaceContainerHighest, t.surface);
     const QColor textColor = owner ? QColor(Qt::white) : t.onSurface;
     const QColor timeColor = owner ? withAlpha(Qt::white, 0.7) : orFallback(t.onSurfaceVariant, t.onSurface);
     const QColor outline = withAlpha(orFallback(t.outlineVariant, t.background), 0.25);
@@ -299,7 +299,7 @@ MessageBubble::MessageBubble(const ChatMsg &message, bool isFirstInGroup, bool i
     m_bubble = new QFrame;
     m_bubble->setObjectName(QStringLiteral("chatBubble"));
     m_bubble->setStyleSheet(QStringLiteral("#chatBubble { background: %1; border-radius: 16px; %2 }")
-                                .arg(rgba(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(rgba(outline))));
+                                .arg(cssOf(fill), owner ? QString() : QStringLiteral("border: 1px solid %1;").arg(cssOf(outline))));
     auto *inner = new QVBoxLayout(m_bubble);
     inner->setContentsMargins(12, 10, 12, 8);
     inner->setSpacing(0);

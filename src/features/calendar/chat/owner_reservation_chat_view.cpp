@@ -40,7 +40,7 @@ namespace calendar {
 
 namespace {
 
-QString rgba(const QColor &c) { return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF()); }
+QString cssOf(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QString textOf(std::exception_ptr error) { return platform::errorText(error, QStringLiteral("Exception: unknown error")); }
 
@@ -55,7 +55,7 @@ QCoro::Task<void> markReadQuietly(QString path) {
 QFrame *divider() {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(platform::ThemeTokens::current().divider)));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssOf(platform::ThemeTokens::current().divider)));
     return line;
 }
 
@@ -90,13 +90,13 @@ QPushButton *rowButton(const QString &name, const QString &text, const QString &
     if (look == QLatin1String("filled")) {
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 18px; padding: 7px 14px; font-weight: 600; }"
                                         "QPushButton:disabled { background: %3; }")
-                             .arg(rgba(t.primary), rgba(t.onPrimary), rgba(t.surfaceVariant)));
+                             .arg(cssOf(t.primary), cssOf(t.onPrimary), cssOf(t.surfaceVariant)));
     } else if (look == QLatin1String("outlined")) {
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 18px; padding: 6px 14px; font-weight: 600; }")
-                             .arg(rgba(t.primary), rgba(t.outline)));
+                             .arg(cssOf(t.primary), cssOf(t.outline)));
     } else {
         b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 6px 10px; font-weight: 600; }")
-                             .arg(rgba(t.primary)));
+                             .arg(cssOf(t.primary)));
     }
     return b;
 }
@@ -150,7 +150,7 @@ void OwnerReservationChatView::build() {
     QFont sf = m_subtitle->font();
     sf.setPixelSize(12);
     m_subtitle->setFont(sf);
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(t.onSurfaceVariant)));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
     hh->addLayout(titles, 1);
@@ -178,7 +178,7 @@ void OwnerReservationChatView::build() {
     auto *empty = new QLabel(en ? QStringLiteral("No messages.") : QStringLiteral("Nema poruka."));
     empty->setObjectName(QStringLiteral("chatEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(t.onSurfaceVariant)));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(cssOf(t.onSurfaceVariant)));
     m_area->addWidget(empty);
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("chatMessageList"));
@@ -210,11 +210,12 @@ void OwnerReservationChatView::build() {
     m_pendingThumb->setGeometry(0, 0, 92, 92);
     auto *remove = new QToolButton(m_pendingBox);
     remove->setObjectName(QStringLiteral("chatPendingRemove"));
-    remove->setIcon(platform::materialIcon(QStringLiteral("close"), Qt::white));
+    remove->setIcon(platform::materialIcon(QStringLiteral("close"), platform::ThemeTokens::current().onMediaBackdrop));
     remove->setIconSize(QSize(14, 14));
     remove->setFixedSize(22, 22);
     remove->move(92 - 24, 2);
-    remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,0.7); border: none; border-radius: 11px; }"));
+    remove->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QToolButton { background: {shadow/0.7}; border: none; border-radius: 11px; }")));
     connect(remove, &QToolButton::clicked, this, [this] { clearPendingImage(); });
     m_pendingBox->hide();
     cv->addWidget(m_pendingBox);
@@ -226,7 +227,7 @@ void OwnerReservationChatView::build() {
     m_imageButton->setIcon(platform::materialIcon(QStringLiteral("photo")));
     m_imageButton->setIconSize(QSize(24, 24));
     m_imageButton->setAutoRaise(true);
-    connect(m_imageButton, &QToolButton::clicked, this, [this] { pickImage(); });
+    connect(m_imageButton, &QToolButton::clicked, this, [this] { platform::startDetached(pickImage(), QStringLiteral("Pick image")); });
     row->addWidget(m_imageButton, 0, Qt::AlignBottom);
     m_input = new QTextEdit;
     m_input->setObjectName(QStringLiteral("chatInput"));
@@ -234,7 +235,7 @@ void OwnerReservationChatView::build() {
     m_input->setTabChangesFocus(true);
     m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_input->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 16px; padding: 6px 10px; }")
-                               .arg(rgba(t.inputFill), rgba(t.onSurface), rgba(t.inputBorder)));
+                               .arg(cssOf(t.inputFill), cssOf(t.onSurface), cssOf(t.inputBorder)));
     m_input->installEventFilter(new EnterSends(m_input, [this] { send(); }));
     // One line that grows to four.
     const auto fit = [this] {
@@ -251,7 +252,7 @@ void OwnerReservationChatView::build() {
     m_sendButton->setIconSize(QSize(20, 20));
     m_sendButton->setFixedSize(44, 44);
     m_sendButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; } QPushButton:disabled { background: %2; }")
-                                    .arg(rgba(t.primary), rgba(t.surfaceVariant)));
+                                    .arg(cssOf(t.primary), cssOf(t.surfaceVariant)));
     connect(m_sendButton, &QPushButton::clicked, this, [this] { send(); });
     row->addWidget(m_sendButton, 0, Qt::AlignBottom);
     cv->addLayout(row);
@@ -297,7 +298,7 @@ void OwnerReservationChatView::updateView(OwnerReservationChatViewSpec spec) {
 
 void OwnerReservationChatView::markAsRead() {
     if (!m_readMark.take(m_spec.reservationPath, m_spec.ownerUnread)) return;
-    markReadQuietly(m_spec.reservationPath);
+    platform::startDetached(markReadQuietly(m_spec.reservationPath), QStringLiteral("Marking the chat read"));
 }
 
 void OwnerReservationChatView::applyReservationData(const QVariantMap &data) {
@@ -342,7 +343,7 @@ void OwnerReservationChatView::rebuildList() {
         case ChatItem::Kind::Message: {
             const ChatMsg message = item.message;
             v->addWidget(new detail::MessageBubble(message, item.isFirstInGroup, item.isLastInGroup, en, [self, message] {
-                if (self) self->showMessageActions(message);
+                if (self) platform::startDetached(self->showMessageActions(message), QStringLiteral("Show message actions"));
             }));
             break;
         }
@@ -379,17 +380,17 @@ void OwnerReservationChatView::rebuildConsultationRow() {
     QList<QPushButton *> buttons;
     if (OwnerChatMessages::isServiceOnDemand(m_data, m_spec.reservationData)) {
         auto *finish = rowButton(QStringLiteral("chatFinishInquiry"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(finish, &QPushButton::clicked, this, [this] { finishServiceOnDemand(); });
+        connect(finish, &QPushButton::clicked, this, [this] { platform::startDetached(finishServiceOnDemand(), QStringLiteral("Finish service on demand")); });
         buttons << finish;
     } else {
         auto *client = rowButton(QStringLiteral("chatClientButton"), QStringLiteral("Klijent"), QStringLiteral("person"), QStringLiteral("outlined"));
-        connect(client, &QPushButton::clicked, this, [this] { openClientDetails(); });
+        connect(client, &QPushButton::clicked, this, [this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); });
         auto *card = rowButton(QStringLiteral("chatHealthCardButton"), QStringLiteral("Karton"), QStringLiteral("health_and_safety"), QStringLiteral("outlined"));
-        connect(card, &QPushButton::clicked, this, [this] { showHealthCard(); });
+        connect(card, &QPushButton::clicked, this, [this] { platform::startDetached(showHealthCard(), QStringLiteral("Show health card")); });
         auto *done = rowButton(QStringLiteral("chatFinishConsultation"), QString::fromUtf8("Završi"), QStringLiteral("check"), QStringLiteral("filled"));
-        connect(done, &QPushButton::clicked, this, [this] { setConsultationStatus(OwnerChatConsultation::kDone); });
+        connect(done, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kDone), QStringLiteral("Set consultation status")); });
         auto *cancel = rowButton(QStringLiteral("chatCancelConsultation"), QString::fromUtf8("Otkaži"), QStringLiteral("close"), QStringLiteral("text"));
-        connect(cancel, &QPushButton::clicked, this, [this] { setConsultationStatus(OwnerChatConsultation::kCancelled); });
+        connect(cancel, &QPushButton::clicked, this, [this] { platform::startDetached(setConsultationStatus(OwnerChatConsultation::kCancelled), QStringLiteral("Set consultation status")); });
         buttons << client << card << done << cancel;
     }
     for (QPushButton *b : buttons) {
@@ -520,7 +521,7 @@ QCoro::Task<void> OwnerReservationChatView::showMessageActions(ChatMsg message) 
     if (!self || choice.toString() != QLatin1String("delete")) co_return;
     // After the sheet has gone.
     QTimer::singleShot(0, this, [self, message] {
-        if (self) self->deleteMessage(message);
+        if (self) platform::startDetached(self->deleteMessage(message), QStringLiteral("Delete message"));
     });
 }
 

@@ -66,12 +66,9 @@ QSize DesktopDayChip::sizeHint() const { return m_dense ? QSize(49, 36) : QSize(
 
 void DesktopDayChip::paintEvent(QPaintEvent *) {
     const platform::ThemeTokens &t = platform::ThemeTokens::current();
-    const bool dark = t.isDark();
     const double sel = m_selectedness;
-    const QColor border = blend(dark ? QColor(0xFF313D4Bu) : QColor(0xFFE0D2BFu),
-                                dark ? QColor(0xFFD89A34u) : QColor(0xFFE5A43Bu), sel);
-    const QColor fill = blend(dark ? QColor(0xFF202833u) : QColor(0xFFFFFBF6u),
-                              dark ? QColor(0xFF352816u) : QColor(0xFFF6E8D2u), sel);
+    const QColor border = blend(t.chipBorder, t.chipSelectedBorder, sel);
+    const QColor fill = blend(t.chipFill, t.chipSelectedFill, sel);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(border, 1 + 0.5 * sel));
@@ -136,11 +133,11 @@ void HubIconButton::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(bg);
         p.drawRoundedRect(r, h / 2, h / 2);
-        p.setPen(Qt::white);
+        p.setPen(t.onBadge);
         p.drawText(r, Qt::AlignCenter, text);
     };
-    if (m_green > 0) badge(greenBadgeText(), QColor(0xFF16A34Au), true);
-    if (m_red > 0) badge(redBadgeText(), QColor(0xFFDC2626u), false);
+    if (m_green > 0) badge(greenBadgeText(), t.positive, true);
+    if (m_red > 0) badge(redBadgeText(), t.negative, false);
 }
 
 namespace {
@@ -469,15 +466,17 @@ void CalendarHeaderStrip::refresh(CalendarSlotsDesktopController &c, bool dense,
 
     const QList<QDate> days = c.visibleDays();
     const QDate today = platform::Clock::now().date();
-    const QString primary = platform::ThemeTokens::current().primary.name();
+    const platform::ThemeTokens &tokens = platform::ThemeTokens::current();
+    const QString primary = tokens.primary.name();
+    const QString positive = platform::ThemeTokens::css(tokens.positive);
     // The dot under a chip: green for reservations in the visible lanes, primary for today, both a gradient.
     auto dotStyle = [&](const QDate &d, int chipWidth) {
         const bool has = c.hasReservationsForDay(d);
         const bool isToday = d == today;
         if (!has && !isToday) return QString();
         const QString colour = has && isToday
-                                   ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 #16A34A)").arg(primary)
-                                   : has ? QStringLiteral("#16A34A") : primary;
+                                   ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)").arg(primary, positive)
+                                   : has ? positive : primary;
         return QStringLiteral("margin-left: %1px; margin-right: %1px; border-radius: 2px; background: %2;")
             .arg(chipWidth / 2 - 3)
             .arg(colour);

@@ -18,6 +18,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"

@@ -7,6 +7,7 @@
 #include "features/settings/calendar_view_settings_manager.h"
 #include "platform/desktop/clock.h"
 #include "platform/desktop/settings_store.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_path.h"
 
@@ -80,13 +81,8 @@ QCoro::Task<> CalendarSlotsDesktopController::load() {
 QCoro::Task<> CalendarSlotsDesktopController::loadEmployeesOnce() {
     if (employeesLoaded) co_return;
     QPointer<CalendarSlotsDesktopController> self(this);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> read = m_employeesStore->ensureLoaded(business, false);
-        co_await std::move(read);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    QCoro::Task<std::optional<QString>> read = platform::failureOf(m_employeesStore->ensureLoaded(business, false));
+    std::optional<QString> failure = co_await std::move(read);
     if (!self || m_disposed) co_return;
     // The store keeps the failure of the read it started to itself (its starter sees none):
     // read it there, or a refused read would look like a business without employees.

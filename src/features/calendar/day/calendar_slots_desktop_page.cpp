@@ -18,6 +18,7 @@
 #include "features/shell/desktop_shell_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/back_guard.h"
 #include "platform/ui/theme_tokens.h"
 
@@ -133,7 +134,7 @@ CalendarSlotsDesktopShell::CalendarSlotsDesktopShell(core::AppContext &context, 
     barRow->addWidget(cancel);
     auto *actions = new QPushButton(en ? QStringLiteral("Actions") : QStringLiteral("Akcije"));
     actions->setObjectName(QStringLiteral("manualSelectionActions"));
-    connect(actions, &QPushButton::clicked, this, [this] { showManualActionsSheet(employeesById()); });
+    connect(actions, &QPushButton::clicked, this, [this] { platform::startDetached(showManualActionsSheet(employeesById()), QStringLiteral("Show manual actions sheet")); });
     barRow->addWidget(actions);
     m_selectionBar->hide();
     column->addWidget(m_selectionBar);
@@ -201,7 +202,7 @@ void CalendarSlotsDesktopShell::refresh() {
     // reservation in the side panel.
     in.onStatusTap = [this](const ReservationBlock &b) {
         if (m_state->focusMode) {
-            quickStatusPicker(b);
+            platform::startDetached(quickStatusPicker(b), QStringLiteral("Picking a status"));
         } else {
             m_state->controller().openReservation(b);
         }

@@ -1,5 +1,6 @@
 #include "features/calendar/day/calendar_timeline_panel.h"
 
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
 #include "shared/base/app_error.h"
@@ -45,7 +46,7 @@ void CalendarTimelinePanel::refresh(CalendarSlotsDesktopController &controller, 
     };
     callbacks.onStatusTap = in.onStatusTap;
     callbacks.onMoveToEmployee = [self](const ReservationBlock &b, const EmployeeMini &e, bool) {
-        if (self) self->onMoveToEmployee(b, e);
+        if (self) platform::startDetached(self->onMoveToEmployee(b, e), QStringLiteral("Moving to another employee"));
     };
     callbacks.onTapEmpty = in.onTapEmpty;
     callbacks.onLongPressEmpty = in.onLongPressEmpty;
@@ -81,13 +82,8 @@ QCoro::Task<> CalendarTimelinePanel::onMoveToEmployee(ReservationBlock block, Em
     QPointer<CalendarTimelinePanel> self(this);
     QPointer<CalendarSlotsDesktopController> controller = m_controller;
     if (!controller) co_return;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> move = controller->moveReservationSegment(block, employee);
-        co_await std::move(move);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    QCoro::Task<std::optional<QString>> move = platform::failureOf(controller->moveReservationSegment(block, employee));
+    const std::optional<QString> failure = co_await std::move(move);
     if (!self) co_return;
     platform::Snackbar::removeCurrent(this);
     // The same texts in every language; the employee's stored name.

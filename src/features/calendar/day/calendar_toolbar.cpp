@@ -58,13 +58,12 @@ void SegmentedExpectedBar::set(double expected, double done, double noShow) {
 
 void SegmentedExpectedBar::paintEvent(QPaintEvent *) {
     const auto l = segmentedExpectedBarLayout(width(), m_expected, m_done, m_noShow);
-    const bool dark = platform::ThemeTokens::current().isDark();
-    const QColor track = dark ? QColor(255, 255, 255, 26) : QColor(0xFFE5E7EBu);
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < l.count; ++i) {
-        const QColor c = i < l.green ? QColor(0xFF16A34Au) : i < l.green + l.red ? QColor(0xFFDC2626u) : track;
+        const QColor c = i < l.green ? t.positive : i < l.green + l.red ? t.negative : t.track;
         p.setBrush(c);
         p.drawRoundedRect(QRectF(i * (l.segmentWidth + l.gap), 0, l.segmentWidth, height()), height() / 2.0, height() / 2.0);
     }

@@ -45,7 +45,7 @@ SidePanelLook SidePanelLook::current(bool dense) {
     l.scale = dense ? 0.8 : 0.88;
     l.primary = t.primary;
     l.text = t.onSurface;
-    l.muted = l.dark ? QColor(0x9D, 0xA6, 0xB5) : QColor(0x6B, 0x72, 0x80);
+    l.muted = t.mutedText;
     l.outline = l.dark ? withAlpha(Qt::white, 0.07) : withAlpha(Qt::black, 0.08);
     l.surface = t.cardColor;
     return l;
@@ -53,9 +53,7 @@ SidePanelLook SidePanelLook::current(bool dense) {
 
 int SidePanelLook::px(int size) const { return std::max(8, int(std::lround(size * scale))); }
 
-QString cssColor(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
+QString cssColor(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QLabel *panelLabel(const SidePanelLook &look, const QString &text, int size, int weight, const QColor &color,
                    const QString &name) {
@@ -77,13 +75,15 @@ QPushButton *panelButton(const SidePanelLook &look, const QString &name, const Q
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     const QString font = QStringLiteral("font-size:%1px;font-weight:600;").arg(look.px(14));
-    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:7px 10px;%3}")
+    b->setStyleSheet(filled ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%4px;padding:7px 10px;%3}")
                                   .arg(cssColor(look.primary), cssColor(fg), font)
+                                  .arg(platform::ThemeTokens::current().chipRadius)
                             : QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
-                                             "border-radius:8px;padding:6px 10px;%3}"
+                                             "border-radius:%5px;padding:6px 10px;%3}"
                                              "QPushButton:disabled{color:%4;}")
                                   .arg(cssColor(look.text), cssColor(look.dark ? withAlpha(Qt::white, 0.2) : withAlpha(Qt::black, 0.2)),
-                                       font, cssColor(withAlpha(look.muted, 0.6))));
+                                       font, cssColor(withAlpha(look.muted, 0.6)))
+                                  .arg(platform::ThemeTokens::current().chipRadius));
     return b;
 }
 
@@ -133,14 +133,15 @@ TabButton::TabButton(const QString &label, QWidget *parent) : QPushButton(label,
 
 void TabButton::setSelectedLook(const SidePanelLook &look, bool selected) {
     m_selected = selected;
-    const QColor fill = selected ? withAlpha(look.primary, look.dark ? 0.14 : 0.10)
-                                 : (look.dark ? QColor(0x20, 0x28, 0x33) : QColor(Qt::white));
-    const QColor border = selected ? withAlpha(look.primary, 0.35) : (look.dark ? QColor(0x31, 0x3D, 0x4B) : QColor(0xDC, 0xE3, 0xEB));
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    const QColor fill = selected ? withAlpha(look.primary, look.dark ? 0.14 : 0.10) : t.timelineWorking;
+    const QColor border = selected ? withAlpha(look.primary, 0.35) : t.timelineFrame;
     const QColor text = selected ? look.primary : look.text;
-    const QString style = QStringLiteral("QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:8px;"
+    const QString style = QStringLiteral("QPushButton{background:%1;border:1px solid %2;color:%3;border-radius:%5px;"
                                          "padding:6px 4px;font-size:%4px;font-weight:800;}")
                               .arg(cssColor(fill), cssColor(border), cssColor(text))
-                              .arg(look.px(13));
+                              .arg(look.px(13))
+                              .arg(t.chipRadius);
     if (styleSheet() != style) setStyleSheet(style);
 }
 

@@ -23,6 +23,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
@@ -260,39 +261,39 @@ void ReservationDetailsView::rebuild() {
                 case Kind::status: {
                     name = QStringLiteral("sideAction_") + b.key;
                     const QString key = b.key;
-                    run = [this, key] { act(key); };
+                    run = [this, key] { platform::startDetached(act(key), QStringLiteral("A reservation action")); };
                     break;
                 }
                 case Kind::sale:
                     name = QStringLiteral("sideActionSale");
                     icon = QStringLiteral("point_of_sale");
-                    run = [this] { openReservationSale(); };
+                    run = [this] { platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale")); };
                     break;
                 case Kind::workAllocation:
                     name = QStringLiteral("sideActionWorkAllocation");
                     icon = QStringLiteral("call_split");
-                    run = [this] { editWorkAllocations(); };
+                    run = [this] { platform::startDetached(editWorkAllocations(), QStringLiteral("Edit work allocations")); };
                     break;
                 case Kind::editServices:
                     name = QStringLiteral("sideActionEditServices");
                     icon = QStringLiteral("content_cut");
-                    run = [this] { openEditServicesSheet(); };
+                    run = [this] { platform::startDetached(openEditServicesSheet(), QStringLiteral("Open edit services sheet")); };
                     break;
                 case Kind::segmentPlan:
                     name = QStringLiteral("sideActionSegmentPlan");
                     icon = QStringLiteral("timeline");
                     filled = true;
-                    run = [this, plan] { showSegmentActionsDialog(plan); };
+                    run = [this, plan] { platform::startDetached(showSegmentActionsDialog(plan), QStringLiteral("Show segment actions dialog")); };
                     break;
                 case Kind::move:
                     name = QStringLiteral("sideActionMove");
                     icon = QStringLiteral("open_with");
-                    run = [this] { openMoveFlow(); };
+                    run = [this] { platform::startDetached(openMoveFlow(), QStringLiteral("Open move flow")); };
                     break;
                 case Kind::addDetails:
                     name = QStringLiteral("sideActionAddDetails");
                     icon = QStringLiteral("inventory_2");
-                    run = [this] { openResourcesEditor(); };
+                    run = [this] { platform::startDetached(openResourcesEditor(), QStringLiteral("Open resources editor")); };
                     break;
                 }
                 QPushButton *button = panelButton(look, name, icon, b.label, filled);
@@ -320,7 +321,7 @@ void ReservationDetailsView::rebuild() {
                                                 "text-decoration:underline;font-size:%2px;font-weight:900;padding:0;}")
                                      .arg(cssColor(look.primary))
                                      .arg(look.px(20)));
-            connect(title, &QPushButton::clicked, this, [this] { later([this] { openClientDetails(); }); });
+            connect(title, &QPushButton::clicked, this, [this] { later([this] { platform::startDetached(openClientDetails(), QStringLiteral("Open client details")); }); });
             cv->addWidget(title, 0, Qt::AlignLeft);
         } else {
             cv->addWidget(panelLabel(look, block.clientLine, 20, 900, look.text, QStringLiteral("sideDetailsClient")));
@@ -342,9 +343,9 @@ void ReservationDetailsView::rebuild() {
         if (!services.isEmpty()) cv->addWidget(new DesktopServiceDetailsBlock(look, services, en));
         if (d.summary) {
             std::function<void()> addMore;
-            if (d.saleAllowed) addMore = [this] { later([this] { openReservationSale(); }); };
+            if (d.saleAllowed) addMore = [this] { later([this] { platform::startDetached(openReservationSale(), QStringLiteral("Open reservation sale")); }); };
             cv->addWidget(new DesktopSaleBlock(look, *d.summary, d.saleAllowed, addMore,
-                                               [this] { later([this] { deleteReservationSale(); }); }));
+                                               [this] { later([this] { platform::startDetached(deleteReservationSale(), QStringLiteral("Delete reservation sale")); }); }));
         }
         if (d.segmentSectionShown()) {
             auto *header = new QPushButton(platform::materialIcon(m_segmentsExpanded ? QStringLiteral("expand_less")
@@ -367,9 +368,9 @@ void ReservationDetailsView::rebuild() {
                 std::function<void(const ReservationSegmentViewItem &)> onMove;
                 if (d.segmentActionsGiven()) {
                     const QList<ReservationSegmentViewItem> plan = d.plan;
-                    onEdit = [this, plan] { later([this, plan] { editSegmentPlan(plan); }); };
-                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { moveSegmentFromDetails(s); }); };
-                    onWhole = [this] { later([this] { moveWholeReservationFromDetails(); }); };
+                    onEdit = [this, plan] { later([this, plan] { platform::startDetached(editSegmentPlan(plan), QStringLiteral("Edit segment plan")); }); };
+                    onMove = [this](const ReservationSegmentViewItem &s) { later([this, s] { platform::startDetached(moveSegmentFromDetails(s), QStringLiteral("Move segment from details")); }); };
+                    onWhole = [this] { later([this] { platform::startDetached(moveWholeReservationFromDetails(), QStringLiteral("Move whole reservation from details")); }); };
                 }
                 cv->addWidget(new DesktopSegmentDetailsBlock(look, d.plan, onEdit, onMove, onWhole));
             }

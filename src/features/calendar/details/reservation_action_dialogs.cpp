@@ -8,6 +8,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
     v->setContentsMargins(20, 12, 20, 20);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
+    handle->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
         auto *t = new QLabel(title);
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<EmployeeMini>> showTargetEmployeeSheet(QWidget *contex
         if (i > 0) {
             auto *d = new QFrame;
             d->setFixedHeight(1);
-            d->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.25);"));
+            d->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.25};")));
             v->addWidget(d);
         }
         auto *row = new QPushButton(colourMark(candidates[i].color), QStringLiteral("  ") + candidates[i].displayName);

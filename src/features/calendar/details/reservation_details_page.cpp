@@ -37,6 +37,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/resource_path.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/navigator.h"
@@ -46,6 +47,7 @@
 #include "shared/base/canonical_business_doc.h"
 #include "shared/base/value_readers.h"
 #include "shared/booking/edited_services_plan.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QCoro/QCoroTimer>
 #include <QtCore/QTimer>
@@ -205,11 +207,11 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
     actions.hasSale = v.sale.has_value();
     actions.english = en;
     actions.now = QDateTime::currentDateTime();
-    if (v.canSell) actions.onSell = [self] { if (self) self->openReservationSale(); };
-    if (v.block) actions.onDeleteBlock = [self] { if (self) self->deleteBlockedReservation(); };
+    if (v.canSell) actions.onSell = [self] { if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale")); };
+    if (v.block) actions.onDeleteBlock = [self] { if (self) platform::startDetached(self->deleteBlockedReservation(), QStringLiteral("Delete blocked reservation")); };
     actions.onStatus = [self](const QString &target) {
         // After the click has been handled: the flow outlives the button that started it.
-        QTimer::singleShot(0, self, [self, target] { if (self) self->onStatus(target); });
+        QTimer::singleShot(0, self, [self, target] { if (self) platform::startDetached(self->onStatus(target), QStringLiteral("Changing the status")); });
     };
     if (QWidget *section = detail::ActionsSection::build(theme, actions)) col->addWidget(section);
 
@@ -227,22 +229,22 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
                                 : QStringLiteral("Otvori komunikaciju za ovu rezervaciju."))
                           : (en ? QStringLiteral("Unread messages: ") : QStringLiteral("Neodgovorene poruke: ")) +
                                 QString::number(v.unread),
-             int(v.unread), [self] { if (self) self->openChat(); });
+             int(v.unread), [self] { if (self) platform::startDetached(self->openChat(), QStringLiteral("Open chat")); });
         if (v.workAllocationOffered())
             card(QStringLiteral("detailsWorkAllocationCard"), QStringLiteral("call_split"), QStringLiteral("Podjela rada"),
                  workAllocationSummary(data), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->editWorkAllocations(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->editWorkAllocations(), QStringLiteral("Edit work allocations")); }); });
         if (!v.segmented)
             card(QStringLiteral("detailsEditServicesCard"), QStringLiteral("content_cut"), QStringLiteral("Uredi usluge"),
                  QStringLiteral("Dodaj ili zamijeni usluge i prilagodi njihovo trajanje u minutama."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openEditServicesSheet(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openEditServicesSheet(), QStringLiteral("Open edit services sheet")); }); });
         card(QStringLiteral("detailsMoveCard"), QStringLiteral("open_with"), QStringLiteral("Premjesti"),
              QStringLiteral("Izaberi radnika, drugi dan ili slobodan termin."), 0,
-             [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openMoveFlow(); }); });
+             [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openMoveFlow(), QStringLiteral("Open move flow")); }); });
         if (v.hasDetailsServices)
             card(QStringLiteral("detailsAddDetailsCard"), QStringLiteral("inventory_2"), QStringLiteral("Dodaj detalje"),
                  QString::fromUtf8("Učitaj sablon, popuni stavke i sačuvaj ih na rezervaciju."), 0,
-                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) self->openResourcesEditor(); }); });
+                 [self] { if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openResourcesEditor(), QStringLiteral("Open resources editor")); }); });
     }
 
     // 4. The summary.
@@ -275,10 +277,10 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
                 new detail::ReservationEquipmentPlanSection(theme, v.equipmentPlan));
     if (v.sale) {
         std::function<void()> onEdit;
-        if (v.canSell) onEdit = [self] { if (self) self->openReservationSale(); };
+        if (v.canSell) onEdit = [self] { if (self) platform::startDetached(self->openReservationSale(), QStringLiteral("Open reservation sale")); };
         section(QStringLiteral("detailsSaleCard"), QStringLiteral("Prodaja"),
                 new detail::ReservationSaleSection(theme, *v.sale, onEdit, [self] {
-                    if (self) QTimer::singleShot(0, self, [self] { if (self) self->deleteReservationSale(); });
+                    if (self) QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->deleteReservationSale(), QStringLiteral("Delete reservation sale")); });
                 }));
     }
     if (!v.segmentPlan.isEmpty()) {
@@ -287,13 +289,13 @@ QWidget *ReservationDetailsPage::buildReservation(const QVariantMap &data) {
         std::function<void()> onEditPlan;
         if (v.segmentActionsOffered()) {
             onEditPlan = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) self->editSegmentPlan(); });
+                QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->editSegmentPlan(), QStringLiteral("Edit segment plan")); });
             };
             onMoveSegment = [self](const ReservationSegmentViewItem &s) {
-                QTimer::singleShot(0, self, [self, s] { if (self) self->moveSegmentFromDetails(s); });
+                QTimer::singleShot(0, self, [self, s] { if (self) platform::startDetached(self->moveSegmentFromDetails(s), QStringLiteral("Move segment from details")); });
             };
             onMoveWhole = [self] {
-                QTimer::singleShot(0, self, [self] { if (self) self->moveWholeReservationFromDetails(); });
+                QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->moveWholeReservationFromDetails(), QStringLiteral("Move whole reservation from details")); });
             };
         }
         section(QStringLiteral("detailsSegmentsCard"), QStringLiteral("Plan segmenata"),
@@ -347,8 +349,8 @@ QCoro::Task<bool> ReservationDetailsPage::confirmStatusChange(QString from, QStr
     frame->addAction(QStringLiteral("no"), en ? QStringLiteral("No") : QStringLiteral("Ne"), false);
     QPushButton *yes = frame->addAction(QStringLiteral("yes"), en ? QStringLiteral("Yes") : QStringLiteral("Da"), true,
                                         platform::DialogFrame::Look::Filled);
-    yes->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:black;border:none;border-radius:18px;"
-                                      "padding:8px 20px;font-weight:700;}"));
+    yes->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:18px;"
+                                      "padding:8px 20px;font-weight:700;}")));
     const platform::ModalOptions options = platform::ModalOptions::dialog();
     const QVariant answer = co_await platform::showDialogFrame(this, frame, options);
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();

@@ -14,9 +14,7 @@ namespace calendar::detail {
 
 namespace {
 
-QString css(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
-}
+QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
@@ -61,19 +59,20 @@ QPushButton *outlinedButton(const DetailsTheme &theme, const QString &name, cons
 }  // namespace
 
 DetailsTheme DetailsTheme::current() {
-    const bool dark = platform::ThemeTokens::current().isDark();
+    const platform::ThemeTokens &k = platform::ThemeTokens::current();
+    const bool dark = k.isDark();
     DetailsTheme t;
     t.dark = dark;
-    t.accent = QColor(0xFF, 0x98, 0x00);
-    t.danger = QColor(0xB4, 0x4C, 0x4C);
-    t.backgroundTop = dark ? QColor(0x0B, 0x0B, 0x0F) : QColor(0xF7, 0xF8, 0xFB);
-    t.background = dark ? QColor(0x11, 0x13, 0x1A) : QColor(0xEE, 0xF1, 0xF6);
-    t.card = dark ? QColor(0x17, 0x19, 0x22) : QColor(Qt::white);
-    t.cardAlt = dark ? QColor(0x1D, 0x20, 0x2A) : QColor(0xF5, 0xF6, 0xFA);
-    t.textPrimary = dark ? QColor(0xF5, 0xF7, 0xFA) : QColor(0x15, 0x18, 0x21);
-    t.textSecondary = dark ? QColor(0xB7, 0xBD, 0xC9) : QColor(0x66, 0x70, 0x85);
-    t.border = dark ? withAlpha(Qt::white, 0.06) : withAlpha(Qt::black, 0.08);
-    t.shadow = withAlpha(Qt::black, dark ? 0.16 : 0.05);
+    t.accent = k.primary;
+    t.danger = k.danger;
+    t.backgroundTop = k.sheetTop;
+    t.background = k.sheetBottom;
+    t.card = k.sheetCard;
+    t.cardAlt = k.sheetCardAlt;
+    t.textPrimary = k.sheetText;
+    t.textSecondary = k.sheetMuted;
+    t.border = k.sheetBorder;
+    t.shadow = withAlpha(k.shadow, dark ? 0.16 : 0.05);
     return t;
 }
 
@@ -186,16 +185,17 @@ SecondaryActionCard::SecondaryActionCard(const DetailsTheme &theme, const QStrin
     auto *top = new QHBoxLayout;
     top->addWidget(label(title, theme.textPrimary, 15, 800, QStringLiteral("detailsCardTitle")));
     if (badgeCount > 0) {
-        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), Qt::white, 11, 800,
+        const platform::ThemeTokens &k = platform::ThemeTokens::current();
+        auto *badge = label(badgeCount > 99 ? QStringLiteral("99+") : QString::number(badgeCount), k.onBadge, 11, 800,
                             QStringLiteral("detailsCardBadge"));
         badge->setWordWrap(false);
-        badge->setStyleSheet(QStringLiteral("color:white;background:#E53935;border-radius:9px;padding:1px 7px;"
-                                            "font-size:11px;font-weight:800;"));
+        badge->setStyleSheet(k.fill(QStringLiteral("color:{onBadge};background:{negative};border-radius:9px;padding:1px 7px;"
+                                                   "font-size:{captionPixelSize}px;font-weight:800;")));
         top->addWidget(badge);
     }
     top->addStretch(1);
     col->addLayout(top);
-    col->addWidget(label(subtitle, badgeCount >= 1 ? QColor(0xE5, 0x39, 0x35) : theme.textSecondary, 13,
+    col->addWidget(label(subtitle, badgeCount >= 1 ? platform::ThemeTokens::current().negative : theme.textSecondary, 13,
                          badgeCount >= 1 ? 700 : 400, QStringLiteral("detailsCardSubtitle")));
     h->addLayout(col, 1);
     auto *chev = new platform::Icon(QStringLiteral("chevron_right"), 22);
@@ -229,11 +229,11 @@ ActionButton::ActionButton(const DetailsTheme &theme, const ActionBtn &btn, bool
     bool hasBorder = btn.kind != ActionKind::primary;
     if (enabled) {
         switch (btn.kind) {
-        case ActionKind::primary: fill = theme.accent; fg = Qt::black; break;
+        case ActionKind::primary: fill = theme.accent; fg = platform::ThemeTokens::current().onAccent; break;
         case ActionKind::secondary: fg = theme.textPrimary; break;
         case ActionKind::danger:
-            fill = QColor(0x3A, 0x20, 0x22);
-            fg = QColor(0xF5, 0xF7, 0xFA);
+            fill = platform::ThemeTokens::current().dangerFill;
+            fg = platform::ThemeTokens::current().onDangerFill;
             border = withAlpha(theme.danger, 0.4);
             break;
         }
@@ -546,7 +546,7 @@ ErrorState::ErrorState(const DetailsTheme &theme, const QString &title, const QS
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(24, 24, 24, 24);
     v->setSpacing(10);
-    const QColor orange(0xFF, 0x98, 0x00);
+    const QColor orange = theme.accent;
     auto *square = new QFrame;
     square->setObjectName(QStringLiteral("detailsErrorIcon"));
     square->setFixedSize(52, 52);

@@ -11,9 +11,11 @@
 #include "l10n/app_localizations.h"
 #include "platform/desktop/settings_store.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/navigator.h"
 #include "shared/base/business_path.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -181,7 +183,7 @@ void ReservationsOverviewPage::rebuild() {
         filter->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
                                   .arg(css(theme.cardAlt), css(theme.border)));
         connect(filter, &QPushButton::clicked, this, [self] {
-            QTimer::singleShot(0, self, [self] { if (self) self->openEmployeesSheet(); });
+            QTimer::singleShot(0, self, [self] { if (self) platform::startDetached(self->openEmployeesSheet(), QStringLiteral("Open employees sheet")); });
         });
         hh->addWidget(filter);
     }
@@ -197,7 +199,7 @@ void ReservationsOverviewPage::rebuild() {
         b->setObjectName(QStringLiteral("overviewTab_%1").arg(i));
         const bool on = i == m_tab;
         b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:14px;padding:10px;font-weight:%4;}")
-                             .arg(on ? css(QColor(0xFF, 0x98, 0x00, 40)) : css(theme.card), css(theme.textPrimary),
+                             .arg(on ? css(platform::ThemeTokens::withAlpha(theme.accent, 40 / 255.0)) : css(theme.card), css(theme.textPrimary),
                                   on ? css(theme.accent) : css(theme.border), on ? QStringLiteral("800") : QStringLiteral("500")));
         connect(b, &QPushButton::clicked, this, [self, i] { if (self) self->setTab(i); });
         tabs->addWidget(b, 1);
@@ -207,10 +209,11 @@ void ReservationsOverviewPage::rebuild() {
     if (m_listener->error()) {
         auto *banner = new QFrame;
         banner->setObjectName(QStringLiteral("overviewErrorBanner"));
-        banner->setStyleSheet(QStringLiteral("QFrame#overviewErrorBanner{background:rgba(180,76,76,0.12);border:1px solid #B44C4C;border-radius:12px;}"));
+        banner->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral(
+            "QFrame#overviewErrorBanner{background:{danger/0.12};border:1px solid {danger};border-radius:{panelRadius}px;}")));
         auto *bv = new QVBoxLayout(banner);
-        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"), QColor(0xB4, 0x4C, 0x4C), 14, 800));
-        bv->addWidget(label(m_listener->error()->message(), QColor(0xB4, 0x4C, 0x4C), 13, 500, QStringLiteral("overviewErrorText")));
+        bv->addWidget(label(en ? QStringLiteral("Loading error") : QString::fromUtf8("Greška pri učitavanju"), theme.danger, 14, 800));
+        bv->addWidget(label(m_listener->error()->message(), theme.danger, 13, 500, QStringLiteral("overviewErrorText")));
         v->addWidget(banner);
     }
 
@@ -262,10 +265,12 @@ QWidget *ReservationsOverviewPage::tabView(const QList<OverviewDayGroup> &groups
     for (const OverviewDayGroup &g : groups) {
         auto *header = new QHBoxLayout;
         header->addWidget(label(g.dateLabel, theme.textPrimary, 15, 800, QStringLiteral("overviewDateHeader")));
-        auto *badge = label(QString::number(g.items.size()), Qt::black, 11, 800, QStringLiteral("overviewDateCount"));
+        auto *badge = label(QString::number(g.items.size()), platform::ThemeTokens::current().onAccent, 11, 800,
+                            QStringLiteral("overviewDateCount"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(22, 22);
-        badge->setStyleSheet(QStringLiteral("background:#FF9800;color:black;border-radius:11px;font-size:11px;font-weight:800;"));
+        badge->setStyleSheet(platform::ThemeTokens::current().fill(
+            QStringLiteral("background:{primary};color:{onAccent};border-radius:11px;font-size:{captionPixelSize}px;font-weight:800;")));
         header->addWidget(badge);
         header->addStretch(1);
         v->addLayout(header);

@@ -3,6 +3,7 @@
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -140,10 +141,11 @@ void SegmentedPlanEditorDialog::refresh() {
                                     item.title() + QStringLiteral("\n") + subtitle + QStringLiteral("   [") +
                                         (item.isPassive() ? QStringLiteral("Pasivni") : QStringLiteral("Aktivni")) + QStringLiteral("]"));
         row->setObjectName(QStringLiteral("segmentEditorRow_") + QString::number(item.index));
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:10px;border:1px solid %1;"
-                                          "background:%2;color:palette(text);font-weight:500;}")
-                               .arg(selected ? QStringLiteral("#FF9800") : QStringLiteral("rgba(128,128,128,0.35)"),
-                                    selected ? QStringLiteral("rgba(255,152,0,0.14)") : QStringLiteral("transparent")));
+        row->setStyleSheet(platform::ThemeTokens::current().fill(
+            QStringLiteral("QPushButton{text-align:left;padding:8px 10px;border-radius:{tileRadius}px;border:1px solid %1;"
+                           "background:%2;color:palette(text);font-weight:500;}")
+                .arg(selected ? QStringLiteral("{primary}") : QStringLiteral("{outline/0.35}"),
+                     selected ? QStringLiteral("{primary/0.14}") : QStringLiteral("transparent"))));
         const int index = item.index;
         connect(row, &QPushButton::clicked, this, [this, index] { select(index); });
         m_rows->addWidget(row);

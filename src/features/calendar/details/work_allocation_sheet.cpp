@@ -4,6 +4,7 @@
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/text_labels.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -67,7 +68,7 @@ WorkAllocationSheet::WorkAllocationSheet(QList<EmployeeMini> employees, QVariant
     v->setSpacing(10);
     auto *handle = new QFrame;
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
+    handle->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("background:{outline/0.5};border-radius:2px;")));
     v->addWidget(handle, 0, Qt::AlignHCenter);
     v->addWidget(plainLabel(QStringLiteral("Podjela rada"), QStringLiteral("workAllocationTitle"), QStringLiteral("font-size:18px;font-weight:700;")));
     v->addWidget(plainLabel(QStringLiteral("Uneseni iznos ide izabranoj osobi, a automatski se oduzima od primarnog radnika. "
@@ -189,7 +190,7 @@ AddAllocationDialog::AddAllocationDialog(QList<EmployeeMini> employees, QList<Al
     v->addLayout(amountRow);
     m_help = plainLabel(QString(), QStringLiteral("allocationRemaining"));
     v->addWidget(m_help);
-    m_error = plainLabel(QString(), QStringLiteral("allocationError"), QStringLiteral("color:#B44C4C;"));
+    m_error = plainLabel(QString(), QStringLiteral("allocationError"), platform::ThemeTokens::current().fill(QStringLiteral("color:{danger};")));
     m_error->setVisible(false);
     v->addWidget(m_error);
     auto *buttons = new QHBoxLayout;

@@ -7,6 +7,7 @@
 #include "features/calendar/common/owner_reservation_server_mutations.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/icon.h"
@@ -16,6 +17,7 @@
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
@@ -214,7 +216,7 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("approvalCard_") + id);
     card->setFrameShape(QFrame::StyledPanel);
-    card->setStyleSheet(QStringLiteral("QFrame#%1{border:1px solid rgba(128,128,128,0.35);border-radius:14px;}").arg(card->objectName()));
+    card->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QFrame#%1{border:1px solid {outline/0.35};border-radius:{blockRadius}px;}")).arg(card->objectName()));
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(14, 12, 14, 12);
     v->setSpacing(6);
@@ -259,20 +261,20 @@ QWidget *BookingApprovalQueueSheet::card(const QString &id, const QVariantMap &d
     auto *row = new QHBoxLayout;
     auto *reject = new QPushButton(QStringLiteral("Odbij"));
     reject->setObjectName(QStringLiteral("approvalReject"));
-    reject->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid rgba(128,128,128,0.6);"
-                                         "border-radius:16px;padding:8px;font-weight:700;}"));
+    reject->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:transparent;color:palette(text);border:1px solid {outline/0.6};"
+                                         "border-radius:{buttonRadius}px;padding:8px;font-weight:700;}")));
     auto *approve = new QPushButton(QStringLiteral("Odobri"));
     approve->setObjectName(QStringLiteral("approvalApprove"));
-    approve->setStyleSheet(QStringLiteral("QPushButton{background:#FF9800;color:black;border:none;border-radius:16px;padding:8px;font-weight:700;}"
-                                          "QPushButton:disabled{background:rgba(128,128,128,0.3);}"));
+    approve->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QPushButton{background:{primary};color:{onAccent};border:none;border-radius:{buttonRadius}px;padding:8px;font-weight:700;}"
+                                          "QPushButton:disabled{background:{outline/0.3};}")));
     reject->setEnabled(!busy);
     approve->setEnabled(!busy);
     if (busy) platform::setButtonBusy(approve, true);
     connect(reject, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, false); });
+        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, false), QStringLiteral("Reviewing a booking request")); });
     });
     connect(approve, &QPushButton::clicked, this, [self, id] {
-        QTimer::singleShot(0, self, [self, id] { if (self) self->review(id, true); });
+        QTimer::singleShot(0, self, [self, id] { if (self) platform::startDetached(self->review(id, true), QStringLiteral("Reviewing a booking request")); });
     });
     row->addWidget(reject, 1);
     row->addWidget(approve, 1);

@@ -11,6 +11,7 @@
 #include "features/calendar/hubs/booking_approval_queue.h"
 #include "features/calendar/hubs/booking_approval_queue_sheet.h"
 #include "platform/desktop/clock.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/business_path.h"
@@ -67,16 +68,16 @@ CalendarHeaderHubs DesktopReservationHubs::headerValues(const DesktopHubLists &l
     const QList<DesktopActiveChatEntry> consultations = lists.consultations();
     const QList<DesktopActiveChatEntry> open = lists.activeConsultations();
     hubs.onManualCalls = [self, calls] {
-        if (self) self->openManualCallsSheet(calls);
+        if (self) platform::startDetached(self->openManualCallsSheet(calls), QStringLiteral("Open manual calls sheet"));
     };
     hubs.onConsultations = [self, consultations, open] {
-        if (self) self->openConsultations(consultations, open);
+        if (self) platform::startDetached(self->openConsultations(consultations, open), QStringLiteral("Open consultations"));
     };
     hubs.onHealthCards = [self] {
-        if (self) self->openHealthCards();
+        if (self) platform::startDetached(self->openHealthCards(), QStringLiteral("Open health cards"));
     };
     hubs.onChats = [self] {
-        if (self) self->openActiveChatsSheet();
+        if (self) platform::startDetached(self->openActiveChatsSheet(), QStringLiteral("Open active chats sheet"));
     };
     return hubs;
 }
@@ -88,8 +89,8 @@ QCoro::Task<> DesktopReservationHubs::openActiveChatsSheet() {
     QPointer<DesktopReservationHubs> self(this);
     // The language is the locale's, taken once as the hub opens.
     DesktopChatsHubSheet::Actions actions;
-    actions.setArchived = [self](const DesktopActiveChatEntry &entry, bool archived) { archiveOf(self, entry, archived); };
-    actions.openChat = [self](const DesktopActiveChatEntry &entry) { openChatOf(self, entry); };
+    actions.setArchived = [self](const DesktopActiveChatEntry &entry, bool archived) { platform::startDetached(archiveOf(self, entry, archived), QStringLiteral("Archiving a chat")); };
+    actions.openChat = [self](const DesktopActiveChatEntry &entry) { platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat")); };
     auto *sheet = new DesktopChatsHubSheet(listener(), m_business, chatHubTexts(QLocale()), std::move(actions));
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("chatsHubOverlay");
@@ -123,7 +124,7 @@ QCoro::Task<bool> DesktopReservationHubs::setChatArchived(DesktopActiveChatEntry
     if (archived) {
         const DesktopActiveChatEntry undone = entry;
         platform::Snackbar::show(screen, texts.archivedDone, 0,
-                                 {texts.undo, [self, undone] { archiveOf(self, undone, false); }});
+                                 {texts.undo, [self, undone] { platform::startDetached(archiveOf(self, undone, false), QStringLiteral("Archiving a chat")); }});
     } else {
         platform::Snackbar::show(screen, texts.restoredDone);
     }
@@ -136,7 +137,7 @@ QCoro::Task<> DesktopReservationHubs::openConsultations(QList<DesktopActiveChatE
     if (bookingApprovalPendingCount(listener(), QStringLiteral("consultation")) > 0) {
         QPointer<DesktopReservationHubs> self(this);
         const QList<DesktopActiveChatEntry> older = consultations;
-        std::function<void()> openOlder = [self, older] { consultationsOf(self, older); };
+        std::function<void()> openOlder = [self, older] { platform::startDetached(consultationsOf(self, older), QStringLiteral("Opening older consultations")); };
         QPointer<QWidget> screen = m_screen;
         const QString type = QStringLiteral("consultation");
         auto showing = showBookingApprovalQueueSheet(screen, m_context, listener(), m_business, type,
@@ -152,7 +153,7 @@ QCoro::Task<> DesktopReservationHubs::openConsultationsSheet(QList<DesktopActive
     if (!m_screen) co_return;
     QPointer<DesktopReservationHubs> self(this);
     auto *sheet = new DesktopConsultationsSheet(std::move(entries),
-                                                [self](const DesktopActiveChatEntry &entry) { openChatOf(self, entry); });
+                                                [self](const DesktopActiveChatEntry &entry) { platform::startDetached(openChatOf(self, entry), QStringLiteral("Opening a chat")); });
     platform::ModalOptions options = platform::ModalOptions::sheet();
     options.objectName = QStringLiteral("consultationsOverlay");
     QPointer<QWidget> screen = m_screen;

@@ -65,7 +65,7 @@ HubChatRow::HubChatRow(const DesktopActiveChatEntry &entry, const QString &avata
         badge->setObjectName(QStringLiteral("hubChatBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(entry.unread > 9 ? 22 : 18, 18);
-        badge->setStyleSheet(QStringLiteral("background:#DC2626;color:white;border-radius:9px;font-size:10px;font-weight:700;"));
+        badge->setStyleSheet(t.fill(QStringLiteral("background:{negative};color:{onBadge};border-radius:9px;font-size:10px;font-weight:700;")));
         badge->move(avatar->width() - badge->width(), 0);
     }
     row->addWidget(avatar);

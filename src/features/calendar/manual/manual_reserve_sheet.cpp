@@ -5,9 +5,11 @@
 #include "features/calendar/manual/manual_reserve_sheet_views.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
+#include "platform/ui/theme_tokens.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -85,9 +87,7 @@ private:
     QPointer<QWidget> m_window;
 };
 
-QString css(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QFrame *handleBar(const ReserveUiTokens &t, QWidget *parent) {
     auto *bar = new QFrame(parent);
@@ -103,17 +103,20 @@ QPushButton *cancelButton(const ReserveUiTokens &t, const QString &text, QWidget
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QStringLiteral("sheetCancel"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:14px; "
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%2; border:1px solid %3; border-radius:%4px; "
                                     "padding:11px; font-weight:700;}")
-                         .arg(css(t.surface), css(t.textPrimary), css(t.border)));
+                         .arg(css(t.surface), css(t.textPrimary), css(t.border))
+                         .arg(platform::ThemeTokens::current().blockRadius));
     return b;
 }
 
 void styleAccentButton(const ReserveUiTokens &t, QPushButton *b) {
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:#111111; border:none; border-radius:14px; "
+    b->setStyleSheet(QStringLiteral("QPushButton{background:%1; color:%4; border:none; border-radius:%5px; "
                                     "padding:11px; font-weight:800;}"
                                     "QPushButton:disabled{background:%2; color:%3;}")
-                         .arg(css(t.accent), css(t.surface2), css(t.textSecondary)));
+                         .arg(css(t.accent), css(t.surface2), css(t.textSecondary),
+                              css(platform::ThemeTokens::current().onAccent))
+                         .arg(platform::ThemeTokens::current().blockRadius));
 }
 
 // The new tab fades in over 180 ms.
@@ -186,7 +189,7 @@ ManualReserveSheet::ManualReserveSheet(docs::Firestore &firestore, ManualReserve
     auto *cancel = cancelButton(m_t, en ? QStringLiteral("Cancel") : QString::fromUtf8("Otkaži"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { platform::ModalOverlay::closeOverlayOf(this); });
     footer->addWidget(cancel, 1);
-    m_primary = new QPushButton(platform::materialIcon(QStringLiteral("check"), QColor(0x11, 0x11, 0x11)), QString(), this);
+    m_primary = new QPushButton(platform::materialIcon(QStringLiteral("check"), platform::ThemeTokens::current().onAccent), QString(), this);
     m_primary->setObjectName(QStringLiteral("sheetPrimary"));
     m_primary->setCursor(Qt::PointingHandCursor);
     styleAccentButton(m_t, m_primary);
@@ -253,7 +256,7 @@ void ManualReserveSheet::showTab(int tab) {
         std::function<void(ServicePick)> onEdit;
         if (m_state->config().options.servicesOnly) {
             onEdit = [self](const ServicePick &p) {
-                if (self) self->editServiceDuration(p);
+                if (self) platform::startDetached(self->editServiceDuration(p), QStringLiteral("Edit service duration"));
             };
         }
         m_tabWidget = new ServicesTab(m_t, m_firestore, *m_state, onTap, onEdit, this);
@@ -271,7 +274,7 @@ void ManualReserveSheet::onServiceTap(const ServicePick &pick) {
     if (outcome.kind == ServiceTapOutcome::Kind::Refused) {
         platform::Snackbar::show(this, outcome.snackText, ManualReserveSheetState::kSnackMs);
     } else if (outcome.kind == ServiceTapOutcome::Kind::OpenQuestionnaire) {
-        openQuestionnaire(outcome.workingPick, outcome.answersSoFar);
+        platform::startDetached(openQuestionnaire(outcome.workingPick, outcome.answersSoFar), QStringLiteral("Open questionnaire"));
     }
 }
 
@@ -464,7 +467,7 @@ ServiceDurationDialog::ServiceDurationDialog(const QString &serviceName, int ini
     col->addWidget(hint);
     m_error = new QLabel(this);
     m_error->setObjectName(QStringLiteral("durationError"));
-    m_error->setStyleSheet(QStringLiteral("color:#D92D20; font-weight:600;"));
+    m_error->setStyleSheet(QStringLiteral("color:%1; font-weight:600;").arg(css(platform::ThemeTokens::current().sheetError)));
     m_error->hide();
     col->addWidget(m_error);
     auto *actions = new QHBoxLayout;

@@ -4,6 +4,7 @@
 #include "platform/docs/firestore.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/icon.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -20,9 +21,7 @@ namespace calendar::detail {
 
 namespace {
 
-QString css(const QColor &c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
+QString css(const QColor &c) { return platform::ThemeTokens::css(c); }
 
 QLabel *label(const QString &text, const QColor &color, int px, int weight, QWidget *parent) {
     auto *l = new QLabel(text, parent);
@@ -146,7 +145,7 @@ TerminInput::TerminInput(const ReserveUiTokens &t, const QString &labelText, con
     m_edit->setPlaceholderText(labelText);
     if (!icon.isEmpty()) m_edit->addAction(platform::materialIcon(icon, t.textSecondary), QLineEdit::LeadingPosition);
     l->addWidget(m_edit);
-    m_error = label(QString(), QColor(0xD9, 0x2D, 0x20), 12, 600, this);
+    m_error = label(QString(), platform::ThemeTokens::current().sheetError, 12, 600, this);
     m_error->setObjectName(QStringLiteral("inputError"));
     m_error->hide();
     l->addWidget(m_error);

@@ -4,26 +4,26 @@
 
 namespace calendar::detail {
 
-namespace {
-
-QColor argb(quint32 v) { return QColor::fromRgba(v); }
-
-}  // namespace
-
-const ReserveUiTokens &ReserveUiTokens::darkSet() {
-    static const ReserveUiTokens t{true,           argb(0xFF0B0B0F), argb(0xFF11131A), argb(0xFF171922),
-                                   argb(0xFF1D202A), argb(0xFFFF9800), argb(0xFFF5F7FA), argb(0xFFB7BDC9),
-                                   argb(0x14FFFFFF), argb(0xFF151821), argb(0x19FF5A5A), argb(0x40FF6B6B)};
+const ReserveUiTokens &ReserveUiTokens::current() {
+    using platform::ThemeTokens;
+    const ThemeTokens &k = ThemeTokens::current();
+    const bool dark = k.isDark();
+    static ReserveUiTokens sets[2];
+    ReserveUiTokens &t = sets[dark ? 1 : 0];
+    // The error tints: about 8% and 20% of the error colour in light, 10% and 25% in dark.
+    t = ReserveUiTokens{dark,
+                        k.sheetTop,
+                        k.sheetBottom,
+                        k.sheetCard,
+                        k.sheetCardAlt,
+                        k.primary,
+                        k.sheetText,
+                        k.sheetMuted,
+                        k.sheetBorder,
+                        k.sheetInput,
+                        ThemeTokens::withAlpha(k.sheetError, dark ? 25 / 255.0 : 20 / 255.0),
+                        ThemeTokens::withAlpha(k.sheetError, dark ? 64 / 255.0 : 51 / 255.0)};
     return t;
 }
-
-const ReserveUiTokens &ReserveUiTokens::lightSet() {
-    static const ReserveUiTokens t{false,          argb(0xFFF7F8FB), argb(0xFFF1F3F8), argb(0xFFFFFFFF),
-                                   argb(0xFFF7F8FC), argb(0xFFFF9800), argb(0xFF111827), argb(0xFF6B7280),
-                                   argb(0x14000000), argb(0xFFF8FAFC), argb(0x14D92D20), argb(0x33D92D20)};
-    return t;
-}
-
-const ReserveUiTokens &ReserveUiTokens::current() { return of(platform::ThemeTokens::current().isDark()); }
 
 }  // namespace calendar::detail

@@ -1,6 +1,7 @@
 #pragma once
 
-// The manual reservation sheet's own palette, one set for each brightness of the theme.
+// The manual reservation sheet's palette and text styles: the theme's sheet roles under the
+// names the sheet's views use.
 
 #include <QtGui/QColor>
 
@@ -23,11 +24,8 @@ struct ReserveUiTokens {
     QColor bgTop, bgBottom, surface, surface2, accent, textPrimary, textSecondary, border, inputFill, errorFill,
         errorBorder;
 
-    static const ReserveUiTokens &darkSet();
-    static const ReserveUiTokens &lightSet();
-    // The dark set under a dark theme, the light one otherwise.
-    static const ReserveUiTokens &of(bool darkTheme) { return darkTheme ? darkSet() : lightSet(); }
-    // The set for the theme in use.
+    // The set for the theme in use. Views keep the reference: it stays valid, one set per
+    // brightness, refreshed from the theme on every call.
     static const ReserveUiTokens &current();
 };
 

@@ -4,6 +4,7 @@
 #include "features/settings/business_profile/business_profile_state.h"
 #include "features/settings/business_profile/map_picker_page.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -31,11 +32,10 @@ using detail::BusinessProfileState;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x98, 0x00);
+QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QString muted() {
-    const QColor c = platform::ThemeTokens::current().onSurface;
-    return QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,0.7);").arg(c.red()).arg(c.green()).arg(c.blue());
+    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QLabel *label(const QString &name, const QString &t, const QString &style) {
@@ -56,11 +56,11 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &ca
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("profileIconBox"));
     box->setFixedSize(42, 42);
-    box->setStyleSheet(QStringLiteral("QFrame#profileIconBox { background: rgba(255,152,0,0.14); border: none; }"));
+    box->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("QFrame#profileIconBox { background: {primary/0.14}; border: none; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 22);
-    i->setColor(kAccent);
+    i->setColor(accent());
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -145,7 +145,7 @@ BusinessProfileScreen::BusinessProfileScreen(core::AppContext &context, const co
     BusinessProfileState *s = m_state;
     connect(m_save, &QPushButton::clicked, this, [s] { s->save(); });
     connect(m_active, &QAbstractButton::toggled, this, [this](bool on) {
-        if (!m_showing) toggleActive(on);
+        if (!m_showing) platform::startDetached(toggleActive(on), QStringLiteral("Switching the business on or off"));
     });
     connect(s, &BusinessProfileState::stateChanged, this, &BusinessProfileScreen::showState);
     connect(s, &BusinessProfileState::message, this, [self](const QString &t) {
@@ -201,7 +201,7 @@ QWidget *BusinessProfileScreen::buildLocationCard() {
     pickOnMapButton->setObjectName(QStringLiteral("profilePickOnMap"));
     pickOnMapButton->setMinimumHeight(50);
     platform::setButtonVariant(pickOnMapButton, QStringLiteral("outlined"));
-    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { pickOnMap(); });
+    connect(pickOnMapButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickOnMap(), QStringLiteral("Pick on map")); });
     c->addWidget(pickOnMapButton);
     return card;
 }
@@ -242,8 +242,8 @@ QWidget *BusinessProfileScreen::buildHoursCard() {
         m_endPills.insert(day, end);
         m_openSwitches.insert(day, open);
         m_dayRows.insert(day, name);
-        connect(start, &QPushButton::clicked, this, [this, day] { pickTime(day, true); });
-        connect(end, &QPushButton::clicked, this, [this, day] { pickTime(day, false); });
+        connect(start, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, true), QStringLiteral("Pick time")); });
+        connect(end, &QPushButton::clicked, this, [this, day] { platform::startDetached(pickTime(day, false), QStringLiteral("Pick time")); });
         connect(open, &QAbstractButton::toggled, this, [this, day](bool on) {
             if (!m_showing) m_state->setDayOpen(day, on);
         });
@@ -384,7 +384,7 @@ void BusinessProfileScreen::showState() {
                                      : l10n->text(QStringLiteral("Skriven klijentima"), QStringLiteral("Hidden from clients")));
     if (auto *eye = findChild<platform::Icon *>(QStringLiteral("profileActiveIcon"))) {
         eye->setName(s.active() ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
-        eye->setColor(s.active() ? kAccent : t.onSurfaceVariant);
+        eye->setColor(s.active() ? accent() : t.onSurfaceVariant);
     }
     for (int f = 0; f < BusinessProfileState::FieldCount; ++f)
         if (m_lines[f] && m_lines[f]->text() != s.text(BusinessProfileState::Field(f))) m_lines[f]->setText(s.text(BusinessProfileState::Field(f)));

@@ -23,8 +23,7 @@ namespace {
 QLabel *note(const QString &text) {
     auto *l = new QLabel(text);
     l->setWordWrap(true);
-    const QColor c = platform::ThemeTokens::current().onSurface;
-    l->setStyleSheet(QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,0.7);").arg(c.red()).arg(c.green()).arg(c.blue()));
+    l->setStyleSheet(platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};")));
     return l;
 }
 
@@ -34,7 +33,7 @@ MapPickerPage::MapPickerPage(core::AppContext &context, MapPoint initial, const 
     : QWidget(parent), m_state(new MapPickerState(initial, platform::Geolocation::instance(), context.localizations(), this)) {
     setObjectName(QStringLiteral("MapPickerPage"));
     const auto l10n = context.localizations();
-    const QColor accent(0xFF, 0x98, 0x00);
+    const QColor accent = platform::ThemeTokens::current().primary;
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 14, 18, 14);
     col->setSpacing(12);

@@ -12,6 +12,7 @@
 #include "features/settings/employees/employees_repo.h"
 #include "l10n/app_localizations.h"
 #include "platform/docs/firestore.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/change_notifier.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -51,8 +52,8 @@ ColorPickerDialog::ColorPickerDialog(qint64 current, bool, QWidget *parent) : QW
         const bool chosen = palette[i] == current;
         if (chosen) swatch->setIcon(platform::materialIcon(QStringLiteral("check"), Qt::white));
         swatch->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 20px; border: %2px solid %3; }")
-                                  .arg(rgba(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
-                                       chosen ? platform::ThemeTokens::current().onSurface.name() : rgba(0xFF000000, 0.15)));
+                                  .arg(storedColourCss(palette[i]), chosen ? QStringLiteral("3") : QStringLiteral("1"),
+                                       chosen ? platform::ThemeTokens::current().onSurface.name() : platform::ThemeTokens::css(platform::ThemeTokens::current().shadow, 0.15)));
         const qint64 colour = palette[i];
         connect(swatch, &QToolButton::clicked, this, [this, colour] { platform::ModalOverlay::closeOverlayOf(this, colour); });
         grid->addWidget(swatch, i / 5, i % 5);
@@ -203,7 +204,7 @@ void EmployeeEditScreen::buildEditor() {
     m_camera->setIcon(platform::materialIcon(QStringLiteral("photo_camera")));
     m_camera->setFixedSize(30, 30);
     m_camera->move(54, 54);
-    connect(m_camera, &QToolButton::clicked, this, [this] { pickAndUploadImage(); });
+    connect(m_camera, &QToolButton::clicked, this, [this] { platform::startDetached(pickAndUploadImage(), QStringLiteral("Pick and upload image")); });
     heroRow->addWidget(avatarBox);
     auto *heroTexts = new QVBoxLayout;
     m_heroName = new QLabel;
@@ -266,7 +267,7 @@ void EmployeeEditScreen::buildEditor() {
     m_colorDot->setFixedSize(22, 22);
     ct->addWidget(m_colorDot);
     colorTile->setMinimumHeight(56);
-    connect(colorTile, &QPushButton::clicked, this, [this] { pickColor(); });
+    connect(colorTile, &QPushButton::clicked, this, [this] { platform::startDetached(pickColor(), QStringLiteral("Picking a colour")); });
     look->addWidget(colorTile);
     m_active = switchTile(look, l10n->text(QStringLiteral("Aktivan"), QStringLiteral("Active")),
                           l10n->text(T{QStringLiteral("Prikazuje se kao dostupan zaposlenik."), QStringLiteral("Shown as an available employee."),
@@ -320,7 +321,7 @@ void EmployeeEditScreen::refreshHero() {
     m_idPill->setText(QStringLiteral("ID: ") + (name.isEmpty() ? l10n->text(QStringLiteral("novi zapis"), QStringLiteral("new record"))
                                                                : l10n->text(QStringLiteral("aktivan profil"), QStringLiteral("active profile"))));
     m_avatar->setEmployee(m_color, initial(), m_photoUrl);
-    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::rgba(m_color)));
+    m_colorDot->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px;").arg(detail::storedColourCss(m_color)));
     m_camera->setEnabled(!m_uploading);
     const auto &tokens = platform::ThemeTokens::current();
     // While a photo uploads the button waits instead of offering the camera.

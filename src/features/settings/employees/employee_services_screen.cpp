@@ -73,7 +73,7 @@ EmployeeServicesScreen::EmployeeServicesScreen(core::AppContext &context, base::
     connect(&m_context.session(), &core::OwnerSession::changed, this, &EmployeeServicesScreen::rebuild);
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeServicesScreen::rebuild);
     rebuild();
-    loadEmp();
+    platform::startDetached(loadEmp(), QStringLiteral("Loading the employee"));
 }
 
 QString EmployeeServicesScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
@@ -245,7 +245,7 @@ void EmployeeServicesScreen::rebuild() {
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("design_services"), 28);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; color: %2;")
-                            .arg(detail::rgba(m_employee->color, 0.14), detail::rgba(m_employee->color)));
+                            .arg(detail::storedColourCss(m_employee->color, 0.14), detail::storedColourCss(m_employee->color)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->addWidget(bold(m_name));
@@ -284,7 +284,7 @@ void EmployeeServicesScreen::rebuild() {
         toggleAll->setToolTip(full ? t(QString::fromUtf8("Isključi sve"), QStringLiteral("Disable all"))
                                    : t(QString::fromUtf8("Uključi sve"), QStringLiteral("Enable all")));
         const QList<QVariantMap> services = group.services;
-        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { confirmToggleCategory(!full, services); });
+        connect(toggleAll, &QToolButton::clicked, this, [this, full, services] { platform::startDetached(confirmToggleCategory(!full, services), QStringLiteral("Confirm toggle category")); });
         hl->addWidget(toggleAll);
         hl->addWidget(new platform::Icon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), 22));
         const QString name = group.name;

@@ -95,7 +95,7 @@ EmployeeVacationScreen::EmployeeVacationScreen(core::AppContext &context, base::
     m_root->setContentsMargins(0, 0, 0, 0);
     rebuild();
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, &EmployeeVacationScreen::rebuild);
-    loadEmp();
+    platform::startDetached(loadEmp(), QStringLiteral("Loading the employee"));
 }
 
 QString EmployeeVacationScreen::t(const QString &bs, const QString &en) const { return m_context.localizations()->text(bs, en); }
@@ -163,7 +163,7 @@ void EmployeeVacationScreen::rebuild() {
     summaryCard->setObjectName(QStringLiteral("vacationSummary"));
     auto *sr = new QHBoxLayout;
     auto *icon = new platform::Icon(QStringLiteral("beach_access"), 28);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(detail::rgba(m_employee->color, 0.14)));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(detail::storedColourCss(m_employee->color, 0.14)));
     sr->addWidget(icon);
     auto *texts = new QVBoxLayout;
     auto *name = new QLabel(m_name);
@@ -192,7 +192,7 @@ void EmployeeVacationScreen::rebuild() {
         auto *add = new QPushButton(t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
         add->setObjectName(QStringLiteral("vacationEmptyAdd"));
         add->setEnabled(!m_saving);
-        connect(add, &QPushButton::clicked, this, [this] { addVacation(); });
+        connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
         empty->addWidget(add, 0, Qt::AlignLeft);
         v->addWidget(card);
     }
@@ -253,7 +253,7 @@ void EmployeeVacationScreen::rebuild() {
                                          : t(QString::fromUtf8("Dodaj godišnji"), QStringLiteral("Add vacation")));
     add->setObjectName(QStringLiteral("vacationAdd"));
     add->setEnabled(!m_saving);
-    connect(add, &QPushButton::clicked, this, [this] { addVacation(); });
+    connect(add, &QPushButton::clicked, this, [this] { platform::startDetached(addVacation(), QStringLiteral("Add vacation")); });
     buttons->addWidget(back, 1);
     buttons->addWidget(add, 2);
     outer->addLayout(buttons);

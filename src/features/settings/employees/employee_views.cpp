@@ -162,10 +162,7 @@ QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName) {
     return w;
 }
 
-QString rgba(qint64 argb, double alpha) {
-    const QColor c = QColor::fromRgba(quint32(argb));
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
-}
+QString storedColourCss(qint64 argb, double alpha) { return platform::ThemeTokens::css(QColor::fromRgba(quint32(argb)), alpha); }
 
 void snack(QWidget *context, const QString &text) { platform::Snackbar::show(context, text); }
 

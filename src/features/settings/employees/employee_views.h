@@ -52,8 +52,8 @@ QFrame *sectionCard(const QString &title, const QString &subtitle, QVBoxLayout *
 QWidget *miniStat(const QString &label, const QString &value, const QString &objectName);
 // Grey rounded blocks of these heights, shown while a page loads.
 QWidget *loadingBlocks(const QList<int> &heights, const QString &objectName);
-// The colour as a style-sheet rgba() with this alpha.
-QString rgba(qint64 argb, double alpha = 1.0);
+// The stored colour as a style-sheet colour with this alpha.
+QString storedColourCss(qint64 argb, double alpha = 1.0);
 // Puts a new, empty body in the page's `root` in place of `body` (which goes at the next turn of
 // the event loop, hidden at once) and gives the new body's margin-less layout.
 QVBoxLayout *replaceBody(QVBoxLayout *root, QWidget *&body);

@@ -276,7 +276,7 @@ EmployeesScreen::EmployeesScreen(core::AppContext &context, base::BusinessPath b
     addRow->addStretch(1);
     addRow->addWidget(m_add);
     v->addLayout(addRow);
-    connect(m_add, &QPushButton::clicked, this, [this] { openCreate(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { platform::startDetached(openCreate(), QStringLiteral("Opening a new employee")); });
     connect(&platform::ThemeTokens::changes(), &platform::ChangeNotifier::changed, this, [this] {
         if (!m_list->isDragging()) rebuild();
     });
@@ -341,7 +341,7 @@ void EmployeesScreen::rebuild() {
         const Employee &e = m_employees[i];
         auto *row = new detail::EmployeeRow(i, e, displayNameForLocale(e));
         const Employee copy = e;
-        connect(row, &detail::EmployeeRow::manageRequested, this, [this, copy] { openManage(copy); });
+        connect(row, &detail::EmployeeRow::manageRequested, this, [this, copy] { platform::startDetached(openManage(copy), QStringLiteral("Opening an employee")); });
         m_list->addRow(e.id, row, row->handle());
     }
     m_stack->setCurrentWidget(m_scroll);

@@ -26,11 +26,10 @@ using detail::ReservationRulesState;
 
 namespace {
 
-const QColor kAccent(0xFF, 0x98, 0x00);
+QColor accent() { return platform::ThemeTokens::current().primary; }
 
 QString muted() {
-    const QColor c = platform::ThemeTokens::current().onSurface;
-    return QStringLiteral("font-size: 12px; color: rgba(%1,%2,%3,0.7);").arg(c.red()).arg(c.green()).arg(c.blue());
+    return platform::ThemeTokens::current().fill(QStringLiteral("font-size: {smallPixelSize}px; color: {onSurface/0.7};"));
 }
 
 QLabel *text(const QString &name, const QString &t, const QString &style) {
@@ -52,11 +51,12 @@ QFrame *sectionCard(const QString &icon, const QString &title, const QString &su
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("rulesIconBox"));
     box->setFixedSize(36, 36);
-    box->setStyleSheet(QStringLiteral("QFrame#rulesIconBox { background: rgba(255,152,0,0.14); border: none; border-radius: 10px; }"));
+    box->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QFrame#rulesIconBox { background: {primary/0.14}; border: none; border-radius: {tileRadius}px; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
     auto *i = new platform::Icon(icon, 20);
-    i->setColor(kAccent);
+    i->setColor(accent());
     boxLayout->addWidget(i, 0, Qt::AlignCenter);
     head->addWidget(box, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
@@ -368,25 +368,23 @@ void ReservationRulesScreen::showState() {
 
     QString status;
     QColor color;
-    const bool dark = platform::ThemeTokens::current().isDark();
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    const bool dark = t.isDark();
     if (s.saving()) {
         status = localized("Spremam", "Saving", "Čuvam");
-        color = dark ? QColor(0xFF, 0xB5, 0x47) : QColor(0xB7, 0x6A, 0x00);
+        color = t.warning;
     } else if (s.changed()) {
         status = localized("Izmjene", "Changes");
-        color = kAccent;
+        color = accent();
     } else {
         status = localized("Sačuvano", "Saved");
-        color = dark ? QColor(0x44, 0xC2, 0x7D) : QColor(0x17, 0x8A, 0x55);
+        color = t.success;
     }
     m_status->setText(status);
-    m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,%5); border: 1px solid rgba(%2,%3,%4,0.22);"
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3;"
                                            " border-radius: 11px; padding: 3px 10px; font-weight: 700; }")
-                                .arg(color.name())
-                                .arg(color.red())
-                                .arg(color.green())
-                                .arg(color.blue())
-                                .arg(dark ? 0.12 : 0.10));
+                                .arg(color.name(), platform::ThemeTokens::css(color, dark ? 0.12 : 0.10),
+                                     platform::ThemeTokens::css(color, 0.22)));
     m_showing = false;
 }
 

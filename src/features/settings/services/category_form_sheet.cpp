@@ -4,6 +4,7 @@
 #include "features/settings/services/service_form_rules.h"
 #include "features/settings/services/write_failure.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -103,7 +104,7 @@ CategoryFormSheet::CategoryFormSheet(std::shared_ptr<const l10n::AppLocalization
                                                      "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
                                           .arg(error.name(), platform::ThemeTokens::current().outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-            if (self) self->deleteItem();
+            if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });
         layout->addWidget(m_deleteButton);
     }

@@ -7,6 +7,7 @@
 #include "features/settings/services/service_form_rules.h"
 #include "features/settings/services/services_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -186,7 +187,7 @@ void EquipmentScreen::refresh() {
                                       if (self) self->openEditor(item, color);
                                   },
                                   [self, id] {
-                                      if (self) self->deleteItem(id);
+                                      if (self) platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
                                   }};
     };
     if (auto *list = m_list.show(items.size(), rowAt))

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "platform/auth/auth_client.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -206,7 +207,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     connect(m_switch, &platform::Switch::clicked, this, [self](bool on) {
         if (!self) return;
         self->m_switch->setChecked(self->m_enabled);
-        self->setEnabled(on);
+        platform::startDetached(self->setEnabled(on), QStringLiteral("Switching health cards"));
     });
 
     // 2. A divider.
@@ -244,7 +245,7 @@ HealthCardSettingsScreen::HealthCardSettingsScreen(core::AppContext &context, st
     m_deleteButton->setObjectName(QStringLiteral("healthCardDeleteButton"));
     platform::setButtonVariant(m_deleteButton, QStringLiteral("outlined"));
     connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-        if (self) self->clearTemplate();
+        if (self) platform::startDetached(self->clearTemplate(), QStringLiteral("Clear template"));
     });
     on->addWidget(m_deleteButton, 0, Qt::AlignLeft);
     const auto l10n = m_context.localizations();

@@ -7,6 +7,7 @@
 #include "features/settings/services/catalog_list_frame.h"
 #include "features/settings/services/service_form_rules.h"
 #include "features/settings/services/services_controller.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -193,7 +194,7 @@ void InventoryScreen::refresh() {
                                       if (self) self->openEditor(field);
                                   },
                                   [self, id] {
-                                      if (self) self->deleteItem(id);
+                                      if (self) platform::startDetached(self->deleteItem(id), QStringLiteral("Delete item"));
                                   }};
     };
     if (auto *list = m_list.show(fields.size(), rowAt))

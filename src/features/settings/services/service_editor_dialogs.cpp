@@ -4,6 +4,7 @@
 #include "features/settings/services/catalog_editor_views.h"
 #include "features/settings/services/service_form_rules.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -148,7 +149,7 @@ void ServiceSegmentsDialog::rebuild() {
         QToolButton *remove = iconButton(QStringLiteral("delete"), QStringLiteral("removeSegment:") + segment.id);
         const ServiceSegment copy = segment;
         connect(edit, &QToolButton::clicked, this, [self, copy] {
-            if (self) self->editSegment(copy);
+            if (self) platform::startDetached(self->editSegment(copy), QStringLiteral("Edit segment"));
         });
         const QString id = segment.id;
         connect(remove, &QToolButton::clicked, this, [self, id] {
@@ -214,7 +215,7 @@ QCoro::Task<std::optional<QList<ServiceSegment>>> showServiceSegmentsEditor(QWid
     const QPointer<ServiceSegmentsDialog> guard(dialog);
     frame->addAction(QStringLiteral("cancel"), QString::fromUtf8("Otkaži"), QVariant());
     QPushButton *add = frame->addButton(QStringLiteral("addSegment"), QStringLiteral("Dodaj segment"), [guard] {
-        if (guard) guard->addSegment();
+        if (guard) platform::startDetached(guard->addSegment(), QStringLiteral("Add segment"));
     });
     add->setIcon(platform::materialIcon(QStringLiteral("add")));
     frame->addButton(
@@ -433,10 +434,10 @@ ServiceTemplateBuilderDialog::ServiceTemplateBuilderDialog(const QList<ServiceRe
     platform::setButtonVariant(custom, QStringLiteral("outlined"));
     const QPointer<ServiceTemplateBuilderDialog> self(this);
     connect(fromInventory, &QPushButton::clicked, this, [self] {
-        if (self) self->addFromInventory();
+        if (self) platform::startDetached(self->addFromInventory(), QStringLiteral("Add from inventory"));
     });
     connect(custom, &QPushButton::clicked, this, [self] {
-        if (self) self->addCustomText();
+        if (self) platform::startDetached(self->addCustomText(), QStringLiteral("Add custom text"));
     });
     buttons->addWidget(fromInventory, 1);
     buttons->addWidget(custom, 1);

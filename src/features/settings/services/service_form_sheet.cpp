@@ -6,6 +6,7 @@
 #include "features/settings/services/service_editor_dialogs.h"
 #include "features/settings/services/write_failure.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -170,7 +171,7 @@ void ServiceFormSheet::addDescriptionAndOptionsSection(QVBoxLayout *layout, cons
               questionnaireSubtitle());
     m_questionnaireButton = editorButton(QStringLiteral("quiz"), QStringLiteral("questionnaireButton"));
     connect(m_questionnaireButton, &QPushButton::clicked, this, [self] {
-        if (self) self->editQuestionnaire();
+        if (self) platform::startDetached(self->editQuestionnaire(), QStringLiteral("Edit questionnaire"));
     });
     layout->addWidget(m_questionnaireButton);
     addToggle(layout, ServiceToggle::Segmented, QStringLiteral("segmented"), QStringLiteral("Segmentirana usluga"),
@@ -178,21 +179,21 @@ void ServiceFormSheet::addDescriptionAndOptionsSection(QVBoxLayout *layout, cons
                                 "napredniji slots engine."));
     m_segmentsButton = editorButton(QStringLiteral("timeline"), QStringLiteral("segmentsButton"));
     connect(m_segmentsButton, &QPushButton::clicked, this, [self] {
-        if (self) self->editSegments();
+        if (self) platform::startDetached(self->editSegments(), QStringLiteral("Edit segments"));
     });
     layout->addWidget(m_segmentsButton);
     addToggle(layout, ServiceToggle::Details, QStringLiteral("details"), QStringLiteral("Detalji usluge"),
               QString::fromUtf8("Omogući unos dodatnih detalja i standardni sablon za ovu uslugu."));
     m_templateButton = editorButton(QStringLiteral("inventory_2"), QStringLiteral("templateButton"));
     connect(m_templateButton, &QPushButton::clicked, this, [self] {
-        if (self) self->editResources();
+        if (self) platform::startDetached(self->editResources(), QStringLiteral("Edit resources"));
     });
     layout->addWidget(m_templateButton);
     addToggle(layout, ServiceToggle::Equipment, QStringLiteral("equipment"), QStringLiteral("Pribor"),
               QStringLiteral("Veži uslugu za postojeći pribor ili aparaturu koja ograničava broj istovremenih termina."));
     m_equipmentButton = editorButton(QStringLiteral("precision_manufacturing"), QStringLiteral("equipmentButton"));
     connect(m_equipmentButton, &QPushButton::clicked, this, [self] {
-        if (self) self->editEquipment();
+        if (self) platform::startDetached(self->editEquipment(), QStringLiteral("Edit equipment"));
     });
     layout->addWidget(m_equipmentButton);
     addToggle(layout, ServiceToggle::Consultation, QStringLiteral("consultation"), QStringLiteral("Konsultacije obavezne"),
@@ -232,7 +233,7 @@ void ServiceFormSheet::addActions(QVBoxLayout *layout) {
                                                      "background: transparent; } QPushButton:disabled { color: %2; border-color: %2; }")
                                           .arg(tokens.error.name(), tokens.outlineVariant.name()));
         connect(m_deleteButton, &QPushButton::clicked, this, [self] {
-            if (self) self->deleteItem();
+            if (self) platform::startDetached(self->deleteItem(), QStringLiteral("Delete item"));
         });
         layout->addWidget(m_deleteButton);
     }

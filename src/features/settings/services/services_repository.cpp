@@ -62,12 +62,12 @@ public:
     void push(const docs::DocumentSnapshot &snap) {
         if (m_cancelled) return;
         m_pending.append(snap);
-        if (!m_draining) drain();
+        if (!m_draining) platform::startDetached(drain(), QStringLiteral("Writing the queued services changes"));
     }
     void fail(const QString &message) {
         if (m_cancelled) return;
         m_pending.append(message);
-        if (!m_draining) drain();
+        if (!m_draining) platform::startDetached(drain(), QStringLiteral("Writing the queued services changes"));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "features/settings/services/services_controller.h"
 #include "features/settings/services/services_screen_rules.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -484,12 +485,12 @@ void ServicesScreen::toggleCategory(const QString &categoryId) {
 
 void ServicesScreen::dropCategory(int oldIndex, int newIndex) {
     const QStringList ids = detail::reorderedIds(m_shownCategoryIds, oldIndex, newIndex);
-    reorderCategoriesQuietly(this, ids);
+    platform::startDetached(reorderCategoriesQuietly(this, ids), QStringLiteral("Reorder categories quietly"));
 }
 
 void ServicesScreen::dropService(const QString &categoryId, int oldIndex, int newIndex) {
     const QStringList ids = detail::reorderedIds(m_shownServiceIds.value(categoryId), oldIndex, newIndex);
-    reorderServicesQuietly(this, categoryId, ids);
+    platform::startDetached(reorderServicesQuietly(this, categoryId, ids), QStringLiteral("Reorder services quietly"));
 }
 
 }  // namespace settings

@@ -7,6 +7,7 @@
 #include "features/settings/services/service_form_sheet.h"
 #include "features/settings/services/services_controller.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/snackbar.h"
 #include "shared/base/app_error.h"
 
@@ -172,7 +173,7 @@ void ServicesSheets::openEditService(ServicesScreen *screen, ServicesController 
 }
 
 void ServicesSheets::openEditQuestionnaire(ServicesScreen *screen, ServicesController &controller, const ServiceItem &service) {
-    quickQuestionnaireFlow(screen, &controller, service, m_context.localizations());
+    platform::startDetached(quickQuestionnaireFlow(screen, &controller, service, m_context.localizations()), QStringLiteral("Quick questionnaire flow"));
 }
 
 void installServicesSheets(core::AppContext &context, ServicesScreen *screen) {

@@ -7,6 +7,7 @@
 #include "platform/desktop/clock.h"
 #include "platform/docs/firestore.h"
 #include "platform/docs/model/docs_error.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/app_bar.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
@@ -81,7 +82,7 @@ BusinessClosedDaysInListDocScreen::BusinessClosedDaysInListDocScreen(core::AppCo
     m_dateButton = new QPushButton(platform::materialIcon(QStringLiteral("calendar_month")), QString());
     m_dateButton->setObjectName(QStringLiteral("closedDayPickDate"));
     platform::setButtonVariant(m_dateButton, QStringLiteral("outlined"));
-    connect(m_dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
+    connect(m_dateButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickDate(), QStringLiteral("Pick date")); });
     form->addWidget(m_dateButton);
     auto *reasonLabel = new QLabel(l10n->text(QStringLiteral("Razlog"), QStringLiteral("Reason")));
     reasonLabel->setStyleSheet(TerminUi::secondaryStyle());
@@ -193,7 +194,7 @@ void BusinessClosedDaysInListDocScreen::refreshList() {
         del->setToolTip(l10n->text(QStringLiteral("Obriši"), QStringLiteral("Delete")));
         del->setEnabled(!m_busy);
         const QString key = item.key;
-        connect(del, &QToolButton::clicked, this, [this, key] { confirmDelete(key); });
+        connect(del, &QToolButton::clicked, this, [this, key] { platform::startDetached(confirmDelete(key), QStringLiteral("Confirm delete")); });
         h->addWidget(del);
         m_listLayout->addWidget(row);
     }

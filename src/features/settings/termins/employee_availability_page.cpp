@@ -4,6 +4,7 @@
 #include "features/settings/termins/availability_day_rules.h"
 #include "features/settings/termins/termin_ui.h"
 #include "platform/desktop/clock.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/decorations.h"
 #include "platform/ui/dialogs.h"
@@ -317,7 +318,7 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
     dateButton->setObjectName(QStringLiteral("specialDateButton"));
     platform::setButtonVariant(dateButton, QStringLiteral("outlined"));
     dateButton->setEnabled(!m_state->specialSaving());
-    connect(dateButton, &QPushButton::clicked, this, [this] { pickSpecialDate(); });
+    connect(dateButton, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialDate(), QStringLiteral("Pick special date")); });
     layout->addWidget(dateButton);
     if (!date) return card;
 
@@ -326,11 +327,11 @@ QWidget *EmployeeAvailabilityPage::buildSpecialShiftCard() {
     auto *start = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
                                       m_state->specialStart());
     start->setObjectName(QStringLiteral("specialStart"));
-    connect(start, &QPushButton::clicked, this, [this] { pickSpecialTime(false); });
+    connect(start, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialTime(false), QStringLiteral("Pick special time")); });
     auto *end = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
                                     m_state->specialEnd());
     end->setObjectName(QStringLiteral("specialEnd"));
-    connect(end, &QPushButton::clicked, this, [this] { pickSpecialTime(true); });
+    connect(end, &QPushButton::clicked, this, [this] { platform::startDetached(pickSpecialTime(true), QStringLiteral("Pick special time")); });
     times->addWidget(start);
     times->addWidget(end);
     layout->addLayout(times);
@@ -509,11 +510,11 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
     auto *start = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Početak smjene"), QStringLiteral("Shift start"), QStringLiteral("Početak smene"), {}}),
                                       textOf(shift, QStringLiteral("start"), QStringLiteral("09:00")));
     start->setObjectName(QStringLiteral("shiftStart:") + key);
-    connect(start, &QPushButton::clicked, this, [this, key] { pickShiftTime(key, false); });
+    connect(start, &QPushButton::clicked, this, [this, key] { platform::startDetached(pickShiftTime(key, false), QStringLiteral("Pick shift time")); });
     auto *end = TerminUi::timeField(l10n->text(Texts{QStringLiteral("Kraj smjene"), QStringLiteral("Shift end"), QStringLiteral("Kraj smene"), {}}),
                                     textOf(shift, QStringLiteral("end"), QStringLiteral("17:00")));
     end->setObjectName(QStringLiteral("shiftEnd:") + key);
-    connect(end, &QPushButton::clicked, this, [this, key] { pickShiftTime(key, true); });
+    connect(end, &QPushButton::clicked, this, [this, key] { platform::startDetached(pickShiftTime(key, true), QStringLiteral("Pick shift time")); });
     times->addWidget(start);
     times->addWidget(end);
     layout->addLayout(times);
@@ -543,10 +544,10 @@ QWidget *EmployeeAvailabilityPage::buildDayCard(const QString &key) {
             auto *row = new QHBoxLayout;
             auto *bs = TerminUi::timeField(startLabel, textOf(b, QStringLiteral("start"), QStringLiteral("00:00")));
             bs->setObjectName(QStringLiteral("breakStart:%1:%2").arg(key).arg(i));
-            connect(bs, &QPushButton::clicked, this, [this, key, i] { pickBreakTime(key, i, false); });
+            connect(bs, &QPushButton::clicked, this, [this, key, i] { platform::startDetached(pickBreakTime(key, i, false), QStringLiteral("Pick break time")); });
             auto *be = TerminUi::timeField(endLabel, textOf(b, QStringLiteral("end"), QStringLiteral("00:00")));
             be->setObjectName(QStringLiteral("breakEnd:%1:%2").arg(key).arg(i));
-            connect(be, &QPushButton::clicked, this, [this, key, i] { pickBreakTime(key, i, true); });
+            connect(be, &QPushButton::clicked, this, [this, key, i] { platform::startDetached(pickBreakTime(key, i, true), QStringLiteral("Pick break time")); });
             auto *remove = TerminUi::tinyDeleteAction();
             remove->setObjectName(QStringLiteral("removeBreak:%1:%2").arg(key).arg(i));
             connect(remove, &QToolButton::clicked, this, [this, key, i] { m_state->removeBreak(key, i); });
@@ -687,7 +688,7 @@ private:
         TerminUi::setTimeFieldValue(m_endField, m_end);
         m_order->setVisible(!valid());
     }
-    void pick(bool end) { pickInto(QPointer<ManualSlotForm>(this), m_page, end); }
+    void pick(bool end) { platform::startDetached(pickInto(QPointer<ManualSlotForm>(this), m_page, end), QStringLiteral("Picking a time")); }
     static QCoro::Task<> pickInto(QPointer<ManualSlotForm> form, QPointer<EmployeeAvailabilityPage> page, bool end) {
         if (!form || !page) co_return;
         const QString current = end ? form->m_end : form->m_start;

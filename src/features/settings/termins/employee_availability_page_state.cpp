@@ -7,6 +7,7 @@
 #include "platform/docs/model/docs_error.h"
 #include "platform/docs/model/value.h"
 #include "platform/docs/transaction.h"
+#include "platform/tasks/task_failures.h"
 #include "shared/base/app_error.h"
 #include "shared/base/business_docs.h"
 #include "shared/base/value_readers.h"
@@ -405,12 +406,9 @@ QCoro::Task<> EmployeeAvailabilityPageState::writeSpecial(QList<QPair<docs::Fiel
     emit changed();
     QPointer<EmployeeAvailabilityPageState> self(this);
     const docs::DocumentReference ref = m_docRef;
-    QString failure;
-    try {
-        co_await employees::updateStoredEmployees(m_firestore, ref, employeeIds, fields);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    QCoro::Task<std::optional<QString>> update =
+        platform::failureOf(employees::updateStoredEmployees(m_firestore, ref, employeeIds, fields));
+    const QString failure = (co_await std::move(update)).value_or(QString());
     if (!self) co_return;
     m_specialSaving = false;
     if (failure.isEmpty()) {

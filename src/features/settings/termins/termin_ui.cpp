@@ -19,13 +19,13 @@ namespace settings {
 
 namespace {
 
-QString rgba(const QColor &c, double opacity) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
-}
+QString cssOf(const QColor &c, double opacity) { return platform::ThemeTokens::css(c, opacity); }
 
-QColor errorColor() { return QColor(0xFF, 0x6B, 0x6B); }
+QColor errorColor() { return platform::ThemeTokens::current().sheetError; }
 
 }  // namespace
+
+QColor TerminUi::accent() { return platform::ThemeTokens::current().primary; }
 
 bool TerminUi::dark() { return platform::ThemeTokens::current().isDark(); }
 
@@ -34,8 +34,8 @@ QFrame *TerminUi::card() { return new platform::Card(nullptr, true); }
 QFrame *TerminUi::errorBox() {
     auto *box = new QFrame;
     box->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 12px; } QLabel { border: none; background: transparent; color: %3; }")
-                           .arg(rgba(errorColor(), dark() ? 0.14 : 0.10), rgba(errorColor(), dark() ? 0.40 : 0.35),
-                                dark() ? QStringLiteral("#FFB4B4") : QStringLiteral("#B3261E")));
+                           .arg(cssOf(errorColor(), dark() ? 0.14 : 0.10), cssOf(errorColor(), dark() ? 0.40 : 0.35),
+                                platform::ThemeTokens::current().error.name()));
     return box;
 }
 
@@ -44,7 +44,7 @@ QWidget *TerminUi::iconTile(const QString &icon, bool accentTint) {
     tile->setFixedSize(40, 40);
     const QColor base = accentTint ? accent() : platform::ThemeTokens::current().onSurfaceVariant;
     tile->setStyleSheet(QStringLiteral("QFrame { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                            .arg(rgba(base, accentTint ? 0.16 : 0.08), rgba(base, accentTint ? 0.35 : 0.20)));
+                            .arg(cssOf(base, accentTint ? 0.16 : 0.08), cssOf(base, accentTint ? 0.35 : 0.20)));
     auto *layout = new QHBoxLayout(tile);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *glyph = new platform::Icon(icon, 20, tile);
@@ -81,7 +81,7 @@ QToolButton *TerminUi::glassIconButton(const QString &icon) {
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(46, 46);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: %2; }")
-                         .arg(rgba(platform::ThemeTokens::current().outline, 0.45), rgba(platform::ThemeTokens::current().surface, 0.6)));
+                         .arg(cssOf(platform::ThemeTokens::current().outline, 0.45), cssOf(platform::ThemeTokens::current().surface, 0.6)));
     return b;
 }
 
@@ -91,7 +91,7 @@ QToolButton *TerminUi::tinyDeleteAction() {
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(44, 52);
     b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 10px; background: %2; }")
-                         .arg(rgba(errorColor(), 0.35), rgba(errorColor(), 0.12)));
+                         .arg(cssOf(errorColor(), 0.35), cssOf(errorColor(), 0.12)));
     return b;
 }
 
@@ -99,20 +99,22 @@ platform::Pill *TerminUi::statusPill(Status status, const QString &text) {
     QColor c;
     switch (status) {
     case Status::Saving: c = accent(); break;
-    case Status::Dirty: c = QColor(0xFF, 0xB5, 0x47); break;
-    case Status::Saved: c = QColor(0x42, 0xC9, 0x7A); break;
+    case Status::Dirty: c = platform::ThemeTokens::current().warning; break;
+    case Status::Saved: c = platform::ThemeTokens::current().success; break;
     }
     auto *pill = new platform::Pill(text);
     QColor fill = c;
     fill.setAlphaF(dark() ? 0.14 : 0.10);
-    pill->setColors(fill, dark() ? c : c.darker(140));
+    // The accent is one tone for both looks: darkened on light it reads as text.
+    pill->setColors(fill, dark() || status != Status::Saving ? c : c.darker(140));
     pill->setBold(true);
     return pill;
 }
 
 void TerminUi::styleAccentButton(QPushButton *button) {
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #FF9800; color: black; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
-                                         "QPushButton:disabled { background: rgba(255, 152, 0, 0.35); color: rgba(0, 0, 0, 0.45); }"));
+    button->setStyleSheet(platform::ThemeTokens::current().fill(
+        QStringLiteral("QPushButton { background: {primary}; color: {onAccent}; border: none; border-radius: 0px; padding: 8px 18px; font-weight: 700; }"
+                       "QPushButton:disabled { background: {primary/0.35}; color: {onAccent/0.45}; }")));
 }
 
 QPushButton *TerminUi::timeField(const QString &label, const QString &value) {
@@ -171,7 +173,7 @@ std::pair<QWidget *, platform::Switch *> TerminUi::switchTile(const QString &tit
                                                               const QString &switchName) {
     auto *tile = new QFrame;
     tile->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; border-radius: 12px; } QLabel { border: none; }")
-                            .arg(rgba(platform::ThemeTokens::current().outline, 0.35)));
+                            .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     auto *col = new QVBoxLayout;
@@ -196,7 +198,7 @@ QWidget *TerminUi::subBlock(const QString &title, const QString &trailing, QWidg
     block->setObjectName(objectName);
     block->setProperty("zdSubBlock", true);
     block->setStyleSheet(QStringLiteral("QFrame[zdSubBlock=\"true\"] { border: 1px solid %1; border-radius: 12px; }")
-                             .arg(rgba(platform::ThemeTokens::current().outline, 0.35)));
+                             .arg(cssOf(platform::ThemeTokens::current().outline, 0.35)));
     auto *col = new QVBoxLayout(block);
     col->setContentsMargins(12, 10, 12, 10);
     auto *head = new QHBoxLayout;
@@ -238,17 +240,19 @@ QWidget *TerminUi::slotsWrapStartOnly(const QVariantList &slotList, const l10n::
 }
 
 QString TerminUi::pageTitleStyle() {
-    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;").arg(dark() ? QStringLiteral("#F5F7FA") : QStringLiteral("#121826"));
+    return QStringLiteral("font-size: 26px; font-weight: 900; color: %1;").arg(platform::ThemeTokens::current().sheetText.name());
 }
 QString TerminUi::cardTitleStyle() { return QStringLiteral("font-size: 15px; font-weight: 800;"); }
 QString TerminUi::secondaryStyle() { return QStringLiteral("color: %1;").arg(platform::ThemeTokens::current().onSurfaceVariant.name()); }
-QString TerminUi::errorTextStyle() { return QStringLiteral("color: %1; font-weight: 600;").arg(dark() ? QStringLiteral("#FF8A8A") : QStringLiteral("#B3261E")); }
+QString TerminUi::errorTextStyle() {
+    return platform::ThemeTokens::current().fill(QStringLiteral("color: {error}; font-weight: 600;"));
+}
 QString TerminUi::mutedBoxStyle() {
-    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;").arg(rgba(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
+    return QStringLiteral("padding: 12px; border-radius: 10px; background: %1;").arg(cssOf(platform::ThemeTokens::current().onSurfaceVariant, 0.08));
 }
 QString TerminUi::chipStyle() {
     return QStringLiteral("padding: 4px 8px; border-radius: 8px; border: 1px solid %1; background: %2;")
-        .arg(rgba(accent(), 0.35), rgba(accent(), dark() ? 0.12 : 0.08));
+        .arg(cssOf(accent(), 0.35), cssOf(accent(), dark() ? 0.12 : 0.08));
 }
 
 }  // namespace settings

@@ -28,7 +28,7 @@ class Switch;
 namespace settings {
 
 struct TerminUi {
-    static QColor accent() { return QColor(0xFF, 0x98, 0x00); }
+    static QColor accent();
     static bool dark();
 
     static QFrame *card();

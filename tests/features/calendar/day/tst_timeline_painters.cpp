@@ -334,7 +334,7 @@ void TestTimelinePainters::cardColoursAndBadges() {
     b.status = "done";
     QVERIFY(!reservationCardGeometry(b, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false).unreadBadge);
 
-    // Coloured time blocks: dark fill, white text; light fill, near-black text; no colour, the surface.
+    // Coloured time blocks: dark fill, white text; light fill, black text; no colour, the surface.
     ReservationBlock blocked = block(600, 660, "blocked");
     blocked.blockColor = 0xFF202020;
     g = reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false);
@@ -342,7 +342,7 @@ void TestTimelinePainters::cardColoursAndBadges() {
     QCOMPARE(*g.textOnFill, QColor(Qt::white));
     blocked.blockColor = 0xFFF0F0A0;
     QCOMPARE(*reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, false).textOnFill,
-             QColor(0xFF111111u));
+             QColor(Qt::black));
     blocked.blockColor.reset();
     g = reservationCardGeometry(blocked, kDay, 150, 72, 420, 1320, Qt::blue, false, false, true);
     QVERIFY(!g.customFill);

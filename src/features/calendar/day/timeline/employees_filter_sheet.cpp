@@ -5,11 +5,11 @@
 #include "features/calendar/day/timeline/ghost_icon_button.h"
 #include "features/calendar/day/timeline/small_pill_button.h"
 #include "l10n/app_localizations.h"
+#include "platform/tasks/task_failures.h"
 #include "platform/ui/icon.h"
 #include "platform/ui/modal_overlay.h"
 #include "platform/ui/snackbar.h"
 #include "platform/ui/theme_tokens.h"
-#include "shared/base/app_error.h"
 
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -32,7 +32,6 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     setObjectName(QStringLiteral("employeesFilterSheet"));
     const bool serbian = l10n.language() == l10n::AppLocalizations::Language::Sr ||
                          l10n.language() == l10n::AppLocalizations::Language::SrLatn;
-    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(12);
@@ -41,6 +40,16 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     handle->setStyleSheet(QStringLiteral("background: palette(mid); border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
+    column->addLayout(buildHeader(l10n, serbian));
+    column->addLayout(buildPills());
+    column->addWidget(buildList(), 1);
+    column->addLayout(buildButtons());
+    refresh();
+}
+
+// The sheet's icon, title and hint, and the refresh button when the caller can reload.
+QHBoxLayout *EmployeesFilterSheet::buildHeader(const l10n::AppLocalizations &l10n, bool serbian) {
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     auto *people = new QLabel;
@@ -71,11 +80,15 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
             l10n.text({QString::fromUtf8("Osvježi"), QStringLiteral("Refresh"), QString::fromUtf8("Osveži"),
                        QString::fromUtf8("Osvježi")}));
         m_refresh->setObjectName(QStringLiteral("employeesFilterRefresh"));
-        connect(m_refresh, &QAbstractButton::clicked, this, [this] { runRefresh(); });
+        connect(m_refresh, &QAbstractButton::clicked, this,
+                [this] { platform::startDetached(runRefresh(), QStringLiteral("Refreshing the employees filter")); });
         header->addWidget(m_refresh, 0, Qt::AlignTop);
     }
-    column->addLayout(header);
+    return header;
+}
 
+// "All", "None" and the count of chosen employees.
+QHBoxLayout *EmployeesFilterSheet::buildPills() {
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
     auto *all = new SmallPillButton(m_english ? QStringLiteral("All") : QStringLiteral("Sve"), QStringLiteral("done_all"));
@@ -97,8 +110,11 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     pills->addWidget(none);
     pills->addWidget(m_count);
     pills->addStretch();
-    column->addLayout(pills);
+    return pills;
+}
 
+// One tile per employee.
+QScrollArea *EmployeesFilterSheet::buildList() {
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -122,8 +138,10 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     }
     list->addStretch();
     scroll->setWidget(listHost);
-    column->addWidget(scroll, 1);
+    return scroll;
+}
 
+QHBoxLayout *EmployeesFilterSheet::buildButtons() {
     auto *buttons = new QHBoxLayout;
     auto *back = new QPushButton(m_english ? QStringLiteral("Back") : QStringLiteral("Nazad"));
     back->setObjectName(QStringLiteral("employeesFilterBack"));
@@ -137,8 +155,7 @@ EmployeesFilterSheet::EmployeesFilterSheet(const QHash<QString, EmployeeMini> &e
     });
     buttons->addWidget(back, 1);
     buttons->addWidget(apply, 1);
-    column->addLayout(buttons);
-    refresh();
+    return buttons;
 }
 
 void EmployeesFilterSheet::refresh() {
@@ -151,13 +168,8 @@ QCoro::Task<> EmployeesFilterSheet::runRefresh() {
     if (!m_onRefresh || !m_refresh || m_refresh->isBusy()) co_return;
     QPointer<EmployeesFilterSheet> self(this);
     m_refresh->setBusy(true);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> reload = m_onRefresh();
-        co_await std::move(reload);
-    } catch (const std::exception &e) {
-        failure = base::AppError::textOf(e);
-    }
+    QCoro::Task<std::optional<QString>> reload = platform::failureOf(m_onRefresh());
+    const std::optional<QString> failure = co_await std::move(reload);
     if (!self) co_return;
     m_refresh->setBusy(false);
     if (failure) platform::Snackbar::show(this, (m_english ? QStringLiteral("Error: ") : QString::fromUtf8("Greška: ")) + *failure);

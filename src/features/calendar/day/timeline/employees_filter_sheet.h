@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace l10n {
@@ -48,6 +50,10 @@ public:
     QList<EmployeeTile *> tiles() const { return m_tiles; }
 
 private:
+    QHBoxLayout *buildHeader(const l10n::AppLocalizations &l10n, bool serbian);
+    QHBoxLayout *buildPills();
+    QScrollArea *buildList();
+    QHBoxLayout *buildButtons();
     void refresh();
     QCoro::Task<> runRefresh();
 

@@ -178,22 +178,18 @@ void paintPill(QPainter &painter, const QPointF &center, const QString &text, co
 namespace detail {
 
 ReservationCardVisuals ReservationCardVisuals::of(bool dark) {
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
     ReservationCardVisuals v;
+    v.surface = t.sheetCard;
+    v.text = t.sheetText;
+    v.muted = dark ? t.sheetTextSecondary : t.sheetMuted;
+    v.hatch = t.hatch;
     if (dark) {
-        v.surface = QColor(0xFF171922u);
-        v.text = QColor(0xFFF5F7FAu);
-        v.muted = QColor(0xFFD0D5DDu);
-        v.hatch = withAlpha(QColor(0xFFFFC247u), 0.34);
         v.outlineAlpha = 0.34;
         v.statusStripFillAlpha = 0.16;
         v.statusStripLineAlpha = 0.30;
         v.statusShadowAlpha = 0.24;
         v.equipmentBandAlpha = 0.52;
-    } else {
-        v.surface = QColor(Qt::white);
-        v.text = QColor(0xFF151821u);
-        v.muted = QColor(0xFF667085u);
-        v.hatch = withAlpha(QColor(0xFFC76A00u), 0.24);
     }
     return v;
 }
@@ -201,14 +197,15 @@ ReservationCardVisuals ReservationCardVisuals::of(bool dark) {
 }  // namespace detail
 
 void ReservationTextBlock::layout(const detail::ReservationTexts &texts, const QSizeF &size, bool dense,
-                                  const std::optional<QColor> &textColor, bool dark) {
+                                  const std::optional<QColor> &textColor, bool /*dark: the theme in use decides*/) {
     m_lines.clear();
     m_size = size;
     m_overflows = false;
     m_layout = detail::reservationTextLayout(texts, size.width(), size.height(), dense);
-    const QColor main = textColor ? *textColor : (dark ? QColor(0xFFF5F7FAu) : QColor(0xFF111111u));
-    const QColor secondary = textColor ? withAlpha(*textColor, 0.82) : (dark ? QColor(0xFFD0D5DDu) : QColor(0xFF4B5563u));
-    const QColor tertiary = textColor ? withAlpha(*textColor, 0.72) : (dark ? QColor(0xFFB8C0CCu) : QColor(0xFF667085u));
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    const QColor main = textColor ? *textColor : t.sheetText;
+    const QColor secondary = textColor ? withAlpha(*textColor, 0.82) : t.sheetTextSecondary;
+    const QColor tertiary = textColor ? withAlpha(*textColor, 0.72) : t.sheetMuted;
     m_tooltip = QStringList{texts.time, texts.client};
     if (!texts.service.isEmpty()) m_tooltip << texts.service;
     if (!texts.segment.isEmpty()) m_tooltip << texts.segment;
@@ -402,7 +399,7 @@ void ReservationCard::paintDense(QPainter &painter, const QRectF &r) const {
     if (g.denseBadgeShown) {
         const QFont f = fontOf(6, 800);
         const double w = std::max(10.0, QFontMetricsF(f).horizontalAdvance(g.denseUnreadText) + 4);
-        paintPill(painter, QPointF(r.right() - 1 - w / 2, r.top() + 1 + 5), g.denseUnreadText, QColor(0xFFF44336u), 10, 2, 0,
+        paintPill(painter, QPointF(r.right() - 1 - w / 2, r.top() + 1 + 5), g.denseUnreadText, platform::ThemeTokens::current().negative, 10, 2, 0,
                   6, 800, std::nullopt);
     }
     const QRectF corner = statusRect().translated(r.topLeft() - m_rect.topLeft());

@@ -17,7 +17,7 @@ QColor over(const QColor &top, const QColor &base) {
     const double a = top.alphaF();
     const double ba = base.alphaF();
     const double outA = a + ba * (1 - a);
-    if (outA <= 0) return QColor(0, 0, 0, 0);
+    if (outA <= 0) return QColor(Qt::transparent);
     auto mix = [&](double t, double b) { return (t * a + b * ba * (1 - a)) / outA; };
     return QColor::fromRgbF(float(mix(top.redF(), base.redF())), float(mix(top.greenF(), base.greenF())),
                             float(mix(top.blueF(), base.blueF())), float(outA));

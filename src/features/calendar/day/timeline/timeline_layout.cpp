@@ -1,6 +1,7 @@
 #include "features/calendar/day/timeline/timeline_layout.h"
 
 #include "features/calendar/common/reservation_display_helpers.h"
+#include "platform/ui/theme_tokens.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -110,9 +111,11 @@ ReservationCardGeometry reservationCardGeometry(const ReservationBlock &block, c
     if (!dense) g.height = std::max(g.height, 42.0);
     g.compact = dense || g.height < 58;
     if (block.isBlocked() && block.blockColor) g.customFill = QColor::fromRgba(quint32(*block.blockColor));
-    if (g.customFill) g.textOnFill = luminance(*g.customFill) > 0.45 ? QColor(0xFF111111u) : QColor(Qt::white);
+    const platform::ThemeTokens &t = platform::ThemeTokens::current();
+    // Ink on a colour the user picked: black or white by the fill alone, whatever the look.
+    if (g.customFill) g.textOnFill = luminance(*g.customFill) > 0.45 ? QColor(Qt::black) : QColor(Qt::white);
     const double outlineAlpha = dark ? 0.34 : 0.22;
-    if (selected) g.outlineColor = QColor(0xFFD32F2Fu);
+    if (selected) g.outlineColor = t.selectedOutline;
     else if (!g.customFill) g.outlineColor = withAlpha(employeeColor, outlineAlpha);
     else g.outlineColor = withAlpha(*g.textOnFill, 0.55);
     g.outlineWidth = selected ? (dense ? 2 : 3) : 1;
