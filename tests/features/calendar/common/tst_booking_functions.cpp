@@ -101,6 +101,25 @@ QCoro::Task<void> loadOnly(ReservationMoveRepo repo, QString businessPath, QDate
     co_await repo.load(businessPath, day, id);
 }
 
+// The move function called as the backend calls it, reading in `zone`: its refusal's message,
+// empty when it moved.
+QString moveDirectly(OwnerBackend &b, const OwnerReservationServerMutations::Request &request,
+                     const QTimeZone &zone = QTimeZone::systemTimeZone()) {
+    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
+    context.zone = zone;
+    cloud::FunctionCall call;
+    call.name = request.name;
+    call.data = cloud::CallableValues::decode(request.arguments);
+    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
+    call.context = &context;
+    try {
+        cloud::booking_functions::moveSlotReservation(call);
+    } catch (const docs::DocsError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Locks)
@@ -388,19 +407,7 @@ void TestBookingFunctions::moveRefusals() {
     auto request = OwnerReservationServerMutations::moveRequest({{"A", "B"}}, OwnerBackend::kBusinessPath, id,
                                                                 QDateTime(day, QTime(13, 0)));
     request.arguments.insert("startHm", "13:30");
-    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
-    cloud::FunctionCall call;
-    call.name = request.name;
-    call.data = cloud::CallableValues::decode(request.arguments);
-    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
-    call.context = &context;
-    QString error;
-    try {
-        cloud::booking_functions::moveSlotReservation(call);
-    } catch (const docs::DocsError &e) {
-        error = e.message();
-    }
-    QCOMPARE(error, QStringLiteral("Neispravno vrijeme premještanja."));
+    QCOMPARE(moveDirectly(b, request), QStringLiteral("Neispravno vrijeme premještanja."));
 
     // The desk's load of a reservation that is gone.
     QCOMPARE(failureOf(loadOnly(repo, OwnerBackend::kBusinessPath, day, "2099-01-01_10-00A")),
@@ -438,20 +445,7 @@ void TestBookingFunctions::serverOnAnotherZone() {
         const QVariantMap before = *b.fields(b.reservationPath("R9"));
         const auto request = OwnerReservationServerMutations::moveRequest({{"A", "A"}}, OwnerBackend::kBusinessPath,
                                                                           "R9", at(13, 0));
-        cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
-        context.zone = QTimeZone("UTC");
-        cloud::FunctionCall call;
-        call.name = request.name;
-        call.data = cloud::CallableValues::decode(request.arguments);
-        call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
-        call.context = &context;
-        QString error;
-        try {
-            cloud::booking_functions::moveSlotReservation(call);
-        } catch (const docs::DocsError &e) {
-            error = e.message();
-        }
-        QCOMPARE(error, zones);
+        QCOMPARE(moveDirectly(b, request, QTimeZone("UTC")), zones);
         QCOMPARE(*b.fields(b.reservationPath("R9")), before);
         return;
     }
