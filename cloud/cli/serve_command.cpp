@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimeZone>
 #include <QtNetwork/QSslCertificate>
 #include <QtNetwork/QSslConfiguration>
 #include <QtNetwork/QSslKey>
@@ -205,6 +206,7 @@ int runServe(const QStringList &args) {
     CloudOptions options;
     options.dataDir = parser.isSet(dataOption) ? parser.value(dataOption) : defaultDataDir();
     options.projectId = parser.value(projectOption);
+    if (parser.isSet(timeZoneOption)) options.timeZone = parser.value(timeZoneOption).trimmed();
     if (parser.isSet(storeOption)) {
         options.storeUrl = parser.value(storeOption);
         if (const auto refused = PgConnection::refusal(options.storeUrl)) {
@@ -251,6 +253,11 @@ int runServe(const QStringList &args) {
     base::QuitOnSignal::connect(QCoreApplication::instance());
     if (!options.storeUrl.isEmpty()) err << "documents and accounts in " << PgConnection::redacted(options.storeUrl) << "\n";
     out << "listening on " << server.baseUrl().toString() << "\n";
+    // Bookings' days and hours are read in this zone: on a rented machine set to UTC it must be
+    // set to the business's (--time-zone), else bookings are refused.
+    out << "time zone of the bookings: "
+        << QString::fromUtf8(options.timeZone.isEmpty() ? QTimeZone::systemTimeZoneId() : options.timeZone.toUtf8())
+        << "\n";
     out.flush();
     const int code = QCoreApplication::exec();
     out << "stopped\n";

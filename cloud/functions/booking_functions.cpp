@@ -32,6 +32,9 @@ QString textArg(const QVariantMap &args, const char *key) {
     return base::isText(v) ? v.toString() : QString();
 }
 
+// The zone of the bookings' days and times of day (CloudOptions::timeZone).
+QTimeZone zoneOf(const FunctionCall &call) { return call.context ? call.context->zone : QTimeZone::systemTimeZone(); }
+
 booking::UsedSlotMonthData monthDataOf(const std::optional<docs::Document> &usedSlots) {
     try {
         return booking::UsedSlotMonthData::fromStoredMap(usedSlots ? usedSlots->fields : QVariantMap());
@@ -49,10 +52,18 @@ QVariant createSlotReservation(const FunctionCall &call, const AfterRead &afterR
     if (!data) refuse("invalid-argument", booking::ReservationCreateRules::invalidDataMessage());
     requireBusinessAccess(call, target.businessPath());
 
+    // A desk on another zone's clock than the server's: its locks would stand apart from its
+    // keys, so nothing is stored and the message names both zones.
+    const QTimeZone zone = zoneOf(call);
+    try {
+        booking::ReservationCreateRules::checkLocalTimes(*data, zone);
+    } catch (const base::AppError &e) {
+        refuse("failed-precondition", e.message());
+    }
     booking::ReservationSlotClaim claim;
     try {
         claim = booking::ReservationCreateRules::claimOf(
-            {target.citySlug, target.businessId, target.reservationId, textArg(args, "usedSlotsDocId"), *data});
+            {target.citySlug, target.businessId, target.reservationId, textArg(args, "usedSlotsDocId"), *data}, zone);
     } catch (const base::AppError &e) {
         refuse("invalid-argument", e.message());
     }
@@ -95,16 +106,24 @@ const QString &badMoveTime() {
     return m;
 }
 
-// The new start: a time stamp whose local day, minute and "HH:mm" are those sent beside it.
-QDateTime moveStartOf(const QVariantMap &args) {
+// The new start: a time stamp whose day, minute and "HH:mm" in the server's zone are those
+// sent beside it. A desk on another zone's clock is told so, by both zones.
+QDateTime moveStartOf(const QVariantMap &args, const QTimeZone &zone) {
     const auto ts = docs::asTimestamp(args.value(QStringLiteral("startAt")));
     if (!ts) refuse("invalid-argument", badMoveTime());
-    const QDateTime start = ts->toDateTime().toLocalTime();
+    const QDateTime start = ts->toDateTime().toTimeZone(zone);
     const QVariant minute = args.value(QStringLiteral("startMinute"));
     const int startMinute = start.time().hour() * 60 + start.time().minute();
     if (textArg(args, "dateYmd") != start.date().toString(QStringLiteral("yyyy-MM-dd")) ||
         !docs::isInteger(minute) || minute.toLongLong() != startMinute ||
         textArg(args, "startHm") != start.time().toString(QStringLiteral("HH:mm"))) {
+        const QDate day = QDate::fromString(textArg(args, "dateYmd"), QStringLiteral("yyyy-MM-dd"));
+        const QTime wall = QTime::fromString(textArg(args, "startHm"), QStringLiteral("HH:mm"));
+        if (day.isValid() && wall.isValid() && docs::isInteger(minute) &&
+            minute.toLongLong() == wall.hour() * 60 + wall.minute()) {
+            const qint64 offset = QDateTime(day, wall, QTimeZone::utc()).toSecsSinceEpoch() - start.toSecsSinceEpoch();
+            refuse("failed-precondition", booking::ReservationCreateRules::zoneMismatchMessage(int(offset), zone, start));
+        }
         refuse("invalid-argument", badMoveTime());
     }
     return start;
@@ -163,7 +182,7 @@ std::optional<docs::Write> usedSlotsWrite(const QString &path, const std::option
 QVariant moveSlotReservation(const FunctionCall &call, const AfterRead &afterRead) {
     const QVariantMap args = call.args();
     const ReservationTarget target = reservation_functions::parseTarget(args);
-    const QDateTime start = moveStartOf(args);
+    const QDateTime start = moveStartOf(args, zoneOf(call));
     const booking::MoveAssignments assignments = assignmentsOf(args);
     requireBusinessAccess(call, target.businessPath());
 
@@ -246,7 +265,8 @@ QVariant updateSlotReservationServices(const FunctionCall &call, const AfterRead
 
         const reservation_functions::ServicesUpdate plan = reservation_functions::planServicesUpdate(
             target, reservation ? std::optional(reservation->fields) : std::nullopt,
-            usedSlots ? usedSlots->fields : QVariantMap(), businessDoc ? businessDoc->fields : QVariantMap(), services);
+            usedSlots ? usedSlots->fields : QVariantMap(), businessDoc ? businessDoc->fields : QVariantMap(), services,
+            zoneOf(call));
 
         QList<QPair<docs::FieldPath, QVariant>> fields;
         for (auto it = plan.reservationUpdate.cbegin(); it != plan.reservationUpdate.cend(); ++it)

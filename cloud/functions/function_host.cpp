@@ -40,6 +40,8 @@ FunctionHost::FunctionHost(CloudContext &cloud)
         m_ownWorkers = std::make_unique<OrderedWorkers>(2);
         m_workers = m_ownWorkers.get();
     }
+    // serve checked the name; one the zone data does not know leaves the process's zone.
+    if (const QTimeZone zone(cloud.options().timeZone.toUtf8()); zone.isValid()) m_context.zone = zone;
     registerFunctionFamilies(m_registry);
     // Public functions take anybody: a token only widens how much may be sent.
     auto admit = [&cloud](const HttpRequest &head) {

@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTimeZone>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
@@ -21,6 +22,7 @@ struct FunctionContext {
     QString dataDir;  // the backend's data folder
     DocumentStore *store = nullptr;  // the documents part's store (null when it has none)
     QString storeUrl{};  // a database that several servers share (their runtime switches live there)
+    QTimeZone zone = QTimeZone::systemTimeZone();  // of the bookings' days and times of day
 };
 
 // One call of a server function, as its handler sees it.

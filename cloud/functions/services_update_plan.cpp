@@ -62,7 +62,7 @@ QList<QVariantMap> parseEditedServices(const QVariant &value) {
 
 ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::optional<QVariantMap> &reservation,
                                   const QVariantMap &usedSlotsDoc, const QVariantMap &businessDoc,
-                                  const QList<QVariantMap> &services) {
+                                  const QList<QVariantMap> &services, const QTimeZone &zone) {
     if (!reservation) fail("not-found", QStringLiteral("Rezervacija ne postoji."));
     const QVariantMap &data = *reservation;
     const QString status = base::textForm(data.value(QStringLiteral("status"))).trimmed().toLower();
@@ -78,7 +78,13 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
 
     const std::optional<QDateTime> startAt = booking::timestampOrDateTime(data.value(QStringLiteral("startAt")));
     if (!startAt || !startAt->isValid()) invalidData("failed-precondition");
-    const QDateTime start = startAt->toLocalTime();
+    // Read in the server's zone, and only when that is the clock the desk wrote the slot on.
+    try {
+        booking::ReservationCreateRules::checkLocalTimes(data, zone);
+    } catch (const base::AppError &e) {
+        fail("failed-precondition", e.message());
+    }
+    const QDateTime start = startAt->toTimeZone(zone);
     const QString day = start.date().toString(QStringLiteral("yyyy-MM-dd"));
     // The entries live in the start's own day document; an older month document is not re-keyed here.
     if (usedSlotsDocIdOf(data) != day) invalidData("failed-precondition");
@@ -109,7 +115,7 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
     }
     if (duration < 1) fail("failed-precondition", QString::fromUtf8("Trajanje usluga mora biti veće od 0."));
     const QDateTime end = start.addSecs(duration * 60);
-    if (end > QDateTime(start.date().addDays(1), QTime(0, 0)))
+    if (end > QDateTime(start.date().addDays(1), QTime(0, 0), zone))
         fail("failed-precondition", QString::fromUtf8("Trajanje mora biti unutar jednog dana."));
 
     // The keys: the employee's on the reservation's slot period, then the plan's equipment keys.
@@ -137,6 +143,8 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
     QVariantMap slot = oldSlots.value(0);
     const QVariantMap entry = booking::ReservationPayload::slotEntry(start, end);
     for (auto it = entry.cbegin(); it != entry.cend(); ++it) slot.insert(it.key(), it.value());
+    slot.insert(QStringLiteral("startHm"), start.toString(QStringLiteral("HH:mm")));
+    slot.insert(QStringLiteral("endHm"), end.toString(QStringLiteral("HH:mm")));
 
     ServicesUpdate out;
     QVariantMap &u = out.reservationUpdate;
@@ -174,7 +182,7 @@ ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::op
         const QStringList ownKeys = booking::allReservationUsedSlotKeys(data);
         QVariantMap maps = booking::buildReleasedUsedSlotMaps(usedSlotsDoc, QSet<QString>(ownKeys.cbegin(), ownKeys.cend()),
                                                               lockId, oldLockIds);
-        const booking::ReservationSlotClaim claim = booking::ReservationCreateRules::claimOfData(lockId, day, newData);
+        const booking::ReservationSlotClaim claim = booking::ReservationCreateRules::claimOfData(lockId, day, newData, zone);
         booking::ReservationCreateRules::checkFree(claim, booking::UsedSlotMonthData::fromStoredMap(maps));
         const QVariantMap claimed = claim.toMergeMap();
         for (const char *field : {"keys", "k", "l"}) {

@@ -9,6 +9,7 @@
 #include "cloud/functions/reservation_function_plans.h"
 
 #include <QtCore/QList>
+#include <QtCore/QTimeZone>
 #include <QtCore/QVariant>
 #include <QtCore/QVariantMap>
 
@@ -33,6 +34,6 @@ struct ServicesUpdate {
 // another booking or finds no free equipment.
 ServicesUpdate planServicesUpdate(const ReservationTarget &target, const std::optional<QVariantMap> &reservation,
                                   const QVariantMap &usedSlotsDoc, const QVariantMap &businessDoc,
-                                  const QList<QVariantMap> &services);
+                                  const QList<QVariantMap> &services, const QTimeZone &zone);
 
 }  // namespace cloud::reservation_functions

@@ -26,6 +26,10 @@ struct CloudOptions {
     // "media" below dataDir.
     QString mediaDir{};
     QString projectId = QStringLiteral("zentavo-local");
+    // The zone in which the server functions read a booking's days and times of day (an IANA
+    // name such as "Europe/Sarajevo"): the business's, whatever the machine's. Empty: the
+    // process's local zone.
+    QString timeZone{};
     // Tests only: passwords hashed with the smallest cost, because tests make many accounts.
     bool weakPasswordHashing = false;
     // Tests of other parts only: false lets every caller read and write every document.

@@ -145,6 +145,14 @@ QDateTime dateWithMinutes(const QDateTime &date, int minute) {
     return *made.insert(key, QDateTime(day, QTime(rest / 60, rest % 60)));
 }
 
+bool localTimeExists(const QDateTime &date, int minute) {
+    const QDateTime at = dateWithMinutes(date, minute);
+    const int rest = ((minute % 1440) + 1440) % 1440;
+    return at.isValid() && at.time() == QTime(rest / 60, rest % 60);
+}
+
+bool manualSlotWithinDay(int start, int end) { return start >= 0 && start < 1440 && end >= 0 && end <= 1440; }
+
 }  // namespace detail
 
 ManualEngineAvailabilityDay ManualEngineAvailabilityDay::fromMap(const QVariantMap &map) {

@@ -71,6 +71,12 @@ QString minToHm(int minute);
 // next days). Built from the date and the time of day, so a day of 23 or 25 hours still gives
 // the wall-clock time asked for.
 QDateTime dateWithMinutes(const QDateTime &date, int minute);
+// Whether the local day of `date` has the wall-clock time `minute` (1440 is the next midnight):
+// false for the times the clocks skip when they spring forward.
+bool localTimeExists(const QDateTime &date, int minute);
+// A manual slot inside its day: the start from 00:00 up to 24:00, the end up to 24:00 ("00:00"
+// being a slot without a usable end). Readers skip any other.
+bool manualSlotWithinDay(int start, int end);
 
 }  // namespace detail
 

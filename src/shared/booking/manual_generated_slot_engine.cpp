@@ -24,6 +24,7 @@ detail::MinutePairs manualSlotPairs(const QList<detail::ManualDaySlot> &manualSl
     for (const auto &slot : manualSlots) {
         const int s = detail::hmToMin(slot.start);
         int e = detail::hmToMin(slot.end);
+        if (!detail::manualSlotWithinDay(s, e)) continue;
         if (e <= s && step > 0) e = s + step;
         if (s < e) pairs.append({s, e});
     }
@@ -284,12 +285,21 @@ QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, cons
         const ManualEngineAvailabilityDay &d = employee.dayForDate(dayText, weekdayKey);
         if (!d.enabled || employee.vacationRangeFor(day) || employee.closedDates.contains(dayText)) continue;
         if (d.manual) {
-            for (const auto &slot : d.slots_) starts.append(hmToMin(slot.start));
+            for (const auto &slot : d.slots_) {
+                const int start = hmToMin(slot.start);
+                if (manualSlotWithinDay(start, hmToMin(slot.end))) starts.append(start);
+            }
             continue;
         }
-        const int shiftEnd = hmToMin(d.end);
-        for (int m = hmToMin(d.start); m + step <= shiftEnd; m += step) starts.append(m);
+        // Starts of the day only: a stored shift end far past it would only make starts of
+        // other days (and a start before the day none at all).
+        const int shiftStart = hmToMin(d.start);
+        const int shiftEnd = std::min(hmToMin(d.end), 1440);
+        if (shiftStart < 0) continue;
+        for (int m = shiftStart; m + step <= shiftEnd; m += step) starts.append(m);
     }
+    // A start is a wall-clock time of the day: none past its end, none the clocks skip.
+    starts.removeIf([](int m) { return m < 0 || m >= 1440; });
     if (starts.isEmpty()) return starts;
     // Many employees share their shifts: mark the minutes instead of sorting every repeat.
     const auto [low, high] = std::minmax_element(starts.cbegin(), starts.cend());
@@ -298,7 +308,8 @@ QList<int> candidateStartsForDay(const std::optional<MinuteWindow> &window, cons
     for (int m : starts) marked[static_cast<size_t>(m - first)] = 1;
     QList<int> ascending;
     for (size_t k = 0; k < marked.size(); ++k) {
-        if (marked[k]) ascending.append(first + static_cast<int>(k));
+        const int m = first + static_cast<int>(k);
+        if (marked[k] && localTimeExists(day, m)) ascending.append(m);
     }
     return ascending;
 }
@@ -437,6 +448,11 @@ std::optional<ManualGeneratedSlotOption> tryBuildSegmentedPlan(const SegmentedSe
     }
     if (!selectedFits) return std::nullopt;
 
+    // Every boundary is a wall-clock time the reservation stores; one the clocks skip has none.
+    for (int k = 0; k < count; ++k) {
+        if (!localTimeExists(search.day, available.end(k))) return std::nullopt;
+    }
+
     QList<Placement> placed;
     placed.reserve(count);
     if (!searchSegments(search, available, 0, -1, -1, placed)) return std::nullopt;
@@ -512,6 +528,10 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildSegmentedStarts
     const EquipmentCapacities &capacities, const QSet<QString> &usedKeys, int step,
     const ManualEngineEmployee &selectedEmployee, const ServicePick &service) {
     if (!service.isSegmented() || step <= 0) return {};
+    // A segment without length cannot be placed (nor one that would run backwards).
+    if (std::any_of(service.segments.cbegin(), service.segments.cend(),
+                    [](const ServiceSegmentPick &s) { return s.durationMin <= 0; }))
+        return {};
     const bool anyActive = std::any_of(service.segments.cbegin(), service.segments.cend(),
                                        [](const ServiceSegmentPick &s) { return s.isActive && s.isActiveKind(); });
     if (!anyActive) return {};
@@ -568,7 +588,7 @@ QList<ManualGeneratedSlotOption> ManualGeneratedSlotEngine::buildDualEmployeeSta
             }
         }
         const int end = start + (plan ? plan->durationMin : service.durationMin);
-        if (!detail::fitsBusinessWindow(window, end, start)) continue;
+        if (!detail::fitsBusinessWindow(window, end, start) || !detail::localTimeExists(day, end)) continue;
 
         std::optional<std::optional<QStringList>> equipmentKeys;  // worked out on first need
         const auto keysForStart = [&]() -> const std::optional<QStringList> & {

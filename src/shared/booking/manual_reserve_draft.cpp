@@ -4,7 +4,9 @@
 
 #include <QtCore/QVariantList>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace booking {
 
@@ -152,6 +154,14 @@ QString zentavoEmailForClientName(const QString &name) {
     return local + QLatin1Char('@') + placeholderEmailDomain();
 }
 
+int roundedPrice(double money) {
+    if (!std::isfinite(money)) return 0;
+    constexpr double low = std::numeric_limits<int>::min();
+    constexpr double high = std::numeric_limits<int>::max();
+    // llround rounds halves away from zero (9.5 -> 10, -0.5 -> -1).
+    return static_cast<int>(std::llround(std::clamp(money, low, high)));
+}
+
 ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers) {
     int extraMinutes = 0;
     double extraMoney = 0.0;
@@ -163,8 +173,7 @@ ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QSt
             extraMoney += a.extraPrice;
         }
     }
-    // llround rounds halves away from zero (9.5 -> 10, -0.5 -> -1).
-    const int price = static_cast<int>(std::llround(base.price + extraMoney));
+    const int price = roundedPrice(base.catalogPrice.value_or(base.price) + extraMoney);
     return base.copyWith({.durationMin = base.durationMin + extraMinutes,
                           .price = price,
                           .selectedAnswerIdsByQuestion = answers,

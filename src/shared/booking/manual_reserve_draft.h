@@ -62,6 +62,10 @@ struct ServicePick {
     QString categoryName;
     int durationMin = 0;
     int price = 0;  // whole money units
+    // The catalog's own price, cents included, for a pick read from the catalog: the answers'
+    // extras are added to it before the one rounding to `price`. None for a pick made from a
+    // stored reservation, whose price is whole already.
+    std::optional<double> catalogPrice;
     bool dualEmployee = false;
     bool segmentedEnabled = false;
     QList<ServiceSegmentPick> segments;  // ascending position
@@ -144,9 +148,14 @@ QString zentavoEmailForClientName(const QString &name);
 // The placeholder domain (the build setting ZD_PLACEHOLDER_EMAIL_DOMAIN).
 QString placeholderEmailDomain();
 
+// A price in whole money units, as a reservation stores it: rounded half away from zero
+// (17.5 gives 18, -0.5 gives -1); 0 for a value that is no finite number; kept within int.
+int roundedPrice(double money);
+
 // The base pick (catalog minutes and price) with the chosen answers applied: their extra
-// minutes and money added, the price rounded half away from zero, the answers map stored as
-// given. Ids that match no answer, and questions the service does not have, add nothing.
+// minutes and money added to the catalog's own price (`catalogPrice`, else `price`), the sum
+// rounded once by roundedPrice, the answers map stored as given. Ids that match no answer, and
+// questions the service does not have, add nothing.
 ServicePick resolvedServicePick(const ServicePick &base, const QMap<QString, QStringList> &answers);
 
 }  // namespace booking

@@ -9,6 +9,8 @@
 #include <QtCore/QSet>
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace booking {
 
@@ -28,15 +30,62 @@ QDateTime timeOf(const QVariantMap &map, const char *key) {
     return *dt;
 }
 
-// The wall-clock minute of `dt` counted from `day`'s midnight: a time on a later day is 1440.
-int minuteOnDay(const QDateTime &dt, const QDate &day) {
-    const QDateTime local = dt.toLocalTime();
+// The wall-clock minute of `dt` in `zone` counted from `day`'s midnight: a time on a later
+// day is 1440.
+int minuteOnDay(const QDateTime &dt, const QDate &day, const QTimeZone &zone) {
+    const QDateTime local = dt.toTimeZone(zone);
     if (local.date() > day) return 1440;
     if (local.date() < day) invalid();
     return local.time().hour() * 60 + local.time().minute();
 }
 
+QString utcOffsetText(int seconds) {
+    const int minutes = std::abs(seconds) / 60;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace
+
+QString ReservationCreateRules::zoneMismatchMessage(int deskOffsetSeconds, const QTimeZone &zone, const QDateTime &at) {
+    const QString name = QString::fromUtf8(zone.id());
+    return QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni %1, a server ga čita u zoni %2 (%3). "
+                             "Serveru treba podesiti vremensku zonu salona (serve --time-zone).")
+        .arg(utcOffsetText(deskOffsetSeconds), name.isEmpty() ? QStringLiteral("?") : name,
+             utcOffsetText(zone.offsetFromUtc(at)));
+}
+
+void ReservationCreateRules::checkLocalTimes(const QVariantMap &data, const QTimeZone &zone) {
+    const QDate day = QDate::fromString(exactText(data, "dateYmd"), QStringLiteral("yyyy-MM-dd"));
+    const auto entries = base::asList(data.value(QStringLiteral("slots")));
+    if (!entries) return;
+    for (const QVariant &value : *entries) {
+        const auto slot = base::asMap(value);
+        if (!slot) continue;
+        for (const auto &[timeKey, hmKey] : {std::pair{"startAt", "startHm"}, std::pair{"endAt", "endHm"}}) {
+            const auto at = timestampOrDateTime(slot->value(QString::fromLatin1(timeKey)));
+            const QString written = exactText(*slot, hmKey);
+            const QTime wall = QTime::fromString(written, QStringLiteral("HH:mm"));
+            if (!at || !at->isValid() || !wall.isValid()) continue;
+            // Only the entry at the booking's own start or end: other entries may be older
+            // writers' and say nothing of the clock the booking's times were written on.
+            const auto own = timestampOrDateTime(data.value(QString::fromLatin1(timeKey)));
+            if (!own || *own != *at) continue;
+            const QDateTime read = at->toTimeZone(zone);
+            if (read.time().toString(QStringLiteral("HH:mm")) == written) continue;
+            // The desk's offset as its own fields show it: the written wall-clock time on the
+            // booking's day (or the nearest one) less the instant.
+            const QDate on = day.isValid() ? day : read.date();
+            qint64 offset = QDateTime(on, wall, QTimeZone::utc()).toSecsSinceEpoch() - at->toSecsSinceEpoch();
+            for (const qint64 shift : {qint64(86400), qint64(-86400)}) {
+                if (std::abs(offset - shift) < std::abs(offset)) offset -= shift;
+            }
+            throw base::AppError::stateError(zoneMismatchMessage(int(offset), zone, *at));
+        }
+    }
+}
 
 const QString &ReservationCreateRules::invalidDataMessage() {
     static const QString m = QStringLiteral("Neispravni podaci rezervacije.");
@@ -71,7 +120,7 @@ QVariantMap ReservationSlotClaim::toMergeMap() const {
     return {{QStringLiteral("keys"), all}, {QStringLiteral("k"), equipment}, {QStringLiteral("l"), locksMap}};
 }
 
-ReservationSlotClaim ReservationCreateRules::claimOf(const NewReservationRequest &r) {
+ReservationSlotClaim ReservationCreateRules::claimOf(const NewReservationRequest &r, const QTimeZone &zone) {
     const QVariantMap &data = r.data;
     const QDate day = QDate::fromString(r.usedSlotsDocId, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid() || day.toString(QStringLiteral("yyyy-MM-dd")) != r.usedSlotsDocId) invalid();
@@ -83,18 +132,19 @@ ReservationSlotClaim ReservationCreateRules::claimOf(const NewReservationRequest
                                       QStringLiteral("blocked")};
     if (!statuses.contains(exactText(data, "status")) || exactText(data, "bookingSource") != QLatin1String("owner_app"))
         invalid();
-    return claimOfData(r.reservationId, r.usedSlotsDocId, data);
+    return claimOfData(r.reservationId, r.usedSlotsDocId, data, zone);
 }
 
 ReservationSlotClaim ReservationCreateRules::claimOfData(const QString &lockReservationId, const QString &dayId,
-                                                         const QVariantMap &data) {
+                                                         const QVariantMap &data, const QTimeZone &zone) {
     const QDate day = QDate::fromString(dayId, QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid() || day.toString(QStringLiteral("yyyy-MM-dd")) != dayId) invalid();
+    checkLocalTimes(data, zone);
     const QDateTime start = timeOf(data, "startAt");
     const QDateTime end = timeOf(data, "endAt");
-    if (!(start < end) || start.toLocalTime().date() != day) invalid();
-    const int startMinute = minuteOnDay(start, day);
-    const int endMinute = std::min(minuteOnDay(end, day), 1440);
+    if (!(start < end) || start.toTimeZone(zone).date() != day) invalid();
+    const int startMinute = minuteOnDay(start, day, zone);
+    const int endMinute = std::min(minuteOnDay(end, day, zone), 1440);
 
     // The booking's employees: the lane's, the second of a two-employee booking, and every
     // employee of the segment plan.
@@ -133,7 +183,7 @@ ReservationSlotClaim ReservationCreateRules::claimOfData(const QString &lockRese
             const QString employee = base::isText(employeeValue) ? employeeValue.toString().trimmed() : QString();
             if (employee.isEmpty()) continue;  // a passive segment holds nobody
             if (!employees.contains(employee)) employees << employee;
-            addLock(employee, minuteOnDay(from, day), std::min(minuteOnDay(to, day), 1440));
+            addLock(employee, minuteOnDay(from, day, zone), std::min(minuteOnDay(to, day, zone), 1440));
         }
     } else {
         for (const QString &employee : employees) addLock(employee, startMinute, endMinute);

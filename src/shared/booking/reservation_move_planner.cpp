@@ -144,6 +144,7 @@ bool fitsDay(const AvailabilityDay &day, int s, int e) {
         for (const ManualSlot &slot : daySlots) {
             const int from = hm(slot.start);
             int to = hm(slot.end);
+            if (!booking::detail::manualSlotWithinDay(from, to)) continue;
             if (to <= from) to = from + day.periodMin;
             if (to <= covered) continue;
             if (from > covered) return false;  // a gap
@@ -267,11 +268,11 @@ QList<ReservationMovePlan> ReservationMovePlanner::options(const MoveAssignments
     if (availability.manual) {
         for (const ManualSlot &slot : availability.slots_) {
             const int m = hm(slot.start);
-            if (!minutes.contains(m)) minutes << m;
+            if (detail::manualSlotWithinDay(m, hm(slot.end)) && !minutes.contains(m)) minutes << m;
         }
     } else {
         const int step = availability.periodMin > 0 ? availability.periodMin : 30;
-        const int until = hm(availability.shift.end);
+        const int until = std::min(hm(availability.shift.end), 1440);
         for (int m = hm(availability.shift.start); m < until; m += step) minutes << m;
     }
     std::sort(minutes.begin(), minutes.end());
@@ -534,14 +535,17 @@ private:
             m_equipmentKeys = m_equipmentPlan->keys;
             return;
         }
+        // Every quarter hour the booking overlaps, from the one its start falls in: a start off
+        // the grid still holds the whole quarter, as every reader projects keys onto it.
         const int from = minute(m_start);
         const int until = from + static_cast<int>(m_duration);
+        const int firstQuarter = from - ((from % 15) + 15) % 15;
         for (const auto &[equipmentId, units] : m_requirements) {
             bool found = false;
             for (int unit = 0; unit < units && !found; ++unit) {
                 QStringList unitKeys;
                 bool free = true;
-                for (int m = from; m < until && free; m += 15) {
+                for (int m = firstQuarter; m < until && free; m += 15) {
                     const QString key = QStringLiteral("res_") + equipmentId + QLatin1Char('_') +
                                         QString::number(unit) + QLatin1Char('|') + m_day + QLatin1Char('|') +
                                         detail::minuteToHm(m);

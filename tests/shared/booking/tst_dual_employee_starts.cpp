@@ -201,6 +201,8 @@ class TestClockChangeDays : public QObject {
 private slots:
     void sameStartsAsAnOrdinaryDay_data();
     void sameStartsAsAnOrdinaryDay();
+    void startsThatAreNoTimes_data();
+    void startsThatAreNoTimes();
 };
 
 void TestClockChangeDays::sameStartsAsAnOrdinaryDay_data() {
@@ -242,6 +244,77 @@ void TestClockChangeDays::sameStartsAsAnOrdinaryDay() {
             QCOMPARE(got[i].keys, keys);
         }
     }
+}
+
+// What never becomes an option: a wall-clock time the clocks skip (as a start, an end or a
+// segment's boundary), a segment without length, and a stored manual slot outside its day.
+// Both builders read the same employees: Ana and Bojan, from 00:00 to 05:00 unless a row gives
+// manual slots; a 30-minute step; a 30-minute service, or segments 30 active and 30 passive.
+void TestClockChangeDays::startsThatAreNoTimes_data() {
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QVariantList>("manualSlots");  // empty: the shift
+    QTest::addColumn<QList<int>>("segmentMinutes");
+    QTest::addColumn<QStringList>("dualStarts");
+    QTest::addColumn<QStringList>("segmentedStarts");
+    const QList<int> usual{30, 30};
+    QTest::newRow("spring forward: 02:00 and 02:30 do not exist")
+        << "2025-03-30" << QVariantList{} << usual << QStringList{"00:00", "00:30", "01:00", "03:00", "03:30", "04:00", "04:30"}
+        << QStringList{"00:00", "00:30", "03:00", "03:30", "04:00", "04:30"};
+    QTest::newRow("an ordinary night") << "2025-03-23" << QVariantList{} << usual
+                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
+                                                      "03:30", "04:00", "04:30"}
+                                       << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
+                                                      "03:30", "04:00", "04:30"};
+    QTest::newRow("a zero-length segment") << "2025-03-23" << QVariantList{} << QList<int>{30, 0, 30}
+                                           << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30", "03:00",
+                                                          "03:30", "04:00", "04:30"}
+                                           << QStringList{};
+    QTest::newRow("a segment of negative length") << "2025-03-23" << QVariantList{} << QList<int>{30, -30, 30}
+                                                  << QStringList{"00:00", "00:30", "01:00", "01:30", "02:00", "02:30",
+                                                                 "03:00", "03:30", "04:00", "04:30"}
+                                                  << QStringList{};
+    const auto slot = [](const QString &start, const QString &end) { return QVariantMap{{"start", start}, {"end", end}}; };
+    QTest::newRow("manual slots far past the day are no slots")
+        << "2025-03-23" << QVariantList{slot("35000000:00", "35000001:00"), slot("10:00", "11:00"), slot("23:30", "99:00")}
+        << usual << QStringList{"10:00"} << QStringList{"10:00"};
+    QTest::newRow("manual slots before the day are no slots")
+        << "2025-03-23" << QVariantList{slot("-5:00", "10:30"), slot("10:30", "11:30")} << usual
+        << QStringList{"10:30"} << QStringList{"10:30"};
+}
+
+void TestClockChangeDays::startsThatAreNoTimes() {
+    QFETCH(QString, day);
+    QFETCH(QVariantList, manualSlots);
+    QFETCH(QList<int>, segmentMinutes);
+    QFETCH(QStringList, dualStarts);
+    QFETCH(QStringList, segmentedStarts);
+    QVariantMap workday = shiftDay("00:00", "05:00");
+    if (!manualSlots.isEmpty()) {
+        workday.insert("manual", true);
+        workday.insert("slots", manualSlots);
+    }
+    const QList<ManualEngineEmployee> employees{ManualEngineEmployee::fromMap("a", entry("Ana", workday)),
+                                                ManualEngineEmployee::fromMap("b", entry("Bojan", workday))};
+    const auto startsOf = [](const QList<ManualGeneratedSlotOption> &options) {
+        QStringList out;
+        for (const auto &o : options) {
+            if (!o.start.isValid() || !o.end.isValid()) return QStringList{"invalid"};
+            out << hm(o.start);
+        }
+        return out;
+    };
+    ServicePick segmented;
+    segmented.id = "svc";
+    segmented.segmentedEnabled = true;
+    for (int k = 0; k < segmentMinutes.size(); ++k)
+        segmented.segments << segment(QString::number(k), k % 2 ? "passive" : "active", segmentMinutes[k], k);
+    const auto segmentedOptions = ManualGeneratedSlotEngine::buildSegmentedStarts(
+        {}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {}, 30, employees[0], segmented);
+    QCOMPARE(startsOf(segmentedOptions), segmentedStarts);
+    const auto dualOptions = ManualGeneratedSlotEngine::buildDualEmployeeStarts(
+        {}, dayAt(day), day, weekdayOf(day), {}, employees, {}, {}, {dualService(30).toReservationMap()}, false, 30,
+        dualService(30));
+    QCOMPARE(startsOf(dualOptions), dualStarts);
 }
 
 ZD_REGISTER_TEST(TestDualEmployeeStarts)

@@ -1,8 +1,14 @@
 // The slot engine's range tests and key builders: breaks, manual slots, locks, an employee's
-// whole-range availability, employee keys, and the fallback equipment allocation.
+// whole-range availability, employee keys, the fallback equipment allocation, and its keys as
+// every other reader of a day's equipment keys sees them.
 
 #include "engine_fixture.h"
+#include "platform/docs/model/value.h"
+#include "shared/base/app_error.h"
+#include "shared/booking/equipment_planner_v2.h"
 #include "shared/booking/manual_generated_slot_engine.h"
+#include "shared/booking/reservation_create_rules.h"
+#include "shared/booking/reservation_move_planner.h"
 #include "support/test_main.h"
 
 #include <QtTest/QTest>
@@ -40,7 +46,8 @@ private slots:
     void slotKeys();
     void equipmentAllocation_data();
     void equipmentAllocation();
-    void equipmentKeysHoldEveryQuarterHour();
+    void secondBookingOfOneChair_data();
+    void secondBookingOfOneChair();
 };
 
 void TestSlotEngineRanges::breaks_data() {
@@ -212,17 +219,100 @@ void TestSlotEngineRanges::equipmentAllocation() {
     }
 }
 
-// A booking on a 30-minute step from a quarter past holds the unit on every quarter hour it
-// covers: a second booking read on the quarter grid meets it between the steps.
-void TestSlotEngineRanges::equipmentKeysHoldEveryQuarterHour() {
-    EquipmentCapacities caps;
-    caps.insert("chair", 1);
-    const auto first = allocateEquipmentKeys("2025-03-10", 675, caps, 30, 615, QSet<QString>());
-    QVERIFY(first);
-    const QSet<QString> used(first->cbegin(), first->cend());
-    QVERIFY(!allocateEquipmentKeys("2025-03-10", 675, caps, 15, 660, used));
-    QVERIFY(!allocateEquipmentKeys("2025-03-10", 660, caps, 15, 630, used));
-    QVERIFY(allocateEquipmentKeys("2025-03-10", 690, caps, 15, 675, used));
+// The first booking of the only chair comes from the engine on a 30-minute step of a shift
+// that starts at a quarter past (10:15-11:00: steps at 10:15 and 10:45) and is stored as the
+// create rules store it. A second booking of the chair is then read by every reader of the
+// day's equipment keys: the engine's own allocation, the equipment planner, the create rules'
+// check and the move planner. They all lay the chair on the quarter hours, so each must refuse
+// a booking that meets the first anywhere, also between its steps.
+void TestSlotEngineRanges::secondBookingOfOneChair_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("free");
+    QTest::newRow("overlap 10:45-11:00") << 645 << 705 << false;
+    QTest::newRow("the quarter between the steps") << 630 << 645 << false;
+    QTest::newRow("inside the first step") << 615 << 630 << false;
+    QTest::newRow("touching at 11:00") << 660 << 720 << true;
+    QTest::newRow("touching at 10:15") << 555 << 615 << true;
+    // Off the grid, the quarter 10:15 holds only the booking's last five minutes.
+    QTest::newRow("off the grid, its last quarter taken") << 595 << 620 << false;
+}
+
+void TestSlotEngineRanges::secondBookingOfOneChair() {
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(bool, free);
+    const QString day = "2025-03-10";
+    EquipmentCapacities chair;
+    chair.insert("chair", 1);
+
+    ServicePick first;
+    first.id = "svc";
+    first.durationMin = 45;
+    first.dualEmployee = true;
+    first.equipment = chair;
+    const QList<ManualEngineEmployee> workers{worker("a", "Ana", "09:15"), worker("b", "Bojan", "09:15")};
+    const auto options = ManualGeneratedSlotEngine::buildDualEmployeeStarts(
+        {}, dayAt(day), day, weekdayOf(day), {}, workers, chair, {}, {first.toReservationMap()}, false, 30, first);
+    const auto booked = std::find_if(options.cbegin(), options.cend(),
+                                     [](const ManualGeneratedSlotOption &o) { return o.start.time() == QTime(10, 15); });
+    QVERIFY(booked != options.cend());
+    QVariantMap stored;
+    for (const QString &key : booked->keys)
+        if (key.startsWith("res_")) stored.insert(key, true);
+    const UsedSlotMonthData used = UsedSlotMonthData::fromStoredMap({{"k", stored}, {"keys", stored}});
+
+    // The engine's own allocation, on the quarter grid.
+    QCOMPARE(allocateEquipmentKeys(day, end, chair, 15, start, used.usedKeys).has_value(), free);
+
+    // The equipment planner.
+    const QVariantMap service{{"id", "s1"}, {"name", "Pranje"}, {"durationMin", i64(end - start)},
+                              {"equipment", QVariantMap{{"chair", i64(1)}}}};
+    const QDateTime startAt = dateWithMinutes(dayAt(day), start);
+    bool plannerFree = true;
+    try {
+        buildEquipmentPlanV2(chair, used.usedKeys, {service}, startAt);
+    } catch (const base::AppError &e) {
+        QCOMPARE(e.kind(), base::AppError::Kind::StateError);
+        plannerFree = false;
+    }
+    QCOMPARE(plannerFree, free);
+
+    // The create rules, with the second booking's keys as the planner gives them.
+    ReservationSlotClaim claim;
+    claim.day = day;
+    for (int q = start - start % 15; q < end; q += 15) claim.keys << "res_chair_0|" + day + "|" + minToHm(q);
+    bool createFree = true;
+    try {
+        ReservationCreateRules::checkFree(claim, used);
+    } catch (const base::AppError &e) {
+        QCOMPARE(e.message(), ReservationCreateRules::noEquipmentMessage());
+        createFree = false;
+    }
+    QCOMPARE(createFree, free);
+
+    // The move planner: a booking of another employee on the next day, moved onto the chair.
+    const QVariantMap week{{"days", QVariantMap{{"mon", QVariantMap{{"enabled", true}, {"periodMin", i64(15)},
+                                                                  {"shift", QVariantMap{{"startHm", "08:00"},
+                                                                                        {"endHm", "18:00"}}}}},
+                                               {"tue", QVariantMap{{"enabled", true}}}}}};
+    const QVariantMap emps{{"C", QVariantMap{{"displayName", "Cvijeta"}, {"availability", week},
+                                             {"serviceOverrides", QVariantMap{{"s1", QVariantMap{{"enabled", true}}}}}}}};
+    const QDateTime tuesday(QDate(2025, 3, 11), QTime(12, 0));
+    const auto ts = [](const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::fromDateTime(dt)); };
+    const QVariantMap moved{{"reservationId", "R2"}, {"status", "confirmed"}, {"employeeId", "C"},
+                            {"startAt", ts(tuesday)}, {"endAt", ts(tuesday.addSecs((end - start) * 60))},
+                            {"dateYmd", "2025-03-11"}, {"usedSlotsDocId", "2025-03-11"},
+                            {"services", QVariantList{service}}, {"equipmentRequirements", QVariantMap{{"chair", i64(1)}}}};
+    const ReservationMovePlanner planner("R2", moved, {{"emps", emps}}, {}, {{day, {{"k", stored}, {"keys", stored}}}});
+    bool moveFree = true;
+    try {
+        planner.plan({{"C", "C"}}, QDateTime(QDate(2025, 3, 1), QTime(8, 0)), startAt);
+    } catch (const base::AppError &e) {
+        QCOMPARE(e.message(), ReservationCreateRules::noEquipmentMessage());
+        moveFree = false;
+    }
+    QCOMPARE(moveFree, free);
 }
 
 ZD_REGISTER_TEST(TestSlotEngineRanges)

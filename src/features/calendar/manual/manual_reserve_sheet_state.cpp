@@ -155,7 +155,15 @@ QList<ServicePick> ManualReserveSheetState::parseServices(const QVariantMap &dat
         p.categoryName = localizedText(tag, m->value(QStringLiteral("categoryNameLocalized")),
                                         text(m->value(QStringLiteral("categoryName"))));
         p.durationMin = truncatedOrZero(m->value(QStringLiteral("durationMin")));
-        p.price = truncatedOrZero(m->value(QStringLiteral("price")));
+        // A catalog price may have cents (17.5); the reservation keeps whole units, so the
+        // pick rounds once, after its answers' extras, rather than dropping the cents.
+        const QVariant price = m->value(QStringLiteral("price"));
+        if (base::isNumber(price) && std::isfinite(price.toDouble())) {
+            p.catalogPrice = price.toDouble();
+            p.price = booking::roundedPrice(*p.catalogPrice);
+        } else {
+            p.price = truncatedOrZero(price);
+        }
         p.dualEmployee = m_config.options.dualEmployeeEnabled &&
                          (base::isTrue(m->value(QStringLiteral("dualEmployee"))) ||
                           base::isTrue(m->value(QStringLiteral("dual_employee"))));

@@ -27,7 +27,9 @@ QVariant ts(const QDateTime &dt) { return QVariant::fromValue(docs::Timestamp::f
 
 }  // namespace
 
-OwnerBackend::OwnerBackend(const QString &email, bool withAccess) {
+OwnerBackend::OwnerBackend(const QString &email, bool withAccess, const QString &serverZone)
+    : m_cloud(testsupport::TestCloud::Access::Open,
+              [&serverZone](cloud::CloudOptions &options) { options.timeZone = serverZone; }) {
     platform::SettingsStore::useFolder(m_settings.path());
     platform::SettingsStore::instance().setString(
         platform::BackendSettings::kFunctionsUrl,

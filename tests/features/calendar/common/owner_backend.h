@@ -33,7 +33,10 @@ public:
     static inline const base::BusinessPath kBusiness = base::BusinessPath::fromCityCollection(kCity, kBusinessId);
 
     // `email` is signed in; it is an owner of the business unless `withAccess` is false.
-    explicit OwnerBackend(const QString &email = QStringLiteral("vlasnik@salon.ba"), bool withAccess = true);
+    // `serverZone`: the zone the backend reads the bookings' times in (CloudOptions::timeZone);
+    // empty: the test's own.
+    explicit OwnerBackend(const QString &email = QStringLiteral("vlasnik@salon.ba"), bool withAccess = true,
+                          const QString &serverZone = QString());
     ~OwnerBackend();
 
     testsupport::TestCloud &cloud() { return m_cloud; }

@@ -21,6 +21,7 @@
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTimeZone>
 #include <QtTest/QTest>
 
 using namespace calendar;
@@ -100,6 +101,25 @@ QCoro::Task<void> loadOnly(ReservationMoveRepo repo, QString businessPath, QDate
     co_await repo.load(businessPath, day, id);
 }
 
+// The move function called as the backend calls it, reading in `zone`: its refusal's message,
+// empty when it moved.
+QString moveDirectly(OwnerBackend &b, const OwnerReservationServerMutations::Request &request,
+                     const QTimeZone &zone = QTimeZone::systemTimeZone()) {
+    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
+    context.zone = zone;
+    cloud::FunctionCall call;
+    call.name = request.name;
+    call.data = cloud::CallableValues::decode(request.arguments);
+    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
+    call.context = &context;
+    try {
+        cloud::booking_functions::moveSlotReservation(call);
+    } catch (const docs::DocsError &e) {
+        return e.message();
+    }
+    return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Locks)
@@ -115,6 +135,8 @@ private slots:
     void commitBetweenReadAndCommitIsRefusedOnRetry();
     void moveEndToEnd();
     void moveRefusals();
+    void serverOnAnotherZone_data();
+    void serverOnAnotherZone();
 };
 
 void TestBookingFunctions::createdBookingReadsBack_data() {
@@ -385,23 +407,52 @@ void TestBookingFunctions::moveRefusals() {
     auto request = OwnerReservationServerMutations::moveRequest({{"A", "B"}}, OwnerBackend::kBusinessPath, id,
                                                                 QDateTime(day, QTime(13, 0)));
     request.arguments.insert("startHm", "13:30");
-    cloud::FunctionContext context{b.cloud().projectId(), b.cloud().dataDir(), &b.cloud().store()};
-    cloud::FunctionCall call;
-    call.name = request.name;
-    call.data = cloud::CallableValues::decode(request.arguments);
-    call.caller = cloud::Caller::user("uid-owner", "vlasnik@salon.ba", true);
-    call.context = &context;
-    QString error;
-    try {
-        cloud::booking_functions::moveSlotReservation(call);
-    } catch (const docs::DocsError &e) {
-        error = e.message();
-    }
-    QCOMPARE(error, QStringLiteral("Neispravno vrijeme premještanja."));
+    QCOMPARE(moveDirectly(b, request), QStringLiteral("Neispravno vrijeme premještanja."));
 
     // The desk's load of a reservation that is gone.
     QCOMPARE(failureOf(loadOnly(repo, OwnerBackend::kBusinessPath, day, "2099-01-01_10-00A")),
              QStringLiteral("Bad state: Rezervacija više ne postoji."));
+}
+
+// The desk writes its bookings' keys and local fields on its own clock (this test runs in
+// Europe/Sarajevo, +01:00 in March); a server that reads them in another zone (a rented machine
+// set to UTC) stored a 10:00-11:00 booking with the lock 540-600 and then refused the free
+// 11:00-12:00. Its locks must agree with the keys, or it stores nothing and names both zones.
+void TestBookingFunctions::serverOnAnotherZone_data() {
+    QTest::addColumn<QString>("serverZone");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("server in UTC") << "UTC" << false;
+    QTest::newRow("server on the business's zone") << "Europe/Sarajevo" << true;
+    QTest::newRow("server on the system's zone") << "" << true;
+}
+
+void TestBookingFunctions::serverOnAnotherZone() {
+    QFETCH(QString, serverZone);
+    QFETCH(bool, stored);
+    OwnerBackend b(QStringLiteral("vlasnik@salon.ba"), true, serverZone);
+    const ReservationPayload ten = payload(at(10, 0), at(11, 0));
+    const ReservationPayload eleven = payload(at(11, 0), at(12, 0));
+    const QString zones = QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni "
+                                            "UTC (UTC+00:00). Serveru treba podesiti vremensku zonu salona "
+                                            "(serve --time-zone).");
+    if (!stored) {
+        QCOMPARE(failureOf(create(ten)), refusal(zones));
+        QCOMPARE(failureOf(create(eleven)), refusal(zones));
+        QVERIFY(!b.fields(b.reservationPath(ten.reservationId())));
+        QVERIFY(!b.fields(b.usedSlotsPath(kDay)));
+        // A move is read the same way: refused by both zones, the reservation left as it was.
+        b.seedReservation("R9", "confirmed", "A", QTime(9, 0), 30);
+        const QVariantMap before = *b.fields(b.reservationPath("R9"));
+        const auto request = OwnerReservationServerMutations::moveRequest({{"A", "A"}}, OwnerBackend::kBusinessPath,
+                                                                          "R9", at(13, 0));
+        QCOMPARE(moveDirectly(b, request, QTimeZone("UTC")), zones);
+        QCOMPARE(*b.fields(b.reservationPath("R9")), before);
+        return;
+    }
+    QCOMPARE(failureOf(create(ten)), QString());
+    QCOMPARE(failureOf(create(eleven)), QString());
+    QCOMPARE(locksIn(b.fields(b.usedSlotsPath(kDay))),
+             (Locks{{ten.reservationId(), "A", 600, 660}, {eleven.reservationId(), "A", 660, 720}}));
 }
 
 ZD_REGISTER_TEST(TestBookingFunctions)

@@ -87,6 +87,7 @@ private slots:
     void refusalsChangeNothing();
     void equipmentPlanIsThePreview();
     void callerWithoutAccessChangesNothing();
+    void serverOnAnotherZone();
 };
 
 void TestServicesUpdateFunction::replacesServicesAndRekeysTheDay() {
@@ -289,6 +290,24 @@ void TestServicesUpdateFunction::callerWithoutAccessChangesNothing() {
     const QVariantMap before = *b.fields(b.reservationPath("R1"));
     QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 60)})), refusal("Nemate pristup ovom salonu."));
     QCOMPARE(*b.fields(b.reservationPath("R1")), before);
+}
+
+// A reservation booked on this test's clock (Europe/Sarajevo) and a server reading in UTC: new
+// services would lock 08:00 for a booking at 09:00, so nothing changes and both zones are named.
+void TestServicesUpdateFunction::serverOnAnotherZone() {
+    OwnerBackend b(QStringLiteral("vlasnik@salon.ba"), true, QStringLiteral("UTC"));
+    const auto ts = [](const QTime &t) { return QVariant::fromValue(docs::Timestamp::fromDateTime(OwnerBackend::at(t))); };
+    b.seedReservation("R1", "confirmed", "A", QTime(9, 0), 30,
+                      {{"slots", QVariantList{QVariantMap{{"durationMin", qint64(30)}, {"startAt", ts(QTime(9, 0))},
+                                                          {"endAt", ts(QTime(9, 30))}, {"startHm", "09:00"},
+                                                          {"endHm", "09:30"}}}}});
+    const QVariantMap before = *b.fields(b.reservationPath("R1"));
+    const QVariantMap usedBefore = *b.fields(b.usedSlotsPath(kDay));
+    QCOMPARE(failureOf(update("R1", {pick("s1", "Boja", 45)})),
+             refusal(QString::fromUtf8("Vrijeme rezervacije je zapisano u zoni UTC+01:00, a server ga čita u zoni UTC "
+                                       "(UTC+00:00). Serveru treba podesiti vremensku zonu salona (serve --time-zone).")));
+    QCOMPARE(*b.fields(b.reservationPath("R1")), before);
+    QCOMPARE(*b.fields(b.usedSlotsPath(kDay)), usedBefore);
 }
 
 ZD_REGISTER_TEST(TestServicesUpdateFunction)

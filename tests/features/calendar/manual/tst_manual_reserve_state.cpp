@@ -9,6 +9,8 @@
 
 #include <QtTest/QTest>
 
+#include <limits>
+
 using namespace calendar;
 using namespace calendar::detail;
 using booking::ExistingClientPick;
@@ -76,6 +78,8 @@ class TestManualReserveState : public QObject {
 private slots:
     void parseServices_data();
     void parseServices();
+    void pricesWithCents_data();
+    void pricesWithCents();
     void parseOrderAndSegments();
     void tapTwiceToggles();
     void dualRefusal();
@@ -140,6 +144,45 @@ void TestManualReserveState::parseServices() {
         for (const auto &[id, units] : picks.first().equipment) eq << id + "=" + QString::number(units);
     }
     QCOMPARE(eq.join(","), equipment);
+}
+
+// A catalog price with cents is booked rounded, once, after its answers' extras: the
+// reservation keeps whole units, and dropping the cents booked "17,50" at 17.
+void TestManualReserveState::pricesWithCents_data() {
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QVariant>("extra");  // the one answer's extra price, chosen; none: no question
+    QTest::addColumn<int>("booked");
+    QTest::newRow("17.50") << QVariant(17.5) << QVariant() << 18;
+    QTest::newRow("17.49") << QVariant(17.49) << QVariant() << 17;
+    QTest::newRow("whole") << QVariant(i64(17)) << QVariant() << 17;
+    QTest::newRow("below zero, half away from zero") << QVariant(-2.5) << QVariant() << -3;
+    QTest::newRow("none") << QVariant() << QVariant() << 0;
+    QTest::newRow("rounded once with the extras") << QVariant(17.5) << QVariant(2.5) << 20;
+    QTest::newRow("extras that make it whole") << QVariant(17.25) << QVariant(0.25) << 18;
+    QTest::newRow("too large for whole units") << QVariant(1e12) << QVariant() << std::numeric_limits<int>::max();
+}
+
+void TestManualReserveState::pricesWithCents() {
+    QFETCH(QVariant, price);
+    QFETCH(QVariant, extra);
+    QFETCH(int, booked);
+    QVariantMap service{{"name", "Pranje"}, {"durationMin", i64(30)}, {"price", price}};
+    if (extra.isValid()) {
+        service.insert("questionnaire", QVariantList{QVariantMap{
+                                            {"id", "q1"}, {"text", "Dužina?"},
+                                            {"answers", QVariantList{answer("a1", "Duga", 0, extra.toDouble())}}}});
+    }
+    ManualReserveSheetState state(config());
+    const ServicePick pick = byId(state.parseServices({{"services", QVariantMap{{"k", service}}}}), "k");
+    if (extra.isValid()) {
+        state.applyQuestionnaireAnswers(state.handleServiceTap(pick).workingPick, {{"q1", {"a1"}}});
+    } else {
+        QCOMPARE(pick.price, booked);
+        state.handleServiceTap(pick);
+    }
+    QCOMPARE(state.selected().size(), 1);
+    QCOMPARE(state.selected().first().price, booked);
+    QCOMPARE(state.selected().first().toReservationMap().value("price").toLongLong(), booked);
 }
 
 void TestManualReserveState::parseOrderAndSegments() {
