@@ -4,8 +4,6 @@
 #include "core/auth/owner_session.h"
 #include "core/utils/client_booking_access.h"
 #include "features/calendar/common/employees_store.h"
-#include "features/calendar/common/slot_global_listener.h"
-#include "features/calendar/chat/owner_reservation_chat_sheet.h"
 #include "features/clients/client_booking_access.h"
 #include "features/clients/client_details_layout.h"
 #include "features/clients/client_details_views.h"
@@ -142,80 +140,7 @@ ClientDetailsPage::ClientDetailsPage(core::AppContext &context, base::BusinessPa
     connect(&context.session(), &core::OwnerSession::changed, this, &ClientDetailsPage::requestRebuild);
     if (auto *employees = context.find<calendar::EmployeesStore>())
         connect(employees, &calendar::EmployeesStore::changed, this, &ClientDetailsPage::requestRebuild);
-    if (auto *reservations = context.find<calendar::SlotGlobalListener>()) {
-        connect(reservations, &calendar::SlotGlobalListener::changed, this, [this] {
-            if (chatSignature() != m_chatSignature) requestRebuild();
-        });
-    }
     rebuild();
-}
-
-namespace {
-
-// The listener's reservations of this client that have a chat, soonest first.
-QList<calendar::GlobalReservationDoc> clientChats(const calendar::SlotGlobalListener &listener, const QString &clientId) {
-    QList<calendar::GlobalReservationDoc> out;
-    const QString wanted = clientId.trimmed().toLower();
-    if (wanted.isEmpty()) return out;
-    for (const calendar::GlobalReservationDoc &doc : listener.activeDocs()) {
-        if (doc.data.value(QStringLiteral("chat")) != QVariant(true)) continue;
-        bool mine = false;
-        for (const char *key : {"clientId", "clientUid", "userId", "clientEmail"}) {
-            const QVariant v = doc.data.value(QString::fromLatin1(key));
-            if (v.typeId() == QMetaType::QString && v.toString().trimmed().toLower() == wanted) mine = true;
-        }
-        if (mine) out.append(doc);
-    }
-    return out;
-}
-
-}  // namespace
-
-QString ClientDetailsPage::chatSignature() const {
-    const auto *listener = m_context.find<calendar::SlotGlobalListener>();
-    if (!listener || listener->cityCollection() != m_business.cityCollection() ||
-        listener->businessId() != m_business.businessId())
-        return {};
-    QStringList ids;
-    for (const auto &doc : clientChats(*listener, m_clientId)) ids << doc.id;
-    return ids.join(QLatin1Char(','));
-}
-
-QWidget *ClientDetailsPage::chatSection() {
-    m_chatSignature = chatSignature();
-    auto *listener = m_context.find<calendar::SlotGlobalListener>();
-    if (m_chatSignature.isEmpty() || !listener) return nullptr;
-    const ClientDetailsUiTokens t = ClientDetailsUiTokens::of();
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("clientChatsCard"));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    QPointer<ClientDetailsPage> self(this);
-    for (const calendar::GlobalReservationDoc &doc : clientChats(*listener, m_clientId)) {
-        const QString when = doc.startAt ? doc.startAt->toString(QStringLiteral("dd.MM. HH:mm")) : QString();
-        auto *button = new QPushButton(platform::materialIcon(QStringLiteral("chat"), t.accent),
-                                       when.isEmpty() ? QStringLiteral("Prepiska") : QStringLiteral("Prepiska · ") + when);
-        button->setObjectName(QStringLiteral("clientChatButton"));
-        button->setProperty("reservationId", doc.id);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 6px 12px; font-weight: 600; }")
-                                  .arg(cssOf(t.accent), cssOf(t.softAccent)));
-        calendar::OwnerChatSheetRequest request;
-        request.reservationPath = base::BusinessDocs::reservation(m_business, doc.id);
-        request.ownerUnread = doc.data.value(QStringLiteral("chat_unread")).toMap().value(QStringLiteral("owner")).toLongLong();
-        request.title = doc.data.value(QStringLiteral("clientName")).toString();
-        if (request.title.trimmed().isEmpty()) request.title = QStringLiteral("Prepiska");
-        request.subtitle = when;
-        request.reservationData = doc.data;
-        const std::optional<core::StoreContext> &store = m_context.session().selectedStore();
-        request.dense = store && store->calendarLayoutMode == core::CalendarLayoutMode::dense();
-        connect(button, &QPushButton::clicked, this, [self, request] {
-            if (self) calendar::OwnerReservationChatSheet::open(self->m_context, self, request);
-        });
-        row->addWidget(button);
-    }
-    row->addStretch();
-    return box;
 }
 
 void ClientDetailsPage::open(core::AppContext &context, QWidget *from, const base::BusinessPath &business, const QString &clientId) {
@@ -301,7 +226,6 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
     const QString email = r.email;
     const double fraction = r.loyaltyFraction;
     const double balance = r.loyaltyTotal;
-    const QString tag = r.tag;
     const QString phone = r.phone;
     if (loyalty) {
         s.editLoyalty = [self, email, fraction] { if (self) platform::startDetached(self->showLoyaltyDialog(email, fraction), QStringLiteral("Show loyalty dialog")); };
@@ -309,9 +233,9 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         s.subtractLoyalty = [self, email, balance] { if (self) platform::startDetached(self->showLoyaltyAdjustDialog(email, false, balance), QStringLiteral("Show loyalty adjust dialog")); };
     }
     s.editPhone = [self, phone, email] { if (self) platform::startDetached(self->showPhoneDialog(phone, email), QStringLiteral("Show phone dialog")); };
-    s.changeTag = [self, email, tag, fraction](const QString &chosen) {
-        QTimer::singleShot(0, self, [self, email, chosen, tag, fraction] {
-            if (self) platform::startDetached(self->setClientTag(email, chosen, tag, fraction), QStringLiteral("Set client tag"));
+    s.changeTag = [self, email](const QString &chosen) {
+        QTimer::singleShot(0, self, [self, email, chosen] {
+            if (self) platform::startDetached(self->setClientTag(email, chosen), QStringLiteral("Set client tag"));
         });
     };
 
@@ -328,7 +252,6 @@ QWidget *ClientDetailsPage::buildBody(const ClientRecordDoc &r) {
         v->addWidget(metricsGrid(s, *l10n, dense));
         v->addWidget(loyaltySection(s, *l10n, dense));
     }
-    if (QWidget *chats = chatSection()) v->addWidget(chats);
 
     if (QWidget *access = bookingAccessSection(r)) v->addWidget(access);
 
@@ -555,13 +478,13 @@ QCoro::Task<> ClientDetailsPage::setAllowed(bool allowed, QString employeeId, QS
     requestRebuild();
 }
 
-QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag, QString currentTag, double loyaltyFraction) {
+QCoro::Task<> ClientDetailsPage::setClientTag(QString email, QString newTag) {
     QPointer<ClientDetailsPage> self(this);
     const auto l10n = m_context.localizations();
     ClientOwnerActions actions(m_context.firestore(), m_business, m_clientId);
     std::optional<QString> failure;
     try {
-        auto write = actions.setTag(email, newTag, currentTag, loyaltyFraction);
+        auto write = actions.setTag(email, newTag);
         co_await std::move(write);
     } catch (const std::exception &e) {
         failure = base::AppError::messageOf(e);

@@ -42,7 +42,7 @@ public:
                      const QString &clientId);
 
     // The owner's actions (each reports its outcome in a snack bar).
-    QCoro::Task<> setClientTag(QString email, QString newTag, QString currentTag, double loyaltyFraction);
+    QCoro::Task<> setClientTag(QString email, QString newTag);
     QCoro::Task<> showPhoneDialog(QString currentPhone, QString email);
     QCoro::Task<> showLoyaltyDialog(QString email, double currentFraction);
     QCoro::Task<> showLoyaltyAdjustDialog(QString email, bool add, double currentBalance);
@@ -64,9 +64,6 @@ private:
     void requestRebuild();
     QWidget *buildBody(const ClientRecordDoc &record);
     QWidget *bookingAccessSection(const ClientRecordDoc &record);
-    // The client's reservations with a chat, each opening it ("Prepiska"); null without any.
-    QWidget *chatSection();
-    QString chatSignature() const;
     QCoro::Task<> setAllowed(bool allowed, QString employeeId, QString hash);
     void showSnack(const QString &text);
 
@@ -85,7 +82,6 @@ private:
     QSet<QString> m_saving;  // employees whose booking permission is being written
     bool m_rebuildPending = false;
     std::optional<bool> m_builtDense;  // the style the shown content was drawn in
-    QString m_chatSignature;
 };
 
 }  // namespace clients

@@ -44,6 +44,42 @@ QCoro::Task<> balanceStep(docs::Transaction &t, docs::DocumentReference record, 
           docs::SetOptions{true});
 }
 
+struct TagChange {
+    docs::DocumentReference record;
+    docs::DocumentReference index;
+    docs::DocumentReference business;
+    QString key;
+    QString blocked;  // empty for a client without an e-mail
+    QString tag;
+};
+
+// The tag change as one transaction attempt: blocking and the index's loyalty follow the
+// record as stored, never the copy a page showed, so that two desks changing the tag at once
+// leave the blocked key exactly while the stored tag is "blocked".
+QCoro::Task<> tagStep(docs::Transaction &t, TagChange change) {
+    const docs::DocumentSnapshot snap = co_await t.get(change.record);
+    if (!snap.exists()) throw base::AppError::plain(QStringLiteral("Klijent ne postoji."));
+    const ClientRecordDoc stored = ClientRecordDoc::fromMap(snap.data());
+    t.update(change.record, QVariantMap{{QStringLiteral("tag"), change.tag}});
+    t.set(change.index,
+          QVariantMap{{ClientsIndexDoc::entryField(change.key, QStringLiteral("tag")), change.tag},
+                      {ClientsIndexDoc::entryField(change.key, QStringLiteral("loyaltyPercentage")), stored.loyaltyFraction},
+                      {ClientsIndexDoc::entryField(change.key, QStringLiteral("updatedAt")), docs::FieldValue::serverTimestamp()}},
+          docs::SetOptions{true});
+    if (change.blocked.isEmpty()) co_return;
+    const bool block = change.tag == ClientTag::kBlocked && stored.tag != ClientTag::kBlocked;
+    const bool unblock = stored.tag == ClientTag::kBlocked && change.tag != ClientTag::kBlocked;
+    if (block) {
+        t.set(change.business, QVariantMap{{QStringLiteral("blockedUsers"), QVariantMap{{change.blocked, true}}}},
+              docs::SetOptions{true});
+    } else if (unblock) {
+        // By segments: the key holds "," and "@" and must never be read as a dotted path.
+        const QList<QPair<docs::FieldPath, QVariant>> fields{
+            {docs::FieldPath{QStringLiteral("blockedUsers"), change.blocked}, docs::FieldValue::deleteField()}};
+        t.update(change.business, fields);
+    }
+}
+
 }  // namespace
 
 ClientOwnerActions::ClientOwnerActions(docs::Firestore &firestore, base::BusinessPath business,
@@ -100,32 +136,20 @@ QCoro::Task<> ClientOwnerActions::checkIndexRoom(QVariantMap indexFields) const 
     if (ClientsIndexDoc::wouldPassLimit(current, indexFields)) throw base::AppError::plain(ClientsIndexDoc::fullMessage(false));
 }
 
-QCoro::Task<> ClientOwnerActions::setTag(QString email, QString newTag, QString currentTag, double loyaltyFraction) {
+QCoro::Task<> ClientOwnerActions::setTag(QString email, QString newTag) {
     checkClientId();
     if (!ClientTag::isValid(newTag)) throw base::AppError::plain(QStringLiteral("Nepoznat status klijenta."));
     const QString mail = email.trimmed().toLower();
-    const QVariantMap indexFields = indexFieldsForTag(mail, newTag, loyaltyFraction);
+    // The room check needs only the entry's size: the stored fraction takes as much as any.
+    const QVariantMap indexFields = indexFieldsForTag(mail, newTag, 0.0);
     co_await checkIndexRoom(indexFields);
 
-    docs::WriteBatch batch = m_firestore.batch();
-    batch.update(recordRef(), QVariantMap{{QStringLiteral("tag"), newTag}});
-    batch.set(indexRef(), indexFields, docs::SetOptions{true});
-    const QString blocked = blockedUserKey(mail);
-    if (!blocked.isEmpty()) {
-        const bool block = newTag == ClientTag::kBlocked && currentTag != ClientTag::kBlocked;
-        const bool unblock = currentTag == ClientTag::kBlocked && newTag != ClientTag::kBlocked;
-        if (block) {
-            batch.set(businessRef(), QVariantMap{{QStringLiteral("blockedUsers"), QVariantMap{{blocked, true}}}},
-                      docs::SetOptions{true});
-        } else if (unblock) {
-            // By segments: the key holds "," and "@" and must never be read as a dotted path.
-            const QList<QPair<docs::FieldPath, QVariant>> fields{
-                {docs::FieldPath{QStringLiteral("blockedUsers"), blocked}, docs::FieldValue::deleteField()}};
-            batch.update(businessRef(), fields);
-        }
-    }
+    const TagChange change{recordRef(), indexRef(), businessRef(), indexKey(mail), blockedUserKey(mail), newTag};
+    std::function<QCoro::Task<>(docs::Transaction &)> body = [change](docs::Transaction &t) {
+        return tagStep(t, change);
+    };
     try {
-        co_await batch.commit();
+        co_await m_firestore.runTransaction(std::move(body));
     } catch (const docs::DocsError &e) {
         if (isIndexTooLarge(e)) throw base::AppError::plain(ClientsIndexDoc::fullMessage(false));
         throw;

@@ -2,7 +2,8 @@
 
 // The owner's changes to one client: tag (with blocking), phone, loyalty percentage and balance,
 // and the two exemptions. Each change of the client writes the record and the client's entry of
-// the clients index in one batch, so that the list and the record never disagree; the pages
+// the clients index together (one batch, or one transaction where the change depends on what is
+// stored), so that the list and the record never disagree; the pages
 // show the result through their live documents.
 
 #include "shared/base/business_path.h"
@@ -28,8 +29,10 @@ public:
 
     static bool isUsableClientId(const QString &clientId);
 
-    // The record's e-mail (as stored) decides the index key and the blocked key.
-    QCoro::Task<> setTag(QString email, QString newTag, QString currentTag, double loyaltyFraction);
+    // The record's e-mail (as stored) decides the index key and the blocked key; the stored tag
+    // decides blocking and the stored loyalty fraction goes to the index, read in one
+    // transaction with the writes.
+    QCoro::Task<> setTag(QString email, QString newTag);
     // An empty phone deletes it from the record and the index entry.
     QCoro::Task<> setPhone(QString phone, QString email);
     // `percent` 0..100 (stored as its fraction).

@@ -67,7 +67,8 @@ private slots:
         addOwner(*m_cloud, kOwner, {accessEntry(kAlpha, "owner", "slots", "Salon Alfa")}, true,
                  {{"features", QVariantMap{{"loyalty", true}}}});
         m_cloud->seed(kAlpha, {{"name", "Salon Alfa"}, {"blockedUsers", QVariantMap{{"other,x@y,z", true}}}});
-        m_cloud->seed(kRecord + kAna, {{"name", "Ana"}, {"email", kAna}, {"phone", "061"}, {"loyaltyTotal", 0.2}});
+        m_cloud->seed(kRecord + kAna, {{"name", "Ana"}, {"email", kAna}, {"phone", "061"}, {"loyaltyTotal", 0.2},
+                                        {"loyaltyPercentage", 0.15}});
         m_cloud->seed(kIndex, {{"clients", QVariantMap{{kAnaKey, QVariantMap{{"id", kAna}, {"email", kAna}, {"name", "Ana"}}}}}});
         m_ctx = std::make_unique<TestContext>(*m_cloud);
         QVERIFY(m_ctx->signIn(kOwner));
@@ -79,7 +80,7 @@ private slots:
 
     void tagBlocksAndUnblocks() {
         ClientOwnerActions a = actionsFor(kAna);
-        testsupport::await(a.setTag(kAna, "blocked", "standard", 0.15));
+        testsupport::await(a.setTag(kAna, "blocked"));
         QCOMPARE(fieldsOf(*m_cloud, kRecord + kAna).value("tag").toString(), QStringLiteral("blocked"));
         const QVariantMap index = fieldsOf(*m_cloud, kIndex);
         QCOMPARE(index.value("clients." + kAnaKey + ".tag").toString(), QStringLiteral("blocked"));
@@ -89,26 +90,52 @@ private slots:
         QVERIFY(blocked.value("ana,maric@mail,ba").toBool());
         QVERIFY(blocked.contains("other,x@y,z"));
 
-        testsupport::await(a.setTag(kAna, "vip", "blocked", 0.15));
+        testsupport::await(a.setTag(kAna, "vip"));
         blocked = fieldsOf(*m_cloud, kAlpha).value("blockedUsers").toMap();
         QVERIFY(!blocked.contains("ana,maric@mail,ba"));
         QVERIFY(blocked.contains("other,x@y,z"));
 
         // Between two tags that are not "blocked" the business document is not written.
         const auto before = m_cloud->read(kAlpha)->updateTime;
-        testsupport::await(a.setTag(kAna, "risk", "vip", 0.15));
+        testsupport::await(a.setTag(kAna, "risk"));
         QCOMPARE(m_cloud->read(kAlpha)->updateTime, before);
         QCOMPARE(fieldsOf(*m_cloud, kRecord + kAna).value("tag").toString(), QStringLiteral("risk"));
+    }
+
+    // Two desks showed Ana as "standard": one blocks her while the other makes her "vip", and
+    // the second sets her loyalty meanwhile. Whatever lands last, the blocked key stands exactly
+    // while the stored tag is "blocked", and the index carries the stored tag and loyalty.
+    void tagChangesOfTwoDesks() {
+        TestContext other(*m_cloud);
+        QVERIFY(other.signIn(kOwner));
+        ClientOwnerActions deskA = actionsFor(kAna);
+        ClientOwnerActions deskB(other.context().firestore(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"), kAna);
+        QCoro::Task<> loyalty = deskB.setLoyaltyPercentage(20, kAna);
+        QCoro::Task<> block = deskA.setTag(kAna, "blocked");
+        QCoro::Task<> vip = deskB.setTag(kAna, "vip");
+        testsupport::await(std::move(loyalty));
+        testsupport::await(std::move(block));
+        testsupport::await(std::move(vip));
+
+        const QVariantMap record = fieldsOf(*m_cloud, kRecord + kAna);
+        const QString tag = record.value("tag").toString();
+        const QVariantMap index = fieldsOf(*m_cloud, kIndex);
+        QCOMPARE(index.value("clients." + kAnaKey + ".tag").toString(), tag);
+        QCOMPARE(record.value("loyaltyPercentage").toDouble(), 0.2);
+        QCOMPARE(index.value("clients." + kAnaKey + ".loyaltyPercentage").toDouble(), 0.2);
+        const QVariantMap blocked = fieldsOf(*m_cloud, kAlpha).value("blockedUsers").toMap();
+        QCOMPARE(blocked.contains("ana,maric@mail,ba"), tag == QStringLiteral("blocked"));
+        QVERIFY(blocked.contains("other,x@y,z"));
     }
 
     void tagWithoutEmailAndUnknownTag() {
         m_cloud->seed(kRecord + "manual_x", {{"name", "Bez"}, {"isManualClient", true}});
         ClientOwnerActions a = actionsFor("manual_x");
         const auto before = m_cloud->read(kAlpha)->updateTime;
-        testsupport::await(a.setTag("", "blocked", "standard", 0));
+        testsupport::await(a.setTag("", "blocked"));
         QCOMPARE(m_cloud->read(kAlpha)->updateTime, before);
         QCOMPARE(fieldsOf(*m_cloud, kIndex).value("clients.manual_x.tag").toString(), QStringLiteral("blocked"));
-        QCOMPARE(failureOf(a.setTag("", "gold", "blocked", 0)), QStringLiteral("Nepoznat status klijenta."));
+        QCOMPARE(failureOf(a.setTag("", "gold")), QStringLiteral("Nepoznat status klijenta."));
     }
 
     void phoneSetAndCleared() {
@@ -193,7 +220,7 @@ private slots:
         m_cloud->seed(kIndex, {{"clients." + key, QVariantMap{{"id", mail}, {"email", mail}, {"name", "Nina"}, {"phone", QVariant::fromValue(nullptr)},
                                                              {"isManualClient", true}, {"firstLetter", "N"}}},
                                {"letters.N." + key, true}});
-        testsupport::await(actionsFor(mail).setTag(mail, "vip", "standard", 0));
+        testsupport::await(actionsFor(mail).setTag(mail, "vip"));
         const auto list = ClientsIndexDoc::parse(fieldsOf(*m_cloud, kIndex));
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().key(), key);
@@ -210,7 +237,7 @@ private slots:
         index.insert("pad", QString(int(docs::kMaxDocumentSize - size - 40), QLatin1Char('p')));
         QVERIFY(ClientsIndexDoc::sizeAfterMerge(index, {}) <= docs::kMaxDocumentSize);
         m_cloud->seed(kIndex, index);
-        const QString failure = failureOf(actionsFor(kAna).setTag(kAna, "vip", "standard", 0.15));
+        const QString failure = failureOf(actionsFor(kAna).setTag(kAna, "vip"));
         QCOMPARE(failure, ClientsIndexDoc::fullMessage(false));
         QVERIFY(!fieldsOf(*m_cloud, kRecord + kAna).contains("tag"));
     }

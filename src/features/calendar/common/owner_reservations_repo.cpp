@@ -189,10 +189,10 @@ QCoro::Task<void> OwnerReservationsRepo::moveWholeSegmentedReservationToEmployee
 QCoro::Task<void> OwnerReservationsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
-                                                                                 int segmentIndex) {
+                                                                                 SegmentAddress segment) {
     const OwnerSegmentEditsRepo edits(*m_firestore, *m_auth);
     co_await edits.editSegmentedReservationSegmentDuration(
-        business, newDurationMin, slotPeriodMin, reservationId, segmentIndex);
+        business, newDurationMin, slotPeriodMin, reservationId, segment);
 }
 
 }  // namespace calendar

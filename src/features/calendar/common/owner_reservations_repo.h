@@ -5,7 +5,7 @@
 // read first and commit once.
 
 #include "features/calendar/common/reservation_block.h"
-#include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/segment_address.h"
 #include "features/settings/services/reservation_inventory_entry.h"
 #include "shared/base/business_path.h"
 #include "shared/booking/manual_reserve_draft.h"
@@ -59,7 +59,7 @@ public:
                                                               QString targetEmployeeName);
     QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                               int newDurationMin, int slotPeriodMin,
-                                                              QString reservationId, int segmentIndex);
+                                                              QString reservationId, SegmentAddress segment);
 
     // The checks of updateReservationServices, before any request.
     static void checkServicesForUpdate(const QList<booking::ServicePick> &services);

@@ -57,23 +57,15 @@ auto computed(F compute) -> decltype(compute()) {
     }
 }
 
-void addUpdate(docs::WriteBatch &batch, const docs::DocumentReference &ref, const FieldPathUpdate &update) {
+void addUpdate(docs::Transaction &transaction, const docs::DocumentReference &ref, const FieldPathUpdate &update) {
     QList<QPair<docs::FieldPath, QVariant>> fields;
     for (const auto &[path, value] : update.entries()) fields.append({docs::FieldPath(path), value});
-    batch.update(ref, fields);
+    transaction.update(ref, fields);
 }
 
-void addUsedSlotsWrite(docs::WriteBatch &batch, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
-    if (write.createWithMerge) batch.set(ref, write.mergeData, docs::SetOptions{true});
-    else addUpdate(batch, ref, write.update);
-}
-
-QCoro::Task<void> commitEdit(docs::Firestore *firestore, docs::DocumentReference usedRef,
-                             docs::DocumentReference reservation, detail::SegmentEditWrites writes) {
-    docs::WriteBatch batch = firestore->batch();
-    addUsedSlotsWrite(batch, usedRef, writes.usedSlots);
-    batch.update(reservation, writes.reservationUpdate);
-    co_await batch.commit();
+void addUsedSlotsWrite(docs::Transaction &transaction, const docs::DocumentReference &ref, const UsedSlotsWrite &write) {
+    if (write.createWithMerge) transaction.set(ref, write.mergeData, docs::SetOptions{true});
+    else addUpdate(transaction, ref, write.update);
 }
 
 using PrepareMove = detail::SegmentMovePrepared (*)(const detail::SegmentMoveInput &, const QVariantMap &);
@@ -83,19 +75,69 @@ using FinishMove = detail::SegmentEditWrites (*)(const detail::SegmentMovePrepar
 // A struct given to a coroutine by value is always a named value here, never a braced
 // temporary ({...}): g++ 12 destroys the members of such a temporary a second time.
 
-// Both reassignments: the reservation's checks, then its used-slots document, then one batch.
-QCoro::Task<void> reassign(docs::Firestore *firestore, base::BusinessPath business,
-                           detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
+// Every edit reads and writes inside one transaction: the commit holds only while the
+// reservation and the used-slots document (and whatever else was read) are as they were read.
+// A booking or an edit landing meanwhile makes the edit run again on the new documents, where
+// its own checks refuse what is no longer free.
+
+// Both reassignments: the reservation's checks, then its used-slots document, then the writes.
+QCoro::Task<void> reassignInTransaction(docs::Transaction &transaction, docs::Firestore *firestore,
+                                        base::BusinessPath business, detail::SegmentMoveInput input,
+                                        PrepareMove prepare, FinishMove finish) {
     const docs::DocumentReference ref = reservationRef(firestore, business, input.reservationDocId);
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
     if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
     const detail::SegmentMovePrepared prepared = prepare(input, snapshot.data());
     if (!isDocumentId(prepared.usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validne slot podatke."));
 
     const docs::DocumentReference usedRef = usedSlotsRef(firestore, business, prepared.usedSlotsDocId);
-    const std::optional<QVariantMap> used = dataIfExists(co_await usedRef.get());
+    const docs::DocumentSnapshot usedSnapshot = co_await transaction.get(usedRef);
+    const std::optional<QVariantMap> used = dataIfExists(usedSnapshot);
     const detail::SegmentEditWrites writes = computed([&] { return finish(prepared, used); });
-    co_await commitEdit(firestore, usedRef, ref, writes);
+    addUsedSlotsWrite(transaction, usedRef, writes.usedSlots);
+    transaction.update(ref, writes.reservationUpdate);
+}
+
+QCoro::Task<void> reassign(docs::Firestore *firestore, base::BusinessPath business,
+                           detail::SegmentMoveInput input, PrepareMove prepare, FinishMove finish) {
+    auto body = [firestore, business, input, prepare, finish](docs::Transaction &t) {
+        return reassignInTransaction(t, firestore, business, input, prepare, finish);
+    };
+    co_await firestore->runTransaction(std::move(body));
+}
+
+QCoro::Task<void> editDurationInTransaction(docs::Transaction &transaction, docs::Firestore *firestore,
+                                            base::BusinessPath business, int newDurationMin, int slotPeriodMin,
+                                            QString reservationId, SegmentAddress segment, QString ownerEmail,
+                                            QString ownerUid) {
+    const docs::DocumentReference ref = reservationRef(firestore, business, reservationId);
+    const docs::DocumentSnapshot snapshot = co_await transaction.get(ref);
+    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
+    const QVariantMap reservation = snapshot.data();
+    const QString usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
+    if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
+
+    const docs::DocumentReference usedRef = usedSlotsRef(firestore, business, usedSlotsDocId);
+    const docs::DocumentSnapshot used = co_await transaction.get(usedRef);
+    const docs::DocumentReference employeesRef = firestore->doc(base::BusinessDocs::employeesList(business));
+    const docs::DocumentSnapshot employees = co_await transaction.get(employeesRef);
+    const docs::DocumentReference businessRef = firestore->doc(business.path());
+    const docs::DocumentSnapshot businessDoc = co_await transaction.get(businessRef);
+    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
+                                                   {QStringLiteral("segmentedservices"),
+                                                    QStringLiteral("segmentedServices"),
+                                                    QStringLiteral("segmented_services")})) {
+        fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
+    }
+    const detail::SegmentedDurationEditComputed edit = computed([&] {
+        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
+                                                   slotPeriodMin, reservation, segment, used.data(),
+                                                   snapshot.id());
+    });
+
+    if (used.exists()) addUpdate(transaction, usedRef, edit.usedSlotsUpdate);
+    else transaction.set(usedRef, edit.usedSlotsSetMerge, docs::SetOptions{true});
+    transaction.update(ref, edit.reservationUpdate);
 }
 
 }  // namespace
@@ -150,50 +192,25 @@ QCoro::Task<void> OwnerSegmentEditsRepo::moveWholeSegmentedReservationToEmployee
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                                                  int newDurationMin, int slotPeriodMin,
                                                                                  QString reservationId,
-                                                                                 int segmentIndex) const {
+                                                                                 SegmentAddress segment) const {
     if (newDurationMin < 1) fail(QStringLiteral("Novo trajanje segmenta mora biti veće od 0."));
     if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
     if (newDurationMin % slotPeriodMin != 0) fail(QStringLiteral("Trajanje segmenta mora pratiti period slota."));
     docs::Firestore *firestore = m_firestore;
     const auto owner = signedInOwner(*m_auth);
     co_await editSegmentedReservationSegmentDurationWindowsSafe(firestore, business, newDurationMin,
-                                                                 slotPeriodMin, reservationId, segmentIndex, owner.first,
+                                                                 slotPeriodMin, reservationId, segment, owner.first,
                                                                  owner.second);
 }
 
 QCoro::Task<void> OwnerSegmentEditsRepo::editSegmentedReservationSegmentDurationWindowsSafe(
     docs::Firestore *firestore, base::BusinessPath business, int newDurationMin, int slotPeriodMin,
-    QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid) {
-    const docs::DocumentReference ref = reservationRef(firestore, business, reservationId);
-    const docs::DocumentSnapshot snapshot = co_await ref.get();
-    if (!snapshot.exists()) fail(QStringLiteral("Rezervacija ne postoji."));
-    const QVariantMap reservation = snapshot.data();
-    const QString usedSlotsDocId = booking::resolveUsedSlotsDocId(reservation);
-    if (!isDocumentId(usedSlotsDocId)) fail(QStringLiteral("Rezervacija nema validan used slots dokument."));
-
-    const docs::DocumentReference usedRef = usedSlotsRef(firestore, business, usedSlotsDocId);
-    const docs::DocumentSnapshot used = co_await usedRef.get();
-    const docs::DocumentReference employeesRef = firestore->doc(base::BusinessDocs::employeesList(business));
-    const docs::DocumentSnapshot employees = co_await employeesRef.get();
-    const docs::DocumentReference businessRef = firestore->doc(business.path());
-    const docs::DocumentSnapshot businessDoc = co_await businessRef.get();
-    if (!base::CanonicalBusinessDoc::featureEnabled(businessDoc.data(), QStringLiteral("sg"),
-                                                   {QStringLiteral("segmentedservices"),
-                                                    QStringLiteral("segmentedServices"),
-                                                    QStringLiteral("segmented_services")})) {
-        fail(QStringLiteral("Uređivanje segmenata nije uključeno za ovaj salon."));
-    }
-    const detail::SegmentedDurationEditComputed edit = computed([&] {
-        return detail::buildSegmentedDurationEdit(employees.data(), newDurationMin, ownerEmail, ownerUid,
-                                                   slotPeriodMin, reservation, segmentIndex, used.data(),
-                                                   snapshot.id());
-    });
-
-    docs::WriteBatch batch = firestore->batch();
-    if (used.exists()) addUpdate(batch, usedRef, edit.usedSlotsUpdate);
-    else batch.set(usedRef, edit.usedSlotsSetMerge, docs::SetOptions{true});
-    batch.update(ref, edit.reservationUpdate);
-    co_await batch.commit();
+    QString reservationId, SegmentAddress segment, QString ownerEmail, QString ownerUid) {
+    auto body = [=](docs::Transaction &t) {
+        return editDurationInTransaction(t, firestore, business, newDurationMin, slotPeriodMin, reservationId, segment,
+                                         ownerEmail, ownerUid);
+    };
+    co_await firestore->runTransaction(std::move(body));
 }
 
 }  // namespace calendar

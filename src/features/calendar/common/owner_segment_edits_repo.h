@@ -2,12 +2,13 @@
 
 // The owner's edits of the segments of an existing segmented reservation: handing one segment
 // or the whole reservation to another employee, and changing one segment's length. Each runs
-// on the desk: it reads the reservation and the documents it depends on, checks the change,
-// and writes the reservation and its used-slots document in one batch (both or neither). A
-// change made by another writer between the reads and the commit is not detected.
+// on the desk, in one transaction: it reads the reservation and the documents it depends on,
+// checks the change, and writes the reservation and its used-slots document (both or neither).
+// When another writer changed one of them meanwhile, the edit runs again on what is stored now,
+// so its checks refuse a time that was taken meanwhile with their usual message.
 
 #include "features/calendar/common/reservation_block.h"
-#include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/segment_address.h"
 #include "shared/base/business_path.h"
 
 #include <QtCore/QString>
@@ -36,11 +37,10 @@ public:
     QCoro::Task<void> moveWholeSegmentedReservationToEmployee(ReservationBlock block, base::BusinessPath business, QString reservationId,
                                                               qint64 targetEmployeeColor, QString targetEmployeeId,
                                                               QString targetEmployeeName) const;
-    // `segmentIndex`: position among the segment-plan entries with a readable start before a
-    // readable end, in stored order.
+    // `segment`: the plan entry as the editor showed it; refused when the stored entry differs.
     QCoro::Task<void> editSegmentedReservationSegmentDuration(base::BusinessPath business,
                                                               int newDurationMin, int slotPeriodMin,
-                                                              QString reservationId, int segmentIndex) const;
+                                                              QString reservationId, SegmentAddress segment) const;
 
 private:
     static QCoro::Task<void> moveReservationSegmentToEmployeeWindowsSafe(
@@ -53,7 +53,7 @@ private:
         QString ownerEmail, QString ownerUid);
     static QCoro::Task<void> editSegmentedReservationSegmentDurationWindowsSafe(
         docs::Firestore *firestore, base::BusinessPath business, int newDurationMin,
-        int slotPeriodMin, QString reservationId, int segmentIndex, QString ownerEmail, QString ownerUid);
+        int slotPeriodMin, QString reservationId, SegmentAddress segment, QString ownerEmail, QString ownerUid);
 
     docs::Firestore *m_firestore;
     const platform::AuthClient *m_auth;

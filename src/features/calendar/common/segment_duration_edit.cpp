@@ -127,9 +127,14 @@ QVariantList updateServiceDurations(const QVariant &services, int durationMin) {
     return out;
 }
 
+const QString &segmentPlanChangedMessage() {
+    static const QString m = QStringLiteral("Plan segmenata je u međuvremenu promijenjen. Osvježi prikaz i pokušaj ponovo.");
+    return m;
+}
+
 SegmentedDurationEditComputed buildSegmentedDurationEdit(
     const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
-    int slotPeriodMin, const QVariantMap &reservation, int segmentIndex, const QVariantMap &usedSlotsData,
+    int slotPeriodMin, const QVariantMap &reservation, const SegmentAddress &segment, const QVariantMap &usedSlotsData,
     const QString &reservationDocId) {
     if (slotPeriodMin < 1) fail(QStringLiteral("Neispravan period slota."));
     const QString status = textForm(reservation.value(QStringLiteral("status"))).trimmed().toLower();
@@ -145,26 +150,43 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
     const QString day = textForm(reservation.value(QStringLiteral("dateYmd"))).trimmed();
     if (day.isEmpty() || !isNonEmptyList(plan)) fail(QStringLiteral("Rezervacija nema validan segment plan."));
 
+    // Every entry with both times readable, as the editor lists them: an entry of no length
+    // is shown there, so it keeps its place here and moves with the segments after it.
+    const QVariantList stored = plan.toList();
     QList<EditableSegmentPlanItem> items;
-    for (const QVariant &e : plan.toList()) {
-        if (e.typeId() != QMetaType::QVariantMap) continue;
-        const QVariantMap m = e.toMap();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (stored[i].typeId() != QMetaType::QVariantMap) continue;
+        const QVariantMap m = stored[i].toMap();
         const auto s = booking::timestampOrWallClock(m.value(QStringLiteral("startAt")));
         const auto en = booking::timestampOrWallClock(m.value(QStringLiteral("endAt")));
-        if (!s || !en || !(*s < *en)) continue;
-        items.append({m, *s, *en, textForm(m.value(QStringLiteral("employeeId"))).trimmed(),
+        if (!s || !en) continue;
+        items.append({i, m, *s, *en, textForm(m.value(QStringLiteral("employeeId"))).trimmed(),
                       textForm(m.value(QStringLiteral("employeeName"))).trimmed(),
                       textForm(m.value(QStringLiteral("kind"))).trimmed(),
                       textForm(m.value(QStringLiteral("segmentName"))).trimmed()});
     }
     if (items.isEmpty()) fail(QStringLiteral("Rezervacija nema parsabilne segmente."));
-    if (segmentIndex < 0 || segmentIndex >= items.size()) fail(QStringLiteral("Traženi segment ne postoji."));
+    std::stable_sort(items.begin(), items.end(),
+                     [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.start < b.start; });
+    qsizetype segmentIndex = -1;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].position == segment.position) segmentIndex = i;
+    }
+    if (segmentIndex < 0) fail(QStringLiteral("Traženi segment ne postoji."));
 
     const EditableSegmentPlanItem &edited = items[segmentIndex];
+    const QVariant storedId = edited.source.value(QStringLiteral("segmentId"));
+    const QString editedId = base::isNone(storedId) ? QString() : textForm(storedId).trimmed();
+    if (editedId != segment.segmentId.trimmed() || !segment.start.isValid() || !segment.end.isValid() ||
+        edited.start.toMSecsSinceEpoch() != segment.start.toMSecsSinceEpoch() ||
+        edited.end.toMSecsSinceEpoch() != segment.end.toMSecsSinceEpoch()) {
+        fail(segmentPlanChangedMessage());
+    }
     const qint64 oldDurationMin = edited.start.secsTo(edited.end) / 60;
     if (oldDurationMin == newDurationMin) fail(QStringLiteral("Trajanje segmenta je već isto."));
     const qint64 diffSecs = (qint64(newDurationMin) - oldDurationMin) * 60;
 
+    // Entries without readable times are not shown by the editor and stay out of the plan.
     QList<EditableSegmentPlanItem> newItems;
     QVariantList newPlan;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -180,9 +202,13 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
         item.end = end;
         item.source.insert(QStringLiteral("startAt"), timestampOf(start));
         item.source.insert(QStringLiteral("endAt"), timestampOf(end));
-        newPlan.append(item.source);
         newItems.append(item);
     }
+    // Written in stored order, so that only the times change.
+    QList<EditableSegmentPlanItem> inStoredOrder = newItems;
+    std::sort(inStoredOrder.begin(), inStoredOrder.end(),
+              [](const EditableSegmentPlanItem &a, const EditableSegmentPlanItem &b) { return a.position < b.position; });
+    for (const EditableSegmentPlanItem &item : inStoredOrder) newPlan.append(item.source);
 
     const QStringList oldKeys = booking::allReservationUsedSlotKeys(reservation);
     const auto parsed = booking::UsedSlotMonthData::fromStoredMap(usedSlotsData);
@@ -203,7 +229,7 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
 
     booking::KeysByEmployee newKeysByEmployee;
     for (const auto &item : newItems) {
-        if (item.kind.toLower() != QLatin1String("active")) continue;
+        if (item.kind.toLower() != QLatin1String("active") || !(item.start < item.end)) continue;
         if (item.employeeId.isEmpty()) fail(QStringLiteral("Aktivni segment nema zaposlenog."));
         const auto employee = employees.constFind(item.employeeId);
         if (employee == employees.cend()) fail(QStringLiteral("Zaposleni za segment nije pronađen."));
@@ -222,8 +248,12 @@ SegmentedDurationEditComputed buildSegmentedDurationEdit(
         }
     }
 
-    const QDateTime newStart = newItems.first().start;
-    const QDateTime newEnd = newItems.last().end;
+    QDateTime newStart = newItems.first().start;
+    QDateTime newEnd = newItems.first().end;
+    for (const auto &item : newItems) {
+        newStart = std::min(newStart, item.start);
+        newEnd = std::max(newEnd, item.end);
+    }
     QVariant requirementsValue;
     for (const char *field : {"equipmentRequirements", "equipment", "pribor", "resources"}) {
         const QVariant v = reservation.value(QString::fromLatin1(field));

@@ -2,10 +2,13 @@
 
 // Changing the length of one segment of a segmented reservation: the segment gets its new end,
 // every later segment moves by the difference, and the reservation's times, slot, service
-// duration, keys, locks and equipment are rebuilt and checked. Pure computation over the
-// documents as read; the repository reads them and commits the result in one batch.
+// duration, keys, locks and equipment are rebuilt and checked. The plan is read as the editor
+// shows it (every entry with readable times, ordered by start), so the saved plan is the one
+// its preview showed. Pure computation over the documents as read; the repository reads them
+// and commits the result in one transaction.
 
 #include "features/calendar/common/field_path_update.h"
+#include "features/calendar/common/segment_address.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
@@ -25,6 +28,7 @@ struct UsedSlotMonthData;
 namespace calendar::detail {
 
 struct EditableSegmentPlanItem {
+    qsizetype position = 0;  // in the stored plan
     QVariantMap source;
     QDateTime start;
     QDateTime end;
@@ -44,8 +48,10 @@ struct SegmentedDurationEditComputed {
 // Throws base::AppError with the Bosnian message of the first failing check.
 SegmentedDurationEditComputed buildSegmentedDurationEdit(
     const QVariantMap &employeesListData, int newDurationMin, const QString &ownerEmail, const QString &ownerUid,
-    int slotPeriodMin, const QVariantMap &reservation, int segmentIndex, const QVariantMap &usedSlotsData,
+    int slotPeriodMin, const QVariantMap &reservation, const SegmentAddress &segment, const QVariantMap &usedSlotsData,
     const QString &reservationDocId);
+// The refusal when the stored entry is no longer the one the editor showed.
+const QString &segmentPlanChangedMessage();
 
 QDate parseYmd(const QString &text);
 QSet<QString> occupiedEquipmentKeysExcludingReservation(const QVariantMap &reservation,

@@ -561,15 +561,16 @@ QCoro::Task<> ReservationDetailsView::editSegmentPlan(QList<ReservationSegmentVi
     if (!details) co_return;
     QList<SegmentPlanEditorItem> items;
     for (const ReservationSegmentViewItem &s : segments)
-        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
+        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end, s.segmentId});
     const int step = inferSegmentEditPeriodMin(details->raw, items);
     auto editing = showSegmentedPlanEditor(this, items, step);
     const std::optional<SegmentDurationEditRequest> request = co_await std::move(editing);
     if (!self || !request) co_return;
     setBusy(true);
     const OwnerReservationActions actions(m_context, m_business, details->block.docId);
-    const int minutes = request->newDurationMin, index = request->segmentIndex;
-    auto action = actions.editSegmentDuration(minutes, step, index);
+    const int minutes = request->newDurationMin;
+    const SegmentAddress segment = segmentAddressOf(items, *request);
+    auto action = actions.editSegmentDuration(minutes, step, segment);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());

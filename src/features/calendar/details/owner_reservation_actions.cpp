@@ -79,12 +79,12 @@ QCoro::Task<std::optional<QString>> OwnerReservationActions::moveSegment(Reserva
 }
 
 QCoro::Task<std::optional<QString>> OwnerReservationActions::editSegmentDuration(int newDurationMin, int slotPeriodMin,
-                                                                                 int segmentIndex) const {
+                                                                                 SegmentAddress segment) const {
     core::AppContext *ctx = m_context;
     const base::BusinessPath business = m_business;
     const QString docId = m_docId;
     auto write = ctx->get<OwnerReservationsRepo>().editSegmentedReservationSegmentDuration(
-            business, newDurationMin, slotPeriodMin, docId, segmentIndex);
+            business, newDurationMin, slotPeriodMin, docId, segment);
     const std::optional<QString> failure = co_await platform::failureOf(std::move(write));
     co_return failure;
 }

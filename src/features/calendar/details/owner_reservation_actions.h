@@ -8,6 +8,7 @@
 
 #include "features/calendar/common/employee_mini.h"
 #include "features/calendar/common/reservation_block.h"
+#include "features/calendar/common/segment_address.h"
 #include "features/calendar/details/reservation_work_allocation.h"
 #include "features/settings/services/reservation_inventory_entry.h"
 #include "shared/base/business_path.h"
@@ -44,7 +45,7 @@ public:
     QCoro::Task<std::optional<QString>> moveWhole(ReservationBlock block, EmployeeMini target) const;
     QCoro::Task<std::optional<QString>> moveSegment(ReservationBlock block, EmployeeMini target) const;
     QCoro::Task<std::optional<QString>> editSegmentDuration(int newDurationMin, int slotPeriodMin,
-                                                            int segmentIndex) const;
+                                                            SegmentAddress segment) const;
     QCoro::Task<std::optional<QString>> setWorkAllocations(QList<ReservationWorkAllocation> allocations) const;
     QCoro::Task<std::optional<QString>> saveInventory(QList<settings::ReservationInventoryEntry> entries) const;
     QCoro::Task<std::optional<QString>> updateServices(QList<booking::ServicePick> services) const;

@@ -508,14 +508,15 @@ QCoro::Task<> ReservationDetailsPage::editSegmentPlan() {
     if (!data) co_return;
     QList<SegmentPlanEditorItem> items;
     for (const ReservationSegmentViewItem &s : parseReservationSegmentPlan(*data))
-        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end});
+        items.append({s.index, s.segmentName, s.serviceName, s.employeeName, s.kind, s.start, s.end, s.segmentId});
     if (items.isEmpty()) co_return;
     const int step = inferSegmentEditPeriodMin(*data, items);
     const std::optional<SegmentDurationEditRequest> request = co_await showSegmentedPlanEditor(this, items, step);
     if (!self || !request) co_return;
     const OwnerReservationActions actions = reservationActions();
-    const int minutes = request->newDurationMin, index = request->segmentIndex;
-    auto action = actions.editSegmentDuration(minutes, step, index);
+    const int minutes = request->newDurationMin;
+    const SegmentAddress segment = segmentAddressOf(items, *request);
+    auto action = actions.editSegmentDuration(minutes, step, segment);
     const std::optional<QString> failure = co_await std::move(action);
     if (!self) co_return;
     showSnack(failure ? OwnerReservationActions::failedText(*failure) : OwnerReservationActions::segmentPlanSavedText());

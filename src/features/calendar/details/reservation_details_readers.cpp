@@ -110,14 +110,15 @@ QList<ReservationSegmentViewItem> parseReservationSegmentPlan(const QVariantMap 
     const auto plan = base::asList(data.value(QStringLiteral("segmentPlan")));
     if (!plan) return {};
     QList<ReservationSegmentViewItem> out;
-    for (const QVariant &e : *plan) {
-        const auto m = base::asMap(e);
+    for (qsizetype i = 0; i < plan->size(); ++i) {
+        const auto m = base::asMap(plan->at(i));
         if (!m) continue;
         const auto start = booking::timestampOrDateTime(m->value(QStringLiteral("startAt")));
         const auto end = booking::timestampOrDateTime(m->value(QStringLiteral("endAt")));
         if (!start || !end) continue;
         ReservationSegmentViewItem item;
-        item.index = int(out.size());
+        item.index = int(i);
+        item.segmentId = text(*m, "segmentId").trimmed();
         item.segmentName = text(*m, "segmentName").trimmed();
         item.serviceName = text(*m, "serviceName").trimmed();
         item.employeeId = text(*m, "employeeId").trimmed();

@@ -45,7 +45,7 @@ struct ReservationSaleSummary {
 };
 
 struct ReservationSegmentViewItem {
-    int index = 0;
+    int index = 0;  // the entry's place in the stored "segmentPlan" list, every entry counted
     QString segmentName;
     QString serviceName;
     QString employeeId;
@@ -53,6 +53,7 @@ struct ReservationSegmentViewItem {
     QString kind;
     QDateTime start;
     QDateTime end;
+    QString segmentId;
 
     bool isPassive() const { return kind.trimmed().toLower() == QLatin1String("passive"); }
 };

@@ -64,6 +64,13 @@ QList<SegmentPlanEditorItem> previewSegmentDurationChange(const QList<SegmentPla
     return out;
 }
 
+SegmentAddress segmentAddressOf(const QList<SegmentPlanEditorItem> &items, const SegmentDurationEditRequest &request) {
+    for (const SegmentPlanEditorItem &item : items) {
+        if (item.index == request.segmentIndex) return {item.index, item.segmentId, item.start, item.end};
+    }
+    return {};
+}
+
 int SegmentLengthRange::clamp(int minutes) const {
     if (!maxMin) return minutes;
     return std::clamp(minutes, step, *maxMin);

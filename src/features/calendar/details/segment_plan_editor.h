@@ -4,6 +4,8 @@
 // reservation allows, the plan after a change (later segments move by the same difference) and
 // the lengths the editor offers.
 
+#include "features/calendar/common/segment_address.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -21,6 +23,7 @@ struct SegmentPlanEditorItem {
     QString kind;
     QDateTime start;
     QDateTime end;
+    QString segmentId;
 
     int lengthMin() const { return int(start.secsTo(end) / 60); }
     bool isPassive() const { return kind.trimmed().toLower() == QLatin1String("passive"); }
@@ -31,6 +34,10 @@ struct SegmentDurationEditRequest {
     int segmentIndex = 0;
     int newDurationMin = 0;
 };
+
+// The stored entry the editor showed as the segment the request names (its `index` is the
+// entry's place in the stored plan); an address no entry has when none of the items is it.
+SegmentAddress segmentAddressOf(const QList<SegmentPlanEditorItem> &items, const SegmentDurationEditRequest &request);
 
 // The greatest common divisor of the stored periods, the gaps between the used slot times and
 // the segments' lengths; 5 when there is none.

@@ -1,7 +1,7 @@
 // The owner's chat sheet over the real backend, opened through its one host: the conversation
 // and its live update, the composer (Enter, Shift+Enter, the pending picture), deleting a
-// message, the consultation row and its dialogs, the picture viewer, the client's page over the
-// sheet, and the client book's way in; with their pictures in light and dark.
+// message, the consultation row and its dialogs, the picture viewer and the client's page over
+// the sheet; with their pictures in light and dark.
 
 #include "chat_backend.h"
 
@@ -29,7 +29,6 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QTextEdit>
 
 using namespace calendar;
@@ -146,7 +145,6 @@ private slots:
     void inquiryRowFinishesAndCloses();
     void viewerAndBrokenPicture();
     void clientPageOverTheSheet();
-    void clientBookOpensTheChat();
 };
 
 void TestOwnerChatScreens::conversationFollowsTheReservation_data() {
@@ -456,41 +454,6 @@ void TestOwnerChatScreens::clientPageOverTheSheet() {
     QVERIFY(platform::Navigator::popPageOf(page));
     QVERIFY(waitFor([&] { return !findWidget("clientDetailsPage"); }));
     QVERIFY(findWidget("ownerReservationChatSheet"));
-}
-
-void TestOwnerChatScreens::clientBookOpensTheChat() {
-    ChatBackend b(todaysReservation({{"clientId", "amra@mail.ba"}}));
-    b.cloud().seed(kAlpha + "/clients/amra@mail.ba", {{"name", QString::fromUtf8("Amra Hodžić")}, {"email", "amra@mail.ba"}});
-    QVERIFY(listenerHolds(b));
-    platform::Navigator nav;
-    nav.resize(1100, 860);
-    nav.show();
-    auto *page = new clients::ClientDetailsPage(b.ctx().context(), base::BusinessPath::fromCityCollection("business_banja_luka", "alpha"),
-                                              "amra@mail.ba", false);
-    nav.push(page);
-    QVERIFY(waitForWidget<QPushButton>("clientChatButton", page));
-    QVERIFY(waitForRequests(b.ctx().context().firestore(), nullptr));
-    QVERIFY(processQueued());
-    {
-        // Until the page has settled: no rebuild within the last stretch of waiting.
-        QSignalSpy rebuilds(page, &clients::ClientDetailsPage::rebuilt);
-        for (int round = 0; round < 20 && (round == 0 || rebuilds.count() > 0); ++round) {
-            rebuilds.clear();
-            rebuilds.wait(400);
-        }
-    }
-    // Found anew: the page rebuilds as its live documents arrive.
-    QPointer<QPushButton> open = waitForWidget<QPushButton>("clientChatButton", page);
-    QVERIFY(open);
-    QCOMPARE(open->text().left(8), QStringLiteral("Prepiska"));
-    page->findChild<QScrollArea *>("clientDetailsScroll")->ensureWidgetVisible(open);
-    savePicture(page, "owner_chat_client_book_entry_light");
-    QVERIFY(open);
-    open->click();
-    auto *sheet = waitForWidget<OwnerReservationChatSheet>("ownerReservationChatSheet");
-    QVERIFY(sheet);
-    QCOMPARE(sheet->request().reservationPath, kReservationPath);
-    QVERIFY(waitFor([&] { return sheet->view()->messages().size() == 3; }));
 }
 
 ZD_REGISTER_TEST(TestOwnerChatScreens)

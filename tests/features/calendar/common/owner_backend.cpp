@@ -1,5 +1,6 @@
 #include "owner_backend.h"
 
+#include "features/calendar/details/reservation_details_readers.h"
 #include "shared/base/app_error.h"
 
 #include "platform/desktop/settings_store.h"
@@ -17,6 +18,13 @@ QString failureOf(QCoro::Task<void> task) {
         testsupport::await(std::move(task));
     } catch (const std::exception &e) {
         return base::AppError::textOf(e);
+    }
+    return {};
+}
+
+calendar::SegmentAddress shownSegment(const QVariantMap &reservation, int position) {
+    for (const calendar::ReservationSegmentViewItem &item : calendar::parseReservationSegmentPlan(reservation)) {
+        if (item.index == position) return {item.index, item.segmentId, item.start, item.end};
     }
     return {};
 }

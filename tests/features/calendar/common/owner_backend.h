@@ -8,6 +8,7 @@
 #include "support/test_cloud.h"
 
 #include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/segment_address.h"
 #include "platform/auth/auth_client.h"
 #include "shared/base/business_path.h"
 
@@ -24,6 +25,10 @@ namespace slottests {
 
 // The error text a task ends with; empty when it succeeds.
 QString failureOf(QCoro::Task<void> task);
+
+// The stored plan entry at `position` as the reservation screens give it to the segment
+// editor; an address no entry has when they do not list it.
+calendar::SegmentAddress shownSegment(const QVariantMap &reservation, int position);
 
 class OwnerBackend {
 public:

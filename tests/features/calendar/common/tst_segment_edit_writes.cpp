@@ -9,6 +9,9 @@
 #include "features/calendar/common/reservation_block.h"
 #include "features/calendar/common/owner_segment_edits_repo.h"
 #include "features/calendar/common/employee_range_rules.h"
+#include "features/calendar/common/segment_duration_edit.h"
+#include "features/calendar/details/reservation_details_readers.h"
+#include "features/calendar/details/segment_plan_editor.h"
 #include "platform/docs/model/value.h"
 #include "support/await_task.h"
 #include "support/test_main.h"
@@ -19,6 +22,7 @@ using namespace calendar;
 using booking::Employee;
 using slottests::OwnerBackend;
 using slottests::failureOf;
+using slottests::shownSegment;
 using testsupport::await;
 
 namespace {
@@ -90,16 +94,23 @@ public:
 
     // R1 as stored, with its keys added to the used-slots document under `lockEntries`.
     void seed(const QVariantMap &reservation, const QVariantMap &lockEntries, bool withUsedSlots = true) {
-        QVariantMap used = usedSlots;
+        QList<QPair<QString, QVariantMap>> docs{{b.reservationPath("R1"), reservation}};
+        if (withUsedSlots) docs.append({b.usedSlotsPath(kDay), holding(usedSlots, reservation, lockEntries)});
+        b.cloud().seedAll(docs);
+    }
+    // Another reservation `id` beside R1, its keys and `lockEntries` added to the day's document.
+    void seedAnother(const QString &id, const QVariantMap &reservation, const QVariantMap &lockEntries) {
+        const QVariantMap day = holding(used().value_or(QVariantMap()), reservation, lockEntries);
+        b.cloud().seedAll({{b.reservationPath(id), reservation}, {b.usedSlotsPath(kDay), day}});
+    }
+    static QVariantMap holding(QVariantMap used, const QVariantMap &reservation, const QVariantMap &lockEntries) {
         QVariantMap k = used.value("keys").toMap();
         for (const QVariant &key : reservation.value("usedSlotKeys").toList()) k.insert(key.toString(), true);
         used.insert("keys", k);
         QVariantMap l = used.value("l").toMap();
         for (auto it = lockEntries.cbegin(); it != lockEntries.cend(); ++it) l.insert(it.key(), it.value());
         used.insert("l", l);
-        QList<QPair<QString, QVariantMap>> docs{{b.reservationPath("R1"), reservation}};
-        if (withUsedSlots) docs.append({b.usedSlotsPath(kDay), used});
-        b.cloud().seedAll(docs);
+        return used;
     }
     QVariantMap reservation() { return *b.fields(b.reservationPath("R1")); }
     std::optional<QVariantMap> used() { return b.fields(b.usedSlotsPath(kDay)); }
@@ -146,6 +157,23 @@ QVariantMap threeSegmentLocks() {
             {"srv-1", lock("B", 600, 615, "R1")}};
 }
 
+// R3: one active segment "Boja" of `employee` 10:00-10:30, as a second booking of the morning.
+QVariantMap oneSegmentReservation(const QString &employee) {
+    const QStringList k = keys(employee, {"10:00", "10:15"});
+    return {{"reservationId", "R3"}, {"status", "confirmed"}, {"segmentedservices", true}, {"dateYmd", kDay},
+            {"usedSlotsDocId", kDay}, {"employeeId", employee}, {"employeeName", "Radnik " + employee},
+            {"startAt", ts(10, 0)}, {"endAt", ts(10, 30)}, {"snapMinutes", 15},
+            {"segmentPlan", QVariantList{segment("active", employee, "Boja", 10, 0, 10, 30)}},
+            {"usedSlotKeysByEmployee", QVariantMap{{employee, QVariant(k).toList()}}}, {"usedSlotKeys", QVariant(k).toList()}};
+}
+
+// "HH:mm-HH:mm" of each entry of a stored plan, in stored order.
+QStringList storedTimes(const QVariant &plan) {
+    QStringList out;
+    for (const QVariant &e : plan.toList()) out << hmOf(e.toMap().value("startAt")) + "-" + hmOf(e.toMap().value("endAt"));
+    return out;
+}
+
 }  // namespace
 
 class TestSegmentEditWrites : public QObject {
@@ -157,6 +185,8 @@ private slots:
     void oneSlotSegmentLocksTheWholeSlot();
     void segmentMoveCreatesMissingUsedSlots();
     void wholeMoveToOneEmployee();
+    void segmentMovesOfTwoDesks_data();
+    void segmentMovesOfTwoDesks();
 
     void durationEditWritesBothDocuments();
     void durationChecksBeforeAnyRead_data();
@@ -165,6 +195,9 @@ private slots:
     void durationRefusals();
     void durationWithoutStoredReservationId();
     void durationAllocatesAFreeEquipmentUnit();
+    void durationSavesWhatThePreviewShowed_data();
+    void durationSavesWhatThePreviewShowed();
+    void durationOfAChangedPlanIsRefused();
 
     void dateOverrides_data();
     void dateOverrides();
@@ -337,8 +370,60 @@ void TestSegmentEditWrites::wholeMoveToOneEmployee() {
     QCOMPARE(locksOf(*s.used(), "B"), (QStringList{"570-585", "600-630", "720-750"}));
 }
 
+// Two desks drop a segment at once, each from what it read: R1's "Boja" (from A) and R3's
+// (from C) both onto B's lane at 10:00, or R1's "Boja" onto two lanes. One move lands; the other
+// runs again on what is stored then and is refused, so that no lane holds the time twice and
+// no lock is left behind on a lane the plan no longer names.
+void TestSegmentEditWrites::segmentMovesOfTwoDesks_data() {
+    QTest::addColumn<QString>("second");        // the reservation the second desk drags
+    QTest::addColumn<QString>("secondTarget");
+    QTest::addColumn<QString>("refusal");       // of the move that lands last
+    QTest::newRow("two segments onto one lane") << "R3" << "B" << "Ciljani zaposlenik više nema slobodan termin u tom rasponu.";
+    QTest::newRow("one segment onto two lanes") << "R1" << "C" << "Ne mogu pronaći slot lockove za izabrani segment.";
+}
+
+void TestSegmentEditWrites::segmentMovesOfTwoDesks() {
+    QFETCH(QString, second);
+    QFETCH(QString, secondTarget);
+    QFETCH(QString, refusal);
+    Salon s;
+    s.seed(twoSegmentReservation(), {{"R1_A_570_585", lock("A", 570, 585, "R1")}, {"R1_A_600_630", lock("A", 600, 630, "R1")}});
+    QStringList reservations{"R1"};
+    ReservationBlock secondBlock = s.block("Boja");
+    if (second == "R3") {
+        const QVariantMap r3 = oneSegmentReservation("C");
+        s.seedAnother("R3", r3, {{"R3_C_600_630", lock("C", 600, 630, "R3")}});
+        secondBlock = ReservationBlock::fromDocMany("R3", r3).value(0);
+        reservations << "R3";
+    }
+    QCOMPARE(secondBlock.segmentName.value_or(QString()), QStringLiteral("Boja"));
+    const std::unique_ptr<docs::Firestore> otherDesk = s.b.cloud().newClient();
+    const OwnerSegmentEditsRepo otherRepo(*otherDesk, s.b.auth());
+
+    QCoro::Task<void> first = s.repo.moveReservationSegmentToEmployee(s.block("Boja"), OwnerBackend::kBusiness, "R1", "B", "Radnik B");
+    QCoro::Task<void> then = otherRepo.moveReservationSegmentToEmployee(secondBlock, OwnerBackend::kBusiness, second,
+                                                                        secondTarget, "Radnik " + secondTarget);
+    const QStringList failures{failureOf(std::move(first)), failureOf(std::move(then))};
+    QVERIFY2(failures.filter("Bad state: " + refusal).size() == 1 && failures.contains(QString()),
+             qPrintable(failures.join(" | ")));
+
+    // The 10:00-10:30 locks are exactly those of the stored plans: one per "Boja", on its employee.
+    QStringList expected, held;
+    for (const QString &id : reservations) {
+        for (const QVariant &e : s.b.fields(s.b.reservationPath(id))->value("segmentPlan").toList()) {
+            if (e.toMap().value("segmentName") == "Boja") expected << e.toMap().value("employeeId").toString() + ":" + id;
+        }
+    }
+    for (const auto &l : booking::UsedSlotMonthData::fromStoredMap(*s.used()).employeeLocks) {
+        if (l.startMinute == 600 && l.endMinute == 630) held << l.employeeId + ":" + l.reservationId;
+    }
+    expected.sort();
+    held.sort();
+    QCOMPARE(held, expected);
+}
+
 void TestSegmentEditWrites::durationEditWritesBothDocuments() {
-    // Entries without readable times are not counted for the index and are left out.
+    // Entries without readable times are not shown by the editor and are left out.
     Salon s;
     QVariantMap stored = threeSegmentReservation();
     QVariantList plan = stored.value("segmentPlan").toList();
@@ -346,7 +431,7 @@ void TestSegmentEditWrites::durationEditWritesBothDocuments() {
     plan.append("x");
     stored.insert("segmentPlan", plan);
     s.seed(stored, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", shownSegment(stored, 1)));
 
     const QVariantMap r = s.reservation();
     QStringList times;
@@ -390,7 +475,7 @@ void TestSegmentEditWrites::durationChecksBeforeAnyRead() {
     QFETCH(QString, message);
     Salon s;  // no reservation R7: a read would fail with "Rezervacija ne postoji."
     QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      length, period, "R7", 0)),
+                                                                      length, period, "R7", calendar::SegmentAddress())),
              message);
 }
 
@@ -425,7 +510,7 @@ void TestSegmentEditWrites::durationRefusals() {
     const QVariantMap before = s.reservation();
     const QVariantMap usedBefore = *s.used();
     QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      length, 15, "R1", index)),
+                                                                      length, 15, "R1", shownSegment(reservation, index))),
              message);
     QCOMPARE(s.reservation(), before);
     QCOMPARE(*s.used(), usedBefore);
@@ -438,7 +523,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     QVariantMap r = threeSegmentReservation();
     r.remove("reservationId");
     s.seed(r, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 15, 15, "R1", 2));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 15, 15, "R1", shownSegment(r, 2)));
     const QVariantMap used = *s.used();
     QCOMPARE(locksOf(used, "B"), (QStringList{"600-615", "720-750"}));
     QCOMPARE(used.value("l").toMap().value("R1_B_600_615").toMap().value("r").toString(), QStringLiteral("R1"));
@@ -448,7 +533,7 @@ void TestSegmentEditWrites::durationWithoutStoredReservationId() {
     l.insert("R9_B_630_660", lock("B", 630, 660, "R9"));
     s.b.cloud().seed(s.b.usedSlotsPath(kDay), {{"keys", s.used()->value("keys")}, {"l", l}});
     QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      45, 15, "R1", 0)),
+                                                                      45, 15, "R1", shownSegment(r, 0))),
              QStringLiteral("Bad state: Nema slobodnog rasporeda za segment \"C\" u tom vremenu."));
 }
 
@@ -463,7 +548,7 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     r.insert("usedSlotKeys", QVariant(r.value("usedSlotKeys").toStringList() + own).toList());
     s.usedSlots.insert("k", keyMap(own + QStringList{"res_fen_0|2025-03-10|10:05"}));
     s.seed(r, threeSegmentLocks());
-    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", 0));
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1", shownSegment(r, 0)));
 
     const QStringList equipment = s.reservation().value("usedEquipmentKeys").toStringList();
     QCOMPARE(equipment.size(), 7);  // 09:00 to 10:30 by 15 minutes
@@ -481,8 +566,67 @@ void TestSegmentEditWrites::durationAllocatesAFreeEquipmentUnit() {
     s.seed(withEquipment, threeSegmentLocks());
     const QVariantMap before = s.reservation();
     QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness,
-                                                                      45, 15, "R1", 0)),
+                                                                      45, 15, "R1", shownSegment(withEquipment, 0))),
              QStringLiteral("Bad state: Nema slobodnog pribora za novo trajanje rezervacije."));
+    QCOMPARE(s.reservation(), before);
+}
+
+// The editor lists the plan as the reservation screens read it (an entry of no length too,
+// ordered by start) and previews the change; what is stored afterwards is that preview, entry
+// for entry, whatever the stored order and wherever an entry of no length stands.
+void TestSegmentEditWrites::durationSavesWhatThePreviewShowed_data() {
+    QTest::addColumn<QVariantList>("plan");
+    QTest::addColumn<int>("position");  // of the edited entry in the stored plan
+    QTest::addColumn<int>("length");
+    const QVariantMap a = segment("active", "A", "A", 9, 0, 9, 30), b = segment("passive", "", "B", 9, 30, 10, 0),
+                      c = segment("active", "B", "C", 10, 0, 10, 30);
+    QTest::newRow("an entry of no length first") << QVariantList{segment("passive", "", "Priprema", 9, 0, 9, 0), a, b, c} << 1 << 45;
+    QTest::newRow("an entry of no length between") << QVariantList{a, segment("passive", "", "Oznaka", 9, 30, 9, 30), b, c} << 3 << 15;
+    QTest::newRow("stored out of order") << QVariantList{c, a, b} << 1 << 45;
+}
+
+void TestSegmentEditWrites::durationSavesWhatThePreviewShowed() {
+    QFETCH(QVariantList, plan);
+    QFETCH(int, position);
+    QFETCH(int, length);
+    Salon s;
+    QVariantMap r = threeSegmentReservation();
+    r.insert("segmentPlan", plan);
+    s.seed(r, threeSegmentLocks());
+
+    QList<SegmentPlanEditorItem> items;
+    for (const ReservationSegmentViewItem &v : parseReservationSegmentPlan(s.reservation()))
+        items.append({v.index, v.segmentName, v.serviceName, v.employeeName, v.kind, v.start, v.end, v.segmentId});
+    const SegmentDurationEditRequest request{position, length};
+    const QList<SegmentPlanEditorItem> preview = previewSegmentDurationChange(items, length, position);
+    await(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, length, 15, "R1",
+                                                         segmentAddressOf(items, request)));
+
+    const QVariantList stored = s.reservation().value("segmentPlan").toList();
+    QCOMPARE(stored.size(), plan.size());
+    QStringList shown, saved;
+    for (const SegmentPlanEditorItem &p : preview) {
+        shown << p.title() + " " + p.start.toString("HH:mm") + "-" + p.end.toString("HH:mm");
+        const QVariantMap e = stored.value(p.index).toMap();
+        saved << e.value("segmentName").toString() + " " + storedTimes(QVariantList{e}).join(QString());
+    }
+    QCOMPARE(saved, shown);
+}
+
+// An entry changed by another desk since the editor read it is not edited: nothing is written.
+void TestSegmentEditWrites::durationOfAChangedPlanIsRefused() {
+    Salon s;
+    const QVariantMap shown = threeSegmentReservation();
+    s.seed(shown, threeSegmentLocks());
+    QVariantMap changed = shown;
+    QVariantList plan = changed.value("segmentPlan").toList();
+    plan[0] = segment("active", "A", "A", 9, 0, 9, 15);
+    changed.insert("segmentPlan", plan);
+    s.seed(changed, threeSegmentLocks());
+    const QVariantMap before = s.reservation();
+    QCOMPARE(failureOf(s.repo.editSegmentedReservationSegmentDuration(OwnerBackend::kBusiness, 45, 15, "R1",
+                                                                      shownSegment(shown, 0))),
+             "Bad state: " + detail::segmentPlanChangedMessage());
     QCOMPARE(s.reservation(), before);
 }
 

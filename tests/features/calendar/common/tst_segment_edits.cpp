@@ -1,6 +1,8 @@
 // The owner's segment edits as computed from the documents: reassignment of one segment or of
 // the whole reservation, and the duration edit with its checks, keys, locks and equipment.
 
+#include "owner_backend.h"
+
 #include "features/calendar/common/reservation_block.h"
 #include "features/calendar/common/segment_duration_edit.h"
 #include "features/calendar/common/segment_reassignment.h"
@@ -90,7 +92,7 @@ QVariantMap threeSegmentUsedSlots() {
 SegmentedDurationEditComputed edit(const QVariantMap &reservation, int index, int newLength, const QVariantMap &used,
                                     const QString &docId = "R1", int slotPeriod = 15) {
     return buildSegmentedDurationEdit(employeesList(), newLength, "owner@example.com", "uid1", slotPeriod, reservation,
-                                       index, used, docId);
+                                       slottests::shownSegment(reservation, index), used, docId);
 }
 
 // Two 30-minute single-slot segments of one reservation, 09:00 on `first` and 10:00 on
@@ -203,7 +205,9 @@ void TestSegmentEdits::durationChecks_data() {
     noPlan.remove("segmentPlan");
     QTest::newRow("not segmented, no plan list") << noPlan << 0 << 45 << "Rezervacija nema segmentirani plan.";
     QTest::newRow("no day") << changed("dateYmd", " ") << 0 << 45 << "Rezervacija nema validan segment plan.";
-    QTest::newRow("unreadable entries") << changed("segmentPlan", QVariantList{segment("active", "A", "A", 9, 30, 9, 0), "x"})
+    QVariantMap noEnd = segment("active", "A", "A", 9, 30, 9, 0);
+    noEnd.remove("endAt");
+    QTest::newRow("unreadable entries") << changed("segmentPlan", QVariantList{noEnd, "x"})
                                         << 0 << 45 << "Rezervacija nema parsabilne segmente.";
     QTest::newRow("index -1") << base << -1 << 45 << "Traženi segment ne postoji.";
     QTest::newRow("index past the end") << base << 3 << 45 << "Traženi segment ne postoji.";

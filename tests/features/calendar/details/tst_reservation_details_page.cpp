@@ -567,9 +567,9 @@ private slots:
         QFETCH(bool, dark);
         core::applyAppTheme(dark);
         const QDateTime base(QDate(2026, 3, 5), QTime(9, 0));
-        QList<SegmentPlanEditorItem> items{{0, "Nanošenje", "Boja", "Lejla", "active", base, base.addSecs(30 * 60)},
-                                           {1, "Djelovanje", "Boja", "", "passive", base.addSecs(30 * 60), base.addSecs(60 * 60)},
-                                           {2, "", "Feniranje", "Mirza", "active", base.addSecs(60 * 60), base.addSecs(75 * 60)}};
+        QList<SegmentPlanEditorItem> items{{0, "Nanošenje", "Boja", "Lejla", "active", base, base.addSecs(30 * 60), {}},
+                                           {1, "Djelovanje", "Boja", "", "passive", base.addSecs(30 * 60), base.addSecs(60 * 60), {}},
+                                           {2, "", "Feniranje", "Mirza", "active", base.addSecs(60 * 60), base.addSecs(75 * 60), {}}};
         QWidget window;
         window.resize(900, 900);
         window.show();

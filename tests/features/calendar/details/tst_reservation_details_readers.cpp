@@ -117,7 +117,7 @@ private slots:
         const auto plan = parseReservationSegmentPlan(data);
         QCOMPARE(plan.size(), 2);
         QCOMPARE(plan[0].segmentName, QString("Boja"));  // sorted by start
-        QCOMPARE(plan[0].index, 1);                      // the skipped entry does not count
+        QCOMPARE(plan[0].index, 2);                      // its place in the stored list: the skipped entry counts
         QVERIFY(plan[0].isPassive());
         QCOMPARE(plan[1].index, 0);
         QVERIFY(!plan[1].isPassive());
