@@ -1,0 +1,727 @@
+#include "several_desks_run.h"
+
+#include "features/calendar/common/owner_reservations_repo.h"
+#include "features/calendar/common/owner_segment_edits_repo.h"
+#include "features/calendar/common/reservation_block.h"
+#include "features/calendar/day/desktop_quick_status_action.h"
+#include "features/calendar/day/manual_booking_values.h"
+#include "features/calendar/manual/manual_reserve_sheet_state.h"
+#include "features/calendar/manual/reservation_repo.h"
+#include "features/calendar/move/reservation_move_repo.h"
+#include "features/settings/services/service_item.h"
+#include "features/settings/services/services_repository.h"
+#include "platform/desktop/settings_store.h"
+#include "platform/docs/firestore.h"
+#include "platform/docs/model/value.h"
+#include "platform/docs/query.h"
+#include "platform/docs/query_snapshot.h"
+#include "platform/net/backend_settings.h"
+#include "platform/net/id_token_provider.h"
+#include "shared/base/app_error.h"
+#include "shared/base/business_docs.h"
+#include "shared/base/canonical_business_doc.h"
+#include "shared/booking/manual_generated_slot_engine.h"
+#include "shared/booking/used_slot_keys.h"
+#include "shared/booking/used_slot_lock_rules.h"
+#include "shared/booking/used_slot_month_data.h"
+#include "support/await_task.h"
+#include "support/test_accounts.h"
+#include "support/test_cloud.h"
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace severaldesks {
+
+namespace {
+
+const QString kCity = QStringLiteral("business_sarajevo");
+const QString kBusinessId = QStringLiteral("b1");
+const QString kBusinessPath = kCity + QStringLiteral("/b1");
+const QString kPassword = QStringLiteral("lozinka-za-test-1");
+const QStringList kEmployees{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+const QStringList kEmployeeNames{QStringLiteral("Ana"), QStringLiteral("Ben"), QStringLiteral("Cia")};
+constexpr int kDryerCapacity = 2;
+// A step whose task has not ended by then is a hung desk, not a refusal.
+constexpr int kStepTimeoutMs = 60000;
+
+base::BusinessPath business() { return base::BusinessPath::fromCityCollection(kCity, kBusinessId); }
+QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
+QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+QString hm(int minute) { return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')); }
+bool isTerminal(const QString &status) {
+    return status == QLatin1String("cancelled") || status == QLatin1String("canceled") ||
+           status == QLatin1String("denied") || status == QLatin1String("rejected");
+}
+
+QVariantMap segmentMap(const QString &id, const QString &kind, int minutes, int position) {
+    return {{"id", id}, {"name", id}, {"kind", kind}, {"durationMin", i64(minutes)}, {"position", i64(position)}};
+}
+
+// Šišanje (30), Brijanje (45), and Farbanje: active 30, passive 15 while the colour acts, active
+// 15, with one of two dryers.
+QVariantMap seedCatalog() {
+    const QVariantList colourSegments{segmentMap("nanos", "active", 30, 1), segmentMap("cekanje", "passive", 15, 2),
+                                      segmentMap("ispiranje", "active", 15, 3)};
+    return {{"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"capacity", i64(kDryerCapacity)}}}}},
+            {"services",
+             QVariantMap{{"sis", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", i64(30)}, {"price", i64(20)}}},
+                         {"bri", QVariantMap{{"name", "Brijanje"}, {"durationMin", i64(45)}, {"price", i64(15)}}},
+                         {"far", QVariantMap{{"name", "Farbanje"}, {"durationMin", i64(60)}, {"price", i64(50)},
+                                             {"segmentedEnabled", true}, {"segments", colourSegments},
+                                             {"equipmentIds", QVariantList{"fen"}}}}}}};
+}
+
+QVariantMap seedEmployees() {
+    QVariantMap days;
+    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
+        days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", i64(15)},
+                                   {"shift", QVariantMap{{"start", "08:00"}, {"end", "18:00"}}}});
+    QVariantMap emps;
+    for (int i = 0; i < kEmployees.size(); ++i) {
+        QVariantMap overrides;
+        for (const char *s : {"sis", "bri", "far"}) overrides.insert(s, QVariantMap{{"enabled", true}});
+        emps.insert(kEmployees[i], QVariantMap{{"displayName", kEmployeeNames[i]},
+                                               {"availability", QVariantMap{{"days", days}}},
+                                               {"serviceOverrides", overrides}});
+    }
+    return {{"emps", emps}};
+}
+
+QVariantMap seedBusiness() {
+    QVariantMap hours;
+    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
+        hours.insert(d, QVariantMap{{"open", true}, {"start", "08:00"}, {"end", "18:00"}});
+    return {{"name", "Salon Ana"}, {"periodMin", i64(15)}, {"workingHours", hours}, {"equipment", true},
+            {"segmentedServicesEnabled", true}};
+}
+
+// One desk: its own account, documents client and view of the store.
+struct Desk {
+    int number = 0;
+    std::unique_ptr<platform::AuthClient> auth;
+    std::unique_ptr<docs::Firestore> firestore;
+    // The view, as of the desk's last refresh.
+    QMap<QString, QVariantMap> reservations;  // document id -> fields
+    QVariantMap catalog;
+    QVariantMap employeesList;
+    QVariantMap businessDoc;
+    QMap<QString, booking::UsedSlotMonthData> usedSlots;  // day -> the used slots read
+    // A move screen left open: what it planned, sent at a later step.
+    struct PendingMove {
+        QString reservationId;
+        booking::MoveAssignments assignments;
+        QDateTime start;
+    };
+    std::optional<PendingMove> pendingMove;
+};
+
+// What one step did: its description and whether it was refused (with the message).
+struct Outcome {
+    QString what;
+    std::optional<QString> refusal;
+    bool skipped = false;  // nothing to act on in the desk's view
+};
+
+class Run {
+public:
+    explicit Run(const RunOptions &options) : m_options(options), m_rng(options.seed) {
+        platform::SettingsStore::useFolder(m_settings.path());
+        platform::SettingsStore::instance().setString(
+            platform::BackendSettings::kFunctionsUrl,
+            m_cloud.baseUrl().toString() + "/" + m_cloud.projectId() + "/europe-west3");
+        m_days = {QDate::currentDate().addDays(20), QDate::currentDate().addDays(21)};
+        m_cloud.seedAll({{kBusinessPath, seedBusiness()},
+                         {base::BusinessDocs::employeesList(business()), seedEmployees()},
+                         {kBusinessPath + "/services/list", seedCatalog()}});
+        for (int i = 0; i < std::max(3, options.desks); ++i) {
+            auto desk = std::make_unique<Desk>();
+            desk->number = i + 1;
+            const QString email = QStringLiteral("desk%1@salon.ba").arg(i + 1);
+            testsupport::createAccount(m_cloud.server(), email, kPassword);
+            m_cloud.seed("owners/" + email,
+                         {{"email", email}, {"active", true},
+                          {"accessLevels", QVariantList{QVariantMap{{"businessPath", kBusinessPath}, {"role", "owner"}, {"active", true}}}}});
+            desk->auth = testsupport::signedInClient(m_cloud.baseUrl(), email, kPassword);
+            desk->firestore = m_cloud.newClient();
+            m_desks.push_back(std::move(desk));
+        }
+    }
+    ~Run() { platform::IdTokenProvider::clear(); }
+
+    RunResult run() {
+        RunResult result;
+        for (auto &desk : m_desks) {
+            act(*desk);
+            refresh(*desk);
+        }
+        for (int step = 1; step <= m_options.steps; ++step) {
+            result.step = step;
+            Desk &desk = *m_desks[m_rng.bounded(int(m_desks.size()))];
+            Outcome outcome = stepOf(desk);
+            QString line = QStringLiteral("step %1 desk %2 %3 -> ").arg(step).arg(desk.number).arg(outcome.what);
+            if (outcome.skipped) line += QStringLiteral("nothing to act on");
+            else if (outcome.refusal) line += QStringLiteral("refused: ") + *outcome.refusal;
+            else line += QStringLiteral("ok");
+            result.log << line;
+            if (!outcome.skipped) ++(outcome.refusal ? result.refused : result.succeeded);
+            if (outcome.refusal && !isUserMessage(*outcome.refusal))
+                result.problems << QStringLiteral("the step failed without a message for the user: ") + *outcome.refusal;
+            result.problems << checkStored();
+            if (!result.problems.isEmpty()) {
+                result.ok = false;
+                return result;
+            }
+        }
+        return result;
+    }
+
+private:
+    // The server functions carry the token of the desk that calls them.
+    void act(Desk &desk) { platform::IdTokenProvider::setSource(desk.auth->tokenSource()); }
+
+    template <class T>
+    T wait(QCoro::Task<T> task) {
+        return testsupport::await(std::move(task), kStepTimeoutMs);
+    }
+
+    static bool isUserMessage(const QString &text) {
+        return !text.trimmed().isEmpty() && !text.contains(QLatin1String("did not finish in time"));
+    }
+
+    void refresh(Desk &desk) {
+        docs::Firestore &fs = *desk.firestore;
+        const docs::QuerySnapshot list =
+            wait(fs.collection(kBusinessPath + "/reservations_slots").get(docs::Source::Server));
+        desk.reservations.clear();
+        for (const docs::DocumentSnapshot &d : list.docs()) desk.reservations.insert(d.id(), d.data());
+        const calendar::ReservationRepo repo(fs);
+        desk.catalog = wait(repo.fetchDocumentData(kBusinessPath + "/services/list"));
+        desk.employeesList = wait(repo.fetchDocumentData(base::BusinessDocs::employeesList(business())));
+        desk.businessDoc = wait(repo.fetchDocumentData(kBusinessPath));
+        for (const QDate &day : m_days)
+            desk.usedSlots.insert(ymd(day), wait(repo.fetchUsedMonthData(business(), ymd(day))));
+    }
+
+    Outcome stepOf(Desk &desk) {
+        act(desk);
+        struct Op {
+            int weight;
+            Outcome (Run::*run)(Desk &);
+        };
+        static const Op ops[] = {{6, &Run::bookOnRange}, {5, &Run::bookGeneratedStart}, {2, &Run::blockTime},
+                                 {2, &Run::removeBlock}, {4, &Run::quickStatus},      {3, &Run::openMove},
+                                 {2, &Run::sendPendingMove}, {3, &Run::dragSegment},  {2, &Run::editService},
+                                 {4, &Run::refreshOp}};
+        int total = 0;
+        for (const Op &op : ops) total += op.weight;
+        int pick = m_rng.bounded(total);
+        for (const Op &op : ops) {
+            if (pick < op.weight) return attempt(desk, op.run);
+            pick -= op.weight;
+        }
+        return {};
+    }
+
+    Outcome attempt(Desk &desk, Outcome (Run::*op)(Desk &)) {
+        Outcome out;
+        m_current = QStringLiteral("(the step's choice)");
+        try {
+            out = (this->*op)(desk);
+        } catch (const std::exception &e) {
+            out.what = m_current;
+            out.refusal = base::AppError::textOf(e);
+        }
+        return out;
+    }
+
+    // --- what a desk does
+
+    QDate randomDay() { return m_days[m_rng.bounded(int(m_days.size()))]; }
+    int randomEmployee() { return m_rng.bounded(int(kEmployees.size())); }
+    template <class T>
+    const T &pickOf(const QList<T> &list) { return list[m_rng.bounded(int(list.size()))]; }
+
+    QList<booking::ServicePick> servicesOf(const Desk &desk) const {
+        calendar::ManualReserveSheetConfig config;
+        config.business = business();
+        config.segmentedServicesEnabled = true;
+        config.localeTag = QStringLiteral("bs");
+        return calendar::detail::ManualReserveSheetState(config).parseServices(desk.catalog);
+    }
+
+    calendar::EmployeeMini employeeMini(int i) const {
+        calendar::EmployeeMini e;
+        e.id = kEmployees[i];
+        e.displayName = kEmployeeNames[i];
+        return e;
+    }
+
+    // Starts the description of the step, so that a failure thrown midway still names it.
+    Outcome begin(const QString &what) {
+        m_current = what;
+        return Outcome{what, std::nullopt, false};
+    }
+
+    Outcome skip(const QString &what) { return Outcome{what, std::nullopt, true}; }
+
+    // A range selected on a lane, as long as a picked service.
+    Outcome bookOnRange(Desk &desk) {
+        QList<booking::ServicePick> plain;
+        for (const auto &s : servicesOf(desk))
+            if (!s.isSegmented()) plain << s;
+        if (plain.isEmpty()) return skip(QStringLiteral("book"));
+        const booking::ServicePick service = pickOf(plain);
+        const int employee = randomEmployee();
+        const QDate day = randomDay();
+        const int start = 8 * 60 + 15 * m_rng.bounded(37);
+        const int end = std::min(start + std::max(15, service.durationMin), 18 * 60);
+        Outcome out = begin(QStringLiteral("book %1 %2 %3-%4 %5").arg(kEmployees[employee], ymd(day), hm(start), hm(end), service.id));
+
+        calendar::detail::ManualBookingInputs in;
+        in.cityCollection = kCity;
+        in.businessId = kBusinessId;
+        in.businessName = QStringLiteral("Salon Ana");
+        in.employeeId = kEmployees[employee];
+        in.employee = employeeMini(employee);
+        in.snapMinutes = 15;
+        in.draft.services = {service};
+        in.client = calendar::detail::guestClientValues(false);
+        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
+        in.day = day;
+        in.startMinute = start;
+        in.endMinute = end;
+        const auto payload = calendar::detail::manualReservationPayload(in);
+        if (!payload) return skip(out.what);
+        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        return out;
+    }
+
+    // The segmented service at a start the engine offered on the desk's view of the day (the
+    // times sheet shown a while ago).
+    Outcome bookGeneratedStart(Desk &desk) {
+        std::optional<booking::ServicePick> service;
+        for (const auto &s : servicesOf(desk))
+            if (s.isSegmented()) service = s;
+        if (!service) return skip(QStringLiteral("book-generated"));
+        const int employee = randomEmployee();
+        const QDate day = randomDay();
+        const QString dayText = ymd(day);
+        const QList<booking::ManualEngineEmployee> employees = calendar::detail::engineEmployeesOf(desk.employeesList);
+        std::optional<booking::ManualEngineEmployee> lane;
+        for (const auto &e : employees)
+            if (e.id == kEmployees[employee]) lane = e;
+        if (!lane) return skip(QStringLiteral("book-generated"));
+        booking::ManualReserveDraft draft;
+        draft.services = {*service};
+        draft.requestGeneratedTimes = true;
+        const booking::UsedSlotMonthData used = desk.usedSlots.value(dayText);
+        const QString weekday = calendar::detail::dowKey(day);
+        const int period = calendar::detail::businessPeriodMin(desk.businessDoc);
+        const int step = calendar::detail::segmentedPeriodMinForDay(period, dayText, weekday, employees, day);
+        const QList<booking::ManualGeneratedSlotOption> options = booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
+            base::CanonicalBusinessDoc::readWorkingHours(desk.businessDoc), QDateTime(day, QTime(0, 0)), dayText, weekday,
+            used.employeeLocks, employees, draft.equipmentCapacitiesById(), used.usedKeys, step, *lane, *service);
+        if (options.isEmpty()) return skip(QStringLiteral("book-generated %1 %2: no start offered").arg(kEmployees[employee], dayText));
+        const booking::ManualGeneratedSlotOption &option = pickOf(options);
+        Outcome out = begin(QStringLiteral("book-generated %1 %2 %3 keys %4")
+                                .arg(kEmployees[employee], dayText, option.start.toString("HH:mm"), option.keys.join(",")));
+        calendar::detail::ManualBookingInputs in;
+        in.cityCollection = kCity;
+        in.businessId = kBusinessId;
+        in.businessName = QStringLiteral("Salon Ana");
+        in.employeeId = kEmployees[employee];
+        in.employee = employeeMini(employee);
+        in.snapMinutes = 15;
+        in.draft = draft;
+        in.client = calendar::detail::guestClientValues(false);
+        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
+        in.day = day;
+        in.option = option;
+        const auto payload = calendar::detail::manualReservationPayload(in);
+        if (!payload) return skip(out.what);
+        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        return out;
+    }
+
+    Outcome blockTime(Desk &desk) {
+        const int employee = randomEmployee();
+        const QDate day = randomDay();
+        const int start = 8 * 60 + 15 * m_rng.bounded(36);
+        const int end = std::min(start + 15 * (1 + int(m_rng.bounded(4))), 18 * 60);
+        Outcome out = begin(QStringLiteral("block %1 %2 %3-%4").arg(kEmployees[employee], ymd(day), hm(start), hm(end)));
+        calendar::detail::ManualBlockInputs in;
+        in.cityCollection = kCity;
+        in.businessId = kBusinessId;
+        in.businessName = QStringLiteral("Salon Ana");
+        in.employeeId = kEmployees[employee];
+        in.employee = employeeMini(employee);
+        in.snapMinutes = 15;
+        in.reason = QStringLiteral("Pauza");
+        in.displayText = QStringLiteral("Pauza");
+        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
+        in.day = day;
+        in.startMinute = start;
+        in.endMinute = end;
+        const auto payload = calendar::detail::manualBlockPayload(in);
+        if (!payload) return skip(out.what);
+        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        return out;
+    }
+
+    // Document ids of the desk's view whose fields satisfy `keep`, in id order.
+    template <class Keep>
+    QStringList viewed(const Desk &desk, Keep keep) const {
+        QStringList out;
+        for (auto it = desk.reservations.cbegin(); it != desk.reservations.cend(); ++it)
+            if (keep(it.value())) out << it.key();
+        return out;
+    }
+
+    Outcome removeBlock(Desk &desk) {
+        const QStringList blocks = viewed(desk, [](const QVariantMap &r) {
+            return calendar::detail::isBlockStatus(r.value("status").toString());
+        });
+        if (blocks.isEmpty()) return skip(QStringLiteral("remove-block"));
+        const QString id = pickOf(blocks);
+        Outcome out = begin(QStringLiteral("remove-block %1").arg(id));
+        wait(calendar::OwnerReservationsRepo(*desk.firestore, *desk.auth).deleteBlockedReservation(business(), id));
+        return out;
+    }
+
+    // The quick status sheet of a card: what it offers for the status the desk shows.
+    Outcome quickStatus(Desk &desk) {
+        const QStringList ids = viewed(desk, [](const QVariantMap &r) {
+            return !calendar::detail::quickStatusActions(r.value("status").toString(), false).isEmpty();
+        });
+        if (ids.isEmpty()) return skip(QStringLiteral("status"));
+        const QString id = pickOf(ids);
+        const QString shown = desk.reservations.value(id).value("status").toString();
+        QList<calendar::detail::DesktopQuickStatusAction> actions;
+        // The reservations lie ahead: what waits for the start is not offered.
+        for (const auto &a : calendar::detail::quickStatusActions(shown, false))
+            if (calendar::detail::quickStatusEnabled(a, false)) actions << a;
+        if (actions.isEmpty()) return skip(QStringLiteral("status %1").arg(id));
+        const QString status = pickOf(actions).status;
+        Outcome out = begin(QStringLiteral("status %1 %2 -> %3").arg(id, shown, status));
+        calendar::OwnerReservationsRepo repo(*desk.firestore, *desk.auth);
+        if (status == QLatin1String("cancelled")) wait(repo.cancelReservation(business(), QStringLiteral("Klijent otkazao"), id));
+        else if (status == QLatin1String("denied")) wait(repo.denyReservation(business(), id));
+        else wait(repo.setReservationStatus(business(), id, shown, status));
+        return out;
+    }
+
+    // The move screen opened on a reservation of the view: it loads what the move depends on,
+    // the owner picks other employees and one of the starts offered, and either confirms at once
+    // or leaves the screen open (sent at a later step).
+    Outcome openMove(Desk &desk) {
+        const QStringList ids = viewed(desk, [](const QVariantMap &r) {
+            const QString s = r.value("status").toString();
+            return s == QLatin1String("pending") || s == QLatin1String("confirmed");
+        });
+        if (ids.isEmpty()) return skip(QStringLiteral("move"));
+        const QString id = pickOf(ids);
+        const QDate day = randomDay();
+        Outcome out = begin(QStringLiteral("move-open %1 to %2").arg(id, ymd(day)));
+        const calendar::ReservationMoveRepo repo(*desk.firestore);
+        const booking::ReservationMovePlanner planner = wait(repo.load(kBusinessPath, day, id));
+        booking::MoveAssignments assignments;
+        for (const QString &employee : planner.employeeIds()) {
+            const QList<booking::Employee> eligible = planner.eligibleEmployees(employee);
+            assignments.insert(employee, eligible.isEmpty() || m_rng.bounded(2) ? employee : pickOf(eligible).id);
+        }
+        const QList<booking::ReservationMovePlan> plans = planner.options(assignments, day, QDateTime::currentDateTime());
+        QStringList who;
+        for (auto it = assignments.cbegin(); it != assignments.cend(); ++it) who << it.key() + ">" + it.value();
+        out.what += QStringLiteral(" [%1]").arg(who.join(","));
+        if (plans.isEmpty()) {
+            out.what += QStringLiteral(" no start offered");
+            return out;
+        }
+        const QDateTime start = pickOf(plans).start;
+        out.what += QStringLiteral(" at %1").arg(start.toString("HH:mm"));
+        m_current = out.what;
+        if (m_rng.bounded(2)) {
+            desk.pendingMove = Desk::PendingMove{id, assignments, start};
+            out.what += QStringLiteral(" (left open)");
+            return out;
+        }
+        wait(repo.move(assignments, kBusinessPath, id, start));
+        return out;
+    }
+
+    Outcome sendPendingMove(Desk &desk) {
+        if (!desk.pendingMove) return skip(QStringLiteral("move-send"));
+        const Desk::PendingMove move = *desk.pendingMove;
+        desk.pendingMove.reset();
+        QStringList who;
+        for (auto it = move.assignments.cbegin(); it != move.assignments.cend(); ++it) who << it.key() + ">" + it.value();
+        Outcome out = begin(QStringLiteral("move-send %1 [%2] at %3")
+                                .arg(move.reservationId, who.join(","), move.start.toString("yyyy-MM-dd HH:mm")));
+        wait(calendar::ReservationMoveRepo(*desk.firestore).move(move.assignments, kBusinessPath, move.reservationId, move.start));
+        return out;
+    }
+
+    // A segment card of the view dropped on another lane: that segment, or the whole reservation.
+    Outcome dragSegment(Desk &desk) {
+        QList<calendar::ReservationBlock> segments;
+        for (auto it = desk.reservations.cbegin(); it != desk.reservations.cend(); ++it) {
+            const QString s = it.value().value("status").toString();
+            if (s != QLatin1String("pending") && s != QLatin1String("confirmed")) continue;
+            for (const auto &b : calendar::ReservationBlock::fromDocMany(it.key(), it.value()))
+                if (b.isSegment) segments << b;
+        }
+        if (segments.isEmpty()) return skip(QStringLiteral("drag"));
+        const calendar::ReservationBlock block = pickOf(segments);
+        int target = randomEmployee();
+        if (kEmployees[target] == block.employeeId) target = (target + 1) % int(kEmployees.size());
+        const bool whole = m_rng.bounded(4) == 0;
+        Outcome out = begin(QStringLiteral("drag%1 %2 segment %3 %4-%5 %6 -> %7")
+                                .arg(whole ? QStringLiteral(" whole") : QString(), block.docId, block.segmentName.value_or(QString()),
+                                     block.start.toString("HH:mm"), block.end.toString("HH:mm"), block.employeeId,
+                                     kEmployees[target]));
+        const calendar::OwnerSegmentEditsRepo repo(*desk.firestore, *desk.auth);
+        if (whole)
+            wait(repo.moveWholeSegmentedReservationToEmployee(block, business(), block.docId, 0xFF2196F3, kEmployees[target],
+                                                              kEmployeeNames[target]));
+        else
+            wait(repo.moveReservationSegmentToEmployee(block, business(), block.docId, kEmployees[target], kEmployeeNames[target]));
+        return out;
+    }
+
+    // The catalog's service sheet saved from the desk's copy: another length, or other segment
+    // lengths of the coloured service.
+    Outcome editService(Desk &desk) {
+        const QVariantMap services = desk.catalog.value("services").toMap();
+        if (services.isEmpty()) return skip(QStringLiteral("service-edit"));
+        const QStringList ids = services.keys();
+        const QString id = pickOf(ids);
+        QVariantMap entry = services.value(id).toMap();
+        entry.insert("id", id);
+        settings::ServiceItem item = settings::ServiceItem::fromMap(entry);
+        QString change;
+        if (item.segmentedEnabled && !item.segments.isEmpty()) {
+            int total = 0;
+            QStringList lengths;
+            for (settings::ServiceSegment &s : item.segments) {
+                s.durationMin = 15 * (1 + int(m_rng.bounded(3)));
+                total += s.durationMin;
+                lengths << QString::number(s.durationMin);
+            }
+            item.durationMin = total;
+            change = QStringLiteral("segments %1").arg(lengths.join("/"));
+        } else {
+            item.durationMin = 15 * (1 + int(m_rng.bounded(4)));
+            change = QStringLiteral("%1 min").arg(*item.durationMin);
+        }
+        Outcome out = begin(QStringLiteral("service-edit %1 %2").arg(id, change));
+        wait(settings::ServicesRepository(*desk.firestore).upsertService(business(), item));
+        return out;
+    }
+
+    Outcome refreshOp(Desk &desk) {
+        Outcome out = begin(QStringLiteral("refresh"));
+        refresh(desk);
+        return out;
+    }
+
+    // --- the check of the stored documents
+
+    struct Span {
+        QString employee;
+        int start = 0;
+        int end = 0;
+    };
+
+    static std::optional<int> minuteOn(const QVariant &value, const QString &day) {
+        const auto dt = calendar::detail::toDate(value);
+        if (!dt) return std::nullopt;
+        const QDateTime local = dt->toLocalTime();
+        const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+        if (local.date() > d) return 1440;
+        if (local.date() < d) return 0;
+        return local.time().hour() * 60 + local.time().minute();
+    }
+
+    // The time the reservation holds each of its employees on its day: every active segment of
+    // its plan (a passive one holds nobody), else its whole length for its employee and the
+    // second one of a two-employee booking.
+    static QList<Span> heldSpans(const QVariantMap &r, const QString &day) {
+        QList<Span> out;
+        const QVariantList plan = r.value("segmentPlan").toList();
+        if (!plan.isEmpty()) {
+            for (const QVariant &v : plan) {
+                const QVariantMap e = v.toMap();
+                const QString employee = e.value("employeeId").toString().trimmed();
+                if (employee.isEmpty() || e.value("kind").toString() == QLatin1String("passive")) continue;
+                const auto s = minuteOn(e.value("startAt"), day), t = minuteOn(e.value("endAt"), day);
+                if (s && t && *s < *t) out.append({employee, *s, *t});
+            }
+            return out;
+        }
+        const auto s = minuteOn(r.value("startAt"), day), t = minuteOn(r.value("endAt"), day);
+        if (!s || !t || *s >= *t) return out;
+        QStringList employees{r.value("employeeId").toString().trimmed()};
+        if (r.value("dualEmployee").toBool())
+            for (const QVariant &e : r.value("employeeIds").toList())
+                if (!employees.contains(e.toString().trimmed())) employees << e.toString().trimmed();
+        for (const QString &e : employees) out.append({e, *s, *t});
+        return out;
+    }
+
+    // Whether the minutes [from, to) are covered by the spans of `employee`.
+    static bool covered(const QList<Span> &spans, const QString &employee, int from, int to) {
+        for (int m = from; m < to; ++m) {
+            bool in = false;
+            for (const Span &s : spans)
+                if (s.employee == employee && s.start <= m && m < s.end) in = true;
+            if (!in) return false;
+        }
+        return true;
+    }
+
+    QStringList checkStored() {
+        struct Held {
+            QString docId;
+            QString lockId;  // the reservation id its locks carry
+            QString day;
+            QVariantMap data;
+        };
+        QList<Held> holding;
+        QMap<QString, QVariantMap> usedSlots;  // day -> stored
+        QVariantMap catalog;
+        const QString reservationsPrefix = kBusinessPath + "/reservations_slots/";
+        const QString usedPrefix = kBusinessPath + "/used_slots/";
+        m_cloud.store().forEachStored([&](const cloud::StoredDocument &stored) {
+            if (stored.path.startsWith(reservationsPrefix)) {
+                const QString id = stored.path.mid(reservationsPrefix.size());
+                if (id.contains('/')) return;
+                const QVariantMap data = stored.decode().fields;
+                if (isTerminal(data.value("status").toString())) return;
+                holding.append({id, booking::resolveReservationIdForLocks(data, id),
+                                booking::resolveUsedSlotsDocId(data), data});
+            } else if (stored.path.startsWith(usedPrefix)) {
+                usedSlots.insert(stored.path.mid(usedPrefix.size()), stored.decode().fields);
+            } else if (stored.path == kBusinessPath + "/services/list") {
+                catalog = stored.decode().fields;
+            }
+        });
+
+        QStringList problems;
+        QMap<QString, booking::UsedSlotMonthData> parsed;
+        for (auto it = usedSlots.cbegin(); it != usedSlots.cend(); ++it) {
+            try {
+                parsed.insert(it.key(), booking::UsedSlotMonthData::fromStoredMap(it.value()));
+            } catch (const std::exception &e) {
+                problems << QStringLiteral("used_slots/%1 does not read: %2").arg(it.key(), base::AppError::textOf(e));
+            }
+        }
+
+        // Every holding reservation: its keys stored, its time held by its own locks only.
+        QMap<QString, QSet<QString>> keysHeld;  // day -> keys some holding reservation carries
+        QMap<QString, QMap<QString, QList<Span>>> spansByLock;  // day -> lock id -> spans
+        for (const Held &h : holding) {
+            const QVariantMap keys = usedSlots.value(h.day).value("keys").toMap();
+            for (const QVariant &k : h.data.value("usedSlotKeys").toList()) {
+                keysHeld[h.day].insert(k.toString());
+                if (!keys.contains(k.toString()))
+                    problems << QStringLiteral("%1 (%2): its key %3 is not stored").arg(h.docId, h.data.value("status").toString(), k.toString());
+            }
+            const QList<Span> spans = heldSpans(h.data, h.day);
+            spansByLock[h.day][h.lockId] << spans;
+            QList<Span> locked;
+            for (const auto &l : parsed.value(h.day).employeeLocks)
+                if (l.reservationId == h.lockId) locked.append({l.employeeId, l.startMinute, l.endMinute});
+            for (const Span &s : spans)
+                if (!covered(locked, s.employee, s.start, s.end))
+                    problems << QStringLiteral("%1 (%2): %3 %4-%5 is not locked").arg(h.docId, h.data.value("status").toString(), s.employee, hm(s.start), hm(s.end));
+        }
+
+        for (auto day = parsed.cbegin(); day != parsed.cend(); ++day) {
+            const QList<booking::UsedSlotEmployeeLock> &locks = day.value().employeeLocks;
+            // No lock without the reservation whose time it holds.
+            for (const auto &l : locks) {
+                const auto spans = spansByLock.value(day.key()).constFind(l.reservationId);
+                if (spans == spansByLock.value(day.key()).constEnd())
+                    problems << QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5) of no holding reservation").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
+                else if (!covered(*spans, l.employeeId, l.startMinute, l.endMinute))
+                    problems << QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5) beyond its reservation's time").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
+            }
+            // No employee held by two reservations at once.
+            for (qsizetype i = 0; i < locks.size(); ++i)
+                for (qsizetype j = i + 1; j < locks.size(); ++j) {
+                    const auto &a = locks[i], &b = locks[j];
+                    if (a.employeeId == b.employeeId && a.reservationId != b.reservationId && a.startMinute < b.endMinute &&
+                        b.startMinute < a.endMinute)
+                        problems << QStringLiteral("used_slots/%1: %2 held twice: %3 %4-%5 and %6 %7-%8")
+                                        .arg(day.key(), a.employeeId, a.reservationId, hm(a.startMinute), hm(a.endMinute),
+                                             b.reservationId, hm(b.startMinute), hm(b.endMinute));
+                }
+            // No key without its reservation.
+            const QVariantMap stored = usedSlots.value(day.key());
+            for (const char *field : {"keys", "k"})
+                for (const QString &k : stored.value(field).toMap().keys())
+                    if (!keysHeld.value(day.key()).contains(k))
+                        problems << QStringLiteral("used_slots/%1: %2 key %3 of no holding reservation").arg(day.key(), field, k);
+        }
+
+        // No equipment unit beyond its capacity, nor one unit taken twice at one time.
+        const QVariantMap equipment = catalog.value("equipment").toMap();
+        QMap<QString, QStringList> unitHolders;  // key -> reservations
+        for (const Held &h : holding)
+            for (const QVariant &v : h.data.value("usedSlotKeys").toList()) {
+                const QString k = v.toString();
+                if (!booking::isEquipmentUsedSlotKey(k)) continue;
+                unitHolders[k] << h.docId;
+                const auto parsedKey = booking::parseUsedSlotKey(k);
+                const QString unit = parsedKey ? parsedKey->owner : QString();
+                const qsizetype cut = unit.lastIndexOf('_');
+                const QString equipmentId = cut > 4 ? unit.mid(4, cut - 4) : QString();
+                const int index = cut > 0 ? unit.mid(cut + 1).toInt() : -1;
+                const int capacity = int(equipment.value(equipmentId).toMap().value("capacity", 1).toLongLong());
+                if (index < 0 || index >= capacity)
+                    problems << QStringLiteral("%1: equipment key %2 beyond the capacity %3 of %4").arg(h.docId, k).arg(capacity).arg(equipmentId);
+            }
+        for (auto it = unitHolders.cbegin(); it != unitHolders.cend(); ++it)
+            if (it.value().size() > 1)
+                problems << QStringLiteral("equipment unit %1 held by %2 at once").arg(it.key(), it.value().join(" and "));
+        return problems;
+    }
+
+    RunOptions m_options;
+    QRandomGenerator m_rng;
+    QTemporaryDir m_settings;
+    testsupport::TestCloud m_cloud;
+    std::vector<std::unique_ptr<Desk>> m_desks;
+    QList<QDate> m_days;
+    QString m_current;
+};
+
+}  // namespace
+
+QString RunResult::report(quint32 seed) const {
+    QStringList lines;
+    lines << QStringLiteral("seed %1: the stored state is wrong after step %2 (%3 succeeded, %4 refused)")
+                 .arg(seed)
+                 .arg(step)
+                 .arg(succeeded)
+                 .arg(refused);
+    for (const QString &p : problems) lines << QStringLiteral("  problem: ") + p;
+    lines << QStringLiteral("  the steps:");
+    for (const QString &l : log) lines << QStringLiteral("    ") + l;
+    return lines.join('\n');
+}
+
+RunResult runSeveralDesks(const RunOptions &options) {
+    Run run(options);
+    return run.run();
+}
+
+}  // namespace severaldesks

@@ -1,0 +1,40 @@
+#pragma once
+
+// Several desks of one salon on one backend, driven at random: each desk books (on a selected
+// range and at a start the slot engine offers), blocks time and removes blocks, changes statuses,
+// cancels and denies, moves reservations, drags segments to other lanes and edits the catalog's
+// services, each through the desk's own repositories and server functions, choosing from what it
+// last read (its view is refreshed only by its "refresh" steps, as a screen lags behind the
+// store). After every step the stored documents are checked: no employee held twice at once, every
+// holding reservation's keys and locks stored and nothing stored without its reservation, no
+// equipment unit beyond its capacity. A refusal with a message is an outcome like any other; a
+// wrong stored state ends the run with the steps that led to it.
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+namespace severaldesks {
+
+struct RunOptions {
+    quint32 seed = 1;
+    int desks = 3;
+    int steps = 30;
+};
+
+struct RunResult {
+    bool ok = true;
+    int step = 0;            // the step after which the check failed (or the last one run)
+    QStringList problems;    // what the check found wrong
+    QStringList log;         // one line per step: step, desk, operation, arguments, outcome
+    int succeeded = 0;
+    int refused = 0;
+
+    // The seed, the failed step, the problems and the steps that led there, for a replay.
+    QString report(quint32 seed) const;
+};
+
+// Needs a running event loop's thread (a Q(Core)Application), and the settings folder and the
+// server functions' token source of the process for the run's duration.
+RunResult runSeveralDesks(const RunOptions &options);
+
+}  // namespace severaldesks
