@@ -1,9 +1,10 @@
 // The several-desks run of tst_several_desks_random over many more seeds: every seed is a fresh
 // backend with three or more desks acting at random; the stored state is checked after every
 // step. Prints each failing seed with the steps that led to it (replay it with --first SEED
-// --seeds 1), then a summary. Exits 1 when any seed failed.
+// --seeds 1; with --together 0 the replay is exact), then a summary. Exits 1 when any seed
+// failed.
 //
-//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--log] [--smoke]
+//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--together P] [--log] [--smoke]
 
 #include "../bench_table.h"
 #include "features/calendar/several_desks_run.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
     parser.addOption({"first", "The first seed.", "SEED", "1000"});
     parser.addOption({"steps", "Steps per seed.", "M", "60"});
     parser.addOption({"desks", "Desks per seed (at least 3).", "D", "3"});
+    parser.addOption({"together", "Percent of steps in which two desks write at once (0: every seed replays exactly).",
+                      "P", "30"});
     parser.addOption({"smoke", "A short run that keeps the program working."});
     parser.addOption({"log", "Print every seed's steps, not only a failing one's."});
     parser.process(app);
@@ -35,6 +38,7 @@ int main(int argc, char **argv) {
     const quint32 first = parser.value("first").toUInt();
     const int steps = smoke ? 10 : parser.value("steps").toInt();
     const int desks = parser.value("desks").toInt();
+    const int together = parser.value("together").toInt();
 
     QTextStream out(stdout);
     QList<quint32> failed;
@@ -45,6 +49,7 @@ int main(int argc, char **argv) {
         options.seed = first + quint32(i);
         options.steps = steps;
         options.desks = desks;
+        options.togetherPercent = together;
         QElapsedTimer timer;
         timer.start();
         const severaldesks::RunResult result = severaldesks::runSeveralDesks(options);
@@ -65,6 +70,7 @@ int main(int argc, char **argv) {
     table.add({"seeds run", QString::number(seeds)});
     table.add({"steps per seed", QString::number(steps)});
     table.add({"desks", QString::number(std::max(3, desks))});
+    table.add({"steps with two desks at once (%)", QString::number(together)});
     table.add({"steps that wrote", QString::number(succeeded)});
     table.add({"steps refused with a message", QString::number(refused)});
     table.add({"median seconds per seed", QString::number(perSeed.median() / 1e6, 'f', 2)});

@@ -65,29 +65,45 @@ QVariantMap segmentMap(const QString &id, const QString &kind, int minutes, int 
     return {{"id", id}, {"name", id}, {"kind", kind}, {"durationMin", i64(minutes)}, {"position", i64(position)}};
 }
 
-// Šišanje (30), Brijanje (45), and Farbanje: active 30, passive 15 while the colour acts, active
-// 15, with one of two dryers.
+// Šišanje (30), Brijanje (45); Farbanje: active 30, passive 15 while the colour acts, active 15,
+// with one of two dryers; Tretman: active 15, passive 30, active 15, under the one lamp.
 QVariantMap seedCatalog() {
     const QVariantList colourSegments{segmentMap("nanos", "active", 30, 1), segmentMap("cekanje", "passive", 15, 2),
                                       segmentMap("ispiranje", "active", 15, 3)};
-    return {{"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"capacity", i64(kDryerCapacity)}}}}},
+    const QVariantList treatmentSegments{segmentMap("maska", "active", 15, 1), segmentMap("djelovanje", "passive", 30, 2),
+                                         segmentMap("skidanje", "active", 15, 3)};
+    return {{"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"capacity", i64(kDryerCapacity)}}},
+                                      {"lampa", QVariantMap{{"name", "Lampa"}}}}},
             {"services",
              QVariantMap{{"sis", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", i64(30)}, {"price", i64(20)}}},
                          {"bri", QVariantMap{{"name", "Brijanje"}, {"durationMin", i64(45)}, {"price", i64(15)}}},
                          {"far", QVariantMap{{"name", "Farbanje"}, {"durationMin", i64(60)}, {"price", i64(50)},
                                              {"segmentedEnabled", true}, {"segments", colourSegments},
-                                             {"equipmentIds", QVariantList{"fen"}}}}}}};
+                                             {"equipmentIds", QVariantList{"fen"}}}},
+                         {"tre", QVariantMap{{"name", "Tretman"}, {"durationMin", i64(60)}, {"price", i64(40)},
+                                             {"segmentedEnabled", true}, {"segments", treatmentSegments},
+                                             {"equipmentIds", QVariantList{"lampa"}}}}}}};
 }
 
-QVariantMap seedEmployees() {
-    QVariantMap days;
-    for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
-        days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", i64(15)},
-                                   {"shift", QVariantMap{{"start", "08:00"}, {"end", "18:00"}}}});
+// The salon's working setup, chosen by the seed: the employees' slot period, and when the last
+// one's shift starts (a start off the period's grid).
+struct Setup {
+    int periodMin = 15;
+    QString lastShiftStart = QStringLiteral("08:00");
+
+    QString text() const { return QStringLiteral("period %1 min, %2 from %3").arg(periodMin).arg(kEmployees.last(), lastShiftStart); }
+};
+
+QVariantMap seedEmployees(const Setup &setup) {
     QVariantMap emps;
     for (int i = 0; i < kEmployees.size(); ++i) {
+        const QString from = i + 1 == kEmployees.size() ? setup.lastShiftStart : QStringLiteral("08:00");
+        QVariantMap days;
+        for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
+            days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", i64(setup.periodMin)},
+                                       {"shift", QVariantMap{{"start", from}, {"end", "18:00"}}}});
         QVariantMap overrides;
-        for (const char *s : {"sis", "bri", "far"}) overrides.insert(s, QVariantMap{{"enabled", true}});
+        for (const char *s : {"sis", "bri", "far", "tre"}) overrides.insert(s, QVariantMap{{"enabled", true}});
         emps.insert(kEmployees[i], QVariantMap{{"displayName", kEmployeeNames[i]},
                                                {"availability", QVariantMap{{"days", days}}},
                                                {"serviceOverrides", overrides}});
@@ -95,11 +111,11 @@ QVariantMap seedEmployees() {
     return {{"emps", emps}};
 }
 
-QVariantMap seedBusiness() {
+QVariantMap seedBusiness(const Setup &setup) {
     QVariantMap hours;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
         hours.insert(d, QVariantMap{{"open", true}, {"start", "08:00"}, {"end", "18:00"}});
-    return {{"name", "Salon Ana"}, {"periodMin", i64(15)}, {"workingHours", hours}, {"equipment", true},
+    return {{"name", "Salon Ana"}, {"periodMin", i64(setup.periodMin)}, {"workingHours", hours}, {"equipment", true},
             {"segmentedServicesEnabled", true}};
 }
 
@@ -121,13 +137,21 @@ struct Desk {
         QDateTime start;
     };
     std::optional<PendingMove> pendingMove;
+    // The desk's repositories (they hold nothing but its clients), alive while a write runs.
+    std::unique_ptr<calendar::ReservationRepo> bookings;
+    std::unique_ptr<calendar::OwnerReservationsRepo> owner;
+    std::unique_ptr<calendar::OwnerSegmentEditsRepo> segments;
+    std::unique_ptr<calendar::ReservationMoveRepo> moves;
+    std::unique_ptr<settings::ServicesRepository> catalogRepo;
 };
 
-// What one step did: its description and whether it was refused (with the message).
+// One step of a desk: its description, the write it ends with (a screen's confirming press),
+// and whether it was refused (with the message).
 struct Outcome {
-    QString what;
-    std::optional<QString> refusal;
+    QString what{};
+    std::optional<QString> refusal{};
     bool skipped = false;  // nothing to act on in the desk's view
+    std::function<QCoro::Task<void>()> write{};
 };
 
 class Run {
@@ -138,8 +162,10 @@ public:
             platform::BackendSettings::kFunctionsUrl,
             m_cloud.baseUrl().toString() + "/" + m_cloud.projectId() + "/europe-west3");
         m_days = {QDate::currentDate().addDays(20), QDate::currentDate().addDays(21)};
-        m_cloud.seedAll({{kBusinessPath, seedBusiness()},
-                         {base::BusinessDocs::employeesList(business()), seedEmployees()},
+        m_setup.periodMin = m_rng.bounded(2) ? 30 : 15;
+        m_setup.lastShiftStart = m_rng.bounded(2) ? QStringLiteral("08:15") : QStringLiteral("08:00");
+        m_cloud.seedAll({{kBusinessPath, seedBusiness(m_setup)},
+                         {base::BusinessDocs::employeesList(business()), seedEmployees(m_setup)},
                          {kBusinessPath + "/services/list", seedCatalog()}});
         for (int i = 0; i < std::max(3, options.desks); ++i) {
             auto desk = std::make_unique<Desk>();
@@ -151,6 +177,11 @@ public:
                           {"accessLevels", QVariantList{QVariantMap{{"businessPath", kBusinessPath}, {"role", "owner"}, {"active", true}}}}});
             desk->auth = testsupport::signedInClient(m_cloud.baseUrl(), email, kPassword);
             desk->firestore = m_cloud.newClient();
+            desk->bookings = std::make_unique<calendar::ReservationRepo>(*desk->firestore);
+            desk->owner = std::make_unique<calendar::OwnerReservationsRepo>(*desk->firestore, *desk->auth);
+            desk->segments = std::make_unique<calendar::OwnerSegmentEditsRepo>(*desk->firestore, *desk->auth);
+            desk->moves = std::make_unique<calendar::ReservationMoveRepo>(*desk->firestore);
+            desk->catalogRepo = std::make_unique<settings::ServicesRepository>(*desk->firestore);
             m_desks.push_back(std::move(desk));
         }
     }
@@ -158,22 +189,52 @@ public:
 
     RunResult run() {
         RunResult result;
+        result.log << QStringLiteral("setup: %1 desks, %2, days %3 and %4")
+                          .arg(m_desks.size())
+                          .arg(m_setup.text(), ymd(m_days.first()), ymd(m_days.last()));
         for (auto &desk : m_desks) {
             act(*desk);
             refresh(*desk);
         }
         for (int step = 1; step <= m_options.steps; ++step) {
             result.step = step;
-            Desk &desk = *m_desks[m_rng.bounded(int(m_desks.size()))];
-            Outcome outcome = stepOf(desk);
-            QString line = QStringLiteral("step %1 desk %2 %3 -> ").arg(step).arg(desk.number).arg(outcome.what);
-            if (outcome.skipped) line += QStringLiteral("nothing to act on");
-            else if (outcome.refusal) line += QStringLiteral("refused: ") + *outcome.refusal;
-            else line += QStringLiteral("ok");
-            result.log << line;
-            if (!outcome.skipped) ++(outcome.refusal ? result.refused : result.succeeded);
-            if (outcome.refusal && !isUserMessage(*outcome.refusal))
-                result.problems << QStringLiteral("the step failed without a message for the user: ") + *outcome.refusal;
+            // Most steps are one desk's; some are two desks confirming at the same moment.
+            const bool together = m_options.togetherPercent > 0 && int(m_rng.bounded(100)) < m_options.togetherPercent;
+            QList<Desk *> acting{m_desks[m_rng.bounded(int(m_desks.size()))].get()};
+            if (together) {
+                Desk *other = m_desks[m_rng.bounded(int(m_desks.size()))].get();
+                if (other == acting.first()) other = m_desks[(other->number) % m_desks.size()].get();
+                acting << other;
+            }
+            QList<Outcome> outcomes;
+            for (Desk *desk : acting) outcomes << prepare(*desk);
+            execute(acting, outcomes);
+            for (int i = 0; i < acting.size(); ++i) {
+                const Outcome &outcome = outcomes[i];
+                QString line = QStringLiteral("step %1 %2desk %3 %4 -> ")
+                                   .arg(step)
+                                   .arg(i > 0 ? QStringLiteral("(at once) ") : QString())
+                                   .arg(acting[i]->number)
+                                   .arg(outcome.what);
+                if (outcome.skipped) line += QStringLiteral("nothing to act on");
+                else if (outcome.refusal) line += QStringLiteral("refused: ") + *outcome.refusal;
+                else line += QStringLiteral("ok");
+                // The desk's lists follow the store now and then, not at every change.
+                if (m_rng.bounded(3) == 0) {
+                    try {
+                        refresh(*acting[i]);
+                        line += QStringLiteral(", then its view refreshed");
+                    } catch (const std::exception &e) {
+                        line += QStringLiteral(", then its view failed to refresh: ") + base::AppError::textOf(e);
+                    }
+                }
+                result.log << line;
+                if (!outcome.skipped) ++(outcome.refusal ? result.refused : result.succeeded);
+                if (outcome.refusal && !isUserMessage(*outcome.refusal))
+                    result.problems << QStringLiteral("desk %1's step failed without a message for the user: %2")
+                                           .arg(acting[i]->number)
+                                           .arg(*outcome.refusal);
+            }
             result.problems << checkStored();
             if (!result.problems.isEmpty()) {
                 result.ok = false;
@@ -210,24 +271,56 @@ private:
             desk.usedSlots.insert(ymd(day), wait(repo.fetchUsedMonthData(business(), ymd(day))));
     }
 
-    Outcome stepOf(Desk &desk) {
+    // What the desk does this step, up to its write; a choice with nothing to act on in the
+    // desk's view is made again (a few times).
+    Outcome prepare(Desk &desk) {
         act(desk);
         struct Op {
             int weight;
             Outcome (Run::*run)(Desk &);
         };
         static const Op ops[] = {{6, &Run::bookOnRange}, {5, &Run::bookGeneratedStart}, {2, &Run::blockTime},
-                                 {2, &Run::removeBlock}, {4, &Run::quickStatus},      {3, &Run::openMove},
-                                 {2, &Run::sendPendingMove}, {3, &Run::dragSegment},  {2, &Run::editService},
-                                 {4, &Run::refreshOp}};
+                                 {2, &Run::removeBlock}, {5, &Run::quickStatus},      {3, &Run::openMove},
+                                 {2, &Run::sendPendingMove}, {4, &Run::dragSegment},  {2, &Run::editService},
+                                 {2, &Run::refreshOp}};
         int total = 0;
         for (const Op &op : ops) total += op.weight;
-        int pick = m_rng.bounded(total);
-        for (const Op &op : ops) {
-            if (pick < op.weight) return attempt(desk, op.run);
-            pick -= op.weight;
+        Outcome out;
+        for (int tries = 0; tries < 4; ++tries) {
+            int pick = m_rng.bounded(total);
+            for (const Op &op : ops) {
+                if (pick < op.weight) {
+                    out = attempt(desk, op.run);
+                    break;
+                }
+                pick -= op.weight;
+            }
+            if (!out.skipped) break;
         }
-        return {};
+        return out;
+    }
+
+    // The writes of the step's desks, started together and then awaited.
+    void execute(const QList<Desk *> &acting, QList<Outcome> &outcomes) {
+        std::vector<std::optional<QCoro::Task<void>>> running;
+        for (int i = 0; i < acting.size(); ++i) {
+            running.emplace_back();
+            if (!outcomes[i].write || outcomes[i].refusal || outcomes[i].skipped) continue;
+            act(*acting[i]);
+            try {
+                running.back().emplace(outcomes[i].write());
+            } catch (const std::exception &e) {
+                outcomes[i].refusal = base::AppError::textOf(e);
+            }
+        }
+        for (int i = 0; i < acting.size(); ++i) {
+            if (!running[i]) continue;
+            try {
+                wait(std::move(*running[i]));
+            } catch (const std::exception &e) {
+                outcomes[i].refusal = base::AppError::textOf(e);
+            }
+        }
     }
 
     Outcome attempt(Desk &desk, Outcome (Run::*op)(Desk &)) {
@@ -300,17 +393,18 @@ private:
         in.endMinute = end;
         const auto payload = calendar::detail::manualReservationPayload(in);
         if (!payload) return skip(out.what);
-        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
         return out;
     }
 
     // The segmented service at a start the engine offered on the desk's view of the day (the
     // times sheet shown a while ago).
     Outcome bookGeneratedStart(Desk &desk) {
-        std::optional<booking::ServicePick> service;
+        QList<booking::ServicePick> segmented;
         for (const auto &s : servicesOf(desk))
-            if (s.isSegmented()) service = s;
-        if (!service) return skip(QStringLiteral("book-generated"));
+            if (s.isSegmented()) segmented << s;
+        if (segmented.isEmpty()) return skip(QStringLiteral("book-generated"));
+        const std::optional<booking::ServicePick> service = pickOf(segmented);
         const int employee = randomEmployee();
         const QDate day = randomDay();
         const QString dayText = ymd(day);
@@ -329,10 +423,10 @@ private:
         const QList<booking::ManualGeneratedSlotOption> options = booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
             base::CanonicalBusinessDoc::readWorkingHours(desk.businessDoc), QDateTime(day, QTime(0, 0)), dayText, weekday,
             used.employeeLocks, employees, draft.equipmentCapacitiesById(), used.usedKeys, step, *lane, *service);
-        if (options.isEmpty()) return skip(QStringLiteral("book-generated %1 %2: no start offered").arg(kEmployees[employee], dayText));
+        if (options.isEmpty()) return skip(QStringLiteral("book-generated %1 %2 %3: no start offered").arg(service->id, kEmployees[employee], dayText));
         const booking::ManualGeneratedSlotOption &option = pickOf(options);
-        Outcome out = begin(QStringLiteral("book-generated %1 %2 %3 keys %4")
-                                .arg(kEmployees[employee], dayText, option.start.toString("HH:mm"), option.keys.join(",")));
+        Outcome out = begin(QStringLiteral("book-generated %1 %2 %3 %4 keys %5")
+                                .arg(service->id, kEmployees[employee], dayText, option.start.toString("HH:mm"), option.keys.join(",")));
         calendar::detail::ManualBookingInputs in;
         in.cityCollection = kCity;
         in.businessId = kBusinessId;
@@ -347,7 +441,7 @@ private:
         in.option = option;
         const auto payload = calendar::detail::manualReservationPayload(in);
         if (!payload) return skip(out.what);
-        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
         return out;
     }
 
@@ -372,7 +466,7 @@ private:
         in.endMinute = end;
         const auto payload = calendar::detail::manualBlockPayload(in);
         if (!payload) return skip(out.what);
-        wait(calendar::ReservationRepo(*desk.firestore).createReservation(*payload));
+        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
         return out;
     }
 
@@ -392,7 +486,7 @@ private:
         if (blocks.isEmpty()) return skip(QStringLiteral("remove-block"));
         const QString id = pickOf(blocks);
         Outcome out = begin(QStringLiteral("remove-block %1").arg(id));
-        wait(calendar::OwnerReservationsRepo(*desk.firestore, *desk.auth).deleteBlockedReservation(business(), id));
+        out.write = [d = &desk, id] { return d->owner->deleteBlockedReservation(business(), id); };
         return out;
     }
 
@@ -411,10 +505,12 @@ private:
         if (actions.isEmpty()) return skip(QStringLiteral("status %1").arg(id));
         const QString status = pickOf(actions).status;
         Outcome out = begin(QStringLiteral("status %1 %2 -> %3").arg(id, shown, status));
-        calendar::OwnerReservationsRepo repo(*desk.firestore, *desk.auth);
-        if (status == QLatin1String("cancelled")) wait(repo.cancelReservation(business(), QStringLiteral("Klijent otkazao"), id));
-        else if (status == QLatin1String("denied")) wait(repo.denyReservation(business(), id));
-        else wait(repo.setReservationStatus(business(), id, shown, status));
+        if (status == QLatin1String("cancelled"))
+            out.write = [d = &desk, id] { return d->owner->cancelReservation(business(), QStringLiteral("Klijent otkazao"), id); };
+        else if (status == QLatin1String("denied"))
+            out.write = [d = &desk, id] { return d->owner->denyReservation(business(), id); };
+        else
+            out.write = [d = &desk, id, shown, status] { return d->owner->setReservationStatus(business(), id, shown, status); };
         return out;
     }
 
@@ -430,8 +526,7 @@ private:
         const QString id = pickOf(ids);
         const QDate day = randomDay();
         Outcome out = begin(QStringLiteral("move-open %1 to %2").arg(id, ymd(day)));
-        const calendar::ReservationMoveRepo repo(*desk.firestore);
-        const booking::ReservationMovePlanner planner = wait(repo.load(kBusinessPath, day, id));
+        const booking::ReservationMovePlanner planner = wait(desk.moves->load(kBusinessPath, day, id));
         booking::MoveAssignments assignments;
         for (const QString &employee : planner.employeeIds()) {
             const QList<booking::Employee> eligible = planner.eligibleEmployees(employee);
@@ -453,7 +548,7 @@ private:
             out.what += QStringLiteral(" (left open)");
             return out;
         }
-        wait(repo.move(assignments, kBusinessPath, id, start));
+        out.write = [d = &desk, assignments, id, start] { return d->moves->move(assignments, kBusinessPath, id, start); };
         return out;
     }
 
@@ -465,7 +560,7 @@ private:
         for (auto it = move.assignments.cbegin(); it != move.assignments.cend(); ++it) who << it.key() + ">" + it.value();
         Outcome out = begin(QStringLiteral("move-send %1 [%2] at %3")
                                 .arg(move.reservationId, who.join(","), move.start.toString("yyyy-MM-dd HH:mm")));
-        wait(calendar::ReservationMoveRepo(*desk.firestore).move(move.assignments, kBusinessPath, move.reservationId, move.start));
+        out.write = [d = &desk, move] { return d->moves->move(move.assignments, kBusinessPath, move.reservationId, move.start); };
         return out;
     }
 
@@ -487,12 +582,16 @@ private:
                                 .arg(whole ? QStringLiteral(" whole") : QString(), block.docId, block.segmentName.value_or(QString()),
                                      block.start.toString("HH:mm"), block.end.toString("HH:mm"), block.employeeId,
                                      kEmployees[target]));
-        const calendar::OwnerSegmentEditsRepo repo(*desk.firestore, *desk.auth);
         if (whole)
-            wait(repo.moveWholeSegmentedReservationToEmployee(block, business(), block.docId, 0xFF2196F3, kEmployees[target],
-                                                              kEmployeeNames[target]));
+            out.write = [d = &desk, block, target] {
+                return d->segments->moveWholeSegmentedReservationToEmployee(block, business(), block.docId, 0xFF2196F3,
+                                                                            kEmployees[target], kEmployeeNames[target]);
+            };
         else
-            wait(repo.moveReservationSegmentToEmployee(block, business(), block.docId, kEmployees[target], kEmployeeNames[target]));
+            out.write = [d = &desk, block, target] {
+                return d->segments->moveReservationSegmentToEmployee(block, business(), block.docId, kEmployees[target],
+                                                                     kEmployeeNames[target]);
+            };
         return out;
     }
 
@@ -522,7 +621,7 @@ private:
             change = QStringLiteral("%1 min").arg(*item.durationMin);
         }
         Outcome out = begin(QStringLiteral("service-edit %1 %2").arg(id, change));
-        wait(settings::ServicesRepository(*desk.firestore).upsertService(business(), item));
+        out.write = [d = &desk, item] { return d->catalogRepo->upsertService(business(), item); };
         return out;
     }
 
@@ -532,168 +631,7 @@ private:
         return out;
     }
 
-    // --- the check of the stored documents
-
-    struct Span {
-        QString employee;
-        int start = 0;
-        int end = 0;
-    };
-
-    static std::optional<int> minuteOn(const QVariant &value, const QString &day) {
-        const auto dt = calendar::detail::toDate(value);
-        if (!dt) return std::nullopt;
-        const QDateTime local = dt->toLocalTime();
-        const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-        if (local.date() > d) return 1440;
-        if (local.date() < d) return 0;
-        return local.time().hour() * 60 + local.time().minute();
-    }
-
-    // The time the reservation holds each of its employees on its day: every active segment of
-    // its plan (a passive one holds nobody), else its whole length for its employee and the
-    // second one of a two-employee booking.
-    static QList<Span> heldSpans(const QVariantMap &r, const QString &day) {
-        QList<Span> out;
-        const QVariantList plan = r.value("segmentPlan").toList();
-        if (!plan.isEmpty()) {
-            for (const QVariant &v : plan) {
-                const QVariantMap e = v.toMap();
-                const QString employee = e.value("employeeId").toString().trimmed();
-                if (employee.isEmpty() || e.value("kind").toString() == QLatin1String("passive")) continue;
-                const auto s = minuteOn(e.value("startAt"), day), t = minuteOn(e.value("endAt"), day);
-                if (s && t && *s < *t) out.append({employee, *s, *t});
-            }
-            return out;
-        }
-        const auto s = minuteOn(r.value("startAt"), day), t = minuteOn(r.value("endAt"), day);
-        if (!s || !t || *s >= *t) return out;
-        QStringList employees{r.value("employeeId").toString().trimmed()};
-        if (r.value("dualEmployee").toBool())
-            for (const QVariant &e : r.value("employeeIds").toList())
-                if (!employees.contains(e.toString().trimmed())) employees << e.toString().trimmed();
-        for (const QString &e : employees) out.append({e, *s, *t});
-        return out;
-    }
-
-    // Whether the minutes [from, to) are covered by the spans of `employee`.
-    static bool covered(const QList<Span> &spans, const QString &employee, int from, int to) {
-        for (int m = from; m < to; ++m) {
-            bool in = false;
-            for (const Span &s : spans)
-                if (s.employee == employee && s.start <= m && m < s.end) in = true;
-            if (!in) return false;
-        }
-        return true;
-    }
-
-    QStringList checkStored() {
-        struct Held {
-            QString docId;
-            QString lockId;  // the reservation id its locks carry
-            QString day;
-            QVariantMap data;
-        };
-        QList<Held> holding;
-        QMap<QString, QVariantMap> usedSlots;  // day -> stored
-        QVariantMap catalog;
-        const QString reservationsPrefix = kBusinessPath + "/reservations_slots/";
-        const QString usedPrefix = kBusinessPath + "/used_slots/";
-        m_cloud.store().forEachStored([&](const cloud::StoredDocument &stored) {
-            if (stored.path.startsWith(reservationsPrefix)) {
-                const QString id = stored.path.mid(reservationsPrefix.size());
-                if (id.contains('/')) return;
-                const QVariantMap data = stored.decode().fields;
-                if (isTerminal(data.value("status").toString())) return;
-                holding.append({id, booking::resolveReservationIdForLocks(data, id),
-                                booking::resolveUsedSlotsDocId(data), data});
-            } else if (stored.path.startsWith(usedPrefix)) {
-                usedSlots.insert(stored.path.mid(usedPrefix.size()), stored.decode().fields);
-            } else if (stored.path == kBusinessPath + "/services/list") {
-                catalog = stored.decode().fields;
-            }
-        });
-
-        QStringList problems;
-        QMap<QString, booking::UsedSlotMonthData> parsed;
-        for (auto it = usedSlots.cbegin(); it != usedSlots.cend(); ++it) {
-            try {
-                parsed.insert(it.key(), booking::UsedSlotMonthData::fromStoredMap(it.value()));
-            } catch (const std::exception &e) {
-                problems << QStringLiteral("used_slots/%1 does not read: %2").arg(it.key(), base::AppError::textOf(e));
-            }
-        }
-
-        // Every holding reservation: its keys stored, its time held by its own locks only.
-        QMap<QString, QSet<QString>> keysHeld;  // day -> keys some holding reservation carries
-        QMap<QString, QMap<QString, QList<Span>>> spansByLock;  // day -> lock id -> spans
-        for (const Held &h : holding) {
-            const QVariantMap keys = usedSlots.value(h.day).value("keys").toMap();
-            for (const QVariant &k : h.data.value("usedSlotKeys").toList()) {
-                keysHeld[h.day].insert(k.toString());
-                if (!keys.contains(k.toString()))
-                    problems << QStringLiteral("%1 (%2): its key %3 is not stored").arg(h.docId, h.data.value("status").toString(), k.toString());
-            }
-            const QList<Span> spans = heldSpans(h.data, h.day);
-            spansByLock[h.day][h.lockId] << spans;
-            QList<Span> locked;
-            for (const auto &l : parsed.value(h.day).employeeLocks)
-                if (l.reservationId == h.lockId) locked.append({l.employeeId, l.startMinute, l.endMinute});
-            for (const Span &s : spans)
-                if (!covered(locked, s.employee, s.start, s.end))
-                    problems << QStringLiteral("%1 (%2): %3 %4-%5 is not locked").arg(h.docId, h.data.value("status").toString(), s.employee, hm(s.start), hm(s.end));
-        }
-
-        for (auto day = parsed.cbegin(); day != parsed.cend(); ++day) {
-            const QList<booking::UsedSlotEmployeeLock> &locks = day.value().employeeLocks;
-            // No lock without the reservation whose time it holds.
-            for (const auto &l : locks) {
-                const auto spans = spansByLock.value(day.key()).constFind(l.reservationId);
-                if (spans == spansByLock.value(day.key()).constEnd())
-                    problems << QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5) of no holding reservation").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
-                else if (!covered(*spans, l.employeeId, l.startMinute, l.endMinute))
-                    problems << QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5) beyond its reservation's time").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
-            }
-            // No employee held by two reservations at once.
-            for (qsizetype i = 0; i < locks.size(); ++i)
-                for (qsizetype j = i + 1; j < locks.size(); ++j) {
-                    const auto &a = locks[i], &b = locks[j];
-                    if (a.employeeId == b.employeeId && a.reservationId != b.reservationId && a.startMinute < b.endMinute &&
-                        b.startMinute < a.endMinute)
-                        problems << QStringLiteral("used_slots/%1: %2 held twice: %3 %4-%5 and %6 %7-%8")
-                                        .arg(day.key(), a.employeeId, a.reservationId, hm(a.startMinute), hm(a.endMinute),
-                                             b.reservationId, hm(b.startMinute), hm(b.endMinute));
-                }
-            // No key without its reservation.
-            const QVariantMap stored = usedSlots.value(day.key());
-            for (const char *field : {"keys", "k"})
-                for (const QString &k : stored.value(field).toMap().keys())
-                    if (!keysHeld.value(day.key()).contains(k))
-                        problems << QStringLiteral("used_slots/%1: %2 key %3 of no holding reservation").arg(day.key(), field, k);
-        }
-
-        // No equipment unit beyond its capacity, nor one unit taken twice at one time.
-        const QVariantMap equipment = catalog.value("equipment").toMap();
-        QMap<QString, QStringList> unitHolders;  // key -> reservations
-        for (const Held &h : holding)
-            for (const QVariant &v : h.data.value("usedSlotKeys").toList()) {
-                const QString k = v.toString();
-                if (!booking::isEquipmentUsedSlotKey(k)) continue;
-                unitHolders[k] << h.docId;
-                const auto parsedKey = booking::parseUsedSlotKey(k);
-                const QString unit = parsedKey ? parsedKey->owner : QString();
-                const qsizetype cut = unit.lastIndexOf('_');
-                const QString equipmentId = cut > 4 ? unit.mid(4, cut - 4) : QString();
-                const int index = cut > 0 ? unit.mid(cut + 1).toInt() : -1;
-                const int capacity = int(equipment.value(equipmentId).toMap().value("capacity", 1).toLongLong());
-                if (index < 0 || index >= capacity)
-                    problems << QStringLiteral("%1: equipment key %2 beyond the capacity %3 of %4").arg(h.docId, k).arg(capacity).arg(equipmentId);
-            }
-        for (auto it = unitHolders.cbegin(); it != unitHolders.cend(); ++it)
-            if (it.value().size() > 1)
-                problems << QStringLiteral("equipment unit %1 held by %2 at once").arg(it.key(), it.value().join(" and "));
-        return problems;
-    }
+    QStringList checkStored() { return storedStateProblems(m_cloud.store(), kBusinessPath); }
 
     RunOptions m_options;
     QRandomGenerator m_rng;
@@ -701,10 +639,201 @@ private:
     testsupport::TestCloud m_cloud;
     std::vector<std::unique_ptr<Desk>> m_desks;
     QList<QDate> m_days;
+    Setup m_setup;
     QString m_current;
 };
 
 }  // namespace
+
+// --- the check of the stored documents
+
+namespace {
+
+struct Span {
+    QString owner;  // an employee, or an equipment item
+    int start = 0;
+    int end = 0;
+};
+
+std::optional<int> minuteOn(const QVariant &value, const QString &day) {
+    const auto dt = calendar::detail::toDate(value);
+    if (!dt) return std::nullopt;
+    const QDateTime local = dt->toLocalTime();
+    const QDate d = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
+    if (local.date() > d) return 1440;
+    if (local.date() < d) return 0;
+    return local.time().hour() * 60 + local.time().minute();
+}
+
+// The time the reservation holds each of its employees on its day: every active segment of its
+// plan (a passive one holds nobody), else its whole length for its employee and the second one
+// of a two-employee booking.
+QList<Span> heldSpans(const QVariantMap &r, const QString &day) {
+    QList<Span> out;
+    const QVariantList plan = r.value("segmentPlan").toList();
+    if (!plan.isEmpty()) {
+        for (const QVariant &v : plan) {
+            const QVariantMap e = v.toMap();
+            const QString employee = e.value("employeeId").toString().trimmed();
+            if (employee.isEmpty() || e.value("kind").toString() == QLatin1String("passive")) continue;
+            const auto s = minuteOn(e.value("startAt"), day), t = minuteOn(e.value("endAt"), day);
+            if (s && t && *s < *t) out.append({employee, *s, *t});
+        }
+        return out;
+    }
+    const auto s = minuteOn(r.value("startAt"), day), t = minuteOn(r.value("endAt"), day);
+    if (!s || !t || *s >= *t) return out;
+    QStringList employees{r.value("employeeId").toString().trimmed()};
+    if (r.value("dualEmployee").toBool())
+        for (const QVariant &e : r.value("employeeIds").toList())
+            if (!employees.contains(e.toString().trimmed())) employees << e.toString().trimmed();
+    for (const QString &e : employees) out.append({e, *s, *t});
+    return out;
+}
+
+// Whether the minutes [from, to) are covered by the spans of `owner`.
+bool covered(const QList<Span> &spans, const QString &owner, int from, int to) {
+    for (int m = from; m < to; ++m) {
+        bool in = false;
+        for (const Span &s : spans)
+            if (s.owner == owner && s.start <= m && m < s.end) in = true;
+        if (!in) return false;
+    }
+    return true;
+}
+
+// "res_<item>_<unit>" -> item and unit; none for anything else.
+std::optional<std::pair<QString, int>> equipmentUnit(const QString &key) {
+    const auto parsed = booking::parseUsedSlotKey(key);
+    if (!parsed || !parsed->owner.startsWith(QLatin1String("res_"))) return std::nullopt;
+    const qsizetype cut = parsed->owner.lastIndexOf('_');
+    bool number = false;
+    const int unit = parsed->owner.mid(cut + 1).toInt(&number);
+    if (cut <= 4 || !number) return std::nullopt;
+    return std::make_pair(parsed->owner.mid(4, cut - 4), unit);
+}
+
+}  // namespace
+
+QStringList storedStateProblems(const cloud::DocumentStore &store, const QString &businessPath) {
+    struct Held {
+        QString docId;
+        QString lockId;  // the reservation id its locks carry
+        QString day;
+        QVariantMap data;
+        QString status() const { return data.value("status").toString(); }
+    };
+    QList<Held> holding;
+    QMap<QString, QVariantMap> usedSlots;  // day -> stored
+    QVariantMap catalog;
+    const QString reservationsPrefix = businessPath + "/reservations_slots/";
+    const QString usedPrefix = businessPath + "/used_slots/";
+    store.forEachStored([&](const cloud::StoredDocument &stored) {
+        if (stored.path.startsWith(reservationsPrefix)) {
+            const QString id = stored.path.mid(reservationsPrefix.size());
+            if (id.contains('/')) return;
+            const QVariantMap data = stored.decode().fields;
+            if (isTerminal(data.value("status").toString())) return;
+            holding.append({id, booking::resolveReservationIdForLocks(data, id), booking::resolveUsedSlotsDocId(data), data});
+        } else if (stored.path.startsWith(usedPrefix)) {
+            usedSlots.insert(stored.path.mid(usedPrefix.size()), stored.decode().fields);
+        } else if (stored.path == businessPath + "/services/list") {
+            catalog = stored.decode().fields;
+        }
+    });
+
+    QStringList problems;
+    QMap<QString, booking::UsedSlotMonthData> parsed;
+    for (auto it = usedSlots.cbegin(); it != usedSlots.cend(); ++it) {
+        try {
+            parsed.insert(it.key(), booking::UsedSlotMonthData::fromStoredMap(it.value()));
+        } catch (const std::exception &e) {
+            problems << QStringLiteral("used_slots/%1 does not read: %2").arg(it.key(), base::AppError::textOf(e));
+        }
+    }
+
+    // Every holding reservation: its keys stored, its employees' time held by its own locks.
+    QMap<QString, QSet<QString>> keysHeld;                  // day -> keys some holding reservation carries
+    QMap<QString, QMap<QString, QList<Span>>> spansByLock;  // day -> lock id -> spans
+    for (const Held &h : holding) {
+        const QVariantMap keys = usedSlots.value(h.day).value("keys").toMap();
+        for (const QVariant &k : h.data.value("usedSlotKeys").toList()) {
+            keysHeld[h.day].insert(k.toString());
+            if (!keys.contains(k.toString()))
+                problems << QStringLiteral("%1 (%2): its key %3 is not stored").arg(h.docId, h.status(), k.toString());
+        }
+        const QList<Span> spans = heldSpans(h.data, h.day);
+        spansByLock[h.day][h.lockId] << spans;
+        QList<Span> locked;
+        for (const auto &l : parsed.value(h.day).employeeLocks)
+            if (l.reservationId == h.lockId) locked.append({l.employeeId, l.startMinute, l.endMinute});
+        for (const Span &s : spans)
+            if (!covered(locked, s.owner, s.start, s.end))
+                problems << QStringLiteral("%1 (%2): %3 %4-%5 is not locked").arg(h.docId, h.status(), s.owner, hm(s.start), hm(s.end));
+    }
+
+    for (auto day = parsed.cbegin(); day != parsed.cend(); ++day) {
+        const QList<booking::UsedSlotEmployeeLock> &locks = day.value().employeeLocks;
+        const QMap<QString, QList<Span>> dayLocks = spansByLock.value(day.key());
+        // No lock without the reservation whose time it holds.
+        for (const auto &l : locks) {
+            const auto spans = dayLocks.constFind(l.reservationId);
+            const QString lock = QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5)").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
+            if (spans == dayLocks.constEnd()) problems << lock + QStringLiteral(" of no holding reservation");
+            else if (!covered(*spans, l.employeeId, l.startMinute, l.endMinute))
+                problems << lock + QStringLiteral(" beyond its reservation's time");
+        }
+        // No employee held by two reservations at once.
+        for (qsizetype i = 0; i < locks.size(); ++i)
+            for (qsizetype j = i + 1; j < locks.size(); ++j) {
+                const auto &a = locks[i], &b = locks[j];
+                if (a.employeeId == b.employeeId && a.reservationId != b.reservationId && a.startMinute < b.endMinute &&
+                    b.startMinute < a.endMinute)
+                    problems << QStringLiteral("used_slots/%1: %2 held twice: %3 %4-%5 and %6 %7-%8")
+                                    .arg(day.key(), a.employeeId, a.reservationId, hm(a.startMinute), hm(a.endMinute),
+                                         b.reservationId, hm(b.startMinute), hm(b.endMinute));
+            }
+        // No key without its reservation.
+        const QVariantMap stored = usedSlots.value(day.key());
+        for (const char *field : {"keys", "k"})
+            for (const QString &k : stored.value(field).toMap().keys())
+                if (!keysHeld.value(day.key()).contains(k))
+                    problems << QStringLiteral("used_slots/%1: %2 key %3 of no holding reservation").arg(day.key(), field, k);
+    }
+
+    // Equipment: a reservation that holds a unit of an item needs the item for its whole length
+    // (whatever step its keys were written at); at no quarter hour may more reservations need
+    // an item than it has units, and no unit may lie beyond them.
+    const QVariantMap equipment = catalog.value("equipment").toMap();
+    QMap<QString, QMap<QString, QMap<int, QStringList>>> byQuarter;  // day -> item -> quarter -> reservations
+    for (const Held &h : holding) {
+        QSet<QString> items;
+        for (const QVariant &v : h.data.value("usedSlotKeys").toList()) {
+            const auto unit = equipmentUnit(v.toString());
+            if (!unit) continue;
+            items.insert(unit->first);
+            const int capacity = int(equipment.value(unit->first).toMap().value("capacity", 1).toLongLong());
+            if (unit->second < 0 || unit->second >= capacity)
+                problems << QStringLiteral("%1: equipment key %2 beyond the %3 units of %4").arg(h.docId, v.toString()).arg(capacity).arg(unit->first);
+        }
+        const auto s = minuteOn(h.data.value("startAt"), h.day), t = minuteOn(h.data.value("endAt"), h.day);
+        if (!s || !t) continue;
+        for (const QString &item : items)
+            for (int q = *s / 15 * 15; q < *t; q += 15) byQuarter[h.day][item][q] << h.docId;
+    }
+    for (auto day = byQuarter.cbegin(); day != byQuarter.cend(); ++day)
+        for (auto item = day.value().cbegin(); item != day.value().cend(); ++item) {
+            const int capacity = int(equipment.value(item.key()).toMap().value("capacity", 1).toLongLong());
+            for (auto q = item.value().cbegin(); q != item.value().cend(); ++q)
+                if (q.value().size() > capacity)
+                    problems << QStringLiteral("%1 %2: %3 needed by %4 reservations (%5), it has %6")
+                                    .arg(day.key(), hm(q.key()), item.key())
+                                    .arg(q.value().size())
+                                    .arg(q.value().join(", "))
+                                    .arg(capacity);
+        }
+    return problems;
+}
 
 QString RunResult::report(quint32 seed) const {
     QStringList lines;

@@ -13,12 +13,20 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+namespace cloud {
+class DocumentStore;
+}
+
 namespace severaldesks {
 
 struct RunOptions {
     quint32 seed = 1;
     int desks = 3;
     int steps = 30;
+    // The share of steps (in percent) in which two desks send their writes at the same moment.
+    // Their requests then interleave as the backend happens to serve them, so such a seed
+    // replays the same steps but not always the same interleaving; 0 keeps every seed exact.
+    int togetherPercent = 0;
 };
 
 struct RunResult {
@@ -32,6 +40,13 @@ struct RunResult {
     // The seed, the failed step, the problems and the steps that led there, for a replay.
     QString report(quint32 seed) const;
 };
+
+// What is wrong with the reservations and used slots stored below `businessPath`
+// ("business_<city>/<id>"): an employee held by two reservations at once, a holding
+// reservation's key or employee time not stored, a lock or key of no holding reservation, an
+// equipment unit beyond the item's units or an item needed by more reservations at once than
+// it has units. Empty when all is well.
+QStringList storedStateProblems(const cloud::DocumentStore &store, const QString &businessPath);
 
 // Needs a running event loop's thread (a Q(Core)Application), and the settings folder and the
 // server functions' token source of the process for the run's duration.
