@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
     table.add({"steps per seed", QString::number(steps)});
     table.add({"desks", QString::number(std::max(3, desks))});
     table.add({"steps with two desks at once (%)", QString::number(together)});
-    table.add({"steps that wrote", QString::number(succeeded)});
+    table.add({"desk steps done", QString::number(succeeded)});
     table.add({"steps refused with a message", QString::number(refused)});
     table.add({"median seconds per seed", QString::number(perSeed.median() / 1e6, 'f', 2)});
     table.add({"failing seeds", failedText.isEmpty() ? QStringLiteral("none") : failedText.join(" ")});

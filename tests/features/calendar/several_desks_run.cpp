@@ -365,6 +365,31 @@ private:
 
     Outcome skip(const QString &what) { return Outcome{what, std::nullopt, true}; }
 
+    // A guest's booking on the lane of `employee`, as the calendar's manual actions fill it in.
+    calendar::detail::ManualBookingInputs bookingInputs(const Desk &desk, int employee, const QDate &day,
+                                                        const booking::ManualReserveDraft &draft) const {
+        calendar::detail::ManualBookingInputs in;
+        in.cityCollection = kCity;
+        in.businessId = kBusinessId;
+        in.businessName = QStringLiteral("Salon Ana");
+        in.employeeId = kEmployees[employee];
+        in.employee = employeeMini(employee);
+        in.snapMinutes = 15;
+        in.draft = draft;
+        in.client = calendar::detail::guestClientValues(false);
+        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
+        in.day = day;
+        return in;
+    }
+
+    // The step's write: the server creates the booking and takes its locks.
+    Outcome withBooking(Desk &desk, Outcome out, const calendar::detail::ManualBookingInputs &in) {
+        const auto payload = calendar::detail::manualReservationPayload(in);
+        if (!payload) return skip(out.what);
+        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
+        return out;
+    }
+
     // A range selected on a lane, as long as a picked service.
     Outcome bookOnRange(Desk &desk) {
         QList<booking::ServicePick> plain;
@@ -378,23 +403,12 @@ private:
         const int end = std::min(start + std::max(15, service.durationMin), 18 * 60);
         Outcome out = begin(QStringLiteral("book %1 %2 %3-%4 %5").arg(kEmployees[employee], ymd(day), hm(start), hm(end), service.id));
 
-        calendar::detail::ManualBookingInputs in;
-        in.cityCollection = kCity;
-        in.businessId = kBusinessId;
-        in.businessName = QStringLiteral("Salon Ana");
-        in.employeeId = kEmployees[employee];
-        in.employee = employeeMini(employee);
-        in.snapMinutes = 15;
-        in.draft.services = {service};
-        in.client = calendar::detail::guestClientValues(false);
-        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
-        in.day = day;
+        booking::ManualReserveDraft draft;
+        draft.services = {service};
+        calendar::detail::ManualBookingInputs in = bookingInputs(desk, employee, day, draft);
         in.startMinute = start;
         in.endMinute = end;
-        const auto payload = calendar::detail::manualReservationPayload(in);
-        if (!payload) return skip(out.what);
-        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
-        return out;
+        return withBooking(desk, out, in);
     }
 
     // The segmented service at a start the engine offered on the desk's view of the day (the
@@ -427,22 +441,9 @@ private:
         const booking::ManualGeneratedSlotOption &option = pickOf(options);
         Outcome out = begin(QStringLiteral("book-generated %1 %2 %3 %4 keys %5")
                                 .arg(service->id, kEmployees[employee], dayText, option.start.toString("HH:mm"), option.keys.join(",")));
-        calendar::detail::ManualBookingInputs in;
-        in.cityCollection = kCity;
-        in.businessId = kBusinessId;
-        in.businessName = QStringLiteral("Salon Ana");
-        in.employeeId = kEmployees[employee];
-        in.employee = employeeMini(employee);
-        in.snapMinutes = 15;
-        in.draft = draft;
-        in.client = calendar::detail::guestClientValues(false);
-        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
-        in.day = day;
+        calendar::detail::ManualBookingInputs in = bookingInputs(desk, employee, day, draft);
         in.option = option;
-        const auto payload = calendar::detail::manualReservationPayload(in);
-        if (!payload) return skip(out.what);
-        out.write = [d = &desk, p = *payload] { return d->bookings->createReservation(p); };
-        return out;
+        return withBooking(desk, out, in);
     }
 
     Outcome blockTime(Desk &desk) {
