@@ -282,7 +282,7 @@ private:
         static const Op ops[] = {{6, &Run::bookOnRange}, {5, &Run::bookGeneratedStart}, {2, &Run::blockTime},
                                  {2, &Run::removeBlock}, {5, &Run::quickStatus},      {3, &Run::openMove},
                                  {2, &Run::sendPendingMove}, {4, &Run::dragSegment},  {2, &Run::editService},
-                                 {2, &Run::refreshOp}};
+                                 {2, &Run::editBookedServices}, {2, &Run::refreshOp}};
         int total = 0;
         for (const Op &op : ops) total += op.weight;
         Outcome out;
@@ -365,20 +365,27 @@ private:
 
     Outcome skip(const QString &what) { return Outcome{what, std::nullopt, true}; }
 
-    // A guest's booking on the lane of `employee`, as the calendar's manual actions fill it in.
-    calendar::detail::ManualBookingInputs bookingInputs(const Desk &desk, int employee, const QDate &day,
-                                                        const booking::ManualReserveDraft &draft) const {
-        calendar::detail::ManualBookingInputs in;
+    // The values of a booking or block on the lane of `employee`, as the calendar's manual
+    // actions fill them in.
+    template <class Inputs>
+    void fillLane(Inputs &in, const Desk &desk, int employee, const QDate &day) const {
         in.cityCollection = kCity;
         in.businessId = kBusinessId;
         in.businessName = QStringLiteral("Salon Ana");
         in.employeeId = kEmployees[employee];
         in.employee = employeeMini(employee);
         in.snapMinutes = 15;
-        in.draft = draft;
-        in.client = calendar::detail::guestClientValues(false);
         in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
         in.day = day;
+    }
+
+    // A guest's booking.
+    calendar::detail::ManualBookingInputs bookingInputs(const Desk &desk, int employee, const QDate &day,
+                                                        const booking::ManualReserveDraft &draft) const {
+        calendar::detail::ManualBookingInputs in;
+        fillLane(in, desk, employee, day);
+        in.draft = draft;
+        in.client = calendar::detail::guestClientValues(false);
         return in;
     }
 
@@ -453,16 +460,9 @@ private:
         const int end = std::min(start + 15 * (1 + int(m_rng.bounded(4))), 18 * 60);
         Outcome out = begin(QStringLiteral("block %1 %2 %3-%4").arg(kEmployees[employee], ymd(day), hm(start), hm(end)));
         calendar::detail::ManualBlockInputs in;
-        in.cityCollection = kCity;
-        in.businessId = kBusinessId;
-        in.businessName = QStringLiteral("Salon Ana");
-        in.employeeId = kEmployees[employee];
-        in.employee = employeeMini(employee);
-        in.snapMinutes = 15;
+        fillLane(in, desk, employee, day);
         in.reason = QStringLiteral("Pauza");
         in.displayText = QStringLiteral("Pauza");
-        in.meta = calendar::detail::DesktopBusinessBookingMeta::fromBusinessDoc(desk.businessDoc);
-        in.day = day;
         in.startMinute = start;
         in.endMinute = end;
         const auto payload = calendar::detail::manualBlockPayload(in);
@@ -623,6 +623,27 @@ private:
         }
         Outcome out = begin(QStringLiteral("service-edit %1 %2").arg(id, change));
         out.write = [d = &desk, item] { return d->catalogRepo->upsertService(business(), item); };
+        return out;
+    }
+
+    // The details page's services edit of a booking of the view: one or two of the catalog's
+    // plain services in place of its own; the server sets the new length and its locks.
+    Outcome editBookedServices(Desk &desk) {
+        const QStringList ids = viewed(desk, [](const QVariantMap &r) {
+            const QString s = r.value("status").toString();
+            return (s == QLatin1String("pending") || s == QLatin1String("confirmed")) && r.value("segmentPlan").toList().isEmpty();
+        });
+        QList<booking::ServicePick> plain;
+        for (const auto &s : servicesOf(desk))
+            if (!s.isSegmented()) plain << s;
+        if (ids.isEmpty() || plain.isEmpty()) return skip(QStringLiteral("booked-services"));
+        const QString id = pickOf(ids);
+        QList<booking::ServicePick> services{pickOf(plain)};
+        if (m_rng.bounded(2)) services << pickOf(plain);
+        QStringList names;
+        for (const auto &s : services) names << QStringLiteral("%1 (%2 min)").arg(s.id).arg(s.durationMin);
+        Outcome out = begin(QStringLiteral("booked-services %1 -> %2").arg(id, names.join(" + ")));
+        out.write = [d = &desk, id, services] { return d->owner->updateReservationServices(business(), id, services); };
         return out;
     }
 

@@ -3,9 +3,9 @@
 // Several desks of one salon on one backend, driven at random: each desk books (on a selected
 // range and at a start the slot engine offers), blocks time and removes blocks, changes statuses,
 // cancels and denies, moves reservations (now, or from a move screen left open), drags segments
-// to other lanes and edits the catalog's services, each through the desk's own repositories and
-// server functions, choosing from what it last read: its view follows the store only now and
-// then, as a screen lags behind it. After every step the stored documents are checked: no
+// to other lanes, edits a booking's services and the catalog's, each through the desk's own
+// repositories and server functions, choosing from what it last read: its view follows the
+// store only now and then, as a screen lags behind it. After every step the stored documents are checked: no
 // employee held twice at once, every holding reservation's keys and locks stored and nothing
 // stored without its reservation, no equipment beyond its units. A refusal with a message is an
 // outcome like any other; a wrong stored state ends the run with the steps that led to it.

@@ -1,5 +1,5 @@
 // Three desks of one salon on one backend, each acting from its own, possibly stale, view:
-// bookings, blocks, status changes, cancellations, moves, segment drags and catalog edits in a
+// bookings, blocks, status changes, cancellations, moves, segment drags and service edits in a
 // random order fixed by the seed. After every step no employee may be held twice at once, every
 // holding reservation's keys and locks must be stored and nothing stored without its reservation,
 // and no equipment unit may be taken beyond its capacity. A failure prints the seed and every
