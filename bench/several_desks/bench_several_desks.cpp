@@ -4,7 +4,7 @@
 // --seeds 1; with --together 0 the replay is exact), then a summary. Exits 1 when any seed
 // failed.
 //
-//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--together P] [--log] [--smoke]
+//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--together P] [--leave-out NAMES] [--log] [--smoke]
 
 #include "../bench_table.h"
 #include "features/calendar/several_desks_run.h"
@@ -31,6 +31,7 @@ int main(int argc, char **argv) {
     parser.addOption({"together", "Percent of steps in which two desks write at once (0: every seed replays exactly).",
                       "P", "30"});
     parser.addOption({"smoke", "A short run that keeps the program working."});
+    parser.addOption({"leave-out", "Steps never taken, by their logged names (\"drag,move-open\").", "NAMES"});
     parser.addOption({"log", "Print every seed's steps, not only a failing one's."});
     parser.process(app);
     const bool smoke = parser.isSet("smoke");
@@ -50,6 +51,7 @@ int main(int argc, char **argv) {
         options.steps = steps;
         options.desks = desks;
         options.togetherPercent = together;
+        options.leftOut = parser.value("leave-out").split(',', Qt::SkipEmptyParts);
         QElapsedTimer timer;
         timer.start();
         const severaldesks::RunResult result = severaldesks::runSeveralDesks(options);

@@ -276,15 +276,22 @@ private:
     Outcome prepare(Desk &desk) {
         act(desk);
         struct Op {
+            const char *name;
             int weight;
             Outcome (Run::*run)(Desk &);
         };
-        static const Op ops[] = {{6, &Run::bookOnRange}, {5, &Run::bookGeneratedStart}, {2, &Run::blockTime},
-                                 {2, &Run::removeBlock}, {5, &Run::quickStatus},      {3, &Run::openMove},
-                                 {2, &Run::sendPendingMove}, {4, &Run::dragSegment},  {2, &Run::editService},
-                                 {2, &Run::editBookedServices}, {2, &Run::refreshOp}};
+        static const Op all[] = {{"book", 6, &Run::bookOnRange},          {"book-generated", 5, &Run::bookGeneratedStart},
+                                 {"block", 2, &Run::blockTime},           {"remove-block", 2, &Run::removeBlock},
+                                 {"status", 5, &Run::quickStatus},        {"move-open", 3, &Run::openMove},
+                                 {"move-send", 2, &Run::sendPendingMove}, {"drag", 4, &Run::dragSegment},
+                                 {"service-edit", 2, &Run::editService},  {"booked-services", 2, &Run::editBookedServices},
+                                 {"refresh", 2, &Run::refreshOp}};
+        QList<Op> ops;
+        for (const Op &op : all)
+            if (!m_options.leftOut.contains(QLatin1String(op.name))) ops << op;
         int total = 0;
         for (const Op &op : ops) total += op.weight;
+        if (total == 0) return skip(QStringLiteral("(every step left out)"));
         Outcome out;
         for (int tries = 0; tries < 4; ++tries) {
             int pick = m_rng.bounded(total);

@@ -27,6 +27,9 @@ struct RunOptions {
     // Their requests then interleave as the backend happens to serve them, so such a seed
     // replays the same steps but not always the same interleaving; 0 keeps every seed exact.
     int togetherPercent = 0;
+    // Steps never taken, by the name they are logged under ("drag", "move-open", ...), to look
+    // past a known fault for others.
+    QStringList leftOut;
 };
 
 struct RunResult {
