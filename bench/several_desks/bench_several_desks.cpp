@@ -4,7 +4,8 @@
 // --seeds 1; with --together 0 the replay is exact), then a summary. Exits 1 when any seed
 // failed.
 //
-//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--together P] [--leave-out NAMES] [--log] [--smoke]
+//   bench_several_desks [--seeds N] [--first SEED] [--steps M] [--desks D] [--together P] [--leave-out NAMES] [--log]
+//   [--smoke]
 
 #include "../bench_table.h"
 #include "features/calendar/several_desks_run.h"
@@ -28,8 +29,8 @@ int main(int argc, char **argv) {
     parser.addOption({"first", "The first seed.", "SEED", "1000"});
     parser.addOption({"steps", "Steps per seed.", "M", "60"});
     parser.addOption({"desks", "Desks per seed (at least 3).", "D", "3"});
-    parser.addOption({"together", "Percent of steps in which two desks write at once (0: every seed replays exactly).",
-                      "P", "30"});
+    parser.addOption(
+        {"together", "Percent of steps in which two desks write at once (0: every seed replays exactly).", "P", "30"});
     parser.addOption({"smoke", "A short run that keeps the program working."});
     parser.addOption({"leave-out", "Steps never taken, by their logged names (\"drag,move-open\").", "NAMES"});
     parser.addOption({"log", "Print every seed's steps, not only a failing one's."});
@@ -58,7 +59,8 @@ int main(int argc, char **argv) {
         perSeed.add(double(timer.nsecsElapsed()) / 1e3);
         succeeded += result.succeeded;
         refused += result.refused;
-        if (parser.isSet("log") && result.ok) out << "seed " << options.seed << ":\n  " << result.log.join("\n  ") << "\n\n";
+        if (parser.isSet("log") && result.ok)
+            out << "seed " << options.seed << ":\n  " << result.log.join("\n  ") << "\n\n";
         if (!result.ok) {
             failed << options.seed;
             out << result.report(options.seed) << "\n\n";

@@ -55,7 +55,9 @@ constexpr int kStepTimeoutMs = 60000;
 base::BusinessPath business() { return base::BusinessPath::fromCityCollection(kCity, kBusinessId); }
 QVariant i64(qint64 v) { return QVariant::fromValue<qint64>(v); }
 QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString hm(int minute) { return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')); }
+QString hm(int minute) {
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
 bool isTerminal(const QString &status) {
     return status == QLatin1String("cancelled") || status == QLatin1String("canceled") ||
            status == QLatin1String("denied") || status == QLatin1String("rejected");
@@ -70,19 +72,28 @@ QVariantMap segmentMap(const QString &id, const QString &kind, int minutes, int 
 QVariantMap seedCatalog() {
     const QVariantList colourSegments{segmentMap("nanos", "active", 30, 1), segmentMap("cekanje", "passive", 15, 2),
                                       segmentMap("ispiranje", "active", 15, 3)};
-    const QVariantList treatmentSegments{segmentMap("maska", "active", 15, 1), segmentMap("djelovanje", "passive", 30, 2),
+    const QVariantList treatmentSegments{segmentMap("maska", "active", 15, 1),
+                                         segmentMap("djelovanje", "passive", 30, 2),
                                          segmentMap("skidanje", "active", 15, 3)};
-    return {{"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"capacity", i64(kDryerCapacity)}}},
-                                      {"lampa", QVariantMap{{"name", "Lampa"}}}}},
-            {"services",
-             QVariantMap{{"sis", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", i64(30)}, {"price", i64(20)}}},
-                         {"bri", QVariantMap{{"name", "Brijanje"}, {"durationMin", i64(45)}, {"price", i64(15)}}},
-                         {"far", QVariantMap{{"name", "Farbanje"}, {"durationMin", i64(60)}, {"price", i64(50)},
-                                             {"segmentedEnabled", true}, {"segments", colourSegments},
-                                             {"equipmentIds", QVariantList{"fen"}}}},
-                         {"tre", QVariantMap{{"name", "Tretman"}, {"durationMin", i64(60)}, {"price", i64(40)},
-                                             {"segmentedEnabled", true}, {"segments", treatmentSegments},
-                                             {"equipmentIds", QVariantList{"lampa"}}}}}}};
+    return {
+        {"equipment", QVariantMap{{"fen", QVariantMap{{"name", "Fen"}, {"capacity", i64(kDryerCapacity)}}},
+                                  {"lampa", QVariantMap{{"name", "Lampa"}}}}},
+        {"services",
+         QVariantMap{
+             {"sis", QVariantMap{{"name", QString::fromUtf8("Šišanje")}, {"durationMin", i64(30)}, {"price", i64(20)}}},
+             {"bri", QVariantMap{{"name", "Brijanje"}, {"durationMin", i64(45)}, {"price", i64(15)}}},
+             {"far", QVariantMap{{"name", "Farbanje"},
+                                 {"durationMin", i64(60)},
+                                 {"price", i64(50)},
+                                 {"segmentedEnabled", true},
+                                 {"segments", colourSegments},
+                                 {"equipmentIds", QVariantList{"fen"}}}},
+             {"tre", QVariantMap{{"name", "Tretman"},
+                                 {"durationMin", i64(60)},
+                                 {"price", i64(40)},
+                                 {"segmentedEnabled", true},
+                                 {"segments", treatmentSegments},
+                                 {"equipmentIds", QVariantList{"lampa"}}}}}}};
 }
 
 // The salon's working setup, chosen by the seed: the employees' slot period, and when the last
@@ -91,7 +102,9 @@ struct Setup {
     int periodMin = 15;
     QString lastShiftStart = QStringLiteral("08:00");
 
-    QString text() const { return QStringLiteral("period %1 min, %2 from %3").arg(periodMin).arg(kEmployees.last(), lastShiftStart); }
+    QString text() const {
+        return QStringLiteral("period %1 min, %2 from %3").arg(periodMin).arg(kEmployees.last(), lastShiftStart);
+    }
 };
 
 QVariantMap seedEmployees(const Setup &setup) {
@@ -100,7 +113,8 @@ QVariantMap seedEmployees(const Setup &setup) {
         const QString from = i + 1 == kEmployees.size() ? setup.lastShiftStart : QStringLiteral("08:00");
         QVariantMap days;
         for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
-            days.insert(d, QVariantMap{{"enabled", true}, {"periodMin", i64(setup.periodMin)},
+            days.insert(d, QVariantMap{{"enabled", true},
+                                       {"periodMin", i64(setup.periodMin)},
                                        {"shift", QVariantMap{{"start", from}, {"end", "18:00"}}}});
         QVariantMap overrides;
         for (const char *s : {"sis", "bri", "far", "tre"}) overrides.insert(s, QVariantMap{{"enabled", true}});
@@ -115,7 +129,10 @@ QVariantMap seedBusiness(const Setup &setup) {
     QVariantMap hours;
     for (const char *d : {"mon", "tue", "wed", "thu", "fri", "sat", "sun"})
         hours.insert(d, QVariantMap{{"open", true}, {"start", "08:00"}, {"end", "18:00"}});
-    return {{"name", "Salon Ana"}, {"periodMin", i64(setup.periodMin)}, {"workingHours", hours}, {"equipment", true},
+    return {{"name", "Salon Ana"},
+            {"periodMin", i64(setup.periodMin)},
+            {"workingHours", hours},
+            {"equipment", true},
             {"segmentedServicesEnabled", true}};
 }
 
@@ -172,9 +189,12 @@ public:
             desk->number = i + 1;
             const QString email = QStringLiteral("desk%1@salon.ba").arg(i + 1);
             testsupport::createAccount(m_cloud.server(), email, kPassword);
-            m_cloud.seed("owners/" + email,
-                         {{"email", email}, {"active", true},
-                          {"accessLevels", QVariantList{QVariantMap{{"businessPath", kBusinessPath}, {"role", "owner"}, {"active", true}}}}});
+            m_cloud.seed(
+                "owners/" + email,
+                {{"email", email},
+                 {"active", true},
+                 {"accessLevels",
+                  QVariantList{QVariantMap{{"businessPath", kBusinessPath}, {"role", "owner"}, {"active", true}}}}});
             desk->auth = testsupport::signedInClient(m_cloud.baseUrl(), email, kPassword);
             desk->firestore = m_cloud.newClient();
             desk->bookings = std::make_unique<calendar::ReservationRepo>(*desk->firestore);
@@ -280,12 +300,13 @@ private:
             int weight;
             Outcome (Run::*run)(Desk &);
         };
-        static const Op all[] = {{"book", 6, &Run::bookOnRange},          {"book-generated", 5, &Run::bookGeneratedStart},
-                                 {"block", 2, &Run::blockTime},           {"remove-block", 2, &Run::removeBlock},
-                                 {"status", 5, &Run::quickStatus},        {"move-open", 3, &Run::openMove},
-                                 {"move-send", 2, &Run::sendPendingMove}, {"drag", 4, &Run::dragSegment},
-                                 {"service-edit", 2, &Run::editService},  {"booked-services", 2, &Run::editBookedServices},
-                                 {"refresh", 2, &Run::refreshOp}};
+        static const Op all[] = {
+            {"book", 6, &Run::bookOnRange},          {"book-generated", 5, &Run::bookGeneratedStart},
+            {"block", 2, &Run::blockTime},           {"remove-block", 2, &Run::removeBlock},
+            {"status", 5, &Run::quickStatus},        {"move-open", 3, &Run::openMove},
+            {"move-send", 2, &Run::sendPendingMove}, {"drag", 4, &Run::dragSegment},
+            {"service-edit", 2, &Run::editService},  {"booked-services", 2, &Run::editBookedServices},
+            {"refresh", 2, &Run::refreshOp}};
         QList<Op> ops;
         for (const Op &op : all)
             if (!m_options.leftOut.contains(QLatin1String(op.name))) ops << op;
@@ -347,7 +368,9 @@ private:
     QDate randomDay() { return m_days[m_rng.bounded(int(m_days.size()))]; }
     int randomEmployee() { return m_rng.bounded(int(kEmployees.size())); }
     template <class T>
-    const T &pickOf(const QList<T> &list) { return list[m_rng.bounded(int(list.size()))]; }
+    const T &pickOf(const QList<T> &list) {
+        return list[m_rng.bounded(int(list.size()))];
+    }
 
     QList<booking::ServicePick> servicesOf(const Desk &desk) const {
         calendar::ManualReserveSheetConfig config;
@@ -415,7 +438,8 @@ private:
         const QDate day = randomDay();
         const int start = 8 * 60 + 15 * m_rng.bounded(37);
         const int end = std::min(start + std::max(15, service.durationMin), 18 * 60);
-        Outcome out = begin(QStringLiteral("book %1 %2 %3-%4 %5").arg(kEmployees[employee], ymd(day), hm(start), hm(end), service.id));
+        Outcome out = begin(
+            QStringLiteral("book %1 %2 %3-%4 %5").arg(kEmployees[employee], ymd(day), hm(start), hm(end), service.id));
 
         booking::ManualReserveDraft draft;
         draft.services = {service};
@@ -448,13 +472,18 @@ private:
         const QString weekday = calendar::detail::dowKey(day);
         const int period = calendar::detail::businessPeriodMin(desk.businessDoc);
         const int step = calendar::detail::segmentedPeriodMinForDay(period, dayText, weekday, employees, day);
-        const QList<booking::ManualGeneratedSlotOption> options = booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
-            base::CanonicalBusinessDoc::readWorkingHours(desk.businessDoc), QDateTime(day, QTime(0, 0)), dayText, weekday,
-            used.employeeLocks, employees, draft.equipmentCapacitiesById(), used.usedKeys, step, *lane, *service);
-        if (options.isEmpty()) return skip(QStringLiteral("book-generated %1 %2 %3: no start offered").arg(service->id, kEmployees[employee], dayText));
+        const QList<booking::ManualGeneratedSlotOption> options =
+            booking::ManualGeneratedSlotEngine::buildSegmentedStarts(
+                base::CanonicalBusinessDoc::readWorkingHours(desk.businessDoc), QDateTime(day, QTime(0, 0)), dayText,
+                weekday, used.employeeLocks, employees, draft.equipmentCapacitiesById(), used.usedKeys, step, *lane,
+                *service);
+        if (options.isEmpty())
+            return skip(QStringLiteral("book-generated %1 %2 %3: no start offered")
+                            .arg(service->id, kEmployees[employee], dayText));
         const booking::ManualGeneratedSlotOption &option = pickOf(options);
         Outcome out = begin(QStringLiteral("book-generated %1 %2 %3 %4 keys %5")
-                                .arg(service->id, kEmployees[employee], dayText, option.start.toString("HH:mm"), option.keys.join(",")));
+                                .arg(service->id, kEmployees[employee], dayText, option.start.toString("HH:mm"),
+                                     option.keys.join(",")));
         calendar::detail::ManualBookingInputs in = bookingInputs(desk, employee, day, draft);
         in.option = option;
         return withBooking(desk, out, in);
@@ -465,7 +494,8 @@ private:
         const QDate day = randomDay();
         const int start = 8 * 60 + 15 * m_rng.bounded(36);
         const int end = std::min(start + 15 * (1 + int(m_rng.bounded(4))), 18 * 60);
-        Outcome out = begin(QStringLiteral("block %1 %2 %3-%4").arg(kEmployees[employee], ymd(day), hm(start), hm(end)));
+        Outcome out =
+            begin(QStringLiteral("block %1 %2 %3-%4").arg(kEmployees[employee], ymd(day), hm(start), hm(end)));
         calendar::detail::ManualBlockInputs in;
         fillLane(in, desk, employee, day);
         in.reason = QStringLiteral("Pauza");
@@ -488,9 +518,8 @@ private:
     }
 
     Outcome removeBlock(Desk &desk) {
-        const QStringList blocks = viewed(desk, [](const QVariantMap &r) {
-            return calendar::detail::isBlockStatus(r.value("status").toString());
-        });
+        const QStringList blocks = viewed(
+            desk, [](const QVariantMap &r) { return calendar::detail::isBlockStatus(r.value("status").toString()); });
         if (blocks.isEmpty()) return skip(QStringLiteral("remove-block"));
         const QString id = pickOf(blocks);
         Outcome out = begin(QStringLiteral("remove-block %1").arg(id));
@@ -514,11 +543,15 @@ private:
         const QString status = pickOf(actions).status;
         Outcome out = begin(QStringLiteral("status %1 %2 -> %3").arg(id, shown, status));
         if (status == QLatin1String("cancelled"))
-            out.write = [d = &desk, id] { return d->owner->cancelReservation(business(), QStringLiteral("Klijent otkazao"), id); };
+            out.write = [d = &desk, id] {
+                return d->owner->cancelReservation(business(), QStringLiteral("Klijent otkazao"), id);
+            };
         else if (status == QLatin1String("denied"))
             out.write = [d = &desk, id] { return d->owner->denyReservation(business(), id); };
         else
-            out.write = [d = &desk, id, shown, status] { return d->owner->setReservationStatus(business(), id, shown, status); };
+            out.write = [d = &desk, id, shown, status] {
+                return d->owner->setReservationStatus(business(), id, shown, status);
+            };
         return out;
     }
 
@@ -540,7 +573,8 @@ private:
             const QList<booking::Employee> eligible = planner.eligibleEmployees(employee);
             assignments.insert(employee, eligible.isEmpty() || m_rng.bounded(2) ? employee : pickOf(eligible).id);
         }
-        const QList<booking::ReservationMovePlan> plans = planner.options(assignments, day, QDateTime::currentDateTime());
+        const QList<booking::ReservationMovePlan> plans =
+            planner.options(assignments, day, QDateTime::currentDateTime());
         QStringList who;
         for (auto it = assignments.cbegin(); it != assignments.cend(); ++it) who << it.key() + ">" + it.value();
         out.what += QStringLiteral(" [%1]").arg(who.join(","));
@@ -556,7 +590,9 @@ private:
             out.what += QStringLiteral(" (left open)");
             return out;
         }
-        out.write = [d = &desk, assignments, id, start] { return d->moves->move(assignments, kBusinessPath, id, start); };
+        out.write = [d = &desk, assignments, id, start] {
+            return d->moves->move(assignments, kBusinessPath, id, start);
+        };
         return out;
     }
 
@@ -565,10 +601,13 @@ private:
         const Desk::PendingMove move = *desk.pendingMove;
         desk.pendingMove.reset();
         QStringList who;
-        for (auto it = move.assignments.cbegin(); it != move.assignments.cend(); ++it) who << it.key() + ">" + it.value();
+        for (auto it = move.assignments.cbegin(); it != move.assignments.cend(); ++it)
+            who << it.key() + ">" + it.value();
         Outcome out = begin(QStringLiteral("move-send %1 [%2] at %3")
                                 .arg(move.reservationId, who.join(","), move.start.toString("yyyy-MM-dd HH:mm")));
-        out.write = [d = &desk, move] { return d->moves->move(move.assignments, kBusinessPath, move.reservationId, move.start); };
+        out.write = [d = &desk, move] {
+            return d->moves->move(move.assignments, kBusinessPath, move.reservationId, move.start);
+        };
         return out;
     }
 
@@ -587,9 +626,9 @@ private:
         if (kEmployees[target] == block.employeeId) target = (target + 1) % int(kEmployees.size());
         const bool whole = m_rng.bounded(4) == 0;
         Outcome out = begin(QStringLiteral("drag%1 %2 segment %3 %4-%5 %6 -> %7")
-                                .arg(whole ? QStringLiteral(" whole") : QString(), block.docId, block.segmentName.value_or(QString()),
-                                     block.start.toString("HH:mm"), block.end.toString("HH:mm"), block.employeeId,
-                                     kEmployees[target]));
+                                .arg(whole ? QStringLiteral(" whole") : QString(), block.docId,
+                                     block.segmentName.value_or(QString()), block.start.toString("HH:mm"),
+                                     block.end.toString("HH:mm"), block.employeeId, kEmployees[target]));
         if (whole)
             out.write = [d = &desk, block, target] {
                 return d->segments->moveWholeSegmentedReservationToEmployee(block, business(), block.docId, 0xFF2196F3,
@@ -638,7 +677,8 @@ private:
     Outcome editBookedServices(Desk &desk) {
         const QStringList ids = viewed(desk, [](const QVariantMap &r) {
             const QString s = r.value("status").toString();
-            return (s == QLatin1String("pending") || s == QLatin1String("confirmed")) && r.value("segmentPlan").toList().isEmpty();
+            return (s == QLatin1String("pending") || s == QLatin1String("confirmed")) &&
+                   r.value("segmentPlan").toList().isEmpty();
         });
         QList<booking::ServicePick> plain;
         for (const auto &s : servicesOf(desk))
@@ -763,7 +803,8 @@ QStringList storedStateProblems(const cloud::DocumentStore &store, const QString
             if (id.contains('/')) return;
             const QVariantMap data = stored.decode().fields;
             if (isTerminal(data.value("status").toString())) return;
-            holding.append({id, booking::resolveReservationIdForLocks(data, id), booking::resolveUsedSlotsDocId(data), data});
+            holding.append(
+                {id, booking::resolveReservationIdForLocks(data, id), booking::resolveUsedSlotsDocId(data), data});
         } else if (stored.path.startsWith(usedPrefix)) {
             usedSlots.insert(stored.path.mid(usedPrefix.size()), stored.decode().fields);
         } else if (stored.path == businessPath + "/services/list") {
@@ -798,7 +839,8 @@ QStringList storedStateProblems(const cloud::DocumentStore &store, const QString
             if (l.reservationId == h.lockId) locked.append({l.employeeId, l.startMinute, l.endMinute});
         for (const Span &s : spans)
             if (!covered(locked, s.owner, s.start, s.end))
-                problems << QStringLiteral("%1 (%2): %3 %4-%5 is not locked").arg(h.docId, h.status(), s.owner, hm(s.start), hm(s.end));
+                problems << QStringLiteral("%1 (%2): %3 %4-%5 is not locked")
+                                .arg(h.docId, h.status(), s.owner, hm(s.start), hm(s.end));
     }
 
     for (auto day = parsed.cbegin(); day != parsed.cend(); ++day) {
@@ -807,7 +849,8 @@ QStringList storedStateProblems(const cloud::DocumentStore &store, const QString
         // No lock without the reservation whose time it holds.
         for (const auto &l : locks) {
             const auto spans = dayLocks.constFind(l.reservationId);
-            const QString lock = QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5)").arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
+            const QString lock = QStringLiteral("used_slots/%1: lock %2 (%3 %4-%5)")
+                                     .arg(day.key(), l.lockId, l.employeeId, hm(l.startMinute), hm(l.endMinute));
             if (spans == dayLocks.constEnd()) problems << lock + QStringLiteral(" of no holding reservation");
             else if (!covered(*spans, l.employeeId, l.startMinute, l.endMinute))
                 problems << lock + QStringLiteral(" beyond its reservation's time");
@@ -827,7 +870,8 @@ QStringList storedStateProblems(const cloud::DocumentStore &store, const QString
         for (const char *field : {"keys", "k"})
             for (const QString &k : stored.value(field).toMap().keys())
                 if (!keysHeld.value(day.key()).contains(k))
-                    problems << QStringLiteral("used_slots/%1: %2 key %3 of no holding reservation").arg(day.key(), field, k);
+                    problems << QStringLiteral("used_slots/%1: %2 key %3 of no holding reservation")
+                                    .arg(day.key(), field, k);
     }
 
     // Equipment: a reservation that holds a unit of an item needs the item for its whole length
@@ -843,7 +887,10 @@ QStringList storedStateProblems(const cloud::DocumentStore &store, const QString
             items.insert(unit->first);
             const int capacity = int(equipment.value(unit->first).toMap().value("capacity", 1).toLongLong());
             if (unit->second < 0 || unit->second >= capacity)
-                problems << QStringLiteral("%1: equipment key %2 beyond the %3 units of %4").arg(h.docId, v.toString()).arg(capacity).arg(unit->first);
+                problems << QStringLiteral("%1: equipment key %2 beyond the %3 units of %4")
+                                .arg(h.docId, v.toString())
+                                .arg(capacity)
+                                .arg(unit->first);
         }
         const auto s = minuteOn(h.data.value("startAt"), h.day), t = minuteOn(h.data.value("endAt"), h.day);
         if (!s || !t) continue;

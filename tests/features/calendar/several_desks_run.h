@@ -34,9 +34,9 @@ struct RunOptions {
 
 struct RunResult {
     bool ok = true;
-    int step = 0;            // the step after which the check failed (or the last one run)
-    QStringList problems;    // what the check found wrong
-    QStringList log;         // one line per step: step, desk, operation, arguments, outcome
+    int step = 0;          // the step after which the check failed (or the last one run)
+    QStringList problems;  // what the check found wrong
+    QStringList log;       // one line per step: step, desk, operation, arguments, outcome
     int succeeded = 0;
     int refused = 0;
 

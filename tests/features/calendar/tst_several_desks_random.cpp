@@ -1,4 +1,4 @@
-// Three desks of one salon on one backend, each acting from its own, possibly stale, view:
+// Three or more desks of one salon on one backend, each acting from its own, possibly stale, view:
 // bookings, blocks, status changes, cancellations, moves, segment drags and service edits in a
 // random order fixed by the seed. After every step no employee may be held twice at once, every
 // holding reservation's keys and locks must be stored and nothing stored without its reservation,
@@ -20,7 +20,8 @@ const QString kBusiness = QStringLiteral("business_sarajevo/b1");
 const QString kDay = QStringLiteral("2025-03-10");
 
 QVariant at(int minute) {
-    return QVariant::fromValue(docs::Timestamp::fromDateTime(QDateTime(QDate(2025, 3, 10), QTime(minute / 60, minute % 60))));
+    return QVariant::fromValue(
+        docs::Timestamp::fromDateTime(QDateTime(QDate(2025, 3, 10), QTime(minute / 60, minute % 60))));
 }
 
 // A day written by hand: reservations with their keys, and the used-slots document holding the
@@ -32,7 +33,7 @@ public:
         QVariantList list;
         for (const QString &k : keys) list << k;
         QVariantMap fields{{"reservationId", id}, {"status", status}, {"employeeId", employee}, {"startAt", at(start)},
-                           {"endAt", at(end)}, {"dateYmd", kDay}, {"usedSlotsDocId", kDay}, {"usedSlotKeys", list}};
+                           {"endAt", at(end)},    {"dateYmd", kDay},  {"usedSlotsDocId", kDay}, {"usedSlotKeys", list}};
         if (!plan.isEmpty()) fields.insert("segmentPlan", plan);
         m_docs.append({kBusiness + "/reservations_slots/" + id, fields});
     }
@@ -44,14 +45,14 @@ public:
         if (k.startsWith("res_")) m_equipment.insert(k, true);
     }
     void lock(const QString &reservation, const QString &employee, int start, int end) {
-        const booking::UsedSlotEmployeeLock l{booking::UsedSlotLockId::of(reservation, employee, start, end), reservation,
-                                              employee, kDay, start, end};
+        const booking::UsedSlotEmployeeLock l{
+            booking::UsedSlotLockId::of(reservation, employee, start, end), reservation, employee, kDay, start, end};
         m_locks.insert(l.lockId, l.toMap());
     }
     void writeTo(testsupport::TestCloud &cloud) {
         m_docs.append({kBusiness + "/used_slots/" + kDay, {{"keys", m_keys}, {"k", m_equipment}, {"l", m_locks}}});
-        m_docs.append({kBusiness + "/services/list",
-                       {{"equipment", QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}}}}});
+        m_docs.append(
+            {kBusiness + "/services/list", {{"equipment", QVariantMap{{"lampa", QVariantMap{{"name", "Lampa"}}}}}}});
         cloud.seedAll(m_docs);
     }
 
@@ -76,16 +77,26 @@ private slots:
 void TestSeveralDesksRandom::checkSeesWhatIsWrong_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("problem");  // a part of the one problem expected; empty: none
-    QTest::newRow("sound") << "sound" << "";
-    QTest::newRow("one employee held twice") << "twice" << "A held twice";
-    QTest::newRow("a lock of no reservation") << "ghost lock" << "of no holding reservation";
-    QTest::newRow("a cancelled reservation's lock left") << "cancelled" << "of no holding reservation";
-    QTest::newRow("a key of no reservation") << "ghost key" << "key B|2025-03-10|12:00 of no holding reservation";
-    QTest::newRow("a reservation's key not stored") << "unstored key" << "its key A|2025-03-10|10:00 is not stored";
-    QTest::newRow("a reservation's time not locked") << "unlocked" << "R1 (confirmed): A 10:00-11:00 is not locked";
-    QTest::newRow("a lock past its reservation") << "long lock" << "beyond its reservation's time";
-    QTest::newRow("one lamp needed by two") << "lamp twice" << "lampa needed by 2 reservations";
-    QTest::newRow("a unit the lamp does not have") << "second lamp" << "beyond the 1 units of lampa";
+    QTest::newRow("sound") << "sound"
+                           << "";
+    QTest::newRow("one employee held twice") << "twice"
+                                             << "A held twice";
+    QTest::newRow("a lock of no reservation") << "ghost lock"
+                                              << "of no holding reservation";
+    QTest::newRow("a cancelled reservation's lock left") << "cancelled"
+                                                         << "of no holding reservation";
+    QTest::newRow("a key of no reservation") << "ghost key"
+                                             << "key B|2025-03-10|12:00 of no holding reservation";
+    QTest::newRow("a reservation's key not stored") << "unstored key"
+                                                    << "its key A|2025-03-10|10:00 is not stored";
+    QTest::newRow("a reservation's time not locked") << "unlocked"
+                                                     << "R1 (confirmed): A 10:00-11:00 is not locked";
+    QTest::newRow("a lock past its reservation") << "long lock"
+                                                 << "beyond its reservation's time";
+    QTest::newRow("one lamp needed by two") << "lamp twice"
+                                            << "lampa needed by 2 reservations";
+    QTest::newRow("a unit the lamp does not have") << "second lamp"
+                                                   << "beyond the 1 units of lampa";
 }
 
 void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
@@ -103,7 +114,8 @@ void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
     day.lock("R2", "B", 720, state == "long lock" ? 765 : 750);
     if (state == "sound") {
         // A passive part hosts another booking; a lamp at a 30-minute step, then the next client's.
-        day.reservation("R3", "C", 600, 660, {"res_lampa_0|2025-03-10|10:00", "res_lampa_0|2025-03-10|10:30"}, "pending",
+        day.reservation("R3", "C", 600, 660, {"res_lampa_0|2025-03-10|10:00", "res_lampa_0|2025-03-10|10:30"},
+                        "pending",
                         {HandWrittenDay::segment("active", "C", 600, 615),
                          HandWrittenDay::segment("passive", docs::nullValue(), 615, 645),
                          HandWrittenDay::segment("active", "C", 645, 660)});
@@ -113,7 +125,8 @@ void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
         day.lock("R4", "C", 615, 645);
         day.reservation("R5", "B", 660, 690, {"res_lampa_0|2025-03-10|11:00"});
         day.lock("R5", "B", 660, 690);
-        for (const char *k : {"res_lampa_0|2025-03-10|10:00", "res_lampa_0|2025-03-10|10:30", "res_lampa_0|2025-03-10|11:00"})
+        for (const char *k :
+             {"res_lampa_0|2025-03-10|10:00", "res_lampa_0|2025-03-10|10:30", "res_lampa_0|2025-03-10|11:00"})
             day.key(k);
     } else if (state == "twice") {
         day.reservation("R3", "A", 645, 705, {});
@@ -132,7 +145,8 @@ void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
         day.lock("R3", "C", 600, 660);
         day.reservation("R4", "B", 645, 705, {second});
         day.lock("R4", "B", 645, 705);
-        for (const QString &k : {QStringLiteral("res_lampa_0|2025-03-10|10:00"), QStringLiteral("res_lampa_0|2025-03-10|10:30"), second})
+        for (const QString &k :
+             {QStringLiteral("res_lampa_0|2025-03-10|10:00"), QStringLiteral("res_lampa_0|2025-03-10|10:30"), second})
             day.key(k);
     }
     day.writeTo(cloud);
@@ -148,7 +162,8 @@ void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
 void TestSeveralDesksRandom::storedStateHoldsAfterEveryStep_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("desks");
-    for (const quint32 seed : {11u, 23u, 47u}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3;
+    for (const quint32 seed : {11u, 23u, 47u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3;
     QTest::newRow("seed 5, four desks") << 5u << 4;
 }
 
