@@ -40,7 +40,8 @@ int main(int argc, char **argv) {
     const quint32 first = parser.value("first").toUInt();
     const int steps = smoke ? 10 : parser.value("steps").toInt();
     const int desks = parser.value("desks").toInt();
-    const int together = parser.value("together").toInt();
+    // The smoke run keeps to exact replays, so that what it meets is met again.
+    const int together = smoke ? 0 : parser.value("together").toInt();
 
     QTextStream out(stdout);
     QList<quint32> failed;

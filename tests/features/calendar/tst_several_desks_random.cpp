@@ -162,18 +162,29 @@ void TestSeveralDesksRandom::checkSeesWhatIsWrong() {
 void TestSeveralDesksRandom::storedStateHoldsAfterEveryStep_data() {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("desks");
+    QTest::addColumn<int>("togetherPercent");
+    QTest::addColumn<QStringList>("leftOut");
     for (const quint32 seed : {11u, 23u, 47u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3;
-    QTest::newRow("seed 5, four desks") << 5u << 4;
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3 << 0 << QStringList();
+    QTest::newRow("seed 5, four desks") << 5u << 4 << 0 << QStringList();
+    // Two desks sending at once: whichever way the backend interleaves their requests, the
+    // stored state must hold. Segment drags stay out of these steps until the segment edits
+    // guard their commit by the update times they read (two drags, or a drag and a denial, at
+    // once leave locks behind today).
+    QTest::newRow("seed 31, two desks at once") << 31u << 3 << 40 << QStringList{"drag"};
 }
 
 void TestSeveralDesksRandom::storedStateHoldsAfterEveryStep() {
     QFETCH(quint32, seed);
     QFETCH(int, desks);
+    QFETCH(int, togetherPercent);
+    QFETCH(QStringList, leftOut);
     severaldesks::RunOptions options;
     options.seed = seed;
     options.desks = desks;
     options.steps = 40;
+    options.togetherPercent = togetherPercent;
+    options.leftOut = leftOut;
     const severaldesks::RunResult result = severaldesks::runSeveralDesks(options);
     QVERIFY2(result.ok, qPrintable(result.report(seed)));
     // The run exercised the desks: most steps may be refused, but not every one.
