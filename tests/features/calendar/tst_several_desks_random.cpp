@@ -168,10 +168,9 @@ void TestSeveralDesksRandom::storedStateHoldsAfterEveryStep_data() {
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << 3 << 0 << QStringList();
     QTest::newRow("seed 5, four desks") << 5u << 4 << 0 << QStringList();
     // Two desks sending at once: whichever way the backend interleaves their requests, the
-    // stored state must hold. Segment drags stay out of these steps until the segment edits
-    // guard their commit by the update times they read (two drags, or a drag and a denial, at
-    // once leave locks behind today).
-    QTest::newRow("seed 31, two desks at once") << 31u << 3 << 40 << QStringList{"drag"};
+    // stored state must hold (two drags of one segment, or a drag and a denial, at once left
+    // locks behind while the drag's commit was not guarded by what it read).
+    QTest::newRow("seed 31, two desks at once") << 31u << 3 << 40 << QStringList();
 }
 
 void TestSeveralDesksRandom::storedStateHoldsAfterEveryStep() {
